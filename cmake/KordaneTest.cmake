@@ -1,0 +1,17 @@
+# kordane_add_test(<name> SOURCES <files...> LIBRARIES <targets...>)
+#
+# Builds one Qt Test binary, registers it with CTest and gives it a private
+# home, data, config and temporary folder, so tests can run in parallel and
+# never touch a developer's own files.
+function(kordane_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set(home ${CMAKE_BINARY_DIR}/tests/home/${name})
+    file(MAKE_DIRECTORY ${home} ${home}/tmp)
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT 120
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/tmp;TMPDIR=${home}/tmp;KORDANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORDANE_PROGRAM_DIR=${KORDANE_PROGRAM_DIR}")
+endfunction()
