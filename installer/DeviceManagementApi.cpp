@@ -3,6 +3,9 @@
 #include "ApiHalf.h"
 #include "ConnectivityApi.h"
 
+// Looks the function up by its own name, so name and signature cannot part.
+#define FORWARD(function, ...) Cobblet::deviceManagementApi().forward<decltype(&function)>(#function, __VA_ARGS__)
+
 PyloStatus DMAPI_Initialize(uint32_t version, uint32_t option)
 {
     return Cobblet::deviceManagementApi().initialize(version, option);
@@ -20,90 +23,93 @@ uint32_t DMAPI_GetAPIVersion(void)
 
 PyloStatus PyloOpenDM(uint32_t *dmHandle)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloOpenDM)>("PyloOpenDM", dmHandle);
+    return FORWARD(PyloOpenDM, dmHandle);
 }
 
 PyloStatus PyloCloseDM(uint32_t dmHandle)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloCloseDM)>("PyloCloseDM", dmHandle);
+    return FORWARD(PyloCloseDM, dmHandle);
 }
 
 PyloStatus PyloSetDeviceListOption(uint32_t dmHandle, uint32_t option, const void *value)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloSetDeviceListOption)>("PyloSetDeviceListOption", dmHandle, option, value);
+    return FORWARD(PyloSetDeviceListOption, dmHandle, option, value);
 }
 
 PyloStatus PyloGetDeviceCount(uint32_t dmHandle, uint32_t *count)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloGetDeviceCount)>("PyloGetDeviceCount", dmHandle, count);
+    return FORWARD(PyloGetDeviceCount, dmHandle, count);
 }
 
 PyloStatus PyloGetDevices(uint32_t dmHandle, uint32_t *count, PyloDeviceInfo *devices)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloGetDevices)>("PyloGetDevices", dmHandle, count, devices);
+    return FORWARD(PyloGetDevices, dmHandle, count, devices);
 }
 
 PyloStatus PyloGetDevice(uint32_t dmHandle, const PyloChar *serialNumber, PyloDeviceInfo *device)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloGetDevice)>("PyloGetDevice", dmHandle, serialNumber, device);
+    return FORWARD(PyloGetDevice, dmHandle, serialNumber, device);
 }
 
 PyloStatus PyloFreeDeviceStructure(uint32_t count, PyloDeviceInfo *devices)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloFreeDeviceStructure)>("PyloFreeDeviceStructure", count, devices);
+    return FORWARD(PyloFreeDeviceStructure, count, devices);
 }
 
 PyloStatus PyloRefreshDeviceList(uint32_t dmHandle, uint32_t options)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloRefreshDeviceList)>("PyloRefreshDeviceList", dmHandle, options);
+    return FORWARD(PyloRefreshDeviceList, dmHandle, options);
 }
 
 PyloStatus PyloRenameFriendlyName(uint32_t dmHandle, const PyloChar *serialNumber, const PyloChar *friendlyName)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloRenameFriendlyName)>("PyloRenameFriendlyName", dmHandle, serialNumber, friendlyName);
+    return FORWARD(PyloRenameFriendlyName, dmHandle, serialNumber, friendlyName);
 }
 
 PyloStatus PyloRegisterNotifyCallback(uint32_t dmHandle, uint32_t options, PyloDMNotifyCallback callback)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloRegisterNotifyCallback)>("PyloRegisterNotifyCallback", dmHandle, options, callback);
+    return FORWARD(PyloRegisterNotifyCallback, dmHandle, options, callback);
 }
 
 PyloStatus PyloRegisterDMNotifyIF(uint32_t dmHandle, uint32_t options, void *notifyInterface)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloRegisterDMNotifyIF)>("PyloRegisterDMNotifyIF", dmHandle, options, notifyInterface);
+    return FORWARD(PyloRegisterDMNotifyIF, dmHandle, options, notifyInterface);
 }
 
-PyloStatus PyloSearchDevices(uint32_t dmHandle, uint32_t options, uint32_t timeout, uint32_t *count, PyloConnectionInfo **connections, void *reserved)
+PyloStatus PyloSearchDevices(uint32_t dmHandle, uint32_t options, uint32_t timeout, uint32_t *count,
+                             PyloConnectionInfo **connections, void *reserved)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloSearchDevices)>("PyloSearchDevices", dmHandle, options, timeout, count, connections, reserved);
+    return FORWARD(PyloSearchDevices, dmHandle, options, timeout, count, connections, reserved);
 }
 
 PyloStatus PyloFreeConnectionInfoStructures(uint32_t count, PyloConnectionInfo *connections)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloFreeConnectionInfoStructures)>("PyloFreeConnectionInfoStructures", count, connections);
+    return FORWARD(PyloFreeConnectionInfoStructures, count, connections);
 }
 
-PyloStatus PyloChangeDeviceTrustedState(uint32_t dmHandle, uint32_t state, const PyloChar *address, uint32_t media, void *reserved)
+PyloStatus PyloChangeDeviceTrustedState(uint32_t dmHandle, uint32_t state, const PyloChar *address, uint32_t media,
+                                        void *reserved)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloChangeDeviceTrustedState)>("PyloChangeDeviceTrustedState", dmHandle, state, address, media, reserved);
+    return FORWARD(PyloChangeDeviceTrustedState, dmHandle, state, address, media, reserved);
 }
 
 PyloStatus PyloGetDeviceInfo(uint32_t dmHandle, const PyloChar *serialNumber, uint32_t infoType, void *info)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloGetDeviceInfo)>("PyloGetDeviceInfo", dmHandle, serialNumber, infoType, info);
+    return FORWARD(PyloGetDeviceInfo, dmHandle, serialNumber, infoType, info);
 }
 
 PyloStatus PyloFreeDeviceInfoStructure(uint32_t infoType, void *info)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloFreeDeviceInfoStructure)>("PyloFreeDeviceInfoStructure", infoType, info);
+    return FORWARD(PyloFreeDeviceInfoStructure, infoType, info);
 }
 
-PyloStatus PyloModemConfig(uint32_t dmHandle, const PyloChar *serialNumber, uint32_t options, PyloModemSettings settings, uint32_t *size, void **data)
+PyloStatus PyloModemConfig(uint32_t dmHandle, const PyloChar *serialNumber, uint32_t options,
+                           PyloModemSettings settings, uint32_t *size, void **data)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloModemConfig)>("PyloModemConfig", dmHandle, serialNumber, options, settings, size, data);
+    return FORWARD(PyloModemConfig, dmHandle, serialNumber, options, settings, size, data);
 }
 
 PyloStatus PyloFreeModemConfigData(uint32_t size, void *data)
 {
-    return Cobblet::deviceManagementApi().forward<decltype(&PyloFreeModemConfigData)>("PyloFreeModemConfigData", size, data);
+    return FORWARD(PyloFreeModemConfigData, size, data);
 }
