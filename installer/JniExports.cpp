@@ -17,8 +17,11 @@ std::optional<std::string> modifiedUtf8(JNIEnv *env, jstring text)
 {
     if (!text)
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(env->GetStringUTFLength(text)), '\0');
+    const auto length = static_cast<std::size_t>(env->GetStringUTFLength(text));
+    // Room for the terminator that the JVM writes after the region.
+    std::string bytes(length + 1, '\0');
     env->GetStringUTFRegion(text, 0, env->GetStringLength(text), bytes.data());
+    bytes.resize(length);
     return bytes;
 }
 
