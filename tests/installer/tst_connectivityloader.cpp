@@ -101,7 +101,7 @@ private:
     void writeConfiguration(const QByteArray &text);
     void writeScript(const QByteArray &text);
     QStringList calls() const;
-    void signal(const char *eventName);
+    void signalEvent(const char *eventName);
     QString eventFolder() const;
     void addHalfRows();
 
@@ -151,7 +151,7 @@ QStringList tst_ConnectivityLoader::calls() const
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void tst_ConnectivityLoader::signal(const char *eventName)
+void tst_ConnectivityLoader::signalEvent(const char *eventName)
 {
     QFile file(QDir(eventFolder()).filePath(QLatin1String(eventName)));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -299,13 +299,13 @@ void tst_ConnectivityLoader::serviceEventsUnloadAndReload()
     QCOMPARE(api.initialize(42, 5), 0);
     QCOMPARE(calls(), QStringList{QStringLiteral("%1\t42\t5").arg(QLatin1String(api.initializeName))});
 
-    signal(Cobblet::ServiceEventWatcher::unloadEventName);
+    signalEvent(Cobblet::ServiceEventWatcher::unloadEventName);
     QTRY_COMPARE(api.version(), notLoadedVersion);
     QCOMPARE(calls().last(), terminated);
     QTRY_VERIFY(!QFile::exists(QDir(eventFolder()).filePath(Cobblet::ServiceEventWatcher::unloadEventName)));
 
     // The library comes back with the version of the first initialisation.
-    signal(Cobblet::ServiceEventWatcher::reloadEventName);
+    signalEvent(Cobblet::ServiceEventWatcher::reloadEventName);
     QTRY_COMPARE(api.version(), api.libraryVersion);
     QCOMPARE(calls().last(), QStringLiteral("%1\t42\t0").arg(QLatin1String(api.initializeName)));
 
@@ -320,10 +320,10 @@ void tst_ConnectivityLoader::oneSignalReachesBothHalves()
 {
     QCOMPARE(DMAPI_Initialize(30, 0), 0);
     QCOMPARE(FSAPI_Initialize(32, 0), 0);
-    signal(Cobblet::ServiceEventWatcher::unloadEventName);
+    signalEvent(Cobblet::ServiceEventWatcher::unloadEventName);
     QTRY_COMPARE(DMAPI_GetAPIVersion(), notLoadedVersion);
     QTRY_COMPARE(FSAPI_GetAPIVersion(), notLoadedVersion);
-    signal(Cobblet::ServiceEventWatcher::reloadEventName);
+    signalEvent(Cobblet::ServiceEventWatcher::reloadEventName);
     QTRY_COMPARE(DMAPI_GetAPIVersion(), 0x301u);
     QTRY_COMPARE(FSAPI_GetAPIVersion(), 0x302u);
     QCOMPARE(FSAPI_Terminate(0), 0);
@@ -336,9 +336,9 @@ void tst_ConnectivityLoader::forwardersNeverCallAFreedLibrary()
     {
         VersionCaller caller;
         for (int round = 0; round < 5; ++round) {
-            signal(Cobblet::ServiceEventWatcher::unloadEventName);
+            signalEvent(Cobblet::ServiceEventWatcher::unloadEventName);
             QTRY_COMPARE(DMAPI_GetAPIVersion(), notLoadedVersion);
-            signal(Cobblet::ServiceEventWatcher::reloadEventName);
+            signalEvent(Cobblet::ServiceEventWatcher::reloadEventName);
             QTRY_COMPARE(DMAPI_GetAPIVersion(), 0x301u);
         }
         caller.stop();
