@@ -4,6 +4,8 @@
 #include "QDeviceSkinEvent.h"
 #include "SkinLayout.h"
 
+#include "core/Log.h"
+
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QDebug>
@@ -34,6 +36,7 @@ DeviceSkin::DeviceSkin(const DeviceSkinParameters &parameters, QWidget *parent)
     , m_portraitLayout(parameters.portrait || !parameters.landscape)
     , m_homeButton(new QPushButton(this))
 {
+    WriteLog(4, "DeviceSkin", "Constructing..\n");
     m_repeatTimer->setObjectName(QStringLiteral("repeatTimer"));
     setMouseTracking(false);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -62,6 +65,7 @@ DeviceSkin::DeviceSkin(const DeviceSkinParameters &parameters, QWidget *parent)
 DeviceSkin::~DeviceSkin()
 {
     m_repeatTimer->stop();
+    WriteLog(4, "DeviceSkin", "Destructing...\n");
 }
 
 bool DeviceSkin::isValid() const
@@ -73,7 +77,7 @@ bool DeviceSkin::isUsable(const char *operation) const
 {
     if (isValid())
         return true;
-    qWarning("DeviceSkin: %s ignored, the skin has no picture", operation);
+    WriteLog(1, "DeviceSkin", "%s ignored: the skin has no picture\n", operation);
     return false;
 }
 

@@ -2,6 +2,10 @@
 #include "PhoneKeys.h"
 #include "QDeviceSkinEvent.h"
 
+#include "core/Log.h"
+#include "core/Logger.h"
+#include "core/Platform.h"
+
 #include <QBitmap>
 #include <QPainter>
 #include <QPushButton>
@@ -173,6 +177,7 @@ class tst_DeviceSkin : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void pressAndRelease_data();
     void pressAndRelease();
     void heldKeyIsDrawnFromTheDownPicture();
@@ -198,6 +203,17 @@ private slots:
     void floatButtonPressedSendsARelease();
     void failedSkinStaysInert();
 };
+
+void tst_DeviceSkin::initTestCase()
+{
+    // Errors only, so the failed skin's notes can be read back.
+    QVERIFY(QDir().mkpath(Platform::dataFolder()));
+    QFile settings(Platform::dataFolder() + QLatin1String(Logger::settingsFileName()));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("<?xml version=\"1.0\"?>\n<LogSetting><LOGLEVEL>1</LOGLEVEL></LogSetting>\n");
+    settings.close();
+    initLog();
+}
 
 void tst_DeviceSkin::pressAndRelease_data()
 {
@@ -661,6 +677,12 @@ void tst_DeviceSkin::failedSkinStaysInert()
     QVERIFY(owner.mask().isEmpty());
     QCOMPARE(view->geometry(), QRect(1, 2, 3, 4));
     QVERIFY(view->keys.isEmpty());
+
+    QFile log(logFilePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray notes = log.readAll();
+    QVERIFY2(notes.contains("DeviceSkin\tsetView ignored: the skin has no picture\n"), notes.constData());
+    QVERIFY(notes.contains("DeviceSkin\tapplyLandscapeLayout ignored: the skin has no picture\n"));
 }
 
 QTEST_MAIN(tst_DeviceSkin)
