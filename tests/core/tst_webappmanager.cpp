@@ -4,7 +4,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-
 class tst_WebAppManager : public QObject
 {
     Q_OBJECT
