@@ -1,7 +1,7 @@
 #ifndef TORVALINECONFIGURATION_H
 #define TORVALINECONFIGURATION_H
 
-#include "ConfigurationRecords.h"
+#include "core/ConfigurationRecords.h"
 
 #include <QCoreApplication>
 #include <QMap>

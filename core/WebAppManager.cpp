@@ -1,4 +1,4 @@
-#include "WebAppManager.h"
+#include "core/WebAppManager.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "TorvalineConfiguration.h"
+#include "core/TorvalineConfiguration.h"
 
 #include <QFile>
 #include <QTemporaryDir>
