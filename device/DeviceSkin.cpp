@@ -5,6 +5,7 @@
 #include "SkinLayout.h"
 
 #include "core/Log.h"
+#include "core/WebAppManager.h"
 
 #include <QBitmap>
 #include <QCoreApplication>
@@ -79,11 +80,6 @@ bool DeviceSkin::isUsable(const char *operation) const
         return true;
     WriteLog(1, "DeviceSkin", "%s ignored: the skin has no picture\n", operation);
     return false;
-}
-
-void DeviceSkin::setDefaultPageCheck(std::function<bool()> check)
-{
-    m_defaultPageCheck = std::move(check);
 }
 
 bool DeviceSkin::supportsPortrait() const
@@ -343,7 +339,8 @@ void DeviceSkin::paintEvent(QPaintEvent *)
 
 void DeviceSkin::mousePressEvent(QMouseEvent *event)
 {
-    if (m_defaultPageCheck && m_defaultPageCheck()) {
+    const WebAppManager *manager = WebAppManager::current();
+    if (manager && manager->isDefaultPageOpened()) {
         m_pressPos = event->pos();
         return;
     }

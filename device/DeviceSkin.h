@@ -12,14 +12,13 @@
 #include <QVector>
 #include <QWidget>
 
-#include <functional>
-
 class QPushButton;
 class QTimer;
 
 // The picture of the phone around the simulated screen. Clicks on its key
 // areas become phone-key events for the page view given by setView(); held
-// keys repeat; the picture can be turned a quarter turn for landscape.
+// keys repeat; the picture can be turned a quarter turn for landscape. While
+// the current web app model shows the default start page, no key is pressed.
 // A skin built from a record without an up picture (a failed load) stays an
 // inert, empty widget and leaves its owner alone.
 class DeviceSkin : public QWidget
@@ -39,10 +38,6 @@ public:
     QWidget *view() const { return m_view; }
     bool isPhoneOpen() const { return m_isOpen; }
     bool supportsPortrait() const;
-
-    // While the check answers true (the default start page is shown) presses
-    // only remember their position; no key area is pressed.
-    void setDefaultPageCheck(std::function<bool()> check);
 
     void applyTransform(const QTransform &m);
     void applyPortraitLayout();
@@ -101,7 +96,6 @@ private:
     bool m_portraitLayout;
     QPushButton *m_homeButton;
     bool m_localPreview = false;
-    std::function<bool()> m_defaultPageCheck;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Logger.h"
 #include "core/Platform.h"
+#include "core/WebAppManager.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -484,8 +485,8 @@ void tst_DeviceSkin::defaultPagePressesNoKey()
 {
     Phone phone;
     phone.skin->setView(phone.view);
-    bool defaultPage = true;
-    phone.skin->setDefaultPageCheck([&defaultPage] { return defaultPage; });
+    WebAppManager manager;
+    manager.setDefaultPageOpened(true);
     QSignalSpy menu(phone.skin, &DeviceSkin::popupMenu);
 
     phone.click(centreOf(LeftSoft));
@@ -493,7 +494,16 @@ void tst_DeviceSkin::defaultPagePressesNoKey()
     QVERIFY(phone.view->keys.isEmpty());
     QCOMPARE(menu.size(), 0);
 
-    defaultPage = false;
+    // Dragging the phone by its picture still works on the default page.
+    const QPoint ownerPos = phone.owner.pos();
+    phone.mouse(QEvent::MouseButtonPress, QPoint(8, 8));
+    QMouseEvent move(QEvent::MouseMove, QPoint(18, 8), phone.skin->mapToGlobal(QPoint(18, 8)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(phone.skin, &move);
+    QCOMPARE(phone.owner.pos(), ownerPos + QPoint(10, 0));
+    phone.mouse(QEvent::MouseButtonRelease, QPoint(18, 8));
+
+    manager.setDefaultPageOpened(false);
     phone.click(centreOf(LeftSoft));
     QCOMPARE(phone.view->keys, QList<Key>({ press(PhoneKeyLeftSoft), release(PhoneKeyLeftSoft) }));
 }
