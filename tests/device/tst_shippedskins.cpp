@@ -3,6 +3,8 @@
 #include "PhoneKeys.h"
 #include "QDeviceSkinEvent.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -46,6 +48,7 @@ private slots:
     void everyPhoneKeyIsReachable_data() { skins_data(); }
     void everyPhoneKeyIsReachable();
     void landscape();
+    void everySkinOfTheSettingsLoads();
 };
 
 void tst_ShippedSkins::skins_data()
@@ -157,6 +160,27 @@ void tst_ShippedSkins::landscape()
     QCOMPARE(skin->size(), p.upImage.size().transposed());
     QCOMPARE(view->size(), QSize(400, 240));
     QCOMPARE(view->pos(), QPoint(p.screen.top(), p.upImage.width() - p.screen.right() - 1));
+}
+
+void tst_ShippedSkins::everySkinOfTheSettingsLoads()
+{
+    const QString files = qEnvironmentVariable("KORDANE_SOURCE_DIR") + QStringLiteral("/resources/files");
+    QFile settings(files + QStringLiteral("/settings.xml"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&settings);
+    QStringList skins;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().hasAttribute(QStringLiteral("skin")))
+            skins << xml.attributes().value(QStringLiteral("skin")).toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(!skins.isEmpty());
+    for (QString skin : qAsConst(skins)) {
+        skin.replace(QStringLiteral("$TORVALINEPATH"), files);
+        DeviceSkinParameters p;
+        QString message;
+        QVERIFY2(p.load(skin, &message), qPrintable(message));
+    }
 }
 
 QTEST_MAIN(tst_ShippedSkins)
