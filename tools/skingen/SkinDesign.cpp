@@ -193,7 +193,7 @@ SkinDesign messengerNonTouch()
     d.screen = QRect(24, 42, 320, 240);
     d.palette = { QColor("#1b2e42"), QColor("#52749a"), QColor("#0e1a27"), QColor("#2d4762"), QColor("#1f3449"),
                   QColor("#eef1f4"), QColor("#c3cbd4"), QColor("#1b2733"), QColor("#5b6b7a"), QColor("#c9d6e2"),
-                  QColor("#ffb648") };
+                  QColor("#e07800") };
     d.keys << key(KeyDesign::Soft, QStringLiteral("LeftSoft"), LeftSoftKey, QRectF(18, 314, 64, 22));
     d.keys << key(KeyDesign::Soft, QStringLiteral("RightSoft"), RightSoftKey, QRectF(286, 314, 64, 22));
     d.keys << key(KeyDesign::Call, QStringLiteral("Call"), 0, QRectF(18, 346, 64, 30));
