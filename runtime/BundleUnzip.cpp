@@ -1,6 +1,6 @@
-#include "BundleUnzip.h"
+#include "runtime/BundleUnzip.h"
 
-#include "BundleEntryName.h"
+#include "runtime/BundleEntryName.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "FolderTree.h"
+#include "runtime/FolderTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "WebAppConfigReader.h"
+#include "runtime/WebAppConfigReader.h"
 
 #include <QDebug>
 #include <QFile>

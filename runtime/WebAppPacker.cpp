@@ -1,8 +1,8 @@
-#include "WebAppPacker.h"
+#include "runtime/WebAppPacker.h"
 
-#include "BundleUnzip.h"
-#include "FolderTree.h"
-#include "ZipWriter.h"
+#include "runtime/BundleUnzip.h"
+#include "runtime/FolderTree.h"
+#include "runtime/ZipWriter.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "WebAppPath.h"
+#include "runtime/WebAppPath.h"
 
 WebAppPathKind webAppPathKind(const QString &path)
 {

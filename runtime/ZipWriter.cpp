@@ -1,4 +1,4 @@
-#include "ZipWriter.h"
+#include "runtime/ZipWriter.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,7 +1,8 @@
-#include "BrinWidgetManager.h"
+#include "runtime/BrinWidgetManager.h"
 #include "ZipFixture.h"
 
 #include "core/Constants.h"
+#include "core/PlatformFeature.h"
 #include "core/Platform.h"
 #include "core/StorageManager.h"
 

@@ -1,4 +1,4 @@
-#include "BundleEntryName.h"
+#include "runtime/BundleEntryName.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "BundleUnzip.h"
+#include "runtime/BundleUnzip.h"
 #include "ZipFixture.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "BundleUnzip.h"
-#include "WebAppPacker.h"
+#include "runtime/BundleUnzip.h"
+#include "runtime/WebAppPacker.h"
 #include "ZipFixture.h"
-#include "ZipWriter.h"
+#include "runtime/ZipWriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "WebAppPath.h"
+#include "runtime/WebAppPath.h"
 
 #include <QtTest>
 
