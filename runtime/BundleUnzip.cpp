@@ -10,12 +10,13 @@
 #include <QVector>
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <memory>
 
 namespace {
 
-constexpr int kReadBlockSize = 64 * 1024;
+constexpr int kReadBlockSize = 256 * 1024;
 
 struct ArchiveCloser {
     void operator()(void *handle) const { unzClose(handle); }
@@ -25,6 +26,9 @@ using ArchiveHandle = std::unique_ptr<void, ArchiveCloser>;
 struct EntryPlan {
     QString target;
     quint64 declaredSize = 0;
+    quint64 compressedSize = 0;
+    quint32 crc = 0;
+    bool stored = false; // plain, unencrypted bytes in the archive
 };
 
 int refuse(const char *reason, const QString &detail = QString())
@@ -35,7 +39,7 @@ int refuse(const char *reason, const QString &detail = QString())
 }
 
 // Reads the current entry's name at its full length.
-bool currentEntry(unzFile archive, QString *name, quint64 *uncompressedSize)
+bool currentEntry(unzFile archive, QString *name, EntryPlan *entry)
 {
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
@@ -45,7 +49,10 @@ bool currentEntry(unzFile archive, QString *name, quint64 *uncompressedSize)
                                 nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     *name = QString::fromUtf8(rawName);
-    *uncompressedSize = info.uncompressed_size;
+    entry->declaredSize = info.uncompressed_size;
+    entry->compressedSize = info.compressed_size;
+    entry->crc = quint32(info.crc);
+    entry->stored = info.compression_method == 0 && (info.flag & 1) == 0;
     return true;
 }
 
@@ -61,6 +68,32 @@ bool passesThroughLink(const QString &root, const QString &target)
             return true;
     }
     return false;
+}
+
+// A stored entry is checked and written straight from the mapped archive,
+// without the decoder's copy loop.
+bool extractStoredEntry(unzFile archive, const uchar *mapped, quint64 mappedSize, const EntryPlan &entry)
+{
+    if (entry.compressedSize != entry.declaredSize || unzOpenCurrentFile(archive) != UNZ_OK)
+        return false;
+    const quint64 offset = unzGetCurrentFileZStreamPos64(archive);
+    unzCloseCurrentFile(archive);
+    if (offset > mappedSize || mappedSize - offset < entry.declaredSize)
+        return false;
+
+    // Checking and writing piece by piece keeps each piece in the cache.
+    QFile out(entry.target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    const uchar *data = mapped + offset;
+    uLong crc = crc32_z(0, nullptr, 0);
+    for (quint64 done = 0; done < entry.declaredSize; done += kReadBlockSize) {
+        const qint64 piece = qint64(qMin<quint64>(kReadBlockSize, entry.declaredSize - done));
+        crc = crc32_z(crc, data + done, z_size_t(piece));
+        if (out.write(reinterpret_cast<const char *>(data + done), piece) != piece)
+            return false;
+    }
+    return crc == entry.crc;
 }
 
 bool extractCurrentEntry(unzFile archive, const QString &target, quint64 declaredSize)
@@ -112,7 +145,7 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
             return refuse("damaged directory");
         QString name;
         EntryPlan entry;
-        if (!currentEntry(archive.get(), &name, &entry.declaredSize))
+        if (!currentEntry(archive.get(), &name, &entry))
             return refuse("damaged entry");
         entry.target = bundleEntryTarget(root, name);
         if (entry.target.isEmpty())
@@ -125,6 +158,11 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
 
     if (global.number_entry > 0 && unzGoToFirstFile(archive.get()) != UNZ_OK)
         return refuse("damaged directory");
+    QFile archiveFile(archivePath);
+    const uchar *mapped = archiveFile.open(QIODevice::ReadOnly) && archiveFile.size() > 0
+        ? archiveFile.map(0, archiveFile.size())
+        : nullptr;
+    const quint64 mappedSize = mapped ? quint64(archiveFile.size()) : 0;
     for (int index = 0; index < plan.size(); ++index) {
         if (index > 0 && unzGoToNextFile(archive.get()) != UNZ_OK)
             return refuse("damaged directory");
@@ -141,7 +179,10 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
 
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!extractCurrentEntry(archive.get(), entry.target, entry.declaredSize))
+        const bool extracted = mapped && entry.stored
+            ? extractStoredEntry(archive.get(), mapped, mappedSize, entry)
+            : extractCurrentEntry(archive.get(), entry.target, entry.declaredSize);
+        if (!extracted)
             return refuse("cannot extract", entry.target);
     }
     return 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kCopyBlockSize = 512;
+constexpr int kWriteChunkSize = 64 * 1024;
 
 QString localizedSource(const QString &relativePath, const QStringList &localizedFiles)
 {
@@ -35,7 +35,8 @@ zip_fileinfo entryInfo(const QDateTime &stamp)
 }
 
 // Copies one source file into a new stored entry; opening an entry closes
-// the one before it.
+// the one before it. The source is read, not mapped: a file that the
+// developer shortens meanwhile must not bring the program down.
 bool writeEntry(zipFile archive, const QString &entryName, const QString &sourcePath,
                 const zip_fileinfo &info)
 {
@@ -48,14 +49,14 @@ bool writeEntry(zipFile archive, const QString &entryName, const QString &source
                             nullptr, 0, "", 0, 0) != ZIP_OK)
         return false;
 
-    char block[kCopyBlockSize];
+    QByteArray block(kWriteChunkSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 read = source.read(block, sizeof block);
+        const qint64 read = source.read(block.data(), block.size());
         if (read < 0)
             return false;
         if (read == 0)
             return true;
-        if (zipWriteInFileInZip(archive, block, unsigned(read)) != ZIP_OK)
+        if (zipWriteInFileInZip(archive, block.constData(), unsigned(read)) != ZIP_OK)
             return false;
     }
 }
