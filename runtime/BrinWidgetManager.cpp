@@ -7,6 +7,7 @@
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
+#include "core/FileHelpers.h"
 #include "core/PlatformFeature.h"
 #include "core/Log.h"
 #include "core/Platform.h"
@@ -97,6 +98,8 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
     const bool web = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
     if (!web && !checkPlatformFeature(manifestPath()))
         return false;
+    if (!prepareTempUploadDir())
+        WriteLog(1, kTag, "cannot prepare the upload folder %s\n", tempUploadFolder());
 
     switch (webAppPathKind(path)) {
     case WebAppPathKind::Folder:

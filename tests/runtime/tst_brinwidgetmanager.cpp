@@ -2,6 +2,7 @@
 #include "ZipFixture.h"
 
 #include "core/Constants.h"
+#include "core/FileHelpers.h"
 #include "core/PlatformFeature.h"
 #include "core/Platform.h"
 #include "core/StorageManager.h"
@@ -169,11 +170,18 @@ void tst_BrinWidgetManager::opensLocalApps()
     const FileMap files{{"config.xml", config(platformApp ? featureElement(platformFeature()) : QByteArray())},
                         {"index.html", "<html>hello</html>"}, {"js/app.js", "app()"}};
     const QString appPath = bundle ? writeBundle(bundleName, files) : writeApp("app", files);
+    QVERIFY(QDir().mkpath(tempUploadFolder()));
+    QFile staleUpload(tempUploadFolder() + "/stale.txt");
+    QVERIFY(staleUpload.open(QIODevice::WriteOnly));
+    staleUpload.close();
     m_manager->setDefaultPageOpened(false);
     QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
     QSignalSpy installed(m_manager.get(), &WebAppManager::installationSucceed);
 
     QVERIFY(m_manager->open(appPath, false));
+    // Every open starts with an empty upload folder.
+    QVERIFY(QFileInfo(tempUploadFolder()).isDir());
+    QVERIFY(!QFile::exists(tempUploadFolder() + "/stale.txt"));
 
     const QString installFolder = BrinWidgetManager::installPath();
     QCOMPARE(m_manager->manifestPath(), appPath);
