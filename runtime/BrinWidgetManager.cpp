@@ -8,9 +8,9 @@
 
 #include "core/Constants.h"
 #include "core/FileHelpers.h"
-#include "core/PlatformFeature.h"
 #include "core/Log.h"
 #include "core/Platform.h"
+#include "core/PlatformFeature.h"
 #include "core/StorageManager.h"
 
 #include <QDebug>
