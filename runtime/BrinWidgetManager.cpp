@@ -12,6 +12,7 @@
 #include "core/Platform.h"
 #include "core/PlatformFeature.h"
 #include "core/StorageManager.h"
+#include "core/TorvalineDeviceEngine.h"
 
 #include <QDebug>
 #include <QDir>
@@ -239,6 +240,7 @@ void BrinWidgetManager::applyFeature(const QString &featureName)
 
 void BrinWidgetManager::resetLanguage()
 {
+    TorvalineDeviceEngine::instance()->updateSettingsTable();
     setCurrentLanguageType(QStringLiteral("en-US"));
     StorageManager *storage = StorageManager::instance();
     if (!storage || !storage->set(settingsStorageTable(), QStringLiteral("language"),

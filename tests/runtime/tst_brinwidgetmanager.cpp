@@ -62,6 +62,7 @@ private slots:
     void opensUrl();
     void languageOnOpen_data();
     void languageOnOpen();
+    void plainAppUsesTableOfLastPlatformApp();
     void installsFilesOfPhoneLanguage();
     void installReplacesPreviousApp();
     void installBundleResults();
@@ -347,6 +348,19 @@ void tst_BrinWidgetManager::languageOnOpen()
     QVERIFY(m_manager->open(app, keepLanguage));
     QCOMPARE(m_manager->currentLanguage(), language);
     QCOMPARE(languageStored(table), stored);
+}
+
+void tst_BrinWidgetManager::plainAppUsesTableOfLastPlatformApp()
+{
+    const QString platformApp = writeApp("platform", {{"config.xml", config(featureElement(platformFeature()))},
+                                                      {"index.html", "hi"}});
+    const QString plainApp = writeApp("plain", {{"config.xml", config(QByteArray())}, {"index.html", "hi"}});
+    QVERIFY(m_manager->open(platformApp, false));
+    QVERIFY(StorageManager::instance()->set(platformApp + "Local", "language", "Chinese (zh-CN)"));
+
+    QVERIFY(m_manager->open(plainApp, false));
+    QCOMPARE(m_manager->settingsStorageTable(), platformApp + "Local");
+    QCOMPARE(languageStored(platformApp + "Local"), QStringLiteral("English(en-US)"));
 }
 
 void tst_BrinWidgetManager::installsFilesOfPhoneLanguage()
