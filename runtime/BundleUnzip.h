@@ -1,0 +1,21 @@
+#ifndef BUNDLEUNZIP_H
+#define BUNDLEUNZIP_H
+
+#include <QString>
+#include <QtGlobal>
+
+// The most a bundle may unpack to, all entries together.
+constexpr qint64 gMaxUnpackedBundleBytes = Q_INT64_C(1) << 30;
+
+// Unpacks the zip archive at archivePath into destinationFolder. Returns 0 when
+// every entry was written, -1 when the archive cannot be read or must be
+// refused: an entry whose name leaves the folder, an unreadable, truncated or
+// corrupt entry, an entry that cannot be written, or more than maxUnpackedBytes
+// in all. Entry names are checked before anything is written. Pending events
+// other than user input are processed once per extracted file. The archive
+// is mapped while it is unpacked: it must be a private copy that nothing
+// else changes meanwhile.
+int unzipBundle(const QString &archivePath, const QString &destinationFolder,
+                qint64 maxUnpackedBytes = gMaxUnpackedBundleBytes);
+
+#endif // BUNDLEUNZIP_H

@@ -1,0 +1,42 @@
+#ifndef WEBAPPCONFIGREADER_H
+#define WEBAPPCONFIGREADER_H
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// What a web app's "config.xml" says about it.
+struct WebAppProperties {
+    // The 15 texts of the current web app's info list (name, id, version,
+    // viewmodes, icon, content, feature, author, authoremail, authorhref,
+    // license, description, shortname, height, width); empty when the file
+    // could not be opened.
+    QStringList info;
+    QMap<QString, QString> preferences;
+    // The "name" of every feature element read, in document order.
+    QStringList featureNames;
+};
+
+// Reads "config.xml" files (W3C widget packaging) with a streaming reader.
+// Elements are matched by local name wherever they stand; a damaged file
+// keeps what was read before the damage, and the damage is reported on the
+// warning channel as "XML ERROR:" with its line number.
+class WebAppConfigReader
+{
+public:
+    enum class FeatureScan { Failed, NotDeclared, Declared };
+
+    static WebAppProperties readProperties(const QString &path);
+
+    // Looks for a feature whose name contains featureUri (exact case) and stops
+    // at the first one, handing its name back. Failed when the file cannot be
+    // opened or is damaged before such a feature.
+    static FeatureScan scanPlatformFeature(const QString &path, const QString &featureUri,
+                                           QString *featureName);
+
+    // The "src" of the last content element; false when there is none or the
+    // file cannot be opened.
+    static bool readContentSource(const QString &path, QString *startFile);
+};
+
+#endif // WEBAPPCONFIGREADER_H

@@ -1,0 +1,534 @@
+#include "runtime/BrinWidgetManager.h"
+#include "ZipFixture.h"
+
+#include "core/Constants.h"
+#include "core/FileHelpers.h"
+#include "core/PlatformFeature.h"
+#include "core/Platform.h"
+#include "core/StorageManager.h"
+
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using FileMap = QMap<QByteArray, QByteArray>;
+
+namespace {
+
+QByteArray platformFeature(const QByteArray &version = "2.0")
+{
+    return QByteArray(gPlatformFeatureUri.latin1()) + '/' + version;
+}
+
+QByteArray config(const QByteArray &features, const QByteArray &content = "<content src='index.html'/>")
+{
+    return "<?xml version='1.0' encoding='UTF-8'?>\n"
+           "<widget xmlns='http://www.w3.org/ns/widgets' id='http://example.org/app' version='1.0'>\n"
+           "  <name short='App'>Test App</name>\n  " + content + "\n  " + features + "\n"
+           "  <preference name='colour' value='blue'/>\n</widget>\n";
+}
+
+QByteArray featureElement(const QByteArray &name)
+{
+    return "<feature name='" + name + "'/>";
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class tst_BrinWidgetManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void refusedPathChangesNothing_data();
+    void refusedPathChangesNothing();
+    void opensLocalApps_data();
+    void opensLocalApps();
+    void signalOrder_data();
+    void signalOrder();
+    void failedOpens_data();
+    void failedOpens();
+    void hostileBundleWritesNothingOutside();
+    void opensUrl_data();
+    void opensUrl();
+    void languageOnOpen_data();
+    void languageOnOpen();
+    void plainAppUsesTableOfLastPlatformApp();
+    void installsFilesOfPhoneLanguage();
+    void installReplacesPreviousApp();
+    void installBundleResults();
+    void openDefaultPage();
+    void openDefaultPageWithoutPage();
+    void nestedOpenWaitsForCurrentOne();
+    void preparesProperties_data();
+    void preparesProperties();
+    void watchesSourceWhenAsked();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString writeApp(const QString &folder, const FileMap &files) const;
+    QString writeBundle(const QString &name, const FileMap &files) const;
+    QString languageStored(const QString &table) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BrinWidgetManager> m_manager;
+};
+
+void tst_BrinWidgetManager::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_manager.reset(new BrinWidgetManager);
+    QVERIFY(StorageManager::instance());
+}
+
+void tst_BrinWidgetManager::cleanup()
+{
+    m_manager.reset();
+    Platform::setProgramFolder(QString());
+}
+
+QString tst_BrinWidgetManager::writeApp(const QString &folder, const FileMap &files) const
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString name = QDir(path(folder)).filePath(QString::fromUtf8(it.key()));
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(it.value());
+    }
+    return QDir(path(folder)).filePath("config.xml");
+}
+
+QString tst_BrinWidgetManager::writeBundle(const QString &name, const FileMap &files) const
+{
+    QVector<ZipFixtureEntry> entries;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        entries.append(zipEntry(it.key(), it.value()));
+    writeZipFixture(path(name), entries);
+    return path(name);
+}
+
+QString tst_BrinWidgetManager::languageStored(const QString &table) const
+{
+    return StorageManager::instance()->get(table, QStringLiteral("language")).toString();
+}
+
+void tst_BrinWidgetManager::refusedPathChangesNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("https URL") << "https://example.org/app/";
+    QTest::newRow("HTTP in capitals") << "HTTP://example.org/app/";
+    QTest::newRow("Config.xml") << "/some/app/Config.xml";
+    QTest::newRow("CONFIG.XML") << "/some/app/CONFIG.XML";
+    QTest::newRow("zip archive") << "/some/app.zip";
+}
+
+void tst_BrinWidgetManager::refusedPathChangesNothing()
+{
+    QFETCH(QString, path);
+    m_manager->setDefaultPageOpened(false);
+    QSignalSpy closing(m_manager.get(), &WebAppManager::currentWebAppClosing);
+    QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
+
+    QVERIFY(!m_manager->open(path, false));
+    QVERIFY(m_manager->manifestPath().isEmpty());
+    QVERIFY(!m_manager->isDefaultPageOpened());
+    QCOMPARE(closing.count(), 0);
+    QCOMPARE(opened.count(), 0);
+}
+
+void tst_BrinWidgetManager::opensLocalApps_data()
+{
+    QTest::addColumn<bool>("bundle");
+    QTest::addColumn<QString>("bundleName");
+    QTest::addColumn<bool>("platformApp");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("platform folder") << false << "" << true << true;
+    QTest::newRow("plain folder is installed but not shown") << false << "" << false << false;
+    QTest::newRow("platform bundle") << true << "app.wgt" << true << true;
+    QTest::newRow("plain bundle is shown") << true << "app.wgt" << false << true;
+    QTest::newRow("bundle with capital suffix") << true << "APP.WGT" << true << true;
+}
+
+void tst_BrinWidgetManager::opensLocalApps()
+{
+    QFETCH(bool, bundle);
+    QFETCH(QString, bundleName);
+    QFETCH(bool, platformApp);
+    QFETCH(bool, shown);
+
+    const FileMap files{{"config.xml", config(platformApp ? featureElement(platformFeature()) : QByteArray())},
+                        {"index.html", "<html>hello</html>"}, {"js/app.js", "app()"}};
+    const QString appPath = bundle ? writeBundle(bundleName, files) : writeApp("app", files);
+    QVERIFY(QDir().mkpath(tempUploadFolder()));
+    QFile staleUpload(tempUploadFolder() + "/stale.txt");
+    QVERIFY(staleUpload.open(QIODevice::WriteOnly));
+    staleUpload.close();
+    m_manager->setDefaultPageOpened(false);
+    QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
+    QSignalSpy installed(m_manager.get(), &WebAppManager::installationSucceed);
+
+    QVERIFY(m_manager->open(appPath, false));
+    // Every open starts with an empty upload folder.
+    QVERIFY(QFileInfo(tempUploadFolder()).isDir());
+    QVERIFY(!QFile::exists(tempUploadFolder() + "/stale.txt"));
+
+    const QString installFolder = BrinWidgetManager::installPath();
+    QCOMPARE(m_manager->manifestPath(), appPath);
+    QCOMPARE(m_manager->installFolder(), installFolder);
+    QCOMPARE(m_manager->startFile(), QStringLiteral("index.html"));
+    QCOMPARE(readAll(installFolder + "/index.html"), QByteArray("<html>hello</html>"));
+    QCOMPARE(readAll(installFolder + "/js/app.js"), QByteArray("app()"));
+    QCOMPARE(installed.count(), 1);
+    QCOMPARE(installed.first().first().toString(), installFolder + "/config.xml");
+    QCOMPARE(opened.count(), shown ? 1 : 0);
+    if (shown)
+        QCOMPARE(opened.first().first().toString(), installFolder + "/index.html");
+    QCOMPARE(m_manager->isVeskApp(), platformApp);
+    QCOMPARE(m_manager->isLocalWebApp(), platformApp);
+    QCOMPARE(m_manager->runtimeVersion(), platformApp ? QStringLiteral("2.0") : QString(""));
+    if (platformApp)
+        QCOMPARE(m_manager->settingsStorageTable(), appPath + "Local");
+    QVERIFY(installFolder.startsWith(Platform::dataFolder()));
+}
+
+void tst_BrinWidgetManager::signalOrder_data()
+{
+    QTest::addColumn<bool>("userAppShown");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("a user's app is closed first")
+        << true << QStringList{"currentWebAppClosing", "setTitleBarText Kordane", "defaultPageOpened true",
+                               "defaultPageOpened false", "installationSucceed", "openWidget"};
+    QTest::newRow("nothing to close while the default page is shown")
+        << false << QStringList{"installationSucceed", "openWidget"};
+}
+
+void tst_BrinWidgetManager::signalOrder()
+{
+    QFETCH(bool, userAppShown);
+    QFETCH(QStringList, expected);
+    const QString app = writeApp("app", {{"config.xml", config(featureElement(platformFeature()))},
+                                         {"index.html", "hi"}});
+    m_manager->setDefaultPageOpened(!userAppShown);
+
+    QStringList seen;
+    BrinWidgetManager *manager = m_manager.get();
+    connect(manager, &WebAppManager::currentWebAppClosing, this, [&] { seen << "currentWebAppClosing"; });
+    connect(manager, &WebAppManager::setTitleBarText, this, [&](const QString &t) { seen << "setTitleBarText " + t; });
+    connect(manager, &WebAppManager::defaultPageOpened, this,
+            [&](bool on) { seen << QString("defaultPageOpened ") + (on ? "true" : "false"); });
+    connect(manager, &WebAppManager::installationSucceed, this, [&] { seen << "installationSucceed"; });
+    connect(manager, &WebAppManager::openWidget, this, [&] { seen << "openWidget"; });
+
+    QVERIFY(m_manager->open(app, false));
+    QCOMPARE(seen, expected);
+    QCOMPARE(m_manager->isDefaultPageOpened(), !userAppShown);
+}
+
+void tst_BrinWidgetManager::failedOpens_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("missing config.xml") << "missing" << QByteArray();
+    QTest::newRow("config.xml that is not XML") << "folder" << QByteArray("this is not xml <<<");
+    QTest::newRow("damaged config.xml") << "folder" << QByteArray("<widget><feature name='x'/><oops></widget>");
+    QTest::newRow("no content element") << "folder" << config(featureElement(platformFeature()), QByteArray());
+    QTest::newRow("bundle that is not a zip") << "textbundle" << QByteArray("not a zip");
+    QTest::newRow("bundle on the web") << "http" << QByteArray();
+}
+
+void tst_BrinWidgetManager::failedOpens()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+
+    QString app;
+    if (kind == "missing") {
+        app = path("nowhere/config.xml");
+    } else if (kind == "folder") {
+        app = writeApp("app", {{"config.xml", content}, {"index.html", "hi"}});
+    } else if (kind == "textbundle") {
+        app = path("app.wgt");
+        QFile f(app);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    } else {
+        app = "http://127.0.0.1:1/app.wgt";
+    }
+    m_manager->setDefaultPageOpened(false);
+    QSignalSpy closing(m_manager.get(), &WebAppManager::currentWebAppClosing);
+    QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
+
+    QVERIFY(!m_manager->open(app, false));
+    QCOMPARE(closing.count(), 1);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(m_manager->manifestPath(), app);
+    QVERIFY(!m_manager->isDefaultPageOpened());
+}
+
+void tst_BrinWidgetManager::hostileBundleWritesNothingOutside()
+{
+    const QString previous = writeApp("previous", {{"config.xml", config(featureElement(platformFeature()))},
+                                                   {"index.html", "previous"}});
+    QVERIFY(m_manager->open(previous, false));
+
+    const QByteArray escape = "../../../../../../../../../../.." + QFile::encodeName(path("escaped.js"));
+    const QString bundle = writeBundle("evil.wgt", {{"config.xml", config(QByteArray())}, {"index.html", "x"},
+                                                    {escape, "pwned"}});
+    QVERIFY(!m_manager->open(bundle, false));
+    QVERIFY(!QFile::exists(path("escaped.js")));
+    // The refusal came before anything was installed.
+    QCOMPARE(readAll(BrinWidgetManager::installPath() + "/index.html"), QByteArray("previous"));
+}
+
+void tst_BrinWidgetManager::opensUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("veskApp");
+
+    QTest::newRow("platform app on the web") << "http://127.0.0.1:1/app/" << true;
+    QTest::newRow("plain page") << "http://127.0.0.1:1/index.html" << false;
+    QTest::newRow("URL ending with config.xml") << "http://127.0.0.1:1/app/config.xml" << false;
+}
+
+void tst_BrinWidgetManager::opensUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, veskApp);
+    m_manager->setVeskApp(veskApp);
+    m_manager->setLocalWebApp(true);
+    QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
+
+    QVERIFY(m_manager->open(url, true));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toString(), url);
+    QCOMPARE(m_manager->manifestPath(), url);
+    QCOMPARE(m_manager->isVeskApp(), veskApp);
+    QCOMPARE(m_manager->isLocalWebApp(), !veskApp);
+    // The file watch is dropped for good.
+    QTRY_VERIFY(m_manager->findChildren<QFileSystemWatcher *>().isEmpty());
+}
+
+void tst_BrinWidgetManager::languageOnOpen_data()
+{
+    QTest::addColumn<bool>("keepLanguage");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("reset") << false << "en-US" << "English(en-US)";
+    QTest::newRow("kept") << true << "fr" << "Russian (ru-RU)";
+}
+
+void tst_BrinWidgetManager::languageOnOpen()
+{
+    QFETCH(bool, keepLanguage);
+    QFETCH(QString, language);
+    QFETCH(QString, stored);
+
+    const QString app = writeApp("app", {{"config.xml", config(featureElement(platformFeature()))},
+                                         {"index.html", "hi"}});
+    const QString table = app + "Local";
+    m_manager->setSettingsStorageTable(table);
+    QVERIFY(StorageManager::instance()->set(table, "language", "Russian (ru-RU)"));
+    m_manager->setCurrentLanguageType("fr");
+
+    QVERIFY(m_manager->open(app, keepLanguage));
+    QCOMPARE(m_manager->currentLanguage(), language);
+    QCOMPARE(languageStored(table), stored);
+}
+
+void tst_BrinWidgetManager::plainAppUsesTableOfLastPlatformApp()
+{
+    const QString platformApp = writeApp("platform", {{"config.xml", config(featureElement(platformFeature()))},
+                                                      {"index.html", "hi"}});
+    const QString plainApp = writeApp("plain", {{"config.xml", config(QByteArray())}, {"index.html", "hi"}});
+    QVERIFY(m_manager->open(platformApp, false));
+    QVERIFY(StorageManager::instance()->set(platformApp + "Local", "language", "Chinese (zh-CN)"));
+
+    QVERIFY(m_manager->open(plainApp, false));
+    QCOMPARE(m_manager->settingsStorageTable(), platformApp + "Local");
+    QCOMPARE(languageStored(platformApp + "Local"), QStringLiteral("English(en-US)"));
+}
+
+void tst_BrinWidgetManager::installsFilesOfPhoneLanguage()
+{
+    const QString app = writeApp("app", {{"config.xml", config(featureElement(platformFeature()))},
+                                         {"index.html", "hello"}, {"locales/fr/index.html", "bonjour"}});
+    m_manager->setCurrentLanguageType("FR");
+
+    QVERIFY(m_manager->open(app, true));
+    QCOMPARE(readAll(BrinWidgetManager::installPath() + "/index.html"), QByteArray("bonjour"));
+    QVERIFY(!QFileInfo::exists(BrinWidgetManager::installPath() + "/locales"));
+}
+
+void tst_BrinWidgetManager::installReplacesPreviousApp()
+{
+    const QString first = writeApp("first", {{"config.xml", config(featureElement(platformFeature()))},
+                                             {"index.html", "first"}, {"only-first.js", "old"}});
+    const QString second = writeApp("second", {{"config.xml", config(featureElement(platformFeature()))},
+                                               {"index.html", "second"}});
+    QVERIFY(m_manager->open(first, false));
+    QFile hidden(BrinWidgetManager::installPath() + "/.leftover");
+    QVERIFY(hidden.open(QIODevice::WriteOnly));
+    hidden.close();
+
+    QVERIFY(m_manager->open(second, false));
+    QDir installed(BrinWidgetManager::installPath());
+    QCOMPARE(installed.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"config.xml", "index.html"}));
+}
+
+void tst_BrinWidgetManager::installBundleResults()
+{
+    const QString good = writeBundle("good.wgt", {{"config.xml", config(QByteArray())}, {"index.html", "hi"}});
+    const QString noStart = writeBundle("nostart.wgt", {{"config.xml", config(QByteArray(), QByteArray())}});
+    const QString bad = path("bad.wgt");
+    QFile text(bad);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("text");
+    text.close();
+
+    QSignalSpy installed(m_manager.get(), &WebAppManager::installationSucceed);
+    QCOMPARE(m_manager->installBundle(good), 2);
+    QCOMPARE(m_manager->startFilePath(), BrinWidgetManager::installPath() + "/index.html");
+    QCOMPARE(m_manager->installBundle(noStart), 1);
+    QCOMPARE(m_manager->startFilePath(), QString());
+    QCOMPARE(m_manager->installBundle(bad), 0);
+    QCOMPARE(installed.count(), 1);
+
+    // An install folder that cannot be emptied fails the installation.
+    QVERIFY(QDir(BrinWidgetManager::installPath()).removeRecursively());
+    QFile blocker(BrinWidgetManager::installPath());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(m_manager->installBundle(good), 0);
+    QVERIFY(QFile::remove(BrinWidgetManager::installPath()));
+}
+
+void tst_BrinWidgetManager::openDefaultPage()
+{
+    Platform::setProgramFolder(qEnvironmentVariable("KORDANE_SOURCE_DIR") + "/resources/files");
+    m_manager->setDefaultPageOpened(false);
+    QSignalSpy closing(m_manager.get(), &WebAppManager::currentWebAppClosing);
+    QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
+
+    QVERIFY(m_manager->openDefaultPage());
+    QVERIFY(m_manager->isDefaultPageOpened());
+    QCOMPARE(closing.count(), 0);
+    QVERIFY(m_manager->isVeskApp());
+    QCOMPARE(opened.count(), 1);
+    const QString start = opened.first().first().toString();
+    QVERIFY(start.startsWith(BrinWidgetManager::installPath()));
+    QVERIFY(readAll(start).contains("Kordane"));
+    QCOMPARE(m_manager->webAppInfo().size(), 0);
+    m_manager->prepareVeskProperties(BrinWidgetManager::installPath() + "/config.xml");
+    QCOMPARE(m_manager->webAppInfo().value(WebAppManager::InfoName), QStringLiteral("Kordane"));
+}
+
+void tst_BrinWidgetManager::openDefaultPageWithoutPage()
+{
+    Platform::setProgramFolder(path("emptyProgram"));
+    m_manager->setDefaultPageOpened(false);
+    QVERIFY(!m_manager->openDefaultPage());
+    QVERIFY(m_manager->isDefaultPageOpened());
+}
+
+void tst_BrinWidgetManager::nestedOpenWaitsForCurrentOne()
+{
+    const QString first = writeBundle("first.wgt", {{"config.xml", config(featureElement(platformFeature()))},
+                                                    {"index.html", "first"}});
+    const QString second = writeApp("second", {{"config.xml", config(featureElement(platformFeature()))},
+                                               {"index.html", "second"}});
+    QStringList shown;
+    connect(m_manager.get(), &WebAppManager::openWidget, this,
+            [&](const QString &start) { shown << QString::fromUtf8(readAll(start)); });
+
+    bool nestedResult = false;
+    bool nestedRan = false;
+    QTimer::singleShot(0, this, [&] {
+        nestedRan = true;
+        nestedResult = m_manager->open(second, false);
+        // Nothing of the second app is visible before the first one is done.
+        QCOMPARE(m_manager->manifestPath(), first);
+    });
+
+    QVERIFY(m_manager->open(first, false));
+    QVERIFY(nestedRan);
+    QVERIFY(nestedResult);
+    QCOMPARE(shown, (QStringList{"first", "second"}));
+    QCOMPARE(m_manager->manifestPath(), second);
+}
+
+void tst_BrinWidgetManager::preparesProperties_data()
+{
+    QTest::addColumn<QByteArray>("features");
+    QTest::addColumn<bool>("featureDeclared");
+    QTest::addColumn<QString>("runtimeVersion");
+
+    QTest::newRow("platform feature gives its version")
+        << featureElement(platformFeature("2.0")) << true << "2.0";
+    QTest::newRow("a later plain feature keeps it")
+        << featureElement(platformFeature("2.0")) + featureElement("http://www.w3.org/TR/geolocation") << true << "2.0";
+    QTest::newRow("feature without a version changes nothing")
+        << featureElement(gPlatformFeatureUri.latin1()) << true << "9.9";
+    QTest::newRow("version cut short changes nothing")
+        << featureElement(QByteArray(gPlatformFeatureUri.latin1()) + "/1") << true << "9.9";
+    QTest::newRow("undeclared features run as 1.0")
+        << featureElement(platformFeature("2.0")) << false << "1.0";
+}
+
+void tst_BrinWidgetManager::preparesProperties()
+{
+    QFETCH(QByteArray, features);
+    QFETCH(bool, featureDeclared);
+    QFETCH(QString, runtimeVersion);
+
+    const QString app = writeApp("app", {{"config.xml", config(features)}});
+    m_manager->setRuntimeVersion("9.9");
+    m_manager->setFeatureDeclared(featureDeclared);
+    m_manager->prepareVeskProperties(app);
+
+    QCOMPARE(m_manager->runtimeVersion(), runtimeVersion);
+    const QStringList info = m_manager->webAppInfo();
+    QCOMPARE(info.size(), int(WebAppManager::InfoCount));
+    QCOMPARE(info.at(WebAppManager::InfoName), QStringLiteral("Test App"));
+    QCOMPARE(info.at(WebAppManager::InfoContent), QStringLiteral("index.html"));
+    QCOMPARE(m_manager->widgetPreferences(), (QMap<QString, QString>{{"colour", "blue"}}));
+
+    m_manager->prepareVeskProperties(path("missing/config.xml"));
+    QVERIFY(m_manager->webAppInfo().isEmpty());
+    QVERIFY(m_manager->widgetPreferences().isEmpty());
+}
+
+void tst_BrinWidgetManager::watchesSourceWhenAsked()
+{
+    const QString app = writeApp("app", {{"config.xml", config(featureElement(platformFeature()))},
+                                         {"index.html", "hi"}});
+    m_manager->setDefaultPageOpened(false);
+    QVERIFY(m_manager->open(app, false));
+    QSignalSpy modified(m_manager.get(), &WebAppManager::manifestModified);
+
+    m_manager->watchWidgetFolder();
+    QFile start(path("app/index.html"));
+    QVERIFY(start.open(QIODevice::WriteOnly | QIODevice::Append));
+    start.write("changed");
+    start.close();
+    QVERIFY(modified.wait());
+    QVERIFY(modified.first().first().toString().startsWith(path("app")));
+}
+
+QTEST_MAIN(tst_BrinWidgetManager)
+#include "tst_brinwidgetmanager.moc"
