@@ -1,0 +1,294 @@
+#include "core/Logger.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// Reads a number the way the settings have always been read: leading blanks,
+// an optional sign and digits; a text that is no number reads as 0.
+long long leadingNumber(const QByteArray &text)
+{
+    return std::strtoll(text.constData(), nullptr, 10);
+}
+
+QByteArray formatArg(const LogArg &arg)
+{
+    return arg.isText() ? arg.text() : QByteArray::number(arg.number());
+}
+
+} // namespace
+
+Logger::Logger(const QString &folder)
+    : m_folder(folder)
+{
+}
+
+Logger::~Logger()
+{
+    closeFile();
+}
+
+const char *Logger::settingsFileName()
+{
+    return "Simulator_Log_Setting.xml";
+}
+
+const char *Logger::logFileName()
+{
+    return "Orvel_Kordane_Simulator.log";
+}
+
+QString Logger::resolveFileName(const QString &name) const
+{
+    if (QDir::isAbsolutePath(name) || name.contains(QLatin1String("Orvel/Kordane")))
+        return name;
+    return m_folder + name;
+}
+
+QString Logger::logFilePath() const
+{
+    return resolveFileName(QLatin1String(logFileName()));
+}
+
+QString Logger::settingsFilePath() const
+{
+    return resolveFileName(QLatin1String(settingsFileName()));
+}
+
+int Logger::level() const
+{
+    QMutexLocker lock(&m_mutex);
+    const long long value = leadingNumber(m_logLevel);
+    return int(qBound<long long>(INT_MIN, value, INT_MAX));
+}
+
+qint64 Logger::sizeLimit() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_logSize.isEmpty())
+        return 10000000;
+    // Millions of bytes, in 64 bits: a limit of 2148 or more must not wrap.
+    const long long bound = LLONG_MAX / 1000000;
+    return qBound(-bound, leadingNumber(m_logSize), bound) * 1000000;
+}
+
+bool Logger::readLogSettings()
+{
+    QMutexLocker lock(&m_mutex);
+    QFile file(settingsFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDomDocument document;
+    if (!document.setContent(&file))
+        return false;
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("LogSetting"))
+        return true;
+    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        const QByteArray value = element.text().toUtf8();
+        if (element.tagName() == QLatin1String("LOGLEVEL"))
+            m_logLevel = value;
+        else if (element.tagName() == QLatin1String("LOGSIZE"))
+            m_logSize = value;
+        else if (element.tagName() == QLatin1String("FLUSHLOG"))
+            m_flush = value;
+    }
+    return true;
+}
+
+void Logger::init()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!readLogSettings())
+        return;
+    if (m_logLevel.isEmpty() || level() < 0)
+        return;
+    rotateLogIfTooLarge();
+    const QString name = QLatin1String(logFileName());
+    openLog(name, level(), true);
+    if (!m_flush.isEmpty() && leadingNumber(m_flush) != 0) {
+        flushLog();
+        openLog(name, level(), true);
+    }
+}
+
+void Logger::rotateLogIfTooLarge()
+{
+    QMutexLocker lock(&m_mutex);
+    m_logPath = logFilePath();
+    if (m_logPath.isEmpty())
+        return;
+    closeFile();
+    const QFileInfo log(m_logPath);
+    if (log.exists() && log.size() > sizeLimit() && !renameFile(m_logPath, m_logPath + QLatin1String(".bak")))
+        QFile::remove(m_logPath);
+}
+
+bool Logger::openLog(const QString &fileName, int level, bool timeStamp)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString path = resolveFileName(fileName);
+    // "e": the log is not handed down to the processes the simulator starts.
+    FILE *stream = std::fopen(QFile::encodeName(path).constData(), "ae");
+    if (!stream)
+        return false;
+    m_logPath = path;
+    setLogStream(stream, level, timeStamp);
+    return true;
+}
+
+void Logger::setLogStream(FILE *stream, int level, bool timeStamp)
+{
+    closeLog(stream);
+    m_ownsStream = stream != stderr;
+    m_logLevel = QByteArray::number(level);
+    m_timeStamp = timeStamp;
+}
+
+void Logger::closeLog(FILE *replacement)
+{
+    if (m_ownsStream) {
+        writeLogLine("Close this log.", 2, m_timeStamp);
+        std::fclose(m_stream);
+        m_ownsStream = false;
+    }
+    m_stream = replacement;
+}
+
+void Logger::closeFile()
+{
+    if (!m_ownsStream)
+        return;
+    std::fclose(m_stream);
+    m_stream = nullptr;
+    m_ownsStream = false;
+}
+
+bool Logger::renameFile(const QString &from, const QString &to)
+{
+    return QFile::rename(from, to);
+}
+
+void Logger::flushLog()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_logPath.isEmpty())
+        return;
+    closeFile();
+    const QString backup = m_logPath + QLatin1String(".bak");
+    const QString spare = m_logPath + QLatin1String(".bak1");
+    bool renameFailed = false;
+    if (QFile::exists(backup)) {
+        QFile::remove(spare);
+        renameFile(backup, spare);
+        if (renameFile(m_logPath, backup)) {
+            QFile::remove(spare);
+        } else {
+            renameFile(spare, backup);
+            renameFailed = true;
+        }
+    } else if (QFileInfo(m_logPath).size() > 0) {
+        renameFailed = !renameFile(m_logPath, backup);
+    }
+
+    const QString path = m_logPath;
+    const LogArg names[] = {path, backup};
+    if (openLog(path, level(), true)) {
+        if (renameFailed)
+            write(1, "FlushLog", "Error renaming file %s to %s.\n", names, 2);
+        return;
+    }
+    m_stream = stderr;
+    if (renameFailed)
+        write(1, "FlushLog", "Error renaming file %s to %s.\n", names, 2);
+    write(1, "FlushLog", "Error reopen file %s.\n", names, 1);
+    m_logPath.clear();
+}
+
+void Logger::writeRaw(const QByteArray &line)
+{
+    if (!m_stream)
+        return;
+    std::fwrite(line.constData(), 1, size_t(line.size()), m_stream);
+    std::fflush(m_stream);
+}
+
+void Logger::writeLogLine(const QByteArray &text, int level, bool timeStamp)
+{
+    QMutexLocker lock(&m_mutex);
+    if (level > this->level())
+        return;
+    QByteArray line;
+    if (timeStamp)
+        line += Logger::timeStamp() + '\t';
+    writeRaw(line + text + '\n');
+}
+
+void Logger::write(int level, const char *tag, const char *format, const LogArg *args, int count)
+{
+    QMutexLocker lock(&m_mutex);
+    if (level > this->level())
+        return;
+    QByteArray line;
+    if (m_timeStamp)
+        line += timeStamp() + '\t';
+    line += tag;
+    line += '\t';
+    line += expand(format, args, count);
+    writeRaw(line);
+}
+
+QByteArray Logger::timeStamp()
+{
+    static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d", days[local.tm_wday % 7],
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
+    return QByteArray(text);
+}
+
+QByteArray Logger::expand(const char *format, const LogArg *args, int count)
+{
+    QByteArray out;
+    if (!format)
+        return out;
+    int next = 0;
+    for (const char *p = format; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        const char letter = *++p;
+        if (letter == '\0')
+            break;
+        if (letter != 'c' && letter != 'i' && letter != 'l' && letter != 's') {
+            out += letter;
+            continue;
+        }
+        if (next >= count)
+            continue;
+        const LogArg &arg = args[next++];
+        if (letter == 'c' && !arg.isText())
+            out += char(arg.number());
+        else if (letter == 'c')
+            out += arg.text().left(1);
+        else
+            out += formatArg(arg);
+    }
+    return out;
+}

@@ -1,0 +1,214 @@
+#include "core/StorageManager.h"
+
+#include "core/Constants.h"
+#include "core/DialogService.h"
+#include "core/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstring>
+
+namespace {
+
+bool gErrorShown = false;
+
+// The store's named connection, not opened by the look-up.
+QSqlDatabase connection()
+{
+    return QSqlDatabase::database(StorageManager::connectionName(), false);
+}
+
+} // namespace
+
+StorageManager *StorageManager::instance()
+{
+    static StorageManager *store = nullptr;
+    if (store)
+        return store;
+    auto *candidate = new StorageManager;
+    if (!candidate->openDatabase()) {
+        delete candidate;
+        return nullptr;
+    }
+    store = candidate;
+    return store;
+}
+
+QString StorageManager::connectionName()
+{
+    return QStringLiteral("Torvaline");
+}
+
+QString StorageManager::tableName(const QString &name)
+{
+    QByteArray bytes = name.toLatin1();
+    for (char &byte : bytes) {
+        if (byte == '\0' || !std::strchr(gTableNameAlphabet.latin1(), byte))
+            byte = '_';
+    }
+    return QStringLiteral("widget") + QString::fromLatin1(bytes);
+}
+
+bool StorageManager::openDatabase()
+{
+    QDir().mkpath(Platform::dataFolder());
+    const QString path = QDir::toNativeSeparators(dbFilePath());
+    QSqlDatabase db = connection();
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
+        db.setHostName(connectionName());
+        db.setDatabaseName(path);
+    }
+    if (db.isOpen())
+        return true;
+    QString error;
+    if (db.open()) {
+        // SQLite opens any file; a file that is not a database only fails
+        // at its first statement, so ask for the schema before trusting it.
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return true;
+        error = probe.lastError().text();
+        probe.clear();
+        db.close();
+    } else {
+        error = db.lastError().text();
+    }
+    // Shown once per run: every caller of instance() would repeat it.
+    if (!gErrorShown) {
+        gErrorShown = true;
+        DialogService::warning(nullptr, QCoreApplication::translate("StorageManager", "DB ERROR"),
+                               QCoreApplication::translate("StorageManager", "Kordane might not work due to error: ") +
+                                   error,
+                               QMessageBox::Ok);
+    }
+    return false;
+}
+
+bool StorageManager::set(const QVariant &TableName, const QVariant &Key, const QVariant &Value)
+{
+    const QString key = Key.toString();
+    const QString name = TableName.toString();
+    if (key.isEmpty() || name.isEmpty())
+        return false;
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return false;
+    const QString table = tableName(name);
+    const QString value = Value.toString();
+
+    QSqlQuery select(db);
+    select.prepare(QStringLiteral("SELECT value FROM ") + table + QStringLiteral(" WHERE key = :key"));
+    select.bindValue(QStringLiteral(":key"), key);
+    if (select.exec() && select.next()) {
+        QSqlQuery change(db);
+        if (!value.isEmpty()) {
+            change.prepare(QStringLiteral("update ") + table + QStringLiteral(" set value = :Val where key = :Key"));
+            change.bindValue(QStringLiteral(":Val"), value);
+        } else {
+            change.prepare(QStringLiteral("delete from ") + table + QStringLiteral(" where key = :Key"));
+        }
+        change.bindValue(QStringLiteral(":Key"), key);
+        return change.exec();
+    }
+    if (value.isEmpty())
+        return false;
+
+    const QString insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (key,value) ") +
+                              QStringLiteral("VALUES (:key , :value)");
+    auto insert = [&]() {
+        QSqlQuery query(db);
+        query.prepare(insertSql);
+        query.bindValue(QStringLiteral(":key"), key);
+        query.bindValue(QStringLiteral(":value"), value);
+        return query.exec();
+    };
+    if (insert())
+        return true;
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE TABLE ") + table +
+                     QStringLiteral(" (key VARCHAR(1024) NOT NULL, value VARCHAR(1024) NOT NULL)")))
+        return false;
+    return insert();
+}
+
+QVariant StorageManager::get(const QVariant &TableName, const QVariant &Key)
+{
+    const QString key = Key.toString();
+    const QString name = TableName.toString();
+    if (key.isEmpty() || name.isEmpty())
+        return QVariant();
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return QVariant();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT value FROM ") + tableName(name) + QStringLiteral(" WHERE key = :key"));
+    query.bindValue(QStringLiteral(":key"), key);
+    if (query.exec() && query.next())
+        return query.value(0);
+    return QVariant();
+}
+
+bool StorageManager::clearAllEntries(const QVariant &aTableName)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("DELETE FROM ") + tableName(aTableName.toString()));
+}
+
+QVariantMap StorageManager::getAll(const QVariant &TableName)
+{
+    QVariantMap values;
+    if (!openDatabase())
+        return values;
+    QSqlQuery query(connection());
+    if (!query.exec(QStringLiteral("select * from ") + tableName(TableName.toString())))
+        return values;
+    while (query.next())
+        values.insert(query.value(0).toString(), query.value(1).toString());
+    return values;
+}
+
+QString StorageManager::dbFilePath()
+{
+    return Platform::dataFolder() + QStringLiteral("kordane.db");
+}
+
+void StorageManager::clearDB()
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return;
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT * FROM SQLITE_MASTER WHERE type='table' ORDER BY name")))
+        return;
+    while (tables.next()) {
+        QSqlQuery clear(db);
+        clear.exec(QStringLiteral("DELETE FROM ") + tables.value(1).toString());
+    }
+}
+
+bool StorageManager::isSettingsPresent(const QVariant &TableName)
+{
+    const QString name = TableName.toString();
+    if (name.isEmpty())
+        return false;
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return false;
+    const QString table = tableName(name);
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT * FROM SQLITE_MASTER WHERE type='table' ORDER BY name")))
+        return false;
+    while (tables.next()) {
+        if (tables.value(1).toString() == table)
+            return true;
+    }
+    return false;
+}
