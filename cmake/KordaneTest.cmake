@@ -8,9 +8,12 @@ function(kordane_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name})
     set(home ${CMAKE_BINARY_DIR}/tests/home/${name})
-    file(MAKE_DIRECTORY ${home} ${home}/tmp)
+    # Every run starts from an empty home; the runtime folder must be
+    # private, or Qt warns on every start.
+    add_test(NAME ${name}
+        COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$0/tmp\" && chmod 700 \"$0/tmp\" && exec \"$1\""
+                ${home} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT 120
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/tmp;TMPDIR=${home}/tmp;KORDANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORDANE_PROGRAM_DIR=${KORDANE_PROGRAM_DIR}")

@@ -1,0 +1,41 @@
+#include "core/SingleApplication.h"
+
+#include "core/LocalPeer.h"
+
+#include <QWidget>
+
+SingleApplication::SingleApplication(const QString &identifier, int &argc, char **argv)
+    : QApplication(argc, argv)
+    , m_id(identifier)
+    , m_peer(new LocalPeer(identifier, this))
+{
+    connect(m_peer, &LocalPeer::messageReceived, this, &SingleApplication::messageReceived);
+}
+
+bool SingleApplication::isRunning()
+{
+    return m_peer->isClient();
+}
+
+bool SingleApplication::sendMessage(const QString &message, int timeout)
+{
+    return m_peer->sendMessage(message, timeout);
+}
+
+void SingleApplication::setActivationWindow(QWidget *window, bool activateOnMessage)
+{
+    m_window = window;
+    disconnect(m_activation);
+    if (activateOnMessage)
+        m_activation = connect(m_peer, &LocalPeer::messageReceived, this, &SingleApplication::activateWindow);
+}
+
+void SingleApplication::activateWindow()
+{
+    if (!m_window)
+        return;
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}

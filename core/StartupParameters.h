@@ -1,0 +1,41 @@
+#ifndef KORDANE_CORE_STARTUPPARAMETERS_H
+#define KORDANE_CORE_STARTUPPARAMETERS_H
+
+#include <QString>
+
+// What the simulator was started with: the parsed command line and the
+// ports of the debug servers. A second instance hands it to the running one
+// as fourteen comma-separated values.
+struct StartupParameters
+{
+    bool fromCommandLine = false;
+    QString webAppPath;
+    // Reserved: nothing sets or acts on them, but they travel in the text form.
+    int reserved1 = -1;
+    int reserved2 = -1;
+    int reserved3 = -1;
+    int reserved4 = -1;
+    int reserved5 = -1;
+    bool reserved6 = false;
+    int reserved7 = -1;
+    bool refresh = false;
+    int chromePort = 9222;
+    int httpPort = 6847;
+    bool cloudPreview = false;
+    QString url;
+    bool debug = false;
+    int idePort = -1;
+};
+
+// The text form: fromCommandLine, webAppPath, reserved7, reserved6,
+// reserved4, reserved5, reserved1, reserved2, reserved3, refresh,
+// cloudPreview, url, debug, idePort. The ports of the debug servers are not
+// part of it. There is no escaping: a comma in the path or URL shifts fields.
+QString serializeStartupParameters(const StartupParameters &parameters);
+
+// Reads the text form into `parameters`, keeping its debug ports. Returns
+// false, leaving `parameters` unchanged, unless the text has exactly
+// fourteen values and every number field is a decimal integer.
+bool parseStartupParameters(const QString &text, StartupParameters &parameters);
+
+#endif

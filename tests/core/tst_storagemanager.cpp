@@ -1,0 +1,210 @@
+#include "core/Constants.h"
+#include "core/Platform.h"
+#include "core/ScriptedDialogs.h"
+#include "core/StorageManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+QByteArray sqlite(const QString &database, const QString &statement)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {database, statement});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return "sqlite3 failed: " + process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+} // namespace
+
+class tst_StorageManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Runs first: the store is a process-wide object that stays once opened.
+    void openFailureShowsOneBoxAndTouchesNothing();
+    void tableName_data();
+    void tableName();
+    void setAndGet();
+    void emptyValues();
+    void emptyKeyOrTable();
+    void missingTable();
+    void namesThatShareATable();
+    void clearing();
+    void sqlSeenFromOutside();
+};
+
+void tst_StorageManager::openFailureShowsOneBoxAndTouchesNothing()
+{
+    ScriptedDialogs dialogs;
+    const QString data = Platform::dataFolder();
+    const QString orvel = QDir::cleanPath(data + QStringLiteral(".."));
+
+    // A data folder that cannot be made: a file stands where it belongs.
+    QVERIFY(QDir().mkpath(QFileInfo(orvel).path()));
+    writeFile(orvel, "not a folder");
+    QVERIFY(!StorageManager::instance());
+    QVERIFY(!StorageManager::instance());
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().at(0).icon, QMessageBox::Warning);
+    QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("DB ERROR"));
+    QVERIFY(dialogs.requests().at(0).text.startsWith(QStringLiteral("Kordane might not work due to error: ")));
+    QCOMPARE(readAll(orvel), QByteArray("not a folder"));
+    QVERIFY(QFile::remove(orvel));
+
+    // A "kordane.db" that is no database: no second box, and neither it
+    // nor its neighbours are touched.
+    QVERIFY(QDir().mkpath(data));
+    const QByteArray garbage(4096, 'x');
+    writeFile(data + QStringLiteral("kordane.db"), garbage);
+    writeFile(data + QStringLiteral("cookies.ini"), "keep me");
+    QVERIFY(!StorageManager::instance());
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(readAll(data + QStringLiteral("kordane.db")), garbage);
+    QCOMPARE(QDir(data).entryList(QDir::Files), (QStringList{QStringLiteral("cookies.ini"),
+                                                             QStringLiteral("kordane.db")}));
+
+    // Once the file is gone the next call opens a new store.
+    QVERIFY(QFile::remove(data + QStringLiteral("kordane.db")));
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(store);
+    QCOMPARE(StorageManager::instance(), store);
+    QCOMPARE(store->dbFilePath(), data + QStringLiteral("kordane.db"));
+    QCOMPARE(dialogs.requests().size(), 1);
+}
+
+void tst_StorageManager::tableName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("table");
+
+    QTest::newRow("settings group") << QString(gSettingsGroup) << QStringLiteral("widgetcom_orvel_torvaline_settings");
+    QTest::newRow("path") << QStringLiteral("/home/u/app/config.xmlLocal")
+                          << QStringLiteral("widget_home_u_app_config_xmlLocal");
+    QTest::newRow("Latin-1 letter") << QStringLiteral("caf\u00e9") << QStringLiteral("widgetcaf_");
+    QTest::newRow("outside Latin-1") << QStringLiteral("a\u4e2d\U0001F600b") << QStringLiteral("widgeta___b");
+    QTest::newRow("quote and blank") << QStringLiteral("x' OR 1=1; --") << QStringLiteral("widgetx__OR_1_1____");
+    QTest::newRow("empty") << QString() << QStringLiteral("widget");
+}
+
+void tst_StorageManager::tableName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QCOMPARE(StorageManager::tableName(name), table);
+}
+
+void tst_StorageManager::setAndGet()
+{
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(store);
+    QVERIFY(!store->isSettingsPresent(QStringLiteral("first")));
+    QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("platform"), QStringLiteral("Veskline Local")));
+    QVERIFY(store->isSettingsPresent(QStringLiteral("first")));
+    QCOMPARE(store->get(QStringLiteral("first"), QStringLiteral("platform")).toString(),
+             QStringLiteral("Veskline Local"));
+    QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("platform"), QStringLiteral("Other")));
+    QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("touch"), 1));
+    QCOMPARE(store->get(QStringLiteral("first"), QStringLiteral("platform")).toString(), QStringLiteral("Other"));
+    const QVariantMap all = store->getAll(QStringLiteral("first"));
+    QCOMPARE(all, (QVariantMap{{QStringLiteral("platform"), QStringLiteral("Other")},
+                               {QStringLiteral("touch"), QStringLiteral("1")}}));
+}
+
+void tst_StorageManager::emptyValues()
+{
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(!store->set(QStringLiteral("empties"), QStringLiteral("k"), QString()));
+    QVERIFY(!store->isSettingsPresent(QStringLiteral("empties")));
+
+    QVERIFY(store->set(QStringLiteral("empties"), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(store->set(QStringLiteral("empties"), QStringLiteral("k"), QString()));
+    QVERIFY(!store->get(QStringLiteral("empties"), QStringLiteral("k")).isValid());
+    QVERIFY(store->getAll(QStringLiteral("empties")).isEmpty());
+}
+
+void tst_StorageManager::emptyKeyOrTable()
+{
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(!store->set(QStringLiteral("t"), QString(), QStringLiteral("v")));
+    QVERIFY(!store->set(QString(), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(!store->get(QString(), QStringLiteral("k")).isValid());
+    QVERIFY(!store->isSettingsPresent(QString()));
+    QVERIFY(!store->isSettingsPresent(QStringLiteral("t")));
+    QVERIFY(!store->isSettingsPresent(QStringLiteral("")));
+}
+
+void tst_StorageManager::missingTable()
+{
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(!store->get(QStringLiteral("never.written"), QStringLiteral("k")).isValid());
+    QVERIFY(store->getAll(QStringLiteral("never.written")).isEmpty());
+    QVERIFY(!store->clearAllEntries(QStringLiteral("never.written")));
+}
+
+void tst_StorageManager::namesThatShareATable()
+{
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(store->set(QStringLiteral("com.orvel.torvaline.settings"), QStringLiteral("NetworkPort"),
+                       QStringLiteral("8080")));
+    QCOMPARE(store->get(QStringLiteral("com_orvel_torvaline_settings"), QStringLiteral("NetworkPort")).toString(),
+             QStringLiteral("8080"));
+    QVERIFY(store->set(QStringLiteral("a-b"), QStringLiteral("k"), QStringLiteral("1")));
+    QCOMPARE(store->get(QStringLiteral("a.b"), QStringLiteral("k")).toString(), QStringLiteral("1"));
+}
+
+void tst_StorageManager::clearing()
+{
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(store->set(QStringLiteral("one"), QStringLiteral("k"), QStringLiteral("1")));
+    QVERIFY(store->set(QStringLiteral("two"), QStringLiteral("k"), QStringLiteral("2")));
+    QVERIFY(store->clearAllEntries(QStringLiteral("one")));
+    QVERIFY(store->isSettingsPresent(QStringLiteral("one")));
+    QVERIFY(store->getAll(QStringLiteral("one")).isEmpty());
+    QCOMPARE(store->get(QStringLiteral("two"), QStringLiteral("k")).toString(), QStringLiteral("2"));
+
+    store->clearDB();
+    QVERIFY(store->isSettingsPresent(QStringLiteral("two")));
+    QVERIFY(store->getAll(QStringLiteral("two")).isEmpty());
+}
+
+void tst_StorageManager::sqlSeenFromOutside()
+{
+    StorageManager *store = StorageManager::instance();
+    QVERIFY(store->set(QString(gSettingsGroup), QStringLiteral("issystemproxy"), QStringLiteral("true")));
+    QVERIFY(store->set(QString(gSettingsGroup), QStringLiteral("issystemproxy"), QStringLiteral("false")));
+    QVERIFY(store->set(QString(gSettingsGroup), QStringLiteral("NetworkProxy"), QStringLiteral("proxy.local")));
+    const QString db = store->dbFilePath();
+
+    QCOMPARE(sqlite(db, QStringLiteral(".schema widgetcom_orvel_torvaline_settings")),
+             QByteArray("CREATE TABLE widgetcom_orvel_torvaline_settings "
+                        "(key VARCHAR(1024) NOT NULL, value VARCHAR(1024) NOT NULL);\n"));
+    QCOMPARE(sqlite(db, QStringLiteral("SELECT key, value FROM widgetcom_orvel_torvaline_settings ORDER BY key")),
+             QByteArray("NetworkProxy|proxy.local\nissystemproxy|false\n"));
+
+    // A value written by another program is read back as it stands.
+    QCOMPARE(sqlite(db, QStringLiteral("INSERT INTO widgetcom_orvel_torvaline_settings VALUES ('outside', 'yes')")),
+             QByteArray());
+    QCOMPARE(store->get(QString(gSettingsGroup), QStringLiteral("outside")).toString(), QStringLiteral("yes"));
+}
+
+QTEST_MAIN(tst_StorageManager)
+#include "tst_storagemanager.moc"
