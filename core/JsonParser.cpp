@@ -1,4 +1,4 @@
-#include "JsonParser.h"
+#include "core/JsonParser.h"
 
 namespace {
 

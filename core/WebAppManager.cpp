@@ -1,4 +1,9 @@
-#include "WebAppManager.h"
+#include "core/WebAppManager.h"
+
+#include "core/Constants.h"
+#include "core/DialogService.h"
+#include "core/Log.h"
+#include "core/StorageManager.h"
 
 #include <QDebug>
 #include <QDir>
@@ -15,13 +20,14 @@ const int gRuntimeVersionLength = 3;
 
 WebAppManager::WebAppManager(QObject *parent)
     : QObject(parent)
-    , m_widgetType(QStringLiteral("Vesk Application"))
-    , m_platform(QStringLiteral("Veskline Local"))
-    , m_brinVersion(QStringLiteral("1.0"))
-    , m_resolution(QStringLiteral("240x320"))
+    , m_widgetType(gDefaultAppType)
+    , m_platform(gDefaultPlatform)
+    , m_brinVersion(gDefaultRuntimeVersion)
+    , m_resolution(gDefaultResolution)
     , m_runtimeVersion(QLatin1String(""))
     , m_touchType(QStringLiteral("Touch & Type"))
 {
+    WriteLog(4, "WebAppManager", "Constructing..\n");
     gCurrentWebAppManager = this;
     connect(this, &WebAppManager::installationSucceed,
             this, &WebAppManager::setCurrentSettingsStorageTable);
@@ -29,6 +35,7 @@ WebAppManager::WebAppManager(QObject *parent)
 
 WebAppManager::~WebAppManager()
 {
+    WriteLog(4, "WebAppManager", "Destructing...\n");
     if (gCurrentWebAppManager == this)
         gCurrentWebAppManager = nullptr;
 }
@@ -200,7 +207,7 @@ void WebAppManager::setRuntimeVersionFromFeature(const QString &featureName)
     // A declaration without a version after the token is taken as the
     // platform's first runtime version, like an undeclared one.
     if (!m_featureDeclared || token < 0) {
-        m_runtimeVersion = QStringLiteral("1.0");
+        m_runtimeVersion = gDefaultRuntimeVersion;
         return;
     }
     m_runtimeVersion = featureName.mid(token + gRuntimeToken.size(), gRuntimeVersionLength);
@@ -240,6 +247,13 @@ QString WebAppManager::touchType() const
 void WebAppManager::setTouchType(const QString &touchType)
 {
     m_touchType = touchType;
+}
+
+void WebAppManager::storeTouchType(const QVariant &value)
+{
+    StorageManager *storage = StorageManager::instance();
+    if (!storage || !storage->set(m_settingsStorageTable, QStringLiteral("touch"), value))
+        DialogService::information(nullptr, tr("Device"), tr("Touch is not stored"));
 }
 
 bool WebAppManager::isTouchType() const

@@ -87,6 +87,8 @@ public:
 
     QString touchType() const;
     void setTouchType(const QString &touchType);
+    // Writes the device's touch setting into the app's settings table.
+    void storeTouchType(const QVariant &value);
     bool isTouchType() const;
 
     int accessLocation() const;

@@ -1,4 +1,7 @@
-#include "WebAppManager.h"
+#include "core/WebAppManager.h"
+
+#include "core/ScriptedDialogs.h"
+#include "core/StorageManager.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -23,6 +26,7 @@ private slots:
     void installationUpdatesStorageTable();
     void defaultPageFlagIsSignalled();
     void startFilePath();
+    void storeTouchType();
 };
 
 void tst_WebAppManager::initialState()
@@ -187,6 +191,24 @@ void tst_WebAppManager::startFilePath()
     manager.setStartFile(QStringLiteral("index.html"));
     QCOMPARE(manager.startFilePath(),
              QStringLiteral("/data/webAppUnZipPath") + QDir::separator() + QStringLiteral("index.html"));
+}
+
+void tst_WebAppManager::storeTouchType()
+{
+    ScriptedDialogs dialogs;
+    WebAppManager manager;
+    manager.setSettingsStorageTable(QStringLiteral("/apps/c/config.xmlLocal"));
+    manager.storeTouchType(QStringLiteral("Non touch"));
+    QVERIFY(dialogs.requests().isEmpty());
+    QCOMPARE(StorageManager::instance()->get(QStringLiteral("/apps/c/config.xmlLocal"), QStringLiteral("touch")).toString(),
+             QStringLiteral("Non touch"));
+
+    manager.setSettingsStorageTable(QString());
+    manager.storeTouchType(QStringLiteral("Touch"));
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("Device"));
+    QCOMPARE(dialogs.requests().at(0).text, QStringLiteral("Touch is not stored"));
+    QCOMPARE(dialogs.requests().at(0).icon, QMessageBox::Information);
 }
 
 QTEST_GUILESS_MAIN(tst_WebAppManager)
