@@ -1,0 +1,189 @@
+#include "core/DeviceProfile.h"
+
+#include "core/Constants.h"
+#include "core/DialogService.h"
+#include "core/Platform.h"
+#include "core/TorvalineConfiguration.h"
+#include "core/WebAppManager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUiLoader>
+#include <QWebSettings>
+#include <QWebView>
+#include <QWidget>
+
+namespace {
+
+const int gWebViewFontSize = 14;
+
+struct ResolutionSpec
+{
+    const char *text;
+    int width;
+    int height;
+};
+
+const ResolutionSpec gResolutions[] = {
+    {"240x320", 240, 320},
+    {"320x240", 320, 240},
+    {"240x400", 240, 400},
+};
+
+struct PhoneModeSpec
+{
+    const char *text;
+    const char *folder;
+    const char *font;
+};
+
+const PhoneModeSpec gPhoneModes[] = {
+    {"Touch and Type", "TT", "Orvel Sans"},
+    {"Non touch", "NT", "Orvel Sans"},
+    {"Full Touch", "FT", "Orvel Standard Multi"},
+};
+
+QString currentResolution()
+{
+    const WebAppManager *manager = WebAppManager::current();
+    return manager ? manager->resolution() : QString();
+}
+
+QString currentTouchType()
+{
+    const WebAppManager *manager = WebAppManager::current();
+    return manager ? manager->touchType() : QString();
+}
+
+} // namespace
+
+ScreenResolution resolutionFromString(const QString &text)
+{
+    for (int code = Res240x320; code <= Res240x400; ++code) {
+        if (text == QLatin1String(gResolutions[code].text))
+            return ScreenResolution(code);
+    }
+    return Res240x320;
+}
+
+QString resolutionText(ScreenResolution resolution)
+{
+    return QLatin1String(gResolutions[resolution].text);
+}
+
+int screenWidthForResolution(int resolution)
+{
+    return resolution == Res320x240 ? gResolutions[Res320x240].width : gResolutions[Res240x320].width;
+}
+
+int screenHeightForResolution(int resolution)
+{
+    if (resolution == Res320x240 || resolution == Res240x400)
+        return gResolutions[resolution].height;
+    return gResolutions[Res240x320].height;
+}
+
+QString screenWidthText()
+{
+    return QString::number(screenWidthForResolution(resolutionFromString(currentResolution())));
+}
+
+QString screenHeightText()
+{
+    return QString::number(screenHeightForResolution(resolutionFromString(currentResolution())));
+}
+
+PhoneMode phoneModeFromString(const QString &text)
+{
+    for (int mode = TouchAndType; mode <= FullTouch; ++mode) {
+        if (text == QLatin1String(gPhoneModes[mode].text))
+            return PhoneMode(mode);
+    }
+    return TouchAndType;
+}
+
+QString phoneModeText(PhoneMode mode)
+{
+    return QLatin1String(gPhoneModes[mode].text);
+}
+
+QString phoneModeFolder(PhoneMode mode)
+{
+    return QLatin1String(gPhoneModes[mode].folder);
+}
+
+QString phoneModeFont(PhoneMode mode)
+{
+    return QLatin1String(gPhoneModes[mode].font);
+}
+
+QWidget *loadDeviceForm(const QString &formFile, QWidget *parent)
+{
+    if (!parent)
+        return nullptr;
+    const QString touchSuffix = QStringLiteral("(Touch)");
+    QString resolution = currentResolution();
+    if (resolution.endsWith(touchSuffix, Qt::CaseInsensitive))
+        resolution.remove(touchSuffix, Qt::CaseSensitive);
+    const QString folder = phoneModeFolder(phoneModeFromString(currentTouchType()));
+    const QString path = QStringLiteral(":/forms/%1/%2/%3").arg(resolution, folder, formFile);
+
+    QWidget *form = nullptr;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QUiLoader loader;
+        form = loader.load(&file, parent);
+    }
+    if (!form) {
+        DialogService::warning(nullptr,
+                               QCoreApplication::translate("DeviceProfile", "Kordane might not work due to error"),
+                               QCoreApplication::translate("DeviceProfile", "Cannot find UI file: %1").arg(path));
+    }
+    return form;
+}
+
+QString geolocationScriptPath()
+{
+    return Platform::programFolder() + gGeolocationScriptPath;
+}
+
+QString dialogBoxScriptPath()
+{
+    return Platform::programFolder() + gDialogBoxScriptPath;
+}
+
+QString dialogBoxStylePath()
+{
+    return Platform::programFolder() + gDialogBoxCssPath;
+}
+
+QString platformImagesPath()
+{
+    return Platform::programFolder() + gPlatformImagesPath;
+}
+
+QString widgetObjectScriptPath()
+{
+    return Platform::programFolder() + gWidgetObjectScriptPath;
+}
+
+bool isGeolocationSupported()
+{
+    const WebAppManager *manager = WebAppManager::current();
+    const QString version = manager ? manager->runtimeVersion() : QString();
+    return TorvalineConfiguration::instance()->isApiSupported(version, QStringLiteral("geolocation"));
+}
+
+void applyWebViewFonts(int resolution, QWebView *view)
+{
+    QString family;
+    if (resolution == Res240x320 || resolution == Res320x240)
+        family = Platform::programFolder() + gSansFontPath;
+    else if (resolution == Res240x400)
+        family = Platform::programFolder() + gStandardMultiFontPath;
+    if (family.isEmpty() || !view)
+        return;
+    QWebSettings *settings = view->page()->settings();
+    settings->setFontFamily(QWebSettings::StandardFont, family);
+    settings->setFontSize(QWebSettings::DefaultFontSize, gWebViewFontSize);
+}
