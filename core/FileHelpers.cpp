@@ -1,0 +1,120 @@
+#include "core/FileHelpers.h"
+
+#include "core/Constants.h"
+#include "core/Platform.h"
+#include "core/SettingsValue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString gDownloadDirectoryKey = QStringLiteral("downloadDirectoryPath");
+const QString gFileUploadKey = QStringLiteral("fileUploadPath");
+const QString gUploadFolderName = QStringLiteral("TempFileUpload");
+const qint64 gKilobyte = 1024;
+const qint64 gMegabyte = 1048576;
+
+QString defaultDownloadFolder()
+{
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return QDir::toNativeSeparators(home + QDir::separator() + gDownloadsFolder + QDir::separator()
+                                    + gDownloadsSubfolder);
+}
+
+} // namespace
+
+QString fileSizeValue(qint64 bytes)
+{
+    float value = float(bytes);
+    if (bytes >= gMegabyte)
+        value /= float(gMegabyte);
+    else if (bytes >= gKilobyte)
+        value /= float(gKilobyte);
+    return QString::number(value, 'f', 2);
+}
+
+QString fileSizeText(qint64 bytes)
+{
+    QString unit = QStringLiteral("bytes");
+    if (bytes >= gMegabyte)
+        unit = QStringLiteral("MB");
+    else if (bytes >= gKilobyte)
+        unit = QStringLiteral("KB");
+    return fileSizeValue(bytes) + unit;
+}
+
+QString downloadsFolderName()
+{
+    return gDownloadsSubfolder;
+}
+
+QString downloadDirectoryPath()
+{
+    const QString stored = settingsValue(gDownloadDirectoryKey).toString();
+    // The folder the user chose wins while it exists.
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    const QString folder = defaultDownloadFolder();
+    if (!QDir().mkpath(folder))
+        return stored;
+    const QString path = QDir(folder).absolutePath();
+    setDownloadDirectoryPath(path);
+    return path;
+}
+
+void setDownloadDirectoryPath(const QString &path)
+{
+    setSettingsValue(gDownloadDirectoryKey, path);
+}
+
+QString fileUploadPath()
+{
+    return settingsValue(gFileUploadKey).toString();
+}
+
+void setFileUploadPath(const QString &path)
+{
+    setSettingsValue(gFileUploadKey, path);
+}
+
+QString tempUploadFolder()
+{
+    return gTempFolder() + QDir::separator() + gUploadFolderName;
+}
+
+bool prepareTempUploadDir()
+{
+    const QString temp = gTempFolder();
+    if (!QFileInfo(temp).isDir())
+        QDir().mkpath(temp);
+    const QString folder = tempUploadFolder();
+    bool ready = true;
+    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
+        ready = removeDirRecursively(folder);
+    ready = ready && QDir().mkdir(folder);
+    setFileUploadPath(folder);
+    return ready;
+}
+
+bool removeDirRecursively(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return QFile::remove(folder);
+    if (!info.isDir())
+        return false;
+    bool removedAll = true;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        if (entry.isDir() && !entry.isSymLink())
+            removedAll = removeDirRecursively(path) && removedAll;
+        else
+            removedAll = QFile::remove(path) && removedAll;
+    }
+    return QDir().rmdir(folder) && removedAll;
+}

@@ -1,0 +1,32 @@
+#ifndef KORDANE_CORE_FILEHELPERS_H
+#define KORDANE_CORE_FILEHELPERS_H
+
+#include <QString>
+
+// A byte count in bytes, KB or MB with two decimals ("512.00", "1.50").
+QString fileSizeValue(qint64 bytes);
+// The same followed directly by its unit ("512.00bytes", "1.50MB").
+QString fileSizeText(qint64 bytes);
+
+// "Kordane_Downloads", the last part of the default download folder.
+QString downloadsFolderName();
+// The folder downloads go to: the one the user stored while it exists, else
+// ~/Downloads/Kordane_Downloads, created and stored; "" when neither exists.
+QString downloadDirectoryPath();
+void setDownloadDirectoryPath(const QString &path);
+
+// Where the web page's file chooser puts its copies; "" until one was set.
+QString fileUploadPath();
+void setFileUploadPath(const QString &path);
+// The upload folder: the temporary folder followed by "TempFileUpload".
+QString tempUploadFolder();
+// Recreates the upload folder empty and stores it; false when it could not
+// be emptied or created.
+bool prepareTempUploadDir();
+
+// Removes a folder with everything in it, hidden entries included. A
+// symbolic link is removed itself, never followed. True only when the folder
+// is gone.
+bool removeDirRecursively(const QString &folder);
+
+#endif
