@@ -1,13 +1,13 @@
 #include "core/SelectedDeviceUiData.h"
 
-SelectedDeviceUiData::SelectedDeviceUiData(const QString &platform, const QString &brinVersion,
-                                           const QString &resolution, const QString &language,
-                                           const QString &deviceType, bool hasDeviceID)
-    : platform(platform)
-    , brinVersion(brinVersion)
-    , resolution(resolution)
-    , language(language)
-    , deviceType(deviceType)
-    , hasDeviceID(hasDeviceID)
+SelectedDeviceUiData::SelectedDeviceUiData(const QString &chosenPlatform, const QString &chosenVersion,
+                                           const QString &chosenResolution, const QString &chosenLanguage,
+                                           const QString &chosenDeviceType, bool sendDeviceID)
+    : platform(chosenPlatform)
+    , brinVersion(chosenVersion)
+    , resolution(chosenResolution)
+    , language(chosenLanguage)
+    , deviceType(chosenDeviceType)
+    , hasDeviceID(sendDeviceID)
 {
 }
