@@ -1,4 +1,4 @@
-#include "core/DeviceProfile.h"
+#include "core/ProfileHelpers.h"
 
 #include "core/ScriptedDialogs.h"
 #include "core/Platform.h"
@@ -10,7 +10,7 @@
 #include <QWebView>
 #include <QtTest>
 
-class tst_DeviceProfile : public QObject
+class tst_ProfileHelpers : public QObject
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private slots:
     void webViewFonts();
 };
 
-void tst_DeviceProfile::initTestCase()
+void tst_ProfileHelpers::initTestCase()
 {
     TorvalineConfiguration::instance()->setFileName(qEnvironmentVariable("KORDANE_SOURCE_DIR")
                                                     + QStringLiteral("/tests/core/data/configuration.xml"));
@@ -42,7 +42,7 @@ void tst_DeviceProfile::initTestCase()
     Platform::setProgramFolder(QStringLiteral("/opt/kordane"));
 }
 
-void tst_DeviceProfile::resolutionFromText_data()
+void tst_ProfileHelpers::resolutionFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("code");
@@ -56,7 +56,7 @@ void tst_DeviceProfile::resolutionFromText_data()
     QTest::newRow("touch suffix") << "240x400(Touch)" << int(Res240x320) << false;
 }
 
-void tst_DeviceProfile::resolutionFromText()
+void tst_ProfileHelpers::resolutionFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, code);
@@ -65,7 +65,7 @@ void tst_DeviceProfile::resolutionFromText()
     QCOMPARE(resolutionText(ScreenResolution(code)) == text, canonical);
 }
 
-void tst_DeviceProfile::screenSizes_data()
+void tst_ProfileHelpers::screenSizes_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("width");
@@ -77,7 +77,7 @@ void tst_DeviceProfile::screenSizes_data()
     QTest::newRow("negative code") << -1 << 240 << 320;
 }
 
-void tst_DeviceProfile::screenSizes()
+void tst_ProfileHelpers::screenSizes()
 {
     QFETCH(int, code);
     QFETCH(int, width);
@@ -86,7 +86,7 @@ void tst_DeviceProfile::screenSizes()
     QCOMPARE(screenHeightForResolution(code), height);
 }
 
-void tst_DeviceProfile::phoneModeFromText_data()
+void tst_ProfileHelpers::phoneModeFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("mode");
@@ -100,7 +100,7 @@ void tst_DeviceProfile::phoneModeFromText_data()
     QTest::newRow("non touch in lower case") << "non touch" << int(TouchAndType) << "TT" << "Orvel Sans";
 }
 
-void tst_DeviceProfile::phoneModeFromText()
+void tst_ProfileHelpers::phoneModeFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, mode);
@@ -113,7 +113,7 @@ void tst_DeviceProfile::phoneModeFromText()
     QCOMPARE(phoneModeFromString(phoneModeText(parsed)), parsed);
 }
 
-void tst_DeviceProfile::currentScreenText_data()
+void tst_ProfileHelpers::currentScreenText_data()
 {
     QTest::addColumn<QString>("resolution");
     QTest::addColumn<QString>("width");
@@ -124,7 +124,7 @@ void tst_DeviceProfile::currentScreenText_data()
     QTest::newRow("unknown") << "1x1" << "240" << "320";
 }
 
-void tst_DeviceProfile::currentScreenText()
+void tst_ProfileHelpers::currentScreenText()
 {
     QFETCH(QString, resolution);
     QFETCH(QString, width);
@@ -135,7 +135,7 @@ void tst_DeviceProfile::currentScreenText()
     QCOMPARE(screenHeightText(), height);
 }
 
-void tst_DeviceProfile::loadDeviceForm_data()
+void tst_ProfileHelpers::loadDeviceForm_data()
 {
     QTest::addColumn<QString>("resolution");
     QTest::addColumn<QString>("touchType");
@@ -154,7 +154,7 @@ void tst_DeviceProfile::loadDeviceForm_data()
                                                   << ":/forms/240x320/TT/messageWindow.ui";
 }
 
-void tst_DeviceProfile::loadDeviceForm()
+void tst_ProfileHelpers::loadDeviceForm()
 {
     QFETCH(QString, resolution);
     QFETCH(QString, touchType);
@@ -180,7 +180,7 @@ void tst_DeviceProfile::loadDeviceForm()
     QCOMPARE(dialogs.requests().at(0).text, QStringLiteral("Cannot find UI file: ") + missingPath);
 }
 
-void tst_DeviceProfile::loadDeviceFormWithoutParent()
+void tst_ProfileHelpers::loadDeviceFormWithoutParent()
 {
     ScriptedDialogs dialogs;
     WebAppManager manager;
@@ -189,7 +189,7 @@ void tst_DeviceProfile::loadDeviceFormWithoutParent()
     QVERIFY(dialogs.requests().isEmpty());
 }
 
-void tst_DeviceProfile::scriptPaths()
+void tst_ProfileHelpers::scriptPaths()
 {
     QCOMPARE(geolocationScriptPath(), QStringLiteral("/opt/kordane/platformservices/api/vesk/geolocation.js"));
     QCOMPARE(dialogBoxScriptPath(), QStringLiteral("/opt/kordane/platformservices/api/vesk/dialog_box.js"));
@@ -198,7 +198,7 @@ void tst_DeviceProfile::scriptPaths()
     QCOMPARE(widgetObjectScriptPath(), QStringLiteral("/opt/kordane/platformservices/api/vesk/widgetobject.js"));
 }
 
-void tst_DeviceProfile::geolocationSupport_data()
+void tst_ProfileHelpers::geolocationSupport_data()
 {
     QTest::addColumn<QString>("runtimeVersion");
     QTest::addColumn<bool>("supported");
@@ -207,7 +207,7 @@ void tst_DeviceProfile::geolocationSupport_data()
     QTest::newRow("no version") << "" << false;
 }
 
-void tst_DeviceProfile::geolocationSupport()
+void tst_ProfileHelpers::geolocationSupport()
 {
     QFETCH(QString, runtimeVersion);
     QFETCH(bool, supported);
@@ -216,7 +216,7 @@ void tst_DeviceProfile::geolocationSupport()
     QCOMPARE(isGeolocationSupported(), supported);
 }
 
-void tst_DeviceProfile::webViewFonts_data()
+void tst_ProfileHelpers::webViewFonts_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("family");
@@ -226,7 +226,7 @@ void tst_DeviceProfile::webViewFonts_data()
     QTest::newRow("unknown code") << 7 << "";
 }
 
-void tst_DeviceProfile::webViewFonts()
+void tst_ProfileHelpers::webViewFonts()
 {
     QFETCH(int, code);
     QFETCH(QString, family);
@@ -244,5 +244,5 @@ void tst_DeviceProfile::webViewFonts()
     QCOMPARE(settings->fontSize(QWebSettings::DefaultFontSize), 14);
 }
 
-QTEST_MAIN(tst_DeviceProfile)
-#include "tst_deviceprofile.moc"
+QTEST_MAIN(tst_ProfileHelpers)
+#include "tst_profilehelpers.moc"

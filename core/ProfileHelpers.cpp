@@ -1,4 +1,4 @@
-#include "core/DeviceProfile.h"
+#include "core/ProfileHelpers.h"
 
 #include "core/Constants.h"
 #include "core/DialogService.h"
