@@ -5,7 +5,7 @@
 #include "ViewControllerInterface.h"
 
 #include "core/Constants.h"
-#include "core/DeviceProfile.h"
+#include "core/ProfileHelpers.h"
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"

@@ -6,7 +6,7 @@
 
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
-#include "core/DeviceProfile.h"
+#include "core/ProfileHelpers.h"
 #include "core/WebAppMetadata.h"
 #include "core/WebAppManager.h"
 
