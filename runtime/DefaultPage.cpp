@@ -1,5 +1,7 @@
 #include "DefaultPage.h"
 
+#include "core/Log.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -9,6 +11,11 @@ DefaultPage *DefaultPage::instance()
     if (!page)
         page = new DefaultPage;
     return page;
+}
+
+DefaultPage::DefaultPage()
+{
+    WriteLog(4, "DefaultPage", "Constructing..\n");
 }
 
 QVariant DefaultPage::getVersion()

@@ -17,5 +17,5 @@ public:
     Q_INVOKABLE QVariant getVersion();
 
 private:
-    DefaultPage() = default;
+    DefaultPage();
 };

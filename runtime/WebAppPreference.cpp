@@ -1,5 +1,7 @@
 #include "WebAppPreference.h"
 
+#include "core/Log.h"
+
 #include "WebAppSettingsController.h"
 
 WebAppPreference *WebAppPreference::instance()
@@ -8,6 +10,11 @@ WebAppPreference *WebAppPreference::instance()
     if (!preference)
         preference = new WebAppPreference;
     return preference;
+}
+
+WebAppPreference::WebAppPreference()
+{
+    WriteLog(4, "WebAppPreference", "Constructing..\n");
 }
 
 bool WebAppPreference::setWgtPreference(const QString &webappname, const QString &key, const QString &value)

@@ -21,5 +21,5 @@ public slots:
     QString getWgtPreferenceKey(const QString &webappname, int index);
 
 private:
-    WebAppPreference() = default;
+    WebAppPreference();
 };

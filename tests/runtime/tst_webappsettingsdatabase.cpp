@@ -22,6 +22,7 @@ private slots:
     void rebuildsOutdatedOrDamagedFile_data();
     void rebuildsOutdatedOrDamagedFile();
     void keepsCurrentFile();
+    void undeletableFileIsReportedAndLeftAlone();
     void savedLogins();
     void preferenceRowsAndLookups();
     void preferenceListingOrderAndIndex();
@@ -140,6 +141,29 @@ void tst_WebAppSettingsDatabase::keepsCurrentFile()
     }
     WebAppSettingsDatabase database(dir.path());
     QCOMPARE(database.loginInfo(QStringLiteral("App")).password, QStringLiteral("p"));
+}
+
+void tst_WebAppSettingsDatabase::undeletableFileIsReportedAndLeftAlone()
+{
+    // A folder in the file's place can be neither opened nor deleted.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("webappsettings.db")));
+    ScriptedDialogs dialogs;
+    {
+        WebAppSettingsDatabase database(dir.path());
+        QCOMPARE(dialogs.requests().size(), 1);
+        QCOMPARE(dialogs.requests().first().icon, QMessageBox::Warning);
+        QCOMPARE(dialogs.requests().first().title, QStringLiteral("Cannot delete database"));
+        QCOMPARE(dialogs.requests().first().text, QStringLiteral("Kordane might not work due to file error"));
+        QCOMPARE(dialogs.requests().first().buttons, QMessageBox::Ok);
+
+        // Reads come back empty and writes fail for the rest of the run.
+        QVERIFY(!database.saveLoginInfo(QStringLiteral("App"), QStringLiteral("u"), QStringLiteral("p"), 0));
+        QVERIFY(!database.hasLoginInfo(QStringLiteral("App")));
+        QVERIFY(!database.setPreference(QStringLiteral("App"), QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(database.preferences(QStringLiteral("App")).isEmpty());
+    }
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("webappsettings.db"))).isDir());
 }
 
 void tst_WebAppSettingsDatabase::savedLogins()
