@@ -19,6 +19,10 @@ const qint32 CookieFileVersion = 1;
 const char *const CookiesKey = "cookies";
 const char *const CookieListTypeName = "QList<QNetworkCookie>";
 
+// The version the last cookie list read from a stream carried; QSettings
+// gives the reader no other way to tell an unreadable value from an empty one.
+qint32 gLastReadVersion = 0;
+
 void registerCookieListType()
 {
     qRegisterMetaType<QList<QNetworkCookie>>(CookieListTypeName);
@@ -51,6 +55,7 @@ QDataStream &operator>>(QDataStream &stream, QList<QNetworkCookie> &cookies)
     cookies.clear();
     qint32 version = 0;
     stream >> version;
+    gLastReadVersion = version;
     if (version != CookieFileVersion)
         return stream;
     qint32 count = 0;
@@ -98,9 +103,31 @@ void CookieJar::load()
     if (m_loaded)
         return;
     registerCookieListType();
-    QSettings cookieSettings(m_cookieFilePath, QSettings::IniFormat);
-    setAllCookies(cookieSettings.value(QLatin1String(CookiesKey)).value<QList<QNetworkCookie>>());
+    gLastReadVersion = 0;
+    bool unreadable = false;
+    {
+        QSettings cookieSettings(m_cookieFilePath, QSettings::IniFormat);
+        const QVariant value = cookieSettings.value(QLatin1String(CookiesKey));
+        setAllCookies(value.value<QList<QNetworkCookie>>());
+        unreadable = cookieSettings.status() != QSettings::NoError
+                || (value.isValid() && (value.userType() != qMetaTypeId<QList<QNetworkCookie>>()
+                                        || gLastReadVersion != CookieFileVersion));
+    }
     m_loaded = true;
+    // A file this program cannot read (damaged, or written by another
+    // version) is kept aside rather than overwritten by the next save.
+    if (unreadable)
+        moveFileAside();
+}
+
+void CookieJar::moveFileAside()
+{
+    const QString aside = m_cookieFilePath + QStringLiteral(".bak");
+    QFile::remove(aside);
+    if (QFile::rename(m_cookieFilePath, aside))
+        WriteLog(1, LogTag, "load: unreadable %s moved to %s\n", m_cookieFilePath, aside);
+    else
+        WriteLog(1, LogTag, "load: cannot move the unreadable %s aside\n", m_cookieFilePath);
 }
 
 QList<QNetworkCookie> CookieJar::cookiesForUrl(const QUrl &url) const

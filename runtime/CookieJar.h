@@ -46,6 +46,7 @@ public slots:
 private:
     // QNetworkCookieJar keeps its list protected; the merge reads another jar's.
     static QList<QNetworkCookie> cookiesOf(const QNetworkCookieJar *jar);
+    void moveFileAside();
     void capCookiesOfHost(const QString &host);
 
     bool m_loaded = false;

@@ -70,6 +70,9 @@ private slots:
     void streamReading_data();
     void streamReading();
     void saveAndLoadRoundTrip();
+    void savedFileLayout();
+    void unreadableFileKeptAside_data();
+    void unreadableFileKeptAside();
     void saveKeepsOnlyLivePersistentCookies();
     void unusedJarLeavesFileAlone();
     void mergeFrom_data();
@@ -318,6 +321,70 @@ void tst_CookieJar::saveAndLoadRoundTrip()
     for (const QNetworkCookie &c : reloaded.cookiesForUrl(url))
         reloadedForms << c.toRawForm(QNetworkCookie::Full);
     QCOMPARE(reloadedForms, rawForms);
+}
+
+void tst_CookieJar::savedFileLayout()
+{
+    QTemporaryDir dir;
+    const QByteArray raw = "id=42; expires=Fri, 01-Jan-2100 00:00:00 GMT; domain=.example.com; path=/";
+    {
+        CookieJar jar(dir.path());
+        QVERIFY(jar.setCookiesFromUrl(QNetworkCookie::parseCookies(raw), QUrl(QStringLiteral("https://www.example.com/"))));
+        QCOMPARE(jar.cookiesForUrl(QUrl(QStringLiteral("https://www.example.com/"))).first().toRawForm(), raw);
+    }
+    // QSettings' serialised variant: type 127 (a user type), not null, the
+    // type's name, then version 1, one cookie, and its length (73, "I") and text.
+    const QByteArray expected = "[General]\n"
+                                "cookies=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0\\0\\0\\0\\x1"
+                                "\\0\\0\\0\\x1\\0\\0\\0I" + raw + ")\"\n";
+    QFile file(dir.filePath(QStringLiteral("cookies.ini")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+void tst_CookieJar::unreadableFileKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("keptAside");
+
+    QTest::newRow("version 2")
+            << QByteArray("[General]\ncookies=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0\\0\\0\\0\\x2"
+                          "\\0\\0\\0\\0)\"\n")
+            << true;
+    QTest::newRow("value of another type") << QByteArray("[General]\ncookies=@ByteArray(abc)\n") << true;
+    QTest::newRow("empty list of version 1")
+            << QByteArray("[General]\ncookies=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0\\0\\0\\0\\x1"
+                          "\\0\\0\\0\\0)\"\n")
+            << false;
+    QTest::newRow("no cookies key") << QByteArray("[General]\nother=1\n") << false;
+}
+
+void tst_CookieJar::unreadableFileKeptAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keptAside);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cookies.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    const QUrl url(QStringLiteral("http://www.example.com/"));
+    {
+        CookieJar jar(dir.path());
+        QVERIFY(jar.cookiesForUrl(url).isEmpty());
+        QVERIFY(jar.setCookiesFromUrl(QNetworkCookie::parseCookies("new=1; max-age=3600"), url));
+    }
+    QFile aside(path + QStringLiteral(".bak"));
+    QCOMPARE(aside.exists(), keptAside);
+    if (keptAside) {
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+    }
+    CookieJar reloaded(dir.path());
+    QCOMPARE(reloaded.cookiesForUrl(url).size(), 1);
 }
 
 void tst_CookieJar::saveKeepsOnlyLivePersistentCookies()
