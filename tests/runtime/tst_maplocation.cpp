@@ -95,19 +95,13 @@ QWebPage *tst_MapLocation::makeAppPage(bool withHelper)
 
 bool tst_MapLocation::showMap(bool withHelper)
 {
-    QSignalSpy loaded(m_window->mapView(), &QWebView::loadFinished);
     m_window->setTorvalineWebPage(makeAppPage(withHelper));
     m_window->loadMap();
-    const auto mapLoaded = [&loaded] {
-        for (const QList<QVariant> &arguments : qAsConst(loaded))
-            if (!arguments.isEmpty() && arguments.first().toBool())
-                return true;
-        return false;
+    const auto mapReady = [this] {
+        return m_window->mapView()->url().path().endsWith(QLatin1String("qalo-map.html"))
+               && mapJs(QStringLiteral("typeof map !== 'undefined' && map.context !== null")).toBool();
     };
-    for (int i = 0; i < 50 && !(mapLoaded() && m_window->mapView()->url().path().endsWith(QLatin1String("qalo-map.html"))); ++i)
-        loaded.wait(200);
-    return m_window->mapView()->url().path().endsWith(QLatin1String("qalo-map.html"))
-           && mapJs(QStringLiteral("typeof setLocation")).toString() == QLatin1String("function");
+    return QTest::qWaitFor(mapReady, 10000);
 }
 
 QVariant tst_MapLocation::mapJs(const QString &script)
