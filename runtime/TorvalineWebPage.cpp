@@ -145,7 +145,8 @@ bool TorvalineWebPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkR
             const ViewControllerInterface *controller = ViewControllerInterface::current();
             if (controller && controller->isWebAppViewCurrent() && request.url() != webAppAddress()
                 && !request.url().toString().isEmpty() && m_pageLinkClicked) {
-                WriteLog(4, LogTag, "acceptNavigationRequest: to the browser view %s\n", request.url().toString());
+                WriteLog(4, LogTag, "acceptNavigationRequest: to the browser view %s\n",
+                         request.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
                 emit switchToBrowserView(request.url());
                 m_pageLinkClicked = false;
                 return false;

@@ -122,7 +122,7 @@ QNetworkReply *VeskNetworkAccessManager::createRequest(Operation operation, cons
                                                        QIODevice *outgoingData)
 {
     QNetworkRequest copy(request);
-    const ViewControllerInterface *controller = ViewControllerInterface::current();
+    ViewControllerInterface *controller = ViewControllerInterface::current();
     if (controller && controller->isWebAppViewCurrent() && !isStaticResource(copy.url()))
         processPasswordManagerSubmission(operation, copy, outgoingData);
     decorate(copy);
@@ -130,13 +130,12 @@ QNetworkReply *VeskNetworkAccessManager::createRequest(Operation operation, cons
     const bool marked = copy.hasRawHeader(UploadMarkerHeader);
     if (!marked && outgoingData && operation == PostOperation && controller
         && contentTypeOf(copy).contains(QLatin1String("multipart/form-data"), Qt::CaseInsensitive)) {
-        return takeOverUpload(operation, copy, outgoingData);
+        return takeOverUpload(controller, operation, copy, outgoingData);
     }
 
     QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, copy, outgoingData);
-    if (marked && outgoingData && controller) {
-        ViewControllerInterface::current()->startFileUpload(reply, outgoingData->peek(UploadLimit::MaxUploadBytes));
-    }
+    if (marked && outgoingData && controller)
+        controller->startFileUpload(reply, outgoingData->peek(UploadLimit::MaxUploadBytes));
     return reply;
 }
 
@@ -155,8 +154,8 @@ void VeskNetworkAccessManager::decorate(QNetworkRequest &request)
     m_requestOptions = NO_OPTION;
 }
 
-QNetworkReply *VeskNetworkAccessManager::takeOverUpload(Operation operation, const QNetworkRequest &request,
-                                                        QIODevice *outgoingData)
+QNetworkReply *VeskNetworkAccessManager::takeOverUpload(ViewControllerInterface *controller, Operation operation,
+                                                        const QNetworkRequest &request, QIODevice *outgoingData)
 {
     // QtWebKit connects to the reply only after this returns, so the abort
     // that ends the page's own load must come from the event loop. It is
@@ -178,7 +177,7 @@ QNetworkReply *VeskNetworkAccessManager::takeOverUpload(Operation operation, con
         upload.setRawHeader(UploadMarkerHeader, UploadMarkerValue);
         const QByteArray body = outgoingData->peek(UploadLimit::MaxUploadBytes);
         WriteLog(4, LogTag, "createRequest: upload of %i bytes goes to the browser view\n", body.size());
-        ViewControllerInterface::current()->makeRequestFromBrowserView(upload, operation, body);
+        controller->makeRequestFromBrowserView(upload, operation, body);
     }
     *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
     return *reply;

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 
 class QIODevice;
+class ViewControllerInterface;
 
 // The one network access manager of the phone screen's pages, the view
 // controller's probes and the downloads. It makes the traffic look like the
@@ -48,7 +49,9 @@ private:
     void processPasswordManagerSubmission(Operation operation, const QNetworkRequest &request,
                                           QIODevice *outgoingData);
     void askSavePassword(const QString &username, const QString &password);
-    QNetworkReply *takeOverUpload(Operation operation, const QNetworkRequest &request, QIODevice *outgoingData);
+    // Hands a page's multipart form to the browser view and ends the page's own request.
+    QNetworkReply *takeOverUpload(ViewControllerInterface *controller, Operation operation,
+                                  const QNetworkRequest &request, QIODevice *outgoingData);
 
     quint32 m_requestOptions = NO_OPTION;
 };

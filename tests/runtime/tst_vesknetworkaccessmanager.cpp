@@ -65,6 +65,7 @@ private slots:
     void passwordCapture();
     void passwordCaptureFromSubmittedForm_data();
     void passwordCaptureFromSubmittedForm();
+    void multipartFormTakenOverByBrowserView_data();
     void multipartFormTakenOverByBrowserView();
     void multipartPostedDirectly_data();
     void multipartPostedDirectly();
@@ -351,8 +352,21 @@ void tst_VeskNetworkAccessManager::passwordCaptureFromSubmittedForm()
     QVERIFY(!readLog().contains("hunter2"));
 }
 
+void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView_data()
+{
+    QTest::addColumn<int>("extraBytes");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("small form sent again by the browser view") << 0 << false;
+    QTest::newRow("form over 5 MB refused") << 5300000 << true;
+}
+
 void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView()
 {
+    QFETCH(int, extraBytes);
+    QFETCH(bool, refused);
+
+    ScriptedDialogs dialogs;
     TorvalineWebPage browserPage(0, 0);
     browserPage.setNetworkAccessManager(manager());
     TestViewController controller(&browserPage);
@@ -361,14 +375,26 @@ void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView()
 
     QSignalSpy webAppFinished(&webAppPage, &QWebPage::loadFinished);
     QSignalSpy browserFinished(&browserPage, &QWebPage::loadFinished);
-    webAppPage.mainFrame()->evaluateJavaScript(QStringLiteral("document.forms[0].submit();"));
+    webAppPage.mainFrame()->evaluateJavaScript(QStringLiteral(
+        "var f = document.forms[0]; var extra = document.createElement('input');"
+        "extra.type = 'hidden'; extra.name = 'extra'; extra.value = new Array(%1).join('x');"
+        "f.appendChild(extra); f.submit();").arg(extraBytes + 1));
 
-    // The page's own load ends cancelled; the browser view sends the form again, marked.
+    // The page's own load ends cancelled whatever happens to the form.
     QVERIFY(webAppFinished.wait(10000));
     QCOMPARE(webAppFinished.first().first().toBool(), false);
+
+    if (refused) {
+        QTRY_COMPARE(dialogs.requests().size(), 1);
+        QCOMPARE(dialogs.requests().first().title, QStringLiteral("error"));
+        QVERIFY(controller.browserLoads.isEmpty());
+        QVERIFY(m_server.requestsFor("/upload").isEmpty());
+        return;
+    }
+
+    // The browser view sends the form again, marked, and shows its progress.
     QTRY_COMPARE(browserFinished.size(), 1);
     QVERIFY(browserFinished.first().first().toBool());
-
     QCOMPARE(controller.browserLoads.size(), 1);
     QCOMPARE(controller.browserLoads.first().operation, QNetworkAccessManager::PostOperation);
     QCOMPARE(controller.browserLoads.first().request.rawHeader("simulator_file_upload"), QByteArray("1010"));
@@ -382,6 +408,7 @@ void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView()
     QCOMPARE(controller.uploads.size(), 1);
     QCOMPARE(controller.uploads.first().body, uploads.first().body);
     QCOMPARE(browserPage.mainFrame()->toPlainText(), QStringLiteral("stored"));
+    QVERIFY(dialogs.requests().isEmpty());
 }
 
 void tst_VeskNetworkAccessManager::multipartPostedDirectly_data()
