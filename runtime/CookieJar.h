@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QString>
+
+class QDataStream;
+
+// The persistent cookies of the pages shown in the phone screen. Loads
+// "cookies.ini" from the data folder on first use, keeps cookies under the
+// phone browser's acceptance rules, and writes the persistent ones back when
+// saved or destroyed.
+class CookieJar : public QNetworkCookieJar
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxCookieBytes = 4096;
+    static constexpr int MaxCookiesPerHost = 20;
+
+    explicit CookieJar(QObject *parent = nullptr);
+    // The same with an explicit data folder; the file is that folder's "cookies.ini".
+    explicit CookieJar(const QString &dataDirectory, QObject *parent = nullptr);
+    ~CookieJar() override;
+
+    QString cookieFilePath() const;
+
+    void load();
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url) override;
+    void purgeOldCookies();
+    // Empties the jar and deletes the file; true when a file was deleted.
+    bool clear();
+    // Takes in the cookies of another jar; one cookie per (domain, name, path).
+    void mergeFrom(const QNetworkCookieJar *other);
+
+    // True when a cookie of this domain belongs to the host: the domain,
+    // without its leading dot, is the host or one of its parents, matched on
+    // whole labels. An empty domain belongs to every host.
+    static bool domainMatchesHost(const QString &domain, const QString &host);
+
+public slots:
+    void save();
+
+private:
+    // QNetworkCookieJar keeps its list protected; the merge reads another jar's.
+    static QList<QNetworkCookie> cookiesOf(const QNetworkCookieJar *jar);
+    void moveFileAside();
+    void capCookiesOfHost(const QString &host);
+
+    bool m_loaded = false;
+    QString m_cookieFilePath;
+    QString m_dataDirectory;
+};
+
+// The value of "cookies" in the file: version 1, the count, then each cookie
+// in its full Set-Cookie form.
+QDataStream &operator<<(QDataStream &stream, const QList<QNetworkCookie> &cookies);
+QDataStream &operator>>(QDataStream &stream, QList<QNetworkCookie> &cookies);

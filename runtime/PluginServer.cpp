@@ -1,0 +1,78 @@
+#include "PluginServer.h"
+
+#include "core/Constants.h"
+#include "core/Log.h"
+#include "core/StorageManager.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QStringList>
+#include <QTcpSocket>
+
+namespace {
+
+const char *const kTag = "PluginServer";
+
+QString portSetting()
+{
+    StorageManager *store = StorageManager::instance();
+    return store ? store->get(QString(gSettingsGroup), QStringLiteral("brinpluginport")).toString() : QString();
+}
+
+} // namespace
+
+PluginServer::PluginServer(QObject *parent)
+    : QTcpServer(parent)
+{
+    WriteLog(4, kTag, "Constructing..\n");
+    QString port = portSetting();
+    if (port.isEmpty())
+        port = QStringLiteral("9221");
+    connect(this, &QTcpServer::newConnection, this, &PluginServer::newConnectionAvailable);
+    if (!listen(QHostAddress::LocalHost, static_cast<quint16>(port.toUInt())))
+        qDebug() << "error listening to the port";
+}
+
+PluginServer::~PluginServer()
+{
+    WriteLog(4, kTag, "Destructing...\n");
+}
+
+QMap<QString, QVariant> PluginServer::parseEvent(const QString &text)
+{
+    QMap<QString, QVariant> event;
+    const QStringList pieces = text.split(QLatin1Char(','));
+    for (const QString &piece : pieces) {
+        const QStringList parts = piece.split(QLatin1Char(':'));
+        if (parts.size() < 2)
+            continue;
+        event.insert(parts.at(0), parts.at(1));
+    }
+    return event;
+}
+
+void PluginServer::newConnectionAvailable()
+{
+    while (QTcpSocket *socket = nextPendingConnection()) {
+        // Qt never buffers more than one block; a fuller buffer is a flood.
+        socket->setReadBufferSize(MaxBlockSize);
+        connect(socket, &QTcpSocket::readyRead, this, &PluginServer::dataAvailable);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void PluginServer::dataAvailable()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket)
+        return;
+    if (socket->bytesAvailable() >= MaxBlockSize) {
+        WriteLog(1, kTag, "dropping a connection that sent a block of %i bytes or more\n", MaxBlockSize);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    const QString text = QString::fromLocal8Bit(socket->readAll());
+    qDebug() << text;
+    emit brinEventTriggered(parseEvent(text));
+}

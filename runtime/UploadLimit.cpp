@@ -1,0 +1,13 @@
+#include "UploadLimit.h"
+
+#include "PhonePrompt.h"
+
+#include <QCoreApplication>
+
+void UploadLimit::showTooLarge()
+{
+    PhonePrompt::ask(QCoreApplication::translate("UploadLimit", "error"),
+                     QCoreApplication::translate(
+                             "UploadLimit", "This file is too large to be uploaded. Chosse a file smaller than 5.0 MB."),
+                     QMessageBox::Ok);
+}

@@ -1,0 +1,23 @@
+#include "ViewControllerInterface.h"
+
+namespace {
+
+ViewControllerInterface *gCurrentController = nullptr;
+
+} // namespace
+
+ViewControllerInterface::~ViewControllerInterface()
+{
+    if (gCurrentController == this)
+        gCurrentController = nullptr;
+}
+
+ViewControllerInterface *ViewControllerInterface::current()
+{
+    return gCurrentController;
+}
+
+void ViewControllerInterface::setCurrent(ViewControllerInterface *controller)
+{
+    gCurrentController = controller;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The "objWebAppPref" object of web-app pages: per-app key/value
+// preferences, kept by the saved-logins controller. Empty names and keys are
+// refused with false or a null text.
+class WebAppPreference : public QObject
+{
+    Q_OBJECT
+
+public:
+    static WebAppPreference *instance();
+
+public slots:
+    bool setWgtPreference(const QString &webappname, const QString &key, const QString &value);
+    QString getWgtPreference(const QString &webappname, const QString &key);
+    bool removeWgtPreference(const QString &webappname, const QString &key);
+    bool clearWgtPreference(const QString &webappname);
+    QString getWgtPreferenceKey(const QString &webappname, int index);
+
+private:
+    WebAppPreference();
+};

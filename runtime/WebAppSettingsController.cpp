@@ -1,0 +1,122 @@
+#include "WebAppSettingsController.h"
+
+#include "PhonePrompt.h"
+#include "WebAppSettingsDatabase.h"
+
+#include "core/Log.h"
+#include "core/Platform.h"
+
+namespace {
+
+const char *const kTag = "WebAppSettingsController";
+
+WebAppSettingsController *s_instance = nullptr;
+
+} // namespace
+
+WebAppSettingsController *WebAppSettingsController::instance()
+{
+    if (!s_instance)
+        s_instance = new WebAppSettingsController;
+    return s_instance;
+}
+
+WebAppSettingsController::WebAppSettingsController()
+    : m_database(std::make_unique<WebAppSettingsDatabase>(Platform::dataFolder()))
+{
+    WriteLog(4, kTag, "Constructing..\n");
+}
+
+WebAppSettingsController::~WebAppSettingsController()
+{
+    WriteLog(4, kTag, "Destructing...\n");
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool WebAppSettingsController::hasLoginInfo(const QString &webappname) const
+{
+    return m_database->hasLoginInfo(webappname);
+}
+
+LoginInfo WebAppSettingsController::loginInfo(const QString &webappname) const
+{
+    return m_database->loginInfo(webappname);
+}
+
+bool WebAppSettingsController::saveLoginInfo(const LoginInfo &info)
+{
+    return m_database->saveLoginInfo(info.webappname, info.username, info.password, info.isblacklisted ? 1 : 0);
+}
+
+void WebAppSettingsController::askSavePassword(const QString &webappname, const QString &username,
+                                               const QString &password)
+{
+    LoginInfo info = loginInfo(webappname);
+    if (info.isblacklisted || username.isEmpty() || password.isEmpty())
+        return;
+    if (QString::localeAwareCompare(info.username, username) == 0
+        && QString::localeAwareCompare(info.password, password) == 0)
+        return;
+
+    info.webappname = webappname;
+    const bool nothingSaved = info.username.isEmpty() && info.password.isEmpty();
+    const QString text = nothingSaved ? tr("Would you like to save this password?")
+                                      : tr("Would you like to replace the currently saved password?");
+    const QMessageBox::StandardButtons buttons =
+        nothingSaved ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore : QMessageBox::Yes | QMessageBox::No;
+
+    switch (PhonePrompt::ask(tr("save password"), text, buttons)) {
+    case QMessageBox::Yes:
+        info.username = username;
+        info.password = password;
+        info.isblacklisted = false;
+        saveLoginInfo(info);
+        break;
+    case QMessageBox::Ignore:
+        info.isblacklisted = true;
+        saveLoginInfo(info);
+        break;
+    default:
+        break;
+    }
+}
+
+bool WebAppSettingsController::askClearPassword(const QString &webappname)
+{
+    const QMessageBox::StandardButton answer = PhonePrompt::ask(
+        tr("clear password"), tr("Clear saved password on %1?").arg(webappname), QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    return m_database->deleteLoginInfo(webappname);
+}
+
+QMap<QString, QString> WebAppSettingsController::preferences(const QString &webappname) const
+{
+    return m_database->preferences(webappname);
+}
+
+bool WebAppSettingsController::setPreference(const QString &webappname, const QString &key, const QString &value)
+{
+    return m_database->setPreference(webappname, key, value);
+}
+
+QString WebAppSettingsController::preference(const QString &webappname, const QString &key) const
+{
+    return m_database->preference(webappname, key);
+}
+
+bool WebAppSettingsController::removePreference(const QString &webappname, const QString &key)
+{
+    return m_database->removePreference(webappname, key);
+}
+
+bool WebAppSettingsController::clearPreferences(const QString &webappname)
+{
+    return m_database->clearPreferences(webappname);
+}
+
+QString WebAppSettingsController::preferenceKey(const QString &webappname, int index) const
+{
+    return m_database->preferenceKey(webappname, index);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "LoginInfo.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class WebAppSettingsDatabase;
+
+// Stands between the simulator and the saved-logins and preferences
+// database: answers what is saved, asks the user in the phone screen whether
+// a submitted password is to be saved or a saved one cleared, and forwards
+// the per-app preferences.
+class WebAppSettingsController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static WebAppSettingsController *instance();
+    ~WebAppSettingsController() override;
+
+    bool hasLoginInfo(const QString &webappname) const;
+    LoginInfo loginInfo(const QString &webappname) const;
+    bool saveLoginInfo(const LoginInfo &info);
+
+    // Asks whether a submitted login is to be saved (or is to replace the
+    // saved one) and stores the answer; asks nothing for a blacklisted app,
+    // an empty user name or password, or a login that is already saved.
+    void askSavePassword(const QString &webappname, const QString &username,
+                         const QString &password);
+    // True only when the user answered Yes and the saved login was deleted.
+    bool askClearPassword(const QString &webappname);
+
+    QMap<QString, QString> preferences(const QString &webappname) const;
+    bool setPreference(const QString &webappname, const QString &key, const QString &value);
+    QString preference(const QString &webappname, const QString &key) const;
+    bool removePreference(const QString &webappname, const QString &key);
+    bool clearPreferences(const QString &webappname);
+    QString preferenceKey(const QString &webappname, int index) const;
+
+private:
+    WebAppSettingsController();
+
+    std::unique_ptr<WebAppSettingsDatabase> m_database;
+};

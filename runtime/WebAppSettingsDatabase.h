@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LoginInfo.h"
+
+#include <QMap>
+#include <QString>
+
+// The SQLite file "webappsettings.db": one saved login per web app and any
+// number of key/value preferences per web app. Opens the file through the
+// connection "WebAppSettings", and deletes and re-creates it when its user
+// version is not the current one or its integrity check fails.
+//
+// Every lookup and write is a prepared statement with bound values, so names
+// and keys coming from page script never become part of the SQL text, and
+// every row of the table is seen.
+class WebAppSettingsDatabase
+{
+public:
+    // folder: where "webappsettings.db" lives; created when missing.
+    explicit WebAppSettingsDatabase(const QString &folder);
+    ~WebAppSettingsDatabase();
+
+    WebAppSettingsDatabase(const WebAppSettingsDatabase &) = delete;
+    WebAppSettingsDatabase &operator=(const WebAppSettingsDatabase &) = delete;
+
+    QString filePath() const;
+
+    bool saveLoginInfo(const QString &webappname, const QString &username,
+                       const QString &password, int isblacklisted);
+    bool deleteLoginInfo(const QString &webappname);
+    LoginInfo loginInfo(const QString &webappname) const;
+    bool hasLoginInfo(const QString &webappname) const;
+
+    bool setPreference(const QString &webappname, const QString &key, const QString &value);
+    QString preference(const QString &webappname, const QString &key) const;
+    bool removePreference(const QString &webappname, const QString &key);
+    bool clearPreferences(const QString &webappname);
+    // The key of the index-th preference of the web app in the order they
+    // were stored; a null text when there is no such row.
+    QString preferenceKey(const QString &webappname, int index) const;
+    QMap<QString, QString> preferences(const QString &webappname) const;
+
+private:
+    bool hasConnection() const;
+    void addConnection();
+    bool isVersionCurrent() const;
+    bool isIntact() const;
+    void createDatabase();
+    bool deleteDatabase();
+
+    QString m_filePath;
+};

@@ -1,0 +1,284 @@
+#include "TestViewController.h"
+#include "TorvalineWebPage.h"
+
+#include "HttpFixture.h"
+
+#include "core/Constants.h"
+#include "core/FileHelpers.h"
+#include "core/ScriptedDialogs.h"
+#include "core/StorageManager.h"
+#include "core/WebAppManager.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QtTest>
+
+namespace {
+
+// Opens the protected file chooser, which WebKit calls for a file input.
+class ChooserPage : public TorvalineWebPage
+{
+public:
+    ChooserPage() : TorvalineWebPage(0, 0) {}
+    using TorvalineWebPage::chooseFile;
+};
+
+bool writeFile(const QString &path, const QByteArray &content, qint64 size = -1)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return false;
+    return size < 0 || file.resize(size);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_TorvalineWebPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void userAgent_data();
+    void userAgent();
+    void scriptNavigation_data();
+    void scriptNavigation();
+    void linkClickAndChildFrames();
+    void scriptDialogs_data();
+    void scriptDialogs();
+    void chooseFile_data();
+    void chooseFile();
+
+private:
+    bool load(QWebPage &page, const QUrl &url);
+
+    HttpFixture m_server;
+    QNetworkAccessManager m_network;
+};
+
+void tst_TorvalineWebPage::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.setResponse("/app", "<html><body><a id='link' href='/linked'>go</a>"
+                                 "<input type='file' id='file'></body></html>");
+    m_server.setResponse("/other", "<html><body>other</body></html>");
+    m_server.setResponse("/linked", "<html><body>linked</body></html>");
+    m_server.setResponse("/framed", "<html><body><iframe src='/child'></iframe></body></html>");
+    m_server.setResponse("/child", "<html><body>child</body></html>");
+}
+
+bool tst_TorvalineWebPage::load(QWebPage &page, const QUrl &url)
+{
+    page.setNetworkAccessManager(&m_network);
+    QSignalSpy finished(&page, &QWebPage::loadFinished);
+    page.mainFrame()->load(url);
+    return finished.wait(10000) && finished.first().first().toBool();
+}
+
+void tst_TorvalineWebPage::userAgent_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("touch and type 240x320: R7-11") << 0 << 0 << QString(gUserAgentRow1);
+    QTest::newRow("full touch 240x400: the fourth row") << 2 << 2 << QString(gUserAgentRow4);
+    QTest::newRow("non touch 240x320: R5-20") << 1 << 0 << QString(gUserAgentRow2);
+    QTest::newRow("full touch 240x320: R5-20") << 2 << 0 << QString(gUserAgentRow2);
+    QTest::newRow("non touch 320x240: M2-40") << 1 << 1 << QString(gUserAgentRow3);
+    QTest::newRow("touch and type 320x240: M2-40") << 0 << 1 << QString(gUserAgentRow3);
+    QTest::newRow("touch and type 240x400 fits no rule: first row") << 0 << 2 << QString(gUserAgentRow1);
+    QTest::newRow("unknown codes: first row") << 7 << 9 << QString(gUserAgentRow1);
+}
+
+void tst_TorvalineWebPage::userAgent()
+{
+    QFETCH(int, mode);
+    QFETCH(int, resolution);
+    QFETCH(QString, row);
+
+    QCOMPARE(TorvalineWebPage::userAgentFor(mode, resolution), row + QStringLiteral("2.3.0.201301251139"));
+    QVERIFY(row.endsWith(QLatin1String("Kordane/")));
+}
+
+void tst_TorvalineWebPage::scriptNavigation_data()
+{
+    QTest::addColumn<bool>("webAppViewCurrent");
+    QTest::addColumn<bool>("clicked");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("toBrowserView");
+
+    QTest::newRow("after a click: browser view") << true << true << "/other" << true;
+    QTest::newRow("without a click: stays") << true << false << "/other" << false;
+    QTest::newRow("to the app's own address: stays") << true << true << "/app" << false;
+    QTest::newRow("browser view shown: stays") << false << true << "/other" << false;
+}
+
+void tst_TorvalineWebPage::scriptNavigation()
+{
+    QFETCH(bool, webAppViewCurrent);
+    QFETCH(bool, clicked);
+    QFETCH(QString, target);
+    QFETCH(bool, toBrowserView);
+
+    WebAppManager webApp;
+    webApp.setLocalWebApp(false);
+    webApp.setManifestPath(m_server.url(QStringLiteral("/app")).toString());
+    TestViewController controller;
+    controller.webAppViewCurrent = webAppViewCurrent;
+
+    TorvalineWebPage page(0, 0);
+    QVERIFY(load(page, m_server.url(QStringLiteral("/app"))));
+    QSignalSpy switched(&page, &TorvalineWebPage::switchToBrowserView);
+    QSignalSpy loading(&page, &TorvalineWebPage::loadingUrl);
+    QSignalSpy finished(&page, &QWebPage::loadFinished);
+
+    page.setPageLinkClicked(clicked);
+    page.mainFrame()->evaluateJavaScript(QStringLiteral("location.href = '%1';").arg(target));
+    const QUrl targetUrl = m_server.url(target);
+    if (toBrowserView) {
+        QTRY_COMPARE(switched.size(), 1);
+        QCOMPARE(switched.first().first().toUrl(), targetUrl);
+        QVERIFY(!page.pageLinkClicked());
+        QVERIFY(loading.isEmpty());
+        QCOMPARE(page.mainFrame()->url(), m_server.url(QStringLiteral("/app")));
+    } else {
+        QVERIFY(finished.wait(10000));
+        QVERIFY(switched.isEmpty());
+        QCOMPARE(page.mainFrame()->url(), targetUrl);
+        QCOMPARE(loading.size(), 1);
+        QCOMPARE(loading.first().first().toUrl(), targetUrl);
+    }
+    QCOMPARE(page.currentUrl(), targetUrl);
+}
+
+void tst_TorvalineWebPage::linkClickAndChildFrames()
+{
+    TorvalineWebPage page(1, 0);
+    QSignalSpy loading(&page, &TorvalineWebPage::loadingUrl);
+    QVERIFY(load(page, m_server.url(QStringLiteral("/framed"))));
+    QTRY_COMPARE(m_server.requestsFor("/child").size(), 1);
+    QCOMPARE(loading.size(), 1);
+    QCOMPARE(loading.first().first().toUrl(), m_server.url(QStringLiteral("/framed")));
+
+    QVERIFY(load(page, m_server.url(QStringLiteral("/app"))));
+    QSignalSpy clicked(&page, &TorvalineWebPage::LinkClicked);
+    QSignalSpy finished(&page, &QWebPage::loadFinished);
+    page.mainFrame()->evaluateJavaScript(QStringLiteral("document.getElementById('link').click();"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.first().first().toUrl(), m_server.url(QStringLiteral("/linked")));
+    QCOMPARE(page.currentUrl(), m_server.url(QStringLiteral("/linked")));
+}
+
+void tst_TorvalineWebPage::scriptDialogs_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QVariant>("result");
+
+    const int okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    QTest::newRow("alert") << "alert('Saved')" << int(QMessageBox::Ok) << "alert" << int(QMessageBox::Ok)
+                           << QVariant();
+    QTest::newRow("confirm with OK") << "confirm('Saved')" << int(QMessageBox::Ok) << "confirm" << okCancel
+                                     << QVariant(true);
+    QTest::newRow("confirm with Cancel") << "confirm('Saved')" << int(QMessageBox::Cancel) << "confirm" << okCancel
+                                         << QVariant(false);
+    QTest::newRow("confirm taken down") << "confirm('Saved')" << int(QMessageBox::NoButton) << "confirm" << okCancel
+                                        << QVariant(false);
+}
+
+void tst_TorvalineWebPage::scriptDialogs()
+{
+    QFETCH(QString, script);
+    QFETCH(int, answer);
+    QFETCH(QString, title);
+    QFETCH(int, buttons);
+    QFETCH(QVariant, result);
+
+    ScriptedDialogs dialogs;
+    dialogs.pushButton(QMessageBox::StandardButton(answer));
+    TorvalineWebPage page(0, 0);
+    const QVariant value = page.mainFrame()->evaluateJavaScript(script);
+
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().first().title, title);
+    QCOMPARE(dialogs.requests().first().text, QStringLiteral("Saved"));
+    QCOMPARE(int(dialogs.requests().first().buttons), buttons);
+    if (result.isValid())
+        QCOMPARE(value.toBool(), result.toBool());
+}
+
+void tst_TorvalineWebPage::chooseFile_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("uploadFolderWritable");
+    QTest::addColumn<bool>("staleCopy");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("copied into the upload folder") << false << true << false << qint64(100) << "copy";
+    QTest::newRow("an older copy is replaced") << false << true << true << qint64(100) << "copy";
+    QTest::newRow("cancelled") << true << true << false << qint64(100) << "";
+    QTest::newRow("over the limit after the copy: refused") << false << true << false << qint64(6000000) << "";
+    QTest::newRow("copy failed: original passed on") << false << false << false << qint64(100) << "original";
+    QTest::newRow("copy failed, original over the limit: refused") << false << false << false << qint64(5242881)
+                                                                   << "";
+}
+
+void tst_TorvalineWebPage::chooseFile()
+{
+    QFETCH(bool, cancel);
+    QFETCH(bool, uploadFolderWritable);
+    QFETCH(bool, staleCopy);
+    QFETCH(qint64, size);
+    QFETCH(QString, result);
+
+    QTemporaryDir dir;
+    const QString uploadFolder = dir.filePath(QStringLiteral("upload"));
+    if (uploadFolderWritable)
+        QVERIFY(QDir().mkpath(uploadFolder));
+    setFileUploadPath(uploadFolder);
+    const QString original = dir.filePath(QStringLiteral("report.txt"));
+    QVERIFY(writeFile(original, "fresh", size));
+    const QString copy = QDir::toNativeSeparators(uploadFolder + QStringLiteral("/report.txt"));
+    if (staleCopy)
+        QVERIFY(writeFile(copy, "stale"));
+
+    // The chooser starts in the stored folder; one row has one stored.
+    StorageManager::instance()->set(QString(gSettingsGroup), QStringLiteral("downloadFilepath"),
+                                    staleCopy ? dir.path() : QString());
+    ScriptedDialogs dialogs;
+    if (!cancel)
+        dialogs.pushFiles({original});
+    ChooserPage page;
+    const QString chosen = page.chooseFile(page.mainFrame(), QString());
+
+    const QString expected = result == QLatin1String("copy") ? copy
+            : result == QLatin1String("original") ? original : QString();
+    QCOMPARE(chosen, expected);
+    QCOMPARE(page.chosenUploadFile(), expected);
+    const DialogRequest fileDialog = dialogs.requests().first();
+    QCOMPARE(fileDialog.title, QStringLiteral("Select file to upload"));
+    QCOMPARE(fileDialog.filter, QStringLiteral("All files (*.*)"));
+    QCOMPARE(fileDialog.directory, staleCopy ? dir.path() : QString());
+    if (result == QLatin1String("copy"))
+        QCOMPARE(readFile(copy).left(5), QByteArray("fresh"));
+    if (!cancel && size > 5242880) {
+        QCOMPARE(dialogs.requests().size(), 2);
+        QVERIFY(dialogs.requests().last().text.startsWith(QLatin1String("This file is too large to be uploaded.")));
+    }
+}
+
+QTEST_MAIN(tst_TorvalineWebPage)
+#include "tst_torvalinewebpage.moc"

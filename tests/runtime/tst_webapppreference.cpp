@@ -1,0 +1,155 @@
+#include "WebAppPreference.h"
+#include "WebAppSettingsController.h"
+
+#include "core/Platform.h"
+
+#include <QFile>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QtTest>
+
+// widget.preferences driven from page script, built the way the web-app
+// view builds it: the declared and saved pairs, then widgetobject.js pasted
+// inside the object literal, with "objWebAppPref" added to the page.
+class tst_WebAppPreference : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storesThroughThePreferenceObject();
+    void declaredPairsAndSavedPairs();
+    void keysAndClear();
+    void propertiesAreSavedOnUnload();
+
+private:
+    void loadApp(const QString &name, const QString &declaredPairs);
+    QVariant js(const QString &script);
+
+    QString m_objectFile;
+    QWebPage *m_page = nullptr;
+    QString m_app;
+    int m_apps = 0;
+};
+
+void tst_WebAppPreference::initTestCase()
+{
+    QFile::remove(Platform::dataFolder() + QStringLiteral("webappsettings.db"));
+    QFile file(qEnvironmentVariable("KORDANE_SOURCE_DIR")
+               + QStringLiteral("/resources/files/platformservices/api/vesk/widgetobject.js"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    m_objectFile = QString::fromUtf8(file.readAll());
+}
+
+void tst_WebAppPreference::init()
+{
+    m_page = new QWebPage;
+    m_app = QStringLiteral("App %1").arg(++m_apps);
+}
+
+void tst_WebAppPreference::cleanup()
+{
+    delete m_page;
+    m_page = nullptr;
+}
+
+void tst_WebAppPreference::loadApp(const QString &name, const QString &declaredPairs)
+{
+    m_page->mainFrame()->setHtml(QStringLiteral("<html><body></body></html>"));
+    QString savedPairs;
+    const QMap<QString, QString> saved = WebAppSettingsController::instance()->preferences(name);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        savedPairs += QStringLiteral("'") + it.key() + QStringLiteral("' : '") + it.value() + QStringLiteral("', ");
+
+    QString script = QStringLiteral("window.widget = {};widget.name = '") + name + QStringLiteral("';");
+    if (!declaredPairs.isEmpty())
+        script += QStringLiteral("widget.preferences = { ") + declaredPairs + QStringLiteral("\n") + savedPairs
+                  + QStringLiteral("\n") + m_objectFile + QStringLiteral(" };");
+    else
+        script += QStringLiteral("widget.preferences = {") + savedPairs + QStringLiteral("\n") + m_objectFile
+                  + QStringLiteral("};");
+    script += QStringLiteral("window.onunload=function(){widget.preferences.saveKeyValueOnunload();}");
+
+    m_page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), WebAppPreference::instance());
+    m_page->mainFrame()->evaluateJavaScript(script);
+    QCOMPARE(js(QStringLiteral("typeof widget.preferences.setItem")).toString(), QStringLiteral("function"));
+}
+
+QVariant tst_WebAppPreference::js(const QString &script)
+{
+    return m_page->mainFrame()->evaluateJavaScript(script);
+}
+
+void tst_WebAppPreference::storesThroughThePreferenceObject()
+{
+    loadApp(m_app, QString());
+    QVERIFY(js(QStringLiteral("widget.preferences.getItem('colour') === null")).toBool());
+
+    js(QStringLiteral("widget.preferences.setItem('colour', 'red');"
+                      "widget.preferences.setItem('empty', '');"
+                      "widget.preferences.setItem('count', 3);"));
+    QCOMPARE(js(QStringLiteral("widget.preferences.getItem('colour')")).toString(), QStringLiteral("red"));
+    QVERIFY(js(QStringLiteral("widget.preferences.getItem('empty') === ''")).toBool());
+    QVERIFY(js(QStringLiteral("widget.preferences.getItem('count') === '3'")).toBool());
+    QCOMPARE(js(QStringLiteral("widget.preferences.colour")).toString(), QStringLiteral("red"));
+    QCOMPARE(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("colour")), QStringLiteral("red"));
+
+    js(QStringLiteral("widget.preferences.removeItem('colour');"));
+    QVERIFY(js(QStringLiteral("widget.preferences.getItem('colour') === null")).toBool());
+    QVERIFY(js(QStringLiteral("widget.preferences.colour === undefined")).toBool());
+    QVERIFY(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("colour")).isNull());
+
+    // A quote in the name is data, not script or SQL.
+    const QString quoted = m_app + QStringLiteral("'s");
+    js(QStringLiteral("widget.name = \"") + quoted + QStringLiteral("\"; widget.preferences.setItem('k', 'v');"));
+    QCOMPARE(WebAppSettingsController::instance()->preference(quoted, QStringLiteral("k")), QStringLiteral("v"));
+}
+
+void tst_WebAppPreference::declaredPairsAndSavedPairs()
+{
+    QVERIFY(WebAppSettingsController::instance()->setPreference(m_app, QStringLiteral("theme"), QStringLiteral("dark")));
+    loadApp(m_app, QStringLiteral("'theme' : 'light', 'lang' : 'fi', "));
+
+    QCOMPARE(js(QStringLiteral("widget.preferences.theme")).toString(), QStringLiteral("dark"));
+    QCOMPARE(js(QStringLiteral("widget.preferences.getItem('theme')")).toString(), QStringLiteral("dark"));
+    QCOMPARE(js(QStringLiteral("widget.preferences.getItem('lang')")).toString(), QStringLiteral("fi"));
+    QVERIFY(js(QStringLiteral("widget.preferences.getItem('missing') === null")).toBool());
+}
+
+void tst_WebAppPreference::keysAndClear()
+{
+    WebAppSettingsController::instance()->setPreference(QStringLiteral("Bystander"), QStringLiteral("k"),
+                                                        QStringLiteral("v"));
+    loadApp(m_app, QString());
+    js(QStringLiteral("widget.preferences.setItem('b', '1'); widget.preferences.setItem('a', '2');"));
+    QCOMPARE(js(QStringLiteral("widget.preferences.key(0)")).toString(), QStringLiteral("b"));
+    QCOMPARE(js(QStringLiteral("widget.preferences.key(1)")).toString(), QStringLiteral("a"));
+    QVERIFY(js(QStringLiteral("widget.preferences.key(2) === null")).toBool());
+    QVERIFY(js(QStringLiteral("widget.preferences.key(5) === null")).toBool());
+
+    js(QStringLiteral("widget.preferences.clear();"));
+    QVERIFY(js(QStringLiteral("widget.preferences.key(0) === null")).toBool());
+    QVERIFY(js(QStringLiteral("widget.preferences.a === undefined && "
+                              "typeof widget.preferences.getItem === 'function'")).toBool());
+    QVERIFY(WebAppSettingsController::instance()->preferences(m_app).isEmpty());
+    QCOMPARE(WebAppSettingsController::instance()->preference(QStringLiteral("Bystander"), QStringLiteral("k")),
+             QStringLiteral("v"));
+}
+
+void tst_WebAppPreference::propertiesAreSavedOnUnload()
+{
+    loadApp(m_app, QString());
+    js(QStringLiteral("widget.preferences.score = 42;"));
+    QVERIFY(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("score")).isNull());
+
+    m_page->mainFrame()->setHtml(QStringLiteral("<html><body>next</body></html>"));
+    QCOMPARE(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("score")), QStringLiteral("42"));
+
+    loadApp(m_app, QString());
+    QCOMPARE(js(QStringLiteral("widget.preferences.getItem('score')")).toString(), QStringLiteral("42"));
+}
+
+QTEST_MAIN(tst_WebAppPreference)
+#include "tst_webapppreference.moc"

@@ -1,0 +1,205 @@
+#include "WebAppPreference.h"
+#include "WebAppSettingsController.h"
+
+#include "core/Platform.h"
+#include "core/ScriptedDialogs.h"
+
+#include <QFile>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(LoginInfo)
+
+namespace {
+
+LoginInfo login(const QString &user, const QString &password, bool never = false)
+{
+    LoginInfo info;
+    info.webappname = user.isEmpty() && password.isEmpty() && !never ? QString() : QStringLiteral("placeholder");
+    info.username = user;
+    info.password = password;
+    info.isblacklisted = never;
+    return info;
+}
+
+const QMessageBox::StandardButtons kSaveButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore;
+const QMessageBox::StandardButtons kReplaceButtons = QMessageBox::Yes | QMessageBox::No;
+const QString kSaveText = QStringLiteral("Would you like to save this password?");
+const QString kReplaceText = QStringLiteral("Would you like to replace the currently saved password?");
+
+} // namespace
+
+// The saved-login states (nothing, saved, never) driven through the phone's
+// message box seam.
+class tst_WebAppSettingsController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void askSavePassword_data();
+    void askSavePassword();
+    void askClearPassword_data();
+    void askClearPassword();
+    void preferenceObjectRefusesEmptyNamesAndKeys();
+
+private:
+    QString uniqueApp();
+    void store(const QString &app, const LoginInfo &state);
+
+    int m_apps = 0;
+};
+
+void tst_WebAppSettingsController::initTestCase()
+{
+    // Each run starts from an empty file in the test's private data folder.
+    QFile::remove(Platform::dataFolder() + QStringLiteral("webappsettings.db"));
+    WebAppSettingsController::instance();
+    QVERIFY(QFile::exists(Platform::dataFolder() + QStringLiteral("webappsettings.db")));
+}
+
+QString tst_WebAppSettingsController::uniqueApp()
+{
+    return QStringLiteral("App %1").arg(++m_apps);
+}
+
+void tst_WebAppSettingsController::store(const QString &app, const LoginInfo &state)
+{
+    if (state.webappname.isEmpty())
+        return;
+    LoginInfo info = state;
+    info.webappname = app;
+    QVERIFY(WebAppSettingsController::instance()->saveLoginInfo(info));
+}
+
+void tst_WebAppSettingsController::askSavePassword_data()
+{
+    QTest::addColumn<LoginInfo>("before");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("askedText");     // empty: no question
+    QTest::addColumn<int>("askedButtons");
+    QTest::addColumn<LoginInfo>("after");
+
+    const LoginInfo nothing = login(QString(), QString());
+    const LoginInfo saved = login(QStringLiteral("ann"), QStringLiteral("one"));
+    const LoginInfo never = login(QString(), QString(), true);
+    const QString ann = QStringLiteral("ann");
+
+    QTest::newRow("nothing saved, Yes saves")
+        << nothing << ann << QStringLiteral("one") << int(QMessageBox::Yes) << kSaveText << int(kSaveButtons) << saved;
+    QTest::newRow("nothing saved, No keeps nothing")
+        << nothing << ann << QStringLiteral("one") << int(QMessageBox::No) << kSaveText << int(kSaveButtons) << nothing;
+    QTest::newRow("nothing saved, Never marks the app")
+        << nothing << ann << QStringLiteral("one") << int(QMessageBox::Ignore) << kSaveText << int(kSaveButtons)
+        << never;
+    QTest::newRow("box taken down keeps nothing")
+        << nothing << ann << QStringLiteral("one") << int(QMessageBox::NoButton) << kSaveText << int(kSaveButtons)
+        << nothing;
+    QTest::newRow("same login again asks nothing")
+        << saved << ann << QStringLiteral("one") << int(QMessageBox::Yes) << QString() << 0 << saved;
+    QTest::newRow("new password, Yes replaces")
+        << saved << ann << QStringLiteral("two") << int(QMessageBox::Yes) << kReplaceText << int(kReplaceButtons)
+        << login(ann, QStringLiteral("two"));
+    QTest::newRow("new user, No keeps the old one")
+        << saved << QStringLiteral("bob") << QStringLiteral("one") << int(QMessageBox::No) << kReplaceText
+        << int(kReplaceButtons) << saved;
+    QTest::newRow("never asks nothing")
+        << never << ann << QStringLiteral("one") << int(QMessageBox::Yes) << QString() << 0 << never;
+    QTest::newRow("empty user asks nothing")
+        << nothing << QString() << QStringLiteral("one") << int(QMessageBox::Yes) << QString() << 0 << nothing;
+    QTest::newRow("empty password asks nothing")
+        << saved << ann << QString() << int(QMessageBox::Yes) << QString() << 0 << saved;
+}
+
+void tst_WebAppSettingsController::askSavePassword()
+{
+    QFETCH(LoginInfo, before);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, answer);
+    QFETCH(QString, askedText);
+    QFETCH(int, askedButtons);
+    QFETCH(LoginInfo, after);
+
+    const QString app = uniqueApp();
+    store(app, before);
+
+    ScriptedDialogs dialogs;
+    dialogs.pushButton(QMessageBox::StandardButton(answer));
+    WebAppSettingsController::instance()->askSavePassword(app, user, password);
+
+    if (askedText.isEmpty()) {
+        QVERIFY(dialogs.requests().isEmpty());
+    } else {
+        QCOMPARE(dialogs.requests().size(), 1);
+        QCOMPARE(dialogs.requests().first().title, QStringLiteral("save password"));
+        QCOMPARE(dialogs.requests().first().text, askedText);
+        QCOMPARE(int(dialogs.requests().first().buttons), askedButtons);
+    }
+
+    const LoginInfo stored = WebAppSettingsController::instance()->loginInfo(app);
+    QCOMPARE(stored.webappname, after.webappname.isEmpty() ? QString() : app);
+    QCOMPARE(stored.username, after.username);
+    QCOMPARE(stored.password, after.password);
+    QCOMPARE(stored.isblacklisted, after.isblacklisted);
+    QCOMPARE(WebAppSettingsController::instance()->hasLoginInfo(app), !after.webappname.isEmpty());
+}
+
+void tst_WebAppSettingsController::askClearPassword_data()
+{
+    QTest::addColumn<LoginInfo>("before");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("cleared");
+
+    QTest::newRow("Yes clears a saved login") << login(QStringLiteral("ann"), QStringLiteral("one"))
+                                              << int(QMessageBox::Yes) << true;
+    QTest::newRow("Yes clears the never mark") << login(QString(), QString(), true) << int(QMessageBox::Yes) << true;
+    QTest::newRow("No keeps it") << login(QStringLiteral("ann"), QStringLiteral("one")) << int(QMessageBox::No)
+                                 << false;
+    QTest::newRow("box taken down keeps it") << login(QStringLiteral("ann"), QStringLiteral("one"))
+                                             << int(QMessageBox::NoButton) << false;
+    QTest::newRow("Yes with nothing saved") << login(QString(), QString()) << int(QMessageBox::Yes) << false;
+}
+
+void tst_WebAppSettingsController::askClearPassword()
+{
+    QFETCH(LoginInfo, before);
+    QFETCH(int, answer);
+    QFETCH(bool, cleared);
+
+    const QString app = uniqueApp();
+    store(app, before);
+
+    ScriptedDialogs dialogs;
+    dialogs.pushButton(QMessageBox::StandardButton(answer));
+    QCOMPARE(WebAppSettingsController::instance()->askClearPassword(app), cleared);
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().first().title, QStringLiteral("clear password"));
+    QCOMPARE(dialogs.requests().first().text, QStringLiteral("Clear saved password on %1?").arg(app));
+    QCOMPARE(dialogs.requests().first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(WebAppSettingsController::instance()->hasLoginInfo(app), !before.webappname.isEmpty() && !cleared);
+}
+
+void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
+{
+    WebAppPreference *preference = WebAppPreference::instance();
+    const QString app = uniqueApp();
+
+    QVERIFY(!preference->setWgtPreference(QString(), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(!preference->setWgtPreference(app, QString(), QStringLiteral("v")));
+    QVERIFY(preference->getWgtPreference(QString(), QStringLiteral("k")).isNull());
+    QVERIFY(preference->getWgtPreference(app, QString()).isNull());
+    QVERIFY(!preference->removeWgtPreference(QString(), QStringLiteral("k")));
+    QVERIFY(!preference->removeWgtPreference(app, QString()));
+    QVERIFY(!preference->clearWgtPreference(QString()));
+    QVERIFY(preference->getWgtPreferenceKey(QString(), 0).isNull());
+    QVERIFY(WebAppSettingsController::instance()->preferences(app).isEmpty());
+
+    QVERIFY(preference->setWgtPreference(app, QStringLiteral("k"), QString()));
+    QCOMPARE(WebAppSettingsController::instance()->preferences(app),
+             (QMap<QString, QString>{{QStringLiteral("k"), QString()}}));
+}
+
+QTEST_MAIN(tst_WebAppSettingsController)
+#include "tst_webappsettingscontroller.moc"
