@@ -233,6 +233,9 @@ bool CookieJar::clear()
 
 void CookieJar::mergeFrom(const QNetworkCookieJar *other)
 {
+    // Merged into an unread jar, the cookies would be replaced by the file's
+    // on the next load and never saved.
+    load();
     QList<QNetworkCookie> own = allCookies();
     QList<QNetworkCookie> others = cookiesOf(other);
     for (QNetworkCookie &cookie : own) {

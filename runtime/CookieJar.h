@@ -32,7 +32,8 @@ public:
     void purgeOldCookies();
     // Empties the jar and deletes the file; true when a file was deleted.
     bool clear();
-    // Takes in the cookies of another jar; one cookie per (domain, name, path).
+    // Takes in the cookies of another jar, reading the file first when needed;
+    // one cookie per (domain, name, path).
     void mergeFrom(const QNetworkCookieJar *other);
 
     // True when a cookie of this domain belongs to the host: the domain,

@@ -77,6 +77,7 @@ private slots:
     void unusedJarLeavesFileAlone();
     void mergeFrom_data();
     void mergeFrom();
+    void mergeBeforeFirstUseKeepsSavedCookies();
     void clearDeletesFile();
 };
 
@@ -475,6 +476,29 @@ void tst_CookieJar::mergeFrom()
     wanted.sort();
     QCOMPARE(actual, wanted);
     QCOMPARE(describe(otherJar.allCookies()), describe(other));
+}
+
+void tst_CookieJar::mergeBeforeFirstUseKeepsSavedCookies()
+{
+    QTemporaryDir dir;
+    const QUrl url(QStringLiteral("http://www.example.com/"));
+    {
+        CookieJar earlier(dir.path());
+        QVERIFY(earlier.setCookiesFromUrl(QNetworkCookie::parseCookies("saved=1; max-age=3600"), url));
+    }
+    {
+        // The phone frame may merge the pages' cookies before it asked the jar anything.
+        ListJar pages;
+        pages.setAllCookies({cookie("fresh", "2", "www.example.com", QStringLiteral("/"), nextYear)});
+        CookieJar jar(dir.path());
+        jar.mergeFrom(&pages);
+        jar.save();
+    }
+    QStringList names;
+    for (const QNetworkCookie &c : CookieJar(dir.path()).cookiesForUrl(url))
+        names << QString::fromLatin1(c.name());
+    names.sort();
+    QCOMPARE(names, QStringList({QStringLiteral("fresh"), QStringLiteral("saved")}));
 }
 
 void tst_CookieJar::clearDeletesFile()
