@@ -17,6 +17,7 @@
 
 namespace {
 
+// Both rules closed: Qt drops a style sheet it cannot parse as a whole.
 const char HomeButtonStyle[] =
     "QPushButton{ border: 0px solid #00AEDE;background-color: rgba(0, 0, 0, 0%);} "
     "QPushButton:pressed{border: 2px solid #00AEDE;background-color: rgba(0, 0, 0, 0%);}";

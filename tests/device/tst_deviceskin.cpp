@@ -196,6 +196,7 @@ private slots:
     void dragOutsideAreasMovesTheOwner();
     void defaultPagePressesNoKey();
     void pictureSizesTheOwner();
+    void homeScreenButton();
     void layouts_data();
     void layouts();
     void unsupportedLayoutsAreIgnored();
@@ -517,6 +518,23 @@ void tst_DeviceSkin::pictureSizesTheOwner()
     QCOMPARE(phone.owner.mask().boundingRect(), QRect(QPoint(0, 0), Picture));
     QVERIFY(!phone.owner.mask().contains(QPoint(1, 1)));
     QVERIFY(phone.owner.mask().contains(QPoint(5, 1)));
+}
+
+void tst_DeviceSkin::homeScreenButton()
+{
+    Phone phone;
+    auto *home = phone.skin->findChild<QPushButton *>(QStringLiteral("HomeScreenWidget"));
+    QVERIFY(home);
+    QVERIFY(home->isHidden());
+    QVERIFY(home->text().isEmpty());
+
+    // A style sheet Qt cannot parse is dropped whole: the pressed button
+    // would then lose its blue frame.
+    home->resize(40, 30);
+    home->setDown(true);
+    QCOMPARE(home->grab().toImage().pixelColor(0, 0), QColor(0x00, 0xAE, 0xDE));
+    home->setDown(false);
+    QCOMPARE(home->grab().toImage().pixelColor(0, 0).alpha(), 0);
 }
 
 void tst_DeviceSkin::layouts_data()
