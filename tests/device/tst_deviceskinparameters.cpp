@@ -61,6 +61,7 @@ private slots:
     void areaLines_data();
     void areaLines();
     void areasEndTheKeySection();
+    void fewerAreasThanAnnounced_data();
     void fewerAreasThanAnnounced();
     void floatButtons();
     void oldFormat();
@@ -369,14 +370,24 @@ void tst_DeviceSkinParameters::areasEndTheKeySection()
     QVERIFY(!p.portrait);
 }
 
+void tst_DeviceSkinParameters::fewerAreasThanAnnounced_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<QByteArray>("warning");
+    QTest::newRow("one line short") << QByteArray("3") << QByteArray("expected 3, got 2.");
+    QTest::newRow("a count no memory could hold") << QByteArray("2147483647") << QByteArray("expected 2147483647, got 2.");
+}
+
 void tst_DeviceSkinParameters::fewerAreasThanAnnounced()
 {
+    QFETCH(QByteArray, count);
+    QFETCH(QByteArray, warning);
     SkinFolder skin;
     skin.writeImage(QStringLiteral("up.png"));
     skin.writeImage(QStringLiteral("down.png"));
-    skin.writeSkin(Pictures + "Areas=3\n\nA 1 0 0 1 1\nB 2 0 0 1 1\n");
+    skin.writeSkin(Pictures + "Areas=" + count + "\n\nA 1 0 0 1 1\nB 2 0 0 1 1\n");
 
-    QTest::ignoreMessage(QtWarningMsg, "Mismatch in number of areas, expected 3, got 2.");
+    QTest::ignoreMessage(QtWarningMsg, ("Mismatch in number of areas, " + warning).constData());
     DeviceSkinParameters p;
     QString message;
     QVERIFY2(p.load(skin.folder(), &message), qPrintable(message));
