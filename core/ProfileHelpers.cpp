@@ -43,6 +43,18 @@ const PhoneModeSpec gPhoneModes[] = {
     {"Full Touch", "FT", "Orvel Standard Multi"},
 };
 
+// Codes arrive as plain ints from the views; an unknown one reads as the
+// first entry instead of past the end of the table.
+const ResolutionSpec &resolutionSpec(int code)
+{
+    return code >= Res240x320 && code <= Res240x400 ? gResolutions[code] : gResolutions[Res240x320];
+}
+
+const PhoneModeSpec &phoneModeSpec(int mode)
+{
+    return mode >= TouchAndType && mode <= FullTouch ? gPhoneModes[mode] : gPhoneModes[TouchAndType];
+}
+
 QString currentResolution()
 {
     const WebAppManager *manager = WebAppManager::current();
@@ -68,19 +80,17 @@ ScreenResolution resolutionFromString(const QString &text)
 
 QString resolutionText(ScreenResolution resolution)
 {
-    return QLatin1String(gResolutions[resolution].text);
+    return QLatin1String(resolutionSpec(resolution).text);
 }
 
 int screenWidthForResolution(int resolution)
 {
-    return resolution == Res320x240 ? gResolutions[Res320x240].width : gResolutions[Res240x320].width;
+    return resolutionSpec(resolution).width;
 }
 
 int screenHeightForResolution(int resolution)
 {
-    if (resolution == Res320x240 || resolution == Res240x400)
-        return gResolutions[resolution].height;
-    return gResolutions[Res240x320].height;
+    return resolutionSpec(resolution).height;
 }
 
 QString screenWidthText()
@@ -104,17 +114,17 @@ PhoneMode phoneModeFromString(const QString &text)
 
 QString phoneModeText(PhoneMode mode)
 {
-    return QLatin1String(gPhoneModes[mode].text);
+    return QLatin1String(phoneModeSpec(mode).text);
 }
 
 QString phoneModeFolder(PhoneMode mode)
 {
-    return QLatin1String(gPhoneModes[mode].folder);
+    return QLatin1String(phoneModeSpec(mode).folder);
 }
 
 QString phoneModeFont(PhoneMode mode)
 {
-    return QLatin1String(gPhoneModes[mode].font);
+    return QLatin1String(phoneModeSpec(mode).font);
 }
 
 QWidget *loadDeviceForm(const QString &formFile, QWidget *parent)

@@ -9,14 +9,14 @@ class QWidget;
 // The device profile of the current web app (its resolution and touch type)
 // turned into the sizes, folders, fonts and forms the phone screen needs.
 
-// The phone's screen resolution; any unknown text is Res240x320.
+// The phone's screen resolution; any unknown text or code is Res240x320.
 enum ScreenResolution {
     Res240x320 = 0,
     Res320x240 = 1,
     Res240x400 = 2
 };
 
-// The phone's input mode; any unknown text is TouchAndType.
+// The phone's input mode; any unknown text or code is TouchAndType.
 enum PhoneMode {
     TouchAndType = 0,
     NonTouch = 1,

@@ -22,6 +22,7 @@ private slots:
     void screenSizes();
     void phoneModeFromText_data();
     void phoneModeFromText();
+    void unknownPhoneModeCode();
     void currentScreenText_data();
     void currentScreenText();
     void loadDeviceForm_data();
@@ -70,11 +71,12 @@ void tst_ProfileHelpers::screenSizes_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("240x320") << 0 << 240 << 320;
-    QTest::newRow("320x240") << 1 << 320 << 240;
-    QTest::newRow("240x400") << 2 << 240 << 400;
-    QTest::newRow("unknown code 3") << 3 << 240 << 320;
-    QTest::newRow("negative code") << -1 << 240 << 320;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("240x320") << 0 << 240 << 320 << "240x320";
+    QTest::newRow("320x240") << 1 << 320 << 240 << "320x240";
+    QTest::newRow("240x400") << 2 << 240 << 400 << "240x400";
+    QTest::newRow("unknown code 3") << 3 << 240 << 320 << "240x320";
+    QTest::newRow("negative code") << -1 << 240 << 320 << "240x320";
 }
 
 void tst_ProfileHelpers::screenSizes()
@@ -82,8 +84,10 @@ void tst_ProfileHelpers::screenSizes()
     QFETCH(int, code);
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(QString, text);
     QCOMPARE(screenWidthForResolution(code), width);
     QCOMPARE(screenHeightForResolution(code), height);
+    QCOMPARE(resolutionText(ScreenResolution(code)), text);
 }
 
 void tst_ProfileHelpers::phoneModeFromText_data()
@@ -98,6 +102,15 @@ void tst_ProfileHelpers::phoneModeFromText_data()
     QTest::newRow("touch alone") << "Touch" << int(TouchAndType) << "TT" << "Orvel Sans";
     QTest::newRow("ampersand form") << "Touch & Type" << int(TouchAndType) << "TT" << "Orvel Sans";
     QTest::newRow("non touch in lower case") << "non touch" << int(TouchAndType) << "TT" << "Orvel Sans";
+}
+
+void tst_ProfileHelpers::unknownPhoneModeCode()
+{
+    for (const int code : {3, -1}) {
+        QCOMPARE(phoneModeText(PhoneMode(code)), QStringLiteral("Touch and Type"));
+        QCOMPARE(phoneModeFolder(PhoneMode(code)), QStringLiteral("TT"));
+        QCOMPARE(phoneModeFont(PhoneMode(code)), QStringLiteral("Orvel Sans"));
+    }
 }
 
 void tst_ProfileHelpers::phoneModeFromText()
