@@ -2,6 +2,7 @@
 
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
+#include "core/Log.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -57,11 +58,15 @@ bool optimizeImageForUpload(const QString &path)
         return true;
     const QImage scaled = image.scaled(gMaximumImageWidth, gMaximumImageHeight, Qt::KeepAspectRatio,
                                        Qt::FastTransformation);
+    // The upload goes on with the original when the smaller copy cannot be
+    // written (Qt writes no GIF, for one).
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && scaled.save(&file, imageFormat(suffix).constData()))
-        file.commit();
-    else
+    if (!file.open(QIODevice::WriteOnly) || !scaled.save(&file, imageFormat(suffix).constData())) {
         file.cancelWriting();
+        WriteLog(1, "UploadChecks", "could not write the smaller %s\n", path);
+    } else if (!file.commit()) {
+        WriteLog(1, "UploadChecks", "could not replace %s\n", path);
+    }
     return true;
 }
 
