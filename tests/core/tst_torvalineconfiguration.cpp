@@ -2,11 +2,25 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
 
 const QString gType = QStringLiteral("Vesk Application");
+
+// Translates the platform name "First", as a loaded interface translation would.
+class PlatformNameTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "TorvalineConfiguration") == 0 && qstrcmp(sourceText, "First") == 0)
+            return QStringLiteral("Erste");
+        return QString();
+    }
+};
 
 } // namespace
 
@@ -17,6 +31,7 @@ class tst_TorvalineConfiguration : public QObject
 private slots:
     void initTestCase();
     void lookups();
+    void userAgentOfTranslatedPlatform();
     void recordsHoldTheAttributes();
     void apiSupport_data();
     void apiSupport();
@@ -79,6 +94,23 @@ void tst_TorvalineConfiguration::lookups()
     QCOMPARE(m_configuration.userAgent(gType, QStringLiteral("Lonely")), QString());
     QCOMPARE(m_configuration.userAgent(gType, QStringLiteral("first")), QString());
     QCOMPARE(m_configuration.displayName(QStringLiteral("First")), QStringLiteral("First"));
+}
+
+void tst_TorvalineConfiguration::userAgentOfTranslatedPlatform()
+{
+    PlatformNameTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    TorvalineConfiguration configuration;
+    configuration.setFileName(m_dir.filePath(QStringLiteral("translated.xml")));
+    writeFile(QStringLiteral("translated.xml"), m_fixture);
+    const bool loaded = configuration.load();
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(loaded, qPrintable(configuration.errorText()));
+
+    // The translation is for the user's eyes; the stored name still finds the agent.
+    QCOMPARE(configuration.displayName(QStringLiteral("First")), QStringLiteral("Erste"));
+    QCOMPARE(configuration.userAgent(gType, QStringLiteral("First")), QStringLiteral("agent-first"));
+    QCOMPARE(configuration.userAgent(gType, QStringLiteral("Erste")), QString());
 }
 
 void tst_TorvalineConfiguration::recordsHoldTheAttributes()
