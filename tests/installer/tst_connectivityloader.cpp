@@ -39,6 +39,22 @@ const Half halves[] = {
 
 const uint32_t notLoadedVersion = static_cast<uint32_t>(statusNotLoaded);
 
+// Whether the library is still mapped into the process; a handle only
+// cleared but never closed would keep it there.
+bool inProcess(const char *libraryPath)
+{
+    void *library = dlopen(libraryPath, RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    dlclose(library);
+    return true;
+}
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
 // Asks for the device-management version on a thread of its own until
 // stopped, remembering any answer that is neither the library's nor the
 // loader's.
@@ -183,10 +199,12 @@ void tst_ConnectivityLoader::nestedInitialisationCountsReferences()
 
     QCOMPARE(api.terminate(0), statusNotLoaded);
     QCOMPARE(api.version(), notLoadedVersion);
+    const int threadsBefore = threadCount();
 
     QCOMPARE(api.initialize(30, 0), 0);
     QCOMPARE(api.initialize(31, 0), 0);
     QCOMPARE(calls(), QStringList{initialized});
+    QCOMPARE(threadCount(), threadsBefore + 1);
     QCOMPARE(api.version(), api.libraryVersion);
 
     QCOMPARE(api.terminate(0), 0);
@@ -199,6 +217,8 @@ void tst_ConnectivityLoader::nestedInitialisationCountsReferences()
     QVERIFY2(timer.elapsed() < 1000, "the watcher was not stopped within a second");
     QCOMPARE(calls(), (QStringList{initialized, terminated}));
     QCOMPARE(api.version(), notLoadedVersion);
+    QCOMPARE(threadCount(), threadsBefore);
+    QVERIFY(!inProcess(TANDREL_FAKE_LIBRARY));
     QCOMPARE(api.terminate(0), statusNotLoaded);
 }
 
@@ -233,6 +253,7 @@ void tst_ConnectivityLoader::failedInitialisation()
 
     QCOMPARE(DMAPI_Initialize(30, 0), status);
     QCOMPARE(DMAPI_GetAPIVersion(), loaded ? 0x301u : notLoadedVersion);
+    QCOMPARE(inProcess(libraryPath.constData()), loaded);
     // The failed call still counts: one terminate matches it, a second finds nothing open.
     QCOMPARE(DMAPI_Terminate(0), 0);
     QCOMPARE(DMAPI_Terminate(0), statusNotLoaded);
@@ -302,6 +323,7 @@ void tst_ConnectivityLoader::serviceEventsUnloadAndReload()
     signalEvent(Cobblet::ServiceEventWatcher::unloadEventName);
     QTRY_COMPARE(api.version(), notLoadedVersion);
     QCOMPARE(calls().last(), terminated);
+    QVERIFY(!inProcess(TANDREL_FAKE_LIBRARY));
     QTRY_VERIFY(!QFile::exists(QDir(eventFolder()).filePath(Cobblet::ServiceEventWatcher::unloadEventName)));
 
     // The library comes back with the version of the first initialisation.
@@ -365,7 +387,9 @@ void tst_ConnectivityLoader::optionsDecideOnTheWatcher()
     QFETCH(bool, watching);
     writeConfiguration("DMAPI=" TANDREL_FAKE_LIBRARY "\n" + options + '\n');
 
+    const int threadsBefore = threadCount();
     QCOMPARE(DMAPI_Initialize(30, 0), 0);
+    QCOMPARE(threadCount(), threadsBefore + (watching ? 1 : 0));
     // The watcher opens the events, creating their folder.
     QCOMPARE(QFileInfo(eventFolder()).isDir(), watching);
     QCOMPARE(DMAPI_Terminate(0), 0);
