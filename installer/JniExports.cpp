@@ -12,10 +12,11 @@
 namespace {
 
 // The Java text as modified UTF-8, read with its real length; nothing for a
-// null reference.
-std::optional<std::string> modifiedUtf8(JNIEnv *env, jstring text)
+// null reference. Every UTF-16 unit takes at least one byte, so a text of
+// more units than maxBytes cannot fit and is refused unread.
+std::optional<std::string> modifiedUtf8(JNIEnv *env, jstring text, std::size_t maxBytes)
 {
-    if (!text)
+    if (!text || static_cast<std::size_t>(env->GetStringLength(text)) > maxBytes)
         return std::nullopt;
     const auto length = static_cast<std::size_t>(env->GetStringUTFLength(text));
     // Room for the terminator that the JVM writes after the region.
@@ -61,9 +62,9 @@ extern "C" JNIEXPORT jint JNICALL
 Java_com_orvel_brin_vesk_deploy_VeskDeployUtil_installMidlet(JNIEnv *env, jclass, jstring deviceName,
                                                              jstring jadPath, jstring jarPath)
 {
-    const std::optional<std::string> jad = modifiedUtf8(env, jadPath);
-    const std::optional<std::string> jar = modifiedUtf8(env, jarPath);
-    const std::optional<std::string> device = modifiedUtf8(env, deviceName);
+    const std::optional<std::string> jad = modifiedUtf8(env, jadPath, Cobblet::pathMaxBytes);
+    const std::optional<std::string> jar = modifiedUtf8(env, jarPath, Cobblet::pathMaxBytes);
+    const std::optional<std::string> device = modifiedUtf8(env, deviceName, Cobblet::deviceNameMaxBytes);
     if (!jad || !jar || !device)
         return Cobblet::TextRefused;
     return Cobblet::installMidletOnDevice(device->c_str(), jad->c_str(), jar->c_str());

@@ -20,14 +20,13 @@ constexpr uint32_t installFileCount = 2;
 constexpr uint32_t installOptions = 0x50010;
 constexpr uint32_t mediaOnEntry = 1;
 
-// Buffer sizes, terminator included.
-constexpr std::size_t deviceNameSize = 128;
-constexpr std::size_t pathSize = 500;
-constexpr std::size_t sourceFolderSize = 260;
+// The JAR's folder is taken from a copy of its path in a buffer of 260
+// UTF-16 units, terminator included.
+constexpr std::size_t jarPathMaxUnits = 259;
 
-bool fits(const char *text, std::size_t bufferSize)
+bool fits(const char *text, std::size_t maxBytes)
 {
-    return text && std::strlen(text) < bufferSize;
+    return text && std::strlen(text) <= maxBytes;
 }
 
 // One run of the installation, holding the handles it opened so that exactly
@@ -147,8 +146,8 @@ private:
 
 int32_t installMidletOnDevice(const char *deviceName, const char *jadPath, const char *jarPath)
 {
-    if (!fits(deviceName, deviceNameSize) || !fits(jadPath, pathSize) || !fits(jarPath, pathSize)
-        || !fitsUtf16Units(jarPath, sourceFolderSize - 1))
+    if (!fits(deviceName, deviceNameMaxBytes) || !fits(jadPath, pathMaxBytes) || !fits(jarPath, pathMaxBytes)
+        || !fitsUtf16Units(jarPath, jarPathMaxUnits))
         return TextRefused;
     return MidletInstallation(deviceName, jadPath, jarPath).run();
 }

@@ -1,9 +1,14 @@
 #ifndef COBBLET_MIDLETINSTALLER_H
 #define COBBLET_MIDLETINSTALLER_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Cobblet {
+
+// The longest texts the installation takes, in bytes of modified UTF-8.
+constexpr std::size_t deviceNameMaxBytes = 127;
+constexpr std::size_t pathMaxBytes = 499;
 
 // Results of an installation, besides a status of the connectivity API that
 // is passed on unchanged.

@@ -173,6 +173,12 @@ public class VeskDeployUtil {
                 "PyloCloseDM\t100", "DMAPI_Terminate\t0"),
               calls());
 
+        prepare(FAKE, FAKE, PHONE + "PyloOpenDM=3\n");
+        installMidlet("ttyACM0", JAD, JAR);
+        check("calls: a device management that did not open is not closed", List.of(
+                "DMAPI_Initialize\t30\t0", "PyloOpenDM", "DMAPI_Terminate\t0"),
+              calls());
+
         prepare(FAKE, FAKE, PHONE + "device=8:Orvel USB Serial Port (ttyACM1)\nPyloOpenFS=6,0\n");
         installMidlet("Orvel", JAD, JAR);
         check("calls: a file system that did not open is not closed", List.of(
@@ -230,6 +236,7 @@ public class VeskDeployUtil {
             {"JAR path of 260 characters", "ttyACM0", JAD, "/" + "j".repeat(259), true},
             {"JAR path of 167 characters in 499 bytes", "ttyACM0", JAD, "/" + euro.repeat(166), false},
             {"JAR path of 168 characters in 502 bytes", "ttyACM0", JAD, "/" + euro.repeat(167), true},
+            {"JAR path of a million characters", "ttyACM0", JAD, "/" + euro.repeat(1000000), true},
             {"no device name", null, JAD, JAR, true},
             {"no JAD path", "ttyACM0", null, JAR, true},
             {"no JAR path", "ttyACM0", JAD, null, true},
