@@ -29,7 +29,9 @@ PluginServer::PluginServer(QObject *parent)
     if (port.isEmpty())
         port = QStringLiteral("9221");
     connect(this, &QTcpServer::newConnection, this, &PluginServer::newConnectionAvailable);
-    if (!listen(QHostAddress::LocalHost, static_cast<quint16>(port.toUInt())))
+    // Not a number, or beyond 65535: 0, a port the system picks (never the
+    // number cut down to 16 bits).
+    if (!listen(QHostAddress::LocalHost, port.toUShort(nullptr, 10)))
         qDebug() << "error listening to the port";
 }
 

@@ -4,6 +4,7 @@
 #include "core/StorageManager.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -21,6 +22,8 @@ private slots:
     void parseEvent_data();
     void parseEvent();
     void listensOnTheConfiguredPortOfTheLocalHost();
+    void portSettingThatIsNoPort_data();
+    void portSettingThatIsNoPort();
     void readsEveryConnection();
     void freesConnectionsOnDisconnect();
     void dropsOversizedBlocks();
@@ -91,6 +94,35 @@ void tst_PluginServer::listensOnTheConfiguredPortOfTheLocalHost()
     QTest::ignoreMessage(QtDebugMsg, "error listening to the port");
     PluginServer busy;
     QVERIFY(!busy.isListening());
+    QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QStringLiteral("brinpluginport"),
+                                            QStringLiteral("0")));
+}
+
+void tst_PluginServer::portSettingThatIsNoPort_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("wrapsToTakenPort");   // the setting is 65536 + a port in use
+
+    QTest::newRow("not a number") << QStringLiteral("ninety-two") << false;
+    QTest::newRow("beyond the port range") << QString() << true;
+}
+
+void tst_PluginServer::portSettingThatIsNoPort()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, wrapsToTakenPort);
+
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    if (wrapsToTakenPort)
+        setting = QString::number(65536 + taken.serverPort());
+    QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QStringLiteral("brinpluginport"), setting));
+
+    // The system picks a port: a number cut to 16 bits would hit the taken one.
+    PluginServer server;
+    QVERIFY(server.isListening());
+    QVERIFY(server.serverPort() != 0);
+    QVERIFY(server.serverPort() != taken.serverPort());
     QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QStringLiteral("brinpluginport"),
                                             QStringLiteral("0")));
 }
