@@ -177,7 +177,8 @@ void MapLocation::pnSTriggered(const QString &inter, const QVariant &dataMap)
                                                        + escapeJavaScriptString(latitude) + QStringLiteral("');"));
         }
     } else if (inter == QLatin1String("com.orvel.SAPI.location.searchResults")) {
-        if (dataMap.toMap().isEmpty())
+        // A value that is no map (a list, a text) is not an empty result.
+        if (dataMap.type() == QVariant::Map && dataMap.toMap().isEmpty())
             DialogService::information(mapWebView, tr("Search result"), tr("Your query did not return any result"),
                                        QMessageBox::Ok);
     }

@@ -20,6 +20,10 @@
 #include <QWebView>
 #include <QtTest>
 
+namespace {
+const QString kAppLocation = QStringLiteral("77.59,12.98");
+}
+
 // The Location window between the real map page (loaded from the program's
 // files) and a stub app page that records what the window asks of it.
 class tst_MapLocation : public QObject
@@ -44,8 +48,9 @@ private slots:
     void headerButtonsCloseTheWindow();
 
 private:
-    QWebPage *makeAppPage(bool withHelper);
-    bool showMap(bool withHelper);
+    // location: what the page's _getLocation returns; empty: the page has none.
+    QWebPage *makeAppPage(const QString &location = kAppLocation);
+    bool showMap(const QString &location = kAppLocation);
     QVariant mapJs(const QString &script);
     QVariant appJs(const QString &script);
 
@@ -79,23 +84,24 @@ void tst_MapLocation::cleanup()
     m_appPage = nullptr;
 }
 
-QWebPage *tst_MapLocation::makeAppPage(bool withHelper)
+QWebPage *tst_MapLocation::makeAppPage(const QString &location)
 {
     delete m_appPage;
     m_appPage = new QWebPage;
     QString html = QStringLiteral("<html><body><script>"
                                   "var positions = [];"
                                   "function _setCurrentMapPosition(lon, lat) { positions.push([lon, lat]); }");
-    if (withHelper)
-        html += QStringLiteral("var torvaline = {helper: {_getLocation: function () { return '77.59,12.98'; }}};");
+    if (!location.isEmpty())
+        html += QStringLiteral("var torvaline = {helper: {_getLocation: function () { return '") + location
+                + QStringLiteral("'; }}};");
     html += QStringLiteral("</script></body></html>");
     m_appPage->mainFrame()->setHtml(html);
     return m_appPage;
 }
 
-bool tst_MapLocation::showMap(bool withHelper)
+bool tst_MapLocation::showMap(const QString &location)
 {
-    m_window->setTorvalineWebPage(makeAppPage(withHelper));
+    m_window->setTorvalineWebPage(makeAppPage(location));
     m_window->loadMap();
     const auto mapReady = [this] {
         return m_window->mapView()->url().path().endsWith(QLatin1String("qalo-map.html"))
@@ -129,25 +135,30 @@ void tst_MapLocation::staysBlankUntilAnAppPageExists()
 
 void tst_MapLocation::loadsTheMapWithTheAppLocation_data()
 {
-    QTest::addColumn<bool>("withHelper");
+    QTest::addColumn<QString>("appLocation");
     QTest::addColumn<QString>("queryPattern");
     QTest::addColumn<double>("startLatitude");
 
-    QTest::newRow("app without a location helper") << false << QStringLiteral("^$") << 12.981119994074106;
-    QTest::newRow("app that tells its location") << true << QStringLiteral("^77\\.59,12\\.98,\\d+$") << 12.98;
+    QTest::newRow("app without a location helper") << QString() << QStringLiteral("^$") << 12.981119994074106;
+    QTest::newRow("app that tells its location") << kAppLocation << QStringLiteral("^77\\.59,12\\.98,\\d+$") << 12.98;
+    // The page still comes up, at its own start position.
+    QTest::newRow("location that cannot be decoded")
+        << QStringLiteral("%E0,12.98") << QStringLiteral("^%E0,12\\.98,\\d+$") << 12.981119994074106;
 }
 
 void tst_MapLocation::loadsTheMapWithTheAppLocation()
 {
-    QFETCH(bool, withHelper);
+    QFETCH(QString, appLocation);
     QFETCH(QString, queryPattern);
     QFETCH(double, startLatitude);
 
-    QVERIFY(showMap(withHelper));
+    QVERIFY(showMap(appLocation));
     const QUrl url = m_window->mapView()->url();
     QCOMPARE(url.toLocalFile(), Platform::programFolder() + QStringLiteral("/maps/qalo-map.html"));
     QVERIFY2(QRegularExpression(queryPattern).match(url.query()).hasMatch(), qPrintable(url.query()));
     QCOMPARE(mapJs(QStringLiteral("map.marker.lat")).toDouble(), startLatitude);
+    // The page finished setting itself up: the coordinate fields show the marker.
+    QCOMPARE(mapJs(QStringLiteral("document.getElementById('latitude').value")).toDouble(), startLatitude);
     QCOMPARE(mapJs(QStringLiteral("typeof PublishAndSubscribe.subscribe + typeof TestNetwork.testConnection"))
                  .toString(),
              QStringLiteral("functionfunction"));
@@ -155,7 +166,7 @@ void tst_MapLocation::loadsTheMapWithTheAppLocation()
 
 void tst_MapLocation::locationPickedOnTheMapReachesTheAppPage()
 {
-    QVERIFY(showMap(true));
+    QVERIFY(showMap());
     mapJs(QStringLiteral("document.getElementById('latitude').value = '12.9';"
                          "document.getElementById('longitude').value = '77.5';"));
     m_window->moveMapLocationMarker();
@@ -184,6 +195,11 @@ void tst_MapLocation::ignoresEventsThatAreNotLocations_data()
                                 << QVariant(QVariantMap{{QStringLiteral("id"), QStringLiteral("battery")},
                                                         {QStringLiteral("data"), position}});
     QTest::newRow("not a map") << QStringLiteral("com.orvel.SAPI.events") << QVariant(QStringLiteral("location-changed"));
+    QTest::newRow("search results that are a list")
+        << QStringLiteral("com.orvel.SAPI.location.searchResults")
+        << QVariant(QVariantList{QVariantMap{{QStringLiteral("city"), QStringLiteral("Paris")}}});
+    QTest::newRow("search results that are a text") << QStringLiteral("com.orvel.SAPI.location.searchResults")
+                                                    << QVariant(QStringLiteral("Paris"));
     QTest::newRow("topic in another case") << QStringLiteral("com.orvel.sapi.events")
                                            << QVariant(QVariantMap{{QStringLiteral("id"),
                                                                     QStringLiteral("location-changed")},
@@ -196,7 +212,7 @@ void tst_MapLocation::ignoresEventsThatAreNotLocations()
     QFETCH(QVariant, value);
 
     ScriptedDialogs dialogs;
-    m_window->setTorvalineWebPage(makeAppPage(true));
+    m_window->setTorvalineWebPage(makeAppPage());
     PublishAndSubscribeProvider::instance()->publish(topic, value);
     QCOMPARE(appJs(QStringLiteral("positions.length")).toInt(), 0);
     QCOMPARE(m_window->statusText(), QString());
@@ -205,7 +221,7 @@ void tst_MapLocation::ignoresEventsThatAreNotLocations()
 
 void tst_MapLocation::valuesAreEscapedForTheAppPage()
 {
-    m_window->setTorvalineWebPage(makeAppPage(true));
+    m_window->setTorvalineWebPage(makeAppPage());
     const QString longitude = QStringLiteral("1');positions.push('injected');('");
     const QString latitude = QStringLiteral("line\nbreak\\");
     PublishAndSubscribeProvider::instance()->publish(
@@ -220,7 +236,7 @@ void tst_MapLocation::valuesAreEscapedForTheAppPage()
 
 void tst_MapLocation::emptySearchResultShowsABoxPerMessage()
 {
-    QVERIFY(showMap(true));
+    QVERIFY(showMap());
     ScriptedDialogs dialogs;
     mapJs(QStringLiteral("search('Nowhere at all'); search('Paris'); search('Nowhere at all');"));
     QCOMPARE(dialogs.requests().size(), 2);
@@ -233,7 +249,7 @@ void tst_MapLocation::emptySearchResultShowsABoxPerMessage()
 
 void tst_MapLocation::networkTestAnswersTheMapPage()
 {
-    QVERIFY(showMap(true));
+    QVERIFY(showMap());
     // The page's own test, started when it loaded, reaches the local server.
     QTRY_COMPARE(mapJs(QStringLiteral("document.getElementById('networkState').textContent")).toString(),
                  QStringLiteral("online"));
@@ -248,7 +264,7 @@ void tst_MapLocation::networkTestAnswersTheMapPage()
 
 void tst_MapLocation::appPageRebuiltElsewhereIsForgotten()
 {
-    QVERIFY(showMap(true));
+    QVERIFY(showMap());
     const QUrl url = m_window->mapView()->url();
     delete m_appPage;
     m_appPage = nullptr;
@@ -262,7 +278,7 @@ void tst_MapLocation::appPageRebuiltElsewhereIsForgotten()
 
 void tst_MapLocation::proxyChangeReloadsTheMap()
 {
-    QVERIFY(showMap(true));
+    QVERIFY(showMap());
     QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QString(gNetworkProxyKey),
                                             QStringLiteral("127.0.0.1")));
     QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QString(gNetworkPortKey), QStringLiteral("3128")));
