@@ -101,6 +101,11 @@ void tst_WebAppPreference::storesThroughThePreferenceObject()
     QVERIFY(js(QStringLiteral("widget.preferences.colour === undefined")).toBool());
     QVERIFY(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("colour")).isNull());
 
+    // A key named like a member is stored without replacing the member.
+    js(QStringLiteral("widget.preferences.setItem('clear', 'soon');"));
+    QCOMPARE(js(QStringLiteral("typeof widget.preferences.clear")).toString(), QStringLiteral("function"));
+    QCOMPARE(js(QStringLiteral("widget.preferences.getItem('clear')")).toString(), QStringLiteral("soon"));
+
     // A quote in the name is data, not script or SQL.
     const QString quoted = m_app + QStringLiteral("'s");
     js(QStringLiteral("widget.name = \"") + quoted + QStringLiteral("\"; widget.preferences.setItem('k', 'v');"));

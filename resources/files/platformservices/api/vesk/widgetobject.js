@@ -10,7 +10,9 @@ setItem: function (key, value) {
         return;
     key = String(key);
     value = (value === undefined || value === null) ? '' : String(value);
-    if (objWebAppPref.setWgtPreference(widget.name, key, value))
+    /* A key named like one of these members is stored, but must not
+       replace the member. */
+    if (objWebAppPref.setWgtPreference(widget.name, key, value) && typeof this[key] !== 'function')
         this[key] = value;
 },
 getItem: function (key) {
