@@ -25,7 +25,6 @@ LocalPeer::LocalPeer(const QString &identifier, QObject *parent)
     , m_serverName(Platform::tempFolder() + QLatin1Char('/') + identifier + QStringLiteral(".socket"))
     , m_server(new QLocalServer(this))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &LocalPeer::acceptConnections);
 }
 
@@ -46,18 +45,15 @@ bool LocalPeer::isClient()
     // Two instances starting at once must not both decide the socket is stale.
     QLockFile lock(m_serverName + QStringLiteral(".lock"));
     lock.tryLock(5000);
+    QLocalSocket probe;
+    probe.connectToServer(m_serverName);
+    if (probe.waitForConnected(1000))
+        return true;
+    // Nobody answers: whatever is left at the name belongs to an instance
+    // that crashed.
+    QLocalServer::removeServer(m_serverName);
     if (m_server->listen(m_serverName))
         return false;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(m_serverName);
-        if (probe.waitForConnected(1000))
-            return true;
-        // Left by an instance that crashed: nobody answers on it.
-        QLocalServer::removeServer(m_serverName);
-        if (m_server->listen(m_serverName))
-            return false;
-    }
     WriteLog(1, kTag, "Cannot listen on %s: %s\n", m_serverName, m_server->errorString());
     return false;
 }

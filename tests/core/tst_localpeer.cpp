@@ -1,0 +1,137 @@
+#include "core/LocalPeer.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QUuid>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QByteArray frame(const QByteArray &payload)
+{
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(payload.size()), length.data());
+    return length + payload;
+}
+
+QString uniqueId()
+{
+    // Short: a socket's path has a small size limit.
+    return QUuid::createUuid().toString(QUuid::Id128).left(8);
+}
+
+} // namespace
+
+class tst_LocalPeer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstPeerListens();
+    void messageIsAcknowledged();
+    void malformedMessagesAreDropped_data();
+    void malformedMessagesAreDropped();
+    void staleSocketIsReplaced();
+};
+
+void tst_LocalPeer::firstPeerListens()
+{
+    LocalPeer peer(uniqueId());
+    QVERIFY(!peer.isClient());
+    QVERIFY(!peer.isClient());
+    // The socket sits in the user's private temporary folder.
+    QVERIFY(QFileInfo(QFileInfo(peer.serverName()).absolutePath()).permissions()
+            == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                | QFile::ExeUser));
+    // A second peer of the same name, as a later instance would see it.
+    LocalPeer later(QFileInfo(peer.serverName()).completeBaseName());
+    QCOMPARE(later.serverName(), peer.serverName());
+    QVERIFY(later.isClient());
+}
+
+void tst_LocalPeer::messageIsAcknowledged()
+{
+    LocalPeer peer(uniqueId());
+    QVERIFY(!peer.isClient());
+    QSignalSpy received(&peer, &LocalPeer::messageReceived);
+
+    QLocalSocket client;
+    client.connectToServer(peer.serverName());
+    QVERIFY(client.waitForConnected(2000));
+    const QString text = QStringLiteral("1,/apps/ä/config.xml,-1,0,-1,-1,-1,-1,-1,0,0,,0,-1");
+    const QByteArray bytes = frame(text.toUtf8());
+    // In two pieces, as a slow sender would.
+    client.write(bytes.left(3));
+    QVERIFY(client.waitForBytesWritten(2000));
+    QCoreApplication::processEvents();
+    client.write(bytes.mid(3));
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).toString(), text);
+    QVERIFY(client.bytesAvailable() > 0 || client.waitForReadyRead(2000));
+    QCOMPARE(client.read(1), QByteArray("\x06"));
+}
+
+void tst_LocalPeer::malformedMessagesAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("length over the limit") << frame(QByteArray(LocalPeer::maxMessageSize() + 1, 'x'));
+    QTest::newRow("announced length far too large") << QByteArray("\xff\xff\xff\xff", 4) + "abc";
+    QTest::newRow("more bytes than announced") << frame("abc") + "trailing";
+}
+
+void tst_LocalPeer::malformedMessagesAreDropped()
+{
+    QFETCH(QByteArray, bytes);
+
+    LocalPeer peer(uniqueId());
+    QVERIFY(!peer.isClient());
+    QSignalSpy received(&peer, &LocalPeer::messageReceived);
+
+    QLocalSocket client;
+    client.connectToServer(peer.serverName());
+    QVERIFY(client.waitForConnected(2000));
+    client.write(bytes);
+    client.flush();
+    QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(received.count(), 0);
+
+    // The peer still serves the next sender.
+    QLocalSocket next;
+    next.connectToServer(peer.serverName());
+    QVERIFY(next.waitForConnected(2000));
+    next.write(frame("ok"));
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("ok"));
+}
+
+void tst_LocalPeer::staleSocketIsReplaced()
+{
+    const QString id = uniqueId();
+    QString name;
+    {
+        LocalPeer probe(id);
+        name = probe.serverName();
+    }
+    // A socket file that nobody serves, as a crashed instance leaves it.
+    {
+        QLocalServer crashed;
+        QVERIFY(crashed.listen(name));
+        crashed.close();
+        QFile placeholder(name);
+        if (!placeholder.exists()) {
+            QVERIFY(placeholder.open(QIODevice::WriteOnly));
+            placeholder.close();
+        }
+    }
+    LocalPeer peer(id);
+    QVERIFY(!peer.isClient());
+    QLocalSocket client;
+    client.connectToServer(name);
+    QVERIFY(client.waitForConnected(2000));
+}
+
+QTEST_GUILESS_MAIN(tst_LocalPeer)
+#include "tst_localpeer.moc"
