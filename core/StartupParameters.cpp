@@ -1,5 +1,8 @@
 #include "core/StartupParameters.h"
 
+#include "core/CommandLineHandler.h"
+#include "core/Log.h"
+
 #include <QStringList>
 #include <QVector>
 
@@ -56,5 +59,22 @@ bool parseStartupParameters(const QString &text, StartupParameters &parameters)
     read.debug = numbers[12] != 0;
     read.idePort = numbers[13];
     parameters = read;
+    return true;
+}
+
+bool applyCommandLine(const QStringList &arguments, StartupParameters &parameters, QString &error)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+        WriteLog(3, "main", "commandline arguments %i, value= %s\n", i, arguments.at(i));
+    CommandLineHandler handler;
+    if (!handler.parse(arguments, error))
+        return false;
+    parameters.fromCommandLine = true;
+    parameters.refresh = false;
+    parameters.cloudPreview = handler.mode() == CommandLineHandler::CloudPreview;
+    parameters.webAppPath = handler.path();
+    parameters.url = handler.url();
+    parameters.debug = handler.debug();
+    parameters.idePort = handler.port();
     return true;
 }

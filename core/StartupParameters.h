@@ -2,6 +2,7 @@
 #define KORDANE_CORE_STARTUPPARAMETERS_H
 
 #include <QString>
+#include <QStringList>
 
 // What the simulator was started with: the parsed command line and the
 // ports of the debug servers. A second instance hands it to the running one
@@ -37,5 +38,12 @@ QString serializeStartupParameters(const StartupParameters &parameters);
 // false, leaving `parameters` unchanged, unless the text has exactly
 // fourteen values and every number field is a decimal integer.
 bool parseStartupParameters(const QString &text, StartupParameters &parameters);
+
+// Fills `parameters` from the program's arguments (the program first), as
+// start-up does when arguments are given: each argument is logged, the
+// command line is parsed, and on success the record takes the web app, URL,
+// debug flag and IDE port. On failure `error` holds the text to show and
+// `parameters` is left unchanged.
+bool applyCommandLine(const QStringList &arguments, StartupParameters &parameters, QString &error);
 
 #endif
