@@ -1,0 +1,83 @@
+#include "core/DialogService.h"
+#include "core/HeadlessDialogs.h"
+#include "core/Log.h"
+#include "core/PathEnvironment.h"
+#include "core/SimSingleApp.h"
+#include "core/StartupParameters.h"
+#include "workbench/TorvalineControlPanel.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QSysInfo>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+const char *const kTag = "main";
+
+// What the process reports when it ends without doing what it was asked.
+const int kFailureExitCode = 1;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    initLog();
+    WriteLog(4, kTag, "Starting Simulator...\n");
+    // There is no Windows version to report on this system.
+    WriteLog(3, kTag, "Win System OS = %i \n", 0);
+    qDebug() << "System info=" << QSysInfo::prettyProductName();
+
+    QTranslator translator;
+    SimSingleApp app(QObject::tr("Kordane"), argc, argv);
+
+    std::unique_ptr<HeadlessDialogs> headlessDialogs;
+    if (qEnvironmentVariableIsSet(HeadlessDialogs::environmentVariable()))
+        headlessDialogs = std::make_unique<HeadlessDialogs>();
+
+    const QString translationPath = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/Kordane_")
+                                    + QLocale::system().name() + QStringLiteral(".qm");
+    qDebug() << translationPath;
+    WriteLog(3, kTag, "applicationDirPath= %s\n", QCoreApplication::applicationDirPath());
+    // A missing translation leaves the built-in texts.
+    translator.load(translationPath);
+    QCoreApplication::installTranslator(&translator);
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    setPathEnvironment();
+
+    auto parameters = std::make_unique<StartupParameters>();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        QString error;
+        if (!applyCommandLine(arguments, *parameters, error)) {
+            DialogService::information(nullptr, QObject::tr("Syntax Error in commandline parameters"), error);
+            return kFailureExitCode;
+        }
+    } else {
+        WriteLog(3, kTag, "No commandline argument.\n");
+    }
+
+    if (app.sendMessage(serializeStartupParameters(*parameters), 5000))
+        return 0;
+
+    TorvalineControlPanel panel(parameters.release());
+    app.setActivationWindow(&panel, true);
+    if (!panel.isConstructed()) {
+        WriteLog(4, kTag, "Exiting with return code %i\n", kFailureExitCode);
+        return kFailureExitCode;
+    }
+
+    QObject::connect(&app, &SingleApplication::messageReceived, &panel, &TorvalineControlPanel::messageReceived);
+    QObject::connect(&app, &SimSingleApp::applicationActivateEvent, &panel,
+                     &TorvalineControlPanel::onActivateControlPanel);
+    panel.show();
+    WriteLog(4, kTag, "Simulator UI shown..\n");
+    qDebug() << "Qt" << qVersion();
+    const int result = QApplication::exec();
+    WriteLog(4, kTag, "Exiting with return code %i\n", result);
+    return result;
+}
