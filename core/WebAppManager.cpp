@@ -203,13 +203,15 @@ void WebAppManager::setRuntimeVersion(const QString &version)
 
 void WebAppManager::setRuntimeVersionFromFeature(const QString &featureName)
 {
-    const int token = featureName.indexOf(gRuntimeToken);
-    // A declaration without a version after the token is taken as the
-    // platform's first runtime version, like an undeclared one.
-    if (!m_featureDeclared || token < 0) {
+    if (!m_featureDeclared) {
         m_runtimeVersion = gDefaultRuntimeVersion;
         return;
     }
+    // A name without a whole version after the token says nothing about the
+    // runtime, so the version stays as it was.
+    const int token = featureName.indexOf(gRuntimeToken);
+    if (token < 0 || featureName.size() - token - gRuntimeToken.size() < gRuntimeVersionLength)
+        return;
     m_runtimeVersion = featureName.mid(token + gRuntimeToken.size(), gRuntimeVersionLength);
 }
 
@@ -237,6 +239,11 @@ void WebAppManager::setCurrentLanguageType(const QString &language)
 {
     if (language.compare(m_currentLanguage, Qt::CaseInsensitive) != 0)
         m_currentLanguage = language;
+}
+
+void WebAppManager::setCurrentLanguage(const QString &language)
+{
+    m_currentLanguage = language;
 }
 
 QString WebAppManager::touchType() const

@@ -77,6 +77,8 @@ public:
 
     QString runtimeVersion() const;
     void setRuntimeVersion(const QString &version);
+    // With featureDeclared, the three characters after the first "Tamsar/" of
+    // the name, when the name has them; otherwise "1.0".
     void setRuntimeVersionFromFeature(const QString &featureName);
 
     QStringList webAppInfo() const;
@@ -112,6 +114,10 @@ signals:
 public slots:
     void setCurrentSettingsStorageTable();
     void setCurrentLanguageType(const QString &language);
+
+protected:
+    // Sets the language as given, even when it differs only in letter case.
+    void setCurrentLanguage(const QString &language);
 
 private:
     QString m_installFolder;

@@ -7,6 +7,7 @@
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
+#include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/Platform.h"
@@ -23,16 +24,6 @@
 namespace {
 
 const char kTag[] = "BrinWidgetManager";
-
-// A feature name carries a runtime version as "Tamsar/" and three characters.
-const QLatin1String kRuntimeToken("Tamsar/");
-const int kRuntimeVersionLength = 3;
-
-bool carriesRuntimeVersion(const QString &featureName)
-{
-    const int token = featureName.indexOf(kRuntimeToken);
-    return token >= 0 && featureName.size() - token - kRuntimeToken.size() >= kRuntimeVersionLength;
-}
 
 } // namespace
 
@@ -80,7 +71,10 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
 
     while (!m_pendingOpens.isEmpty()) {
         const OpenRequest request = m_pendingOpens.takeFirst();
-        open(request.path, request.keepLanguage);
+        // Its caller was told the request was taken, so a failure is shown
+        // here, as the caller would have shown it.
+        if (!open(request.path, request.keepLanguage))
+            DialogService::warning(nullptr, tr("Error"), invalidWebAppText());
     }
     return opened;
 }
@@ -199,7 +193,7 @@ bool BrinWidgetManager::checkPlatformFeature(const QString &path)
         case WebAppConfigReader::FeatureScan::Declared:
             setVeskApp(true);
             setLocalWebApp(true);
-            applyFeature(featureName);
+            setRuntimeVersionFromFeature(featureName);
             return true;
         }
         return false;
@@ -227,21 +221,15 @@ void BrinWidgetManager::prepareVeskProperties(const QString &path)
     setWidgetPreferences({});
     const WebAppProperties properties = WebAppConfigReader::readProperties(path);
     for (const QString &feature : properties.featureNames)
-        applyFeature(feature);
+        setRuntimeVersionFromFeature(feature);
     setWebAppInfo(properties.info);
     setWidgetPreferences(properties.preferences);
-}
-
-void BrinWidgetManager::applyFeature(const QString &featureName)
-{
-    if (carriesRuntimeVersion(featureName))
-        setRuntimeVersionFromFeature(featureName);
 }
 
 void BrinWidgetManager::resetLanguage()
 {
     TorvalineDeviceEngine::instance()->updateSettingsTable();
-    setCurrentLanguageType(QStringLiteral("en-US"));
+    setCurrentLanguage(QStringLiteral("en-US"));
     StorageManager *storage = StorageManager::instance();
     if (!storage || !storage->set(settingsStorageTable(), QStringLiteral("language"),
                                   QStringLiteral("English(en-US)")))

@@ -26,7 +26,9 @@ public:
     ~BrinWidgetManager() override;
 
     // Opens a folder's "config.xml", a ".wgt" bundle or an "http://" URL.
-    // A request that arrives while an open is unpacking is run right after it.
+    // A request that arrives while an open is unpacking is taken (true) and
+    // run right after it; when it then fails, the "Invalid Web App" error is
+    // shown.
     bool open(const QString &path, bool keepLanguage);
     bool openDefaultPage();
 
@@ -65,8 +67,6 @@ private:
     bool packAndInstall();
     void createFileWatcher();
     void dropFileWatcher();
-    // Applies a feature's runtime version when the name carries one.
-    void applyFeature(const QString &featureName);
 
     QPointer<QFileSystemWatcher> m_fileWatcher;
     bool m_opening = false;

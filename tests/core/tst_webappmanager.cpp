@@ -110,8 +110,11 @@ void tst_WebAppManager::runtimeVersionFromFeature_data()
     QTest::newRow("declared version") << true << "veskline://api.vesk/Tamsar/2.0" << "2.0";
     QTest::newRow("only three characters taken") << true << "veskline://api.vesk/Tamsar/1.5.7" << "1.5";
     QTest::newRow("first token wins") << true << "x/Tamsar/3.0/Tamsar/4.0" << "3.0";
-    QTest::newRow("token in other case") << true << "veskline://api.vesk/tamsar/2.0" << "1.0";
+    QTest::newRow("token in other case keeps the version") << true << "veskline://api.vesk/tamsar/2.0" << "9.9";
+    QTest::newRow("no version after the token keeps it") << true << "veskline://api.vesk/Tamsar" << "9.9";
+    QTest::newRow("version cut short keeps it") << true << "veskline://api.vesk/Tamsar/2." << "9.9";
     QTest::newRow("not declared") << false << "veskline://api.vesk/Tamsar/2.0" << "1.0";
+    QTest::newRow("not declared, any feature") << false << "http://www.w3.org/TR/geolocation" << "1.0";
 }
 
 void tst_WebAppManager::runtimeVersionFromFeature()
@@ -120,6 +123,7 @@ void tst_WebAppManager::runtimeVersionFromFeature()
     QFETCH(QString, feature);
     QFETCH(QString, version);
     WebAppManager manager;
+    manager.setRuntimeVersion(QStringLiteral("9.9"));
     manager.setFeatureDeclared(declared);
     manager.setRuntimeVersionFromFeature(feature);
     QCOMPARE(manager.runtimeVersion(), version);

@@ -5,6 +5,7 @@
 #include "core/FileHelpers.h"
 #include "core/PlatformFeature.h"
 #include "core/Platform.h"
+#include "core/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 
 #include <QFileSystemWatcher>
@@ -68,6 +69,7 @@ private slots:
     void installBundleResults();
     void openDefaultPage();
     void openDefaultPageWithoutPage();
+    void nestedOpenWaitsForCurrentOne_data();
     void nestedOpenWaitsForCurrentOne();
     void preparesProperties_data();
     void preparesProperties();
@@ -324,16 +326,19 @@ void tst_BrinWidgetManager::opensUrl()
 
 void tst_BrinWidgetManager::languageOnOpen_data()
 {
+    QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("keepLanguage");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("reset") << false << "en-US" << "English(en-US)";
-    QTest::newRow("kept") << true << "fr" << "Russian (ru-RU)";
+    QTest::newRow("reset") << "fr" << false << "en-US" << "English(en-US)";
+    QTest::newRow("reset from other letter case") << "EN-us" << false << "en-US" << "English(en-US)";
+    QTest::newRow("kept") << "fr" << true << "fr" << "Russian (ru-RU)";
 }
 
 void tst_BrinWidgetManager::languageOnOpen()
 {
+    QFETCH(QString, before);
     QFETCH(bool, keepLanguage);
     QFETCH(QString, language);
     QFETCH(QString, stored);
@@ -343,7 +348,7 @@ void tst_BrinWidgetManager::languageOnOpen()
     const QString table = app + "Local";
     m_manager->setSettingsStorageTable(table);
     QVERIFY(StorageManager::instance()->set(table, "language", "Russian (ru-RU)"));
-    m_manager->setCurrentLanguageType("fr");
+    m_manager->setCurrentLanguageType(before);
 
     QVERIFY(m_manager->open(app, keepLanguage));
     QCOMPARE(m_manager->currentLanguage(), language);
@@ -446,12 +451,27 @@ void tst_BrinWidgetManager::openDefaultPageWithoutPage()
     QVERIFY(m_manager->isDefaultPageOpened());
 }
 
+void tst_BrinWidgetManager::nestedOpenWaitsForCurrentOne_data()
+{
+    QTest::addColumn<bool>("secondExists");
+    QTest::addColumn<QStringList>("shownApps");
+
+    QTest::newRow("the second app follows the first") << true << QStringList{"first", "second"};
+    // The nested caller was told its request was taken, so the failure is shown later.
+    QTest::newRow("a failing second app shows the error") << false << QStringList{"first"};
+}
+
 void tst_BrinWidgetManager::nestedOpenWaitsForCurrentOne()
 {
+    QFETCH(bool, secondExists);
+    QFETCH(QStringList, shownApps);
+
+    ScriptedDialogs dialogs;
     const QString first = writeBundle("first.wgt", {{"config.xml", config(featureElement(platformFeature()))},
                                                     {"index.html", "first"}});
-    const QString second = writeApp("second", {{"config.xml", config(featureElement(platformFeature()))},
-                                               {"index.html", "second"}});
+    const QString second = secondExists
+        ? writeApp("second", {{"config.xml", config(featureElement(platformFeature()))}, {"index.html", "second"}})
+        : path("missing/config.xml");
     QStringList shown;
     connect(m_manager.get(), &WebAppManager::openWidget, this,
             [&](const QString &start) { shown << QString::fromUtf8(readAll(start)); });
@@ -463,13 +483,19 @@ void tst_BrinWidgetManager::nestedOpenWaitsForCurrentOne()
         nestedResult = m_manager->open(second, false);
         // Nothing of the second app is visible before the first one is done.
         QCOMPARE(m_manager->manifestPath(), first);
+        QVERIFY(dialogs.requests().isEmpty());
     });
 
     QVERIFY(m_manager->open(first, false));
     QVERIFY(nestedRan);
     QVERIFY(nestedResult);
-    QCOMPARE(shown, (QStringList{"first", "second"}));
+    QCOMPARE(shown, shownApps);
     QCOMPARE(m_manager->manifestPath(), second);
+    QCOMPARE(dialogs.requests().size(), secondExists ? 0 : 1);
+    if (!secondExists) {
+        QCOMPARE(dialogs.requests().first().title, QStringLiteral("Error"));
+        QCOMPARE(dialogs.requests().first().text, QStringLiteral("Invalid Web App"));
+    }
 }
 
 void tst_BrinWidgetManager::preparesProperties_data()
@@ -488,6 +514,8 @@ void tst_BrinWidgetManager::preparesProperties_data()
         << featureElement(QByteArray(gPlatformFeatureUri.latin1()) + "/1") << true << "9.9";
     QTest::newRow("undeclared features run as 1.0")
         << featureElement(platformFeature("2.0")) << false << "1.0";
+    QTest::newRow("undeclared, a plain feature also runs as 1.0")
+        << featureElement("http://www.w3.org/TR/geolocation") << false << "1.0";
 }
 
 void tst_BrinWidgetManager::preparesProperties()
