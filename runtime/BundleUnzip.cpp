@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QVector>
+#include <QtConcurrent>
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -17,6 +19,10 @@
 namespace {
 
 constexpr int kReadBlockSize = 256 * 1024;
+// Stored entries are written on the thread pool in batches of at most this
+// many files or bytes; pending events are processed between batches.
+constexpr int kBatchFiles = 64;
+constexpr quint64 kBatchBytes = 8 * 1024 * 1024;
 
 struct ArchiveCloser {
     void operator()(void *handle) const { unzClose(handle); }
@@ -28,7 +34,11 @@ struct EntryPlan {
     quint64 declaredSize = 0;
     quint64 compressedSize = 0;
     quint32 crc = 0;
-    bool stored = false; // plain, unencrypted bytes in the archive
+    bool stored = false; // plain, unencrypted bytes in the mapped archive
+    quint64 dataOffset = 0; // where a stored entry's bytes start in the archive
+    unz64_file_pos position = {}; // where a compressed entry is found again
+    bool intact = false; // a stored entry's bytes match its check value
+    bool written = false;
 };
 
 int refuse(const char *reason, const QString &detail = QString())
@@ -46,7 +56,8 @@ bool currentEntry(unzFile archive, QString *name, EntryPlan *entry)
         return false;
     QByteArray rawName(int(info.size_filename), Qt::Uninitialized);
     if (unzGetCurrentFileInfo64(archive, &info, rawName.data(), uLong(rawName.size()),
-                                nullptr, 0, nullptr, 0) != UNZ_OK)
+                                nullptr, 0, nullptr, 0) != UNZ_OK
+        || unzGetFilePos64(archive, &entry->position) != UNZ_OK)
         return false;
     *name = QString::fromUtf8(rawName);
     entry->declaredSize = info.uncompressed_size;
@@ -54,6 +65,32 @@ bool currentEntry(unzFile archive, QString *name, EntryPlan *entry)
     entry->crc = quint32(info.crc);
     entry->stored = info.compression_method == 0 && (info.flag & 1) == 0;
     return true;
+}
+
+// Finds where a stored entry's bytes lie in the mapped archive; false when
+// they do not lie wholly inside it.
+bool locateStoredEntry(unzFile archive, quint64 mappedSize, EntryPlan *entry)
+{
+    if (entry->compressedSize != entry->declaredSize || unzOpenCurrentFile(archive) != UNZ_OK)
+        return false;
+    entry->dataOffset = unzGetCurrentFileZStreamPos64(archive);
+    unzCloseCurrentFile(archive);
+    return entry->dataOffset <= mappedSize && mappedSize - entry->dataOffset >= entry->declaredSize;
+}
+
+// An archive may name a file more than once; written one after the other the
+// last one would stay, so only the last one is kept.
+QVector<EntryPlan> lastOfEachName(const QVector<EntryPlan> &plan)
+{
+    QHash<QString, int> last;
+    for (int index = 0; index < plan.size(); ++index)
+        last.insert(plan.at(index).target, index);
+    QVector<EntryPlan> kept;
+    for (int index = 0; index < plan.size(); ++index) {
+        if (last.value(plan.at(index).target) == index)
+            kept.append(plan.at(index));
+    }
+    return kept;
 }
 
 // True when a folder or file between root and target is a symbolic link, which
@@ -70,37 +107,34 @@ bool passesThroughLink(const QString &root, const QString &target)
     return false;
 }
 
-// A stored entry is checked and written straight from the mapped archive,
-// without the decoder's copy loop.
-bool extractStoredEntry(unzFile archive, const uchar *mapped, quint64 mappedSize, const EntryPlan &entry)
+void checkStoredEntry(const uchar *mapped, EntryPlan &entry)
 {
-    if (entry.compressedSize != entry.declaredSize || unzOpenCurrentFile(archive) != UNZ_OK)
-        return false;
-    const quint64 offset = unzGetCurrentFileZStreamPos64(archive);
-    unzCloseCurrentFile(archive);
-    if (offset > mappedSize || mappedSize - offset < entry.declaredSize)
-        return false;
-
-    // Checking and writing piece by piece keeps each piece in the cache.
-    QFile out(entry.target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return false;
-    const uchar *data = mapped + offset;
-    uLong crc = crc32_z(0, nullptr, 0);
-    for (quint64 done = 0; done < entry.declaredSize; done += kReadBlockSize) {
-        const qint64 piece = qint64(qMin<quint64>(kReadBlockSize, entry.declaredSize - done));
-        crc = crc32_z(crc, data + done, z_size_t(piece));
-        if (out.write(reinterpret_cast<const char *>(data + done), piece) != piece)
-            return false;
-    }
-    return crc == entry.crc;
+    if (entry.stored)
+        entry.intact = crc32_z(crc32_z(0, nullptr, 0), mapped + entry.dataOffset, z_size_t(entry.declaredSize))
+            == entry.crc;
 }
 
-bool extractCurrentEntry(unzFile archive, const QString &target, quint64 declaredSize)
+// A stored entry, already checked, is written straight from the mapped
+// archive, without the decoder's copy loop.
+void writeStoredEntry(const uchar *mapped, EntryPlan &entry)
 {
-    if (unzOpenCurrentFile(archive) != UNZ_OK)
+    QFile out(entry.target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return;
+    const char *data = reinterpret_cast<const char *>(mapped + entry.dataOffset);
+    for (quint64 done = 0; done < entry.declaredSize; done += kReadBlockSize) {
+        const qint64 piece = qint64(qMin<quint64>(kReadBlockSize, entry.declaredSize - done));
+        if (out.write(data + done, piece) != piece)
+            return;
+    }
+    entry.written = true;
+}
+
+bool extractCompressedEntry(unzFile archive, const EntryPlan &entry)
+{
+    if (unzGoToFilePos64(archive, &entry.position) != UNZ_OK || unzOpenCurrentFile(archive) != UNZ_OK)
         return false;
-    QFile out(target);
+    QFile out(entry.target);
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     quint64 written = 0;
     QByteArray block(kReadBlockSize, Qt::Uninitialized);
@@ -113,12 +147,18 @@ bool extractCurrentEntry(unzFile archive, const QString &target, quint64 declare
         if (read == 0)
             break;
         written += quint64(read);
-        ok = written <= declaredSize && out.write(block.constData(), read) == read;
+        ok = written <= entry.declaredSize && out.write(block.constData(), read) == read;
     }
     // The check value is only compared once the whole entry was read.
     const bool checked = unzCloseCurrentFile(archive) == UNZ_OK;
     out.close();
-    return ok && checked && written == declaredSize && out.error() == QFileDevice::NoError;
+    return ok && checked && written == entry.declaredSize && out.error() == QFileDevice::NoError;
+}
+
+void processPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
@@ -136,8 +176,14 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     }
 
     const QString root = QDir::cleanPath(QDir(destinationFolder).absolutePath());
+    QFile archiveFile(archivePath);
+    const uchar *mapped = archiveFile.open(QIODevice::ReadOnly) && archiveFile.size() > 0
+        ? archiveFile.map(0, archiveFile.size())
+        : nullptr;
+    const quint64 mappedSize = mapped ? quint64(archiveFile.size()) : 0;
 
-    // Every name and the total size are checked before the first byte is written.
+    // Every name, the total size and every stored entry's bytes are checked
+    // before the first byte is written.
     QVector<EntryPlan> plan;
     quint64 total = 0;
     for (quint64 index = 0; index < global.number_entry; ++index) {
@@ -153,37 +199,52 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
         total += entry.declaredSize;
         if (entry.declaredSize > quint64(maxUnpackedBytes) || total > quint64(maxUnpackedBytes))
             return refuse("unpacked size over the limit:", name);
+        // Without a mapping every entry goes through the decoder.
+        entry.stored = entry.stored && mapped;
+        if (entry.stored && !locateStoredEntry(archive.get(), mappedSize, &entry))
+            return refuse("damaged entry", name);
         plan.append(entry);
     }
+    plan = lastOfEachName(plan);
+    // Only the mapped archive is read on the thread pool.
+    QtConcurrent::blockingMap(plan, [mapped](EntryPlan &entry) { checkStoredEntry(mapped, entry); });
+    for (const EntryPlan &entry : qAsConst(plan)) {
+        if (entry.stored && !entry.intact)
+            return refuse("check value does not match:", entry.target);
+    }
 
-    if (global.number_entry > 0 && unzGoToFirstFile(archive.get()) != UNZ_OK)
-        return refuse("damaged directory");
-    QFile archiveFile(archivePath);
-    const uchar *mapped = archiveFile.open(QIODevice::ReadOnly) && archiveFile.size() > 0
-        ? archiveFile.map(0, archiveFile.size())
-        : nullptr;
-    const quint64 mappedSize = mapped ? quint64(archiveFile.size()) : 0;
-    for (int index = 0; index < plan.size(); ++index) {
-        if (index > 0 && unzGoToNextFile(archive.get()) != UNZ_OK)
-            return refuse("damaged directory");
-        const EntryPlan &entry = plan.at(index);
+    // Folders are made in archive order; what lands in them is written afterwards.
+    QVector<EntryPlan> files;
+    for (const EntryPlan &entry : qAsConst(plan)) {
         qDebug() << entry.target;
         if (passesThroughLink(root, entry.target))
             return refuse("entry through a symbolic link:", entry.target);
-
         const QString parent = entry.target.left(entry.target.lastIndexOf(QLatin1Char('/')));
         if (!parent.isEmpty() && !QDir().mkpath(parent))
             return refuse("cannot create folder", parent);
-        if (QFileInfo(entry.target).isDir())
-            continue;
+        if (!QFileInfo(entry.target).isDir())
+            files.append(entry);
+    }
 
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const bool extracted = mapped && entry.stored
-            ? extractStoredEntry(archive.get(), mapped, mappedSize, entry)
-            : extractCurrentEntry(archive.get(), entry.target, entry.declaredSize);
-        if (!extracted)
-            return refuse("cannot extract", entry.target);
+    for (int first = 0; first < files.size();) {
+        processPendingEvents();
+        if (!files.at(first).stored) {
+            if (!extractCompressedEntry(archive.get(), files.at(first)))
+                return refuse("cannot extract", files.at(first).target);
+            ++first;
+            continue;
+        }
+        // Files are independent of each other, so a batch is written in parallel.
+        int end = first;
+        quint64 bytes = 0;
+        while (end < files.size() && files.at(end).stored && end - first < kBatchFiles && bytes < kBatchBytes)
+            bytes += files.at(end++).declaredSize;
+        QtConcurrent::blockingMap(files.begin() + first, files.begin() + end,
+                                  [mapped](EntryPlan &entry) { writeStoredEntry(mapped, entry); });
+        for (; first < end; ++first) {
+            if (!files.at(first).written)
+                return refuse("cannot extract", files.at(first).target);
+        }
     }
     return 0;
 }

@@ -4,15 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QVector>
+#include <QtConcurrent>
 
 namespace {
 
-void collectInto(const QString &folder, QStringList &files, QSet<QString> &visited)
+// ancestors holds the folders being walked, by their real paths: a link back
+// to one of them would loop, while a folder that two links share is walked
+// under both names.
+void collectInto(const QString &folder, QStringList &files, QSet<QString> &ancestors)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || visited.contains(canonical))
+    if (canonical.isEmpty() || ancestors.contains(canonical))
         return;
-    visited.insert(canonical);
+    ancestors.insert(canonical);
 
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -20,33 +25,41 @@ void collectInto(const QString &folder, QStringList &files, QSet<QString> &visit
         if (entry.baseName() == QLatin1String("locales"))
             continue;
         if (entry.isDir())
-            collectInto(entry.absoluteFilePath(), files, visited);
+            collectInto(entry.absoluteFilePath(), files, ancestors);
         else
             files.append(entry.absoluteFilePath());
     }
+    ancestors.remove(canonical);
 }
 
-bool emptyFolder(const QString &folder)
+bool removeFile(const QString &path)
 {
-    bool removedAll = true;
+    return QFile::remove(path);
+}
+
+// Lists what is inside folder: files and links in files, folders in folders,
+// each folder after everything inside it. Links are listed, never followed.
+void listForRemoval(const QString &folder, QStringList &files, QStringList &folders)
+{
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString path = entry.absoluteFilePath();
-        if (entry.isDir() && !entry.isSymLink())
-            removedAll = emptyFolder(path) && QDir().rmdir(path) && removedAll;
-        else
-            removedAll = QFile::remove(path) && removedAll;
+        if (entry.isDir() && !entry.isSymLink()) {
+            listForRemoval(path, files, folders);
+            folders.append(path);
+        } else {
+            files.append(path);
+        }
     }
-    return removedAll;
 }
 
 } // namespace
 
 void collectFolderFiles(const QString &folder, QStringList &files)
 {
-    QSet<QString> visited;
-    collectInto(folder, files, visited);
+    QSet<QString> ancestors;
+    collectInto(folder, files, ancestors);
 }
 
 bool removeFolderRecursively(const QString &folder)
@@ -56,5 +69,17 @@ bool removeFolderRecursively(const QString &folder)
         return false;
     if (!info.exists())
         return true;
-    return info.isDir() && emptyFolder(folder);
+    if (!info.isDir())
+        return false;
+
+    QStringList files;
+    QStringList folders;
+    listForRemoval(folder, files, folders);
+    // Most of the cost is the file system releasing each file's contents,
+    // which runs in parallel when the files are removed on the thread pool.
+    const QVector<bool> removed = QtConcurrent::blockingMapped<QVector<bool>>(files, removeFile);
+    bool removedAll = !removed.contains(false);
+    for (const QString &path : qAsConst(folders))
+        removedAll = QDir().rmdir(path) && removedAll;
+    return removedAll;
 }

@@ -6,8 +6,8 @@
 
 // Appends the absolute paths of the files under folder to files, depth first
 // in name order. Hidden entries and every entry whose base name is "locales"
-// are left out; a folder reached twice through links is walked once, so a
-// link loop ends.
+// are left out. Links are followed, but a link back to a folder that is
+// being walked is not, so a link loop ends.
 void collectFolderFiles(const QString &folder, QStringList &files);
 
 // Deletes everything inside folder, hidden entries included, and keeps the

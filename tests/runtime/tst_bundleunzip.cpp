@@ -61,9 +61,12 @@ void tst_BundleUnzip::unpacksTree()
     deflated.deflate = true;
     QVERIFY(writeZipFixture(file("app.wgt"), {zipEntry("images/"), zipEntry("images/logo.png", "PNG"),
                                                zipEntry("config.xml", "<widget/>"), deflated,
-                                               zipEntry("empty.txt")}));
+                                               zipEntry("empty.txt"), zipEntry("twice.txt", "first"),
+                                               zipEntry("twice.txt", "second")}));
 
     QCOMPARE(unzipBundle(file("app.wgt"), file("out")), 0);
+    // A name given twice keeps the content written last, as in archive order.
+    QCOMPARE(contentOf(file("out/twice.txt")), QByteArray("second"));
     QCOMPARE(contentOf(file("out/images/logo.png")), QByteArray("PNG"));
     QCOMPARE(contentOf(file("out/config.xml")), QByteArray("<widget/>"));
     QCOMPARE(contentOf(file("out/js/app.js")), QByteArray(70000, 'j'));
@@ -124,8 +127,11 @@ void tst_BundleUnzip::refusesDamagedData_data()
 void tst_BundleUnzip::refusesDamagedData()
 {
     QFETCH(QVector<ZipFixtureEntry>, entries);
+    entries.prepend(zipEntry("config.xml", "<widget/>"));
     QVERIFY(writeZipFixture(file("bad.wgt"), entries));
     QCOMPARE(unzipBundle(file("bad.wgt"), file("out")), -1);
+    // Damaged data is found before anything is written.
+    QCOMPARE(allFiles(), QStringList{"bad.wgt"});
 }
 
 void tst_BundleUnzip::refusesUnreadableArchives_data()

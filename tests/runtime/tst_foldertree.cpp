@@ -10,7 +10,7 @@ class tst_FolderTree : public QObject
 private slots:
     void init();
     void collectsVisibleFilesDepthFirst();
-    void collectEndsOnLinkLoop();
+    void collectFollowsLinksButEndsLoops();
     void emptiesFolderWithHiddenEntries();
     void emptyingNeverFollowsLinks();
     void emptyingReportsWhatItCannotDo_data();
@@ -52,14 +52,18 @@ void tst_FolderTree::collectsVisibleFilesDepthFirst()
                                  root + "index.html", root + "z.txt"}));
 }
 
-void tst_FolderTree::collectEndsOnLinkLoop()
+void tst_FolderTree::collectFollowsLinksButEndsLoops()
 {
     touch("app/sub/file.js");
+    touch("app/img/logo.png");
     QVERIFY(QFile::link(path("app"), path("app/sub/loop")));
+    // A second name for a folder is part of the app, so both names are packed.
+    QVERIFY(QFile::link(path("app/img"), path("app/images")));
 
     QStringList files;
     collectFolderFiles(path("app"), files);
-    QCOMPARE(files, QStringList{QDir(path("app")).absolutePath() + "/sub/file.js"});
+    const QString root = QDir(path("app")).absolutePath() + QLatin1Char('/');
+    QCOMPARE(files, (QStringList{root + "images/logo.png", root + "img/logo.png", root + "sub/file.js"}));
 }
 
 void tst_FolderTree::emptiesFolderWithHiddenEntries()
