@@ -1,5 +1,7 @@
 #include "runtime/WebAppConfigReader.h"
 
+#include "core/PlatformFeature.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,7 +21,7 @@ QStringList info(const StringMap &values)
     return list;
 }
 
-const char kFeature[] = "urn:example:platform:Tamsar";
+const QByteArray kFeature(gPlatformFeatureUri.data(), gPlatformFeatureUri.size());
 
 } // namespace
 
@@ -180,11 +182,11 @@ void tst_WebAppConfigReader::scansPlatformFeature_data()
     const int Declared = int(WebAppConfigReader::FeatureScan::Declared);
 
     QTest::newRow("declared after another feature")
-        << "<widget><feature name='urn:other'/>" + declared + "</widget>" << Declared << QString(kFeature) + "/2.0" << 0;
+        << "<widget><feature name='urn:other'/>" + declared + "</widget>" << Declared << QString::fromLatin1(kFeature) + "/2.0" << 0;
     QTest::newRow("scan stops at the match, damage after it does not count")
-        << "<widget>" + declared + "<oops></widget>" << Declared << QString(kFeature) + "/2.0" << 0;
+        << "<widget>" + declared + "<oops></widget>" << Declared << QString::fromLatin1(kFeature) + "/2.0" << 0;
     QTest::newRow("different case is not the platform feature")
-        << QByteArray("<widget><feature name='") + QByteArray(kFeature).toUpper() + "/1.0'/></widget>"
+        << QByteArray("<widget><feature name='") + kFeature.toUpper() + "/1.0'/></widget>"
         << NotDeclared << QString() << 0;
     QTest::newRow("no feature") << QByteArray("<widget/>") << NotDeclared << QString() << 0;
     QTest::newRow("empty file") << QByteArray() << NotDeclared << QString() << 0;
@@ -204,7 +206,7 @@ void tst_WebAppConfigReader::scansPlatformFeature()
     const QString path = xml == "<missing>" ? m_dir->filePath("missing.xml") : write(xml);
     expectDamageAt(damageLine);
     QString found;
-    QCOMPARE(int(WebAppConfigReader::scanPlatformFeature(path, QLatin1String(kFeature), &found)), expected);
+    QCOMPARE(int(WebAppConfigReader::scanPlatformFeature(path, gPlatformFeatureUri, &found)), expected);
     QCOMPARE(found, name);
 }
 
