@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
 #include <QtTest>
@@ -18,7 +19,6 @@ QByteArray frame(const QByteArray &payload)
 
 QString uniqueId()
 {
-    // Short: a socket's path has a small size limit.
     return QUuid::createUuid().toString(QUuid::Id128).left(8);
 }
 
@@ -29,12 +29,24 @@ class tst_LocalPeer : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void firstPeerListens();
     void messageIsAcknowledged();
     void malformedMessagesAreDropped_data();
     void malformedMessagesAreDropped();
     void staleSocketIsReplaced();
+
+private:
+    // A socket's path has a small size limit, which a temporary folder deep
+    // inside the build tree could pass.
+    QTemporaryDir m_shortTemp{QStringLiteral("/tmp/kpeer-XXXXXX")};
 };
+
+void tst_LocalPeer::initTestCase()
+{
+    QVERIFY(m_shortTemp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_shortTemp.path()));
+}
 
 void tst_LocalPeer::firstPeerListens()
 {

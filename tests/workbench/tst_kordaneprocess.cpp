@@ -1,0 +1,162 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The kordane program itself, started as a user would start it.
+class tst_KordaneProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void secondInstanceHandsOverItsRecord();
+    void failuresEndTheProgram_data();
+    void failuresEndTheProgram();
+
+private:
+    QProcessEnvironment environment() const;
+    QString logText() const;
+    QString writeWebApp(const QString &name) const;
+
+    // Short: the single-instance socket's path has a small size limit.
+    QTemporaryDir m_home{QStringLiteral("/tmp/kproc-XXXXXX")};
+    QProcess m_first;
+};
+
+void tst_KordaneProcess::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("tmp"))));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("tmp")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString dataFolder = m_home.filePath(QStringLiteral("data/Orvel/Kordane"));
+    QVERIFY(QDir().mkpath(dataFolder));
+    QFile settings(dataFolder + QStringLiteral("/Simulator_Log_Setting.xml"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("<?xml version=\"1.0\"?>\n<LogSetting><LOGLEVEL>4</LOGLEVEL></LogSetting>\n");
+}
+
+void tst_KordaneProcess::cleanup()
+{
+    if (m_first.state() != QProcess::NotRunning) {
+        m_first.kill();
+        m_first.waitForFinished(5000);
+    }
+}
+
+QProcessEnvironment tst_KordaneProcess::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KORDANE_HEADLESS_DIALOGS"), QStringLiteral("1"));
+    return env;
+}
+
+QString tst_KordaneProcess::logText() const
+{
+    QFile log(m_home.filePath(QStringLiteral("data/Orvel/Kordane/Orvel_Kordane_Simulator.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+QString tst_KordaneProcess::writeWebApp(const QString &name) const
+{
+    const QString folder = m_home.filePath(name);
+    QDir().mkpath(folder);
+    QFile config(folder + QStringLiteral("/config.xml"));
+    config.open(QIODevice::WriteOnly);
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"demo\" version=\"1.0\">\n"
+                 "  <name>Demo</name>\n  <content src=\"index.html\"/>\n</widget>\n");
+    QFile page(folder + QStringLiteral("/index.html"));
+    page.open(QIODevice::WriteOnly);
+    page.write("<html><body>demo</body></html>");
+    return config.fileName();
+}
+
+void tst_KordaneProcess::secondInstanceHandsOverItsRecord()
+{
+    m_first.setProcessEnvironment(environment());
+    m_first.start(QStringLiteral(KORDANE_PROGRAM), {});
+    QVERIFY(m_first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tmain\tSimulator UI shown..\n")), 30000);
+    QVERIFY(logText().contains(QStringLiteral("\tmain\tStarting Simulator...\n")));
+
+    const QString config = writeWebApp(QStringLiteral("handed"));
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    QElapsedTimer clock;
+    clock.start();
+    second.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), config});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    // The first instance opened the app the second one was started with.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("doActivateConsoleActions filename= ") + config),
+                             10000);
+    QTRY_VERIFY(logText().contains(QStringLiteral("doActivateConsoleActions open(fileName) ; \n")));
+    QCOMPARE(m_first.state(), QProcess::Running);
+    QCOMPARE(logText().count(QStringLiteral("Simulator UI shown..")), 1);
+}
+
+void tst_KordaneProcess::failuresEndTheProgram_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("settingsXml");
+    QTest::addColumn<QString>("dialog");
+
+    QTest::newRow("invalid command line")
+        << QStringList{QStringLiteral("-unknown")} << QByteArray()
+        << QStringLiteral("Dialog: Syntax Error in commandline parameters | Invalid Args: Options are not valid");
+    QTest::newRow("broken settings.xml") << QStringList() << QByteArray("<settings><platform")
+                                         << QStringLiteral("Dialog: Configuration Settings | Configuration failed\nError: ");
+    QTest::newRow("web app that does not open")
+        << QStringList{QStringLiteral("-f"), QStringLiteral("/nonexistent/config.xml")} << QByteArray()
+        << QStringLiteral("Dialog: Error | Invalid Web App");
+}
+
+void tst_KordaneProcess::failuresEndTheProgram()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, settingsXml);
+    QFETCH(QString, dialog);
+
+    QString program = QStringLiteral(KORDANE_PROGRAM);
+    QTemporaryDir copy;
+    if (!settingsXml.isEmpty()) {
+        // The program reads settings.xml beside itself: run a copy beside a broken one.
+        const QString folder = QFileInfo(program).absolutePath();
+        for (const QString &entry : QDir(folder).entryList(QDir::Files))
+            QVERIFY(QFile::copy(folder + QLatin1Char('/') + entry, copy.filePath(entry)));
+        QFile settings(copy.filePath(QStringLiteral("settings.xml")));
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(settingsXml);
+        settings.close();
+        program = copy.filePath(QFileInfo(program).fileName());
+    }
+
+    QFile::remove(m_home.filePath(QStringLiteral("data/Orvel/Kordane/Orvel_Kordane_Simulator.log")));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(errors.contains(dialog), qPrintable(errors));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(logText().contains(QStringLiteral("\tmain\tStarting Simulator...\n")));
+    QVERIFY(!logText().contains(QStringLiteral("Simulator UI shown..")));
+}
+
+QTEST_GUILESS_MAIN(tst_KordaneProcess)
+#include "tst_kordaneprocess.moc"
