@@ -1,3 +1,5 @@
+#include "DemoWebApp.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +22,6 @@ private slots:
 private:
     QProcessEnvironment environment() const;
     QString logText() const;
-    QString writeWebApp(const QString &name) const;
 
     // Short: the single-instance socket's path has a small size limit.
     QTemporaryDir m_home{QStringLiteral("/tmp/kproc-XXXXXX")};
@@ -67,21 +68,6 @@ QString tst_KordaneProcess::logText() const
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
-QString tst_KordaneProcess::writeWebApp(const QString &name) const
-{
-    const QString folder = m_home.filePath(name);
-    QDir().mkpath(folder);
-    QFile config(folder + QStringLiteral("/config.xml"));
-    config.open(QIODevice::WriteOnly);
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"demo\" version=\"1.0\">\n"
-                 "  <name>Demo</name>\n  <content src=\"index.html\"/>\n</widget>\n");
-    QFile page(folder + QStringLiteral("/index.html"));
-    page.open(QIODevice::WriteOnly);
-    page.write("<html><body>demo</body></html>");
-    return config.fileName();
-}
-
 void tst_KordaneProcess::secondInstanceHandsOverItsRecord()
 {
     m_first.setProcessEnvironment(environment());
@@ -90,7 +76,7 @@ void tst_KordaneProcess::secondInstanceHandsOverItsRecord()
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tmain\tSimulator UI shown..\n")), 30000);
     QVERIFY(logText().contains(QStringLiteral("\tmain\tStarting Simulator...\n")));
 
-    const QString config = writeWebApp(QStringLiteral("handed"));
+    const QString config = writeDemoWebApp(m_home.filePath(QStringLiteral("handed")));
     QProcess second;
     second.setProcessEnvironment(environment());
     QElapsedTimer clock;

@@ -1,3 +1,4 @@
+#include "DemoWebApp.h"
 #include "core/Platform.h"
 #include "core/ScriptedDialogs.h"
 #include "core/StartupParameters.h"
@@ -18,21 +19,6 @@ StartupParameters *commandLineRecord(const QString &path)
     record->fromCommandLine = true;
     record->webAppPath = path;
     return record;
-}
-
-// A small web app folder: "config.xml" naming its start page.
-QString writeWebApp(const QString &folder)
-{
-    QDir().mkpath(folder);
-    QFile config(folder + QStringLiteral("/config.xml"));
-    config.open(QIODevice::WriteOnly);
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"demo\" version=\"1.0\">\n"
-                 "  <name>Demo</name>\n  <content src=\"index.html\"/>\n</widget>\n");
-    QFile page(folder + QStringLiteral("/index.html"));
-    page.open(QIODevice::WriteOnly);
-    page.write("<html><body>demo</body></html>");
-    return config.fileName();
 }
 
 } // namespace
@@ -76,7 +62,7 @@ void tst_TorvalineControlPanel::opensDefaultPageWithoutCommandLine()
 void tst_TorvalineControlPanel::opensCommandLineWebApp()
 {
     ScriptedDialogs dialogs;
-    const QString config = writeWebApp(m_dir.filePath(QStringLiteral("cmdline")));
+    const QString config = writeDemoWebApp(m_dir.filePath(QStringLiteral("cmdline")));
     TorvalineControlPanel panel(commandLineRecord(config));
     QVERIFY(panel.isConstructed());
     QVERIFY(dialogs.requests().isEmpty());
@@ -114,7 +100,7 @@ void tst_TorvalineControlPanel::laterInstanceOpensItsWebApp()
     TorvalineControlPanel panel(new StartupParameters);
     QVERIFY(panel.isConstructed());
 
-    const QString config = writeWebApp(m_dir.filePath(QStringLiteral("second")));
+    const QString config = writeDemoWebApp(m_dir.filePath(QStringLiteral("second")));
     StartupParameters sent;
     QString error;
     QVERIFY(applyCommandLine({"kordane", "-f", config, "-port", "4100"}, sent, error));
@@ -161,7 +147,7 @@ void tst_TorvalineControlPanel::messageRefusedWhileDialogIsOpen()
 
     StartupParameters sent;
     sent.fromCommandLine = true;
-    sent.webAppPath = writeWebApp(m_dir.filePath(QStringLiteral("refused")));
+    sent.webAppPath = writeDemoWebApp(m_dir.filePath(QStringLiteral("refused")));
     panel.messageReceived(serializeStartupParameters(sent));
 
     QCOMPARE(dialogs.requests().size(), 1);
