@@ -1,0 +1,249 @@
+#include "ChromeRequestHandler.h"
+
+#include "DebugAgent.h"
+#include "HttpServer.h"
+#include "MessageReader.h"
+
+#include <QDebug>
+#include <QTcpSocket>
+#include <QUrl>
+
+ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket)
+    : DebugAgentRequestHandler(agent)
+    , m_agent(agent)
+    , m_tcpConnection(socket)
+{
+    socket->setParent(this);
+    socket->setReadBufferSize(SocketReadBufferSize);
+    connect(socket, &QTcpSocket::readyRead, this, &ChromeRequestHandler::gotChromeData);
+    connect(socket, &QTcpSocket::disconnected, this, &ChromeRequestHandler::tcpConnectionDisconnected);
+    connect(this, &ChromeRequestHandler::startDebuggerRequested, agent, &DebugAgent::startDebuggerRequested);
+    connect(this, &ChromeRequestHandler::launchTabRequested, agent, &DebugAgent::launchTabRequested);
+    connect(this, &ChromeRequestHandler::listTabsRequested, agent, &DebugAgent::listTabsRequested);
+    connect(this, &ChromeRequestHandler::closeTabRequested, agent, &DebugAgent::closeTabRequested);
+    connect(this, &ChromeRequestHandler::debuggerDisconnected, agent, &DebugAgent::debuggerDisconnected);
+    agent->setChromeFrontend(this);
+}
+
+ChromeRequestHandler::~ChromeRequestHandler()
+{
+    if (m_tcpConnection)
+        m_tcpConnection->disconnect(this);
+    m_agent->forgetHandler(this);
+}
+
+void ChromeRequestHandler::gotChromeData()
+{
+    if (!m_tcpConnection) {
+        qDebug() << "no tcpConnection";
+        return;
+    }
+    m_data += m_tcpConnection->readAll();
+    while (m_tcpConnection) {
+        if (!m_handshakeDone) {
+            // There is no fixed handshake text: the first line comes back as it is.
+            QByteArray line;
+            const MessageReader::Result result = MessageReader::takeLine(m_data, line);
+            if (result == MessageReader::Result::TooLarge)
+                return dropConnection("handshake line too long");
+            if (result == MessageReader::Result::Incomplete)
+                return;
+            m_tcpConnection->write(line);
+            m_tcpConnection->flush();
+            m_handshakeDone = true;
+            continue;
+        }
+        if (!m_headerComplete) {
+            QByteArray block;
+            const MessageReader::Result result = MessageReader::takeHeaderBlock(m_data, block);
+            if (result == MessageReader::Result::TooLarge)
+                return dropConnection("header block too large");
+            if (result == MessageReader::Result::Incomplete)
+                return;
+            HttpHeader header;
+            if (!header.parse(block)) {
+                // The block is skipped; the next one may be sound.
+                qDebug() << "Could not parse HTTP header:" << block;
+                continue;
+            }
+            if (header.contentLength() > MessageReader::MaxContentBytes)
+                return dropConnection("content too large");
+            m_requestHeader = header;
+            m_contentType = header.contentType();
+            m_contentLength = int(header.contentLength());
+            m_headerComplete = true;
+        }
+        if (m_data.size() < m_contentLength)
+            return;
+        const QByteArray body = m_data.left(m_contentLength);
+        m_data.remove(0, m_contentLength);
+        m_headerComplete = false;
+        dispatch(body);
+    }
+}
+
+void ChromeRequestHandler::dispatch(const QByteArray &body)
+{
+    const QByteArray tool = m_requestHeader.value("Tool");
+    const QByteArray destination = m_requestHeader.value("Destination");
+    qDebug() << "ChromeRequestHandler::gotChromeData" << "Tool" << tool << "Destination" << destination;
+    switch (ChromeMessages::classify(tool, body)) {
+    case ChromeMessages::Command::Version:
+        completeRequest(200, reply(ChromeMessages::versionReply()));
+        break;
+    case ChromeMessages::Command::ListTabs:
+        emit listTabsRequested();
+        break;
+    case ChromeMessages::Command::LaunchTab:
+        handleLaunchTab(body);
+        break;
+    case ChromeMessages::Command::CloseTab:
+        break;
+    case ChromeMessages::Command::Attach:
+        handleAttach(ChromeMessages::frame(tool, destination, body, m_contentType));
+        break;
+    case ChromeMessages::Command::PassThrough:
+        finishAttach(ChromeMessages::frame(tool, destination, body, m_contentType));
+        break;
+    }
+}
+
+QByteArray ChromeRequestHandler::reply(const QByteArray &body) const
+{
+    return ChromeMessages::frame("DevToolsService", QByteArray(), body, m_contentType);
+}
+
+void ChromeRequestHandler::handleLaunchTab(const QByteArray &body)
+{
+    const QString url = ChromeMessages::launchUrl(body);
+    if (url.isEmpty()) {
+        qDebug() << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json:" << body;
+        return;
+    }
+    m_agent->setTabLaunchRequested(true);
+    m_agent->setNewTabConnected(false);
+    qDebug() << "launchTabRequested" << url << m_agent->isTabLaunchRequested() << m_agent->isNewTabConnected();
+    emit launchTabRequested(url);
+}
+
+void ChromeRequestHandler::handleAttach(const QByteArray &message)
+{
+    qDebug() << "ChromeRequestHandler::handleAttach" << "debuggerStarted" << m_agent->isDebuggerStarted();
+    if (m_agent->isDebuggerStarted()) {
+        finishAttach(message);
+        return;
+    }
+    m_pendingAttach = message;
+    m_agent->setDebuggerStartRequested(true);
+    qDebug() << "ChromeRequestHandler::handleAttach" << "emit startDebuggerRequested";
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("localhost"));
+    url.setPort(m_agent->httpServer()->serverPort());
+    url.setPath(QStringLiteral("/qrc/debug-agent/backend/backend.html"));
+    emit startDebuggerRequested(url.toString());
+}
+
+void ChromeRequestHandler::finishAttach(const QByteArray &message)
+{
+    if (DebugAgentRequestHandler *backend = m_agent->chromeBackend()) {
+        qDebug() << "finishAttach" << "completing request via chromeBackend: " << message;
+        backend->completeRequest(200, message);
+    } else {
+        qDebug() << "emitting backendRequestReceived";
+        emit backendRequestReceived(QString::fromLatin1(message));
+    }
+}
+
+void ChromeRequestHandler::backendConnected(DebugAgentRequestHandler *)
+{
+    qDebug() << "ChromeRequestHandler::backendConnected" << m_agent->tabId() << m_agent->tabUrl()
+             << "tabLaunchRequested" << m_agent->isTabLaunchRequested() << "newTabConnected"
+             << m_agent->isNewTabConnected() << "debuggerStartRequested" << m_agent->isDebuggerStartRequested();
+    m_agent->setNewTabConnected(true);
+    m_agent->setDebuggerStarted(true);
+    if (m_agent->isTabLaunchRequested())
+        tabLaunched(m_agent->tabId(), m_agent->tabUrl());
+    if (m_agent->isDebuggerStartRequested())
+        debuggerStarted(m_agent->tabId(), m_agent->tabUrl());
+}
+
+void ChromeRequestHandler::tabsListed(const DebugTabMap &tabMap)
+{
+    qDebug() << "tabsListed()" << tabMap;
+    completeRequest(200, reply(ChromeMessages::listTabsReply(tabMap)));
+}
+
+void ChromeRequestHandler::tabLaunched(long tabid, const QString &url)
+{
+    qDebug() << "ChromeRequestHandler::tabLaunched" << tabid << url << m_agent->isTabLaunchRequested()
+             << m_agent->isNewTabConnected();
+    if (!m_agent->isTabLaunchRequested() || !m_agent->isNewTabConnected())
+        return;
+    m_agent->setTabLaunchRequested(false);
+    m_agent->setNewTabConnected(false);
+    completeRequest(200, reply(ChromeMessages::launchTabReply(tabid, url)));
+}
+
+void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
+{
+    qDebug() << "ChromeRequestHandler::debuggerLaunched" << tabid << url << m_agent->isDebuggerStartRequested()
+             << m_agent->isNewTabConnected();
+    if (!m_agent->isDebuggerStartRequested() || !m_agent->isNewTabConnected())
+        return;
+    m_agent->setDebuggerStartRequested(false);
+    m_agent->setNewTabConnected(false);
+    qDebug() << "ChromeRequestHandler::debuggerStarted";
+    const QByteArray attach = m_pendingAttach;
+    m_pendingAttach.clear();
+    finishAttach(attach);
+}
+
+void ChromeRequestHandler::debuggerStopped(long tabid, const QString &url)
+{
+    qDebug() << "ChromeRequestHandler::debuggerStopped" << tabid << url;
+    m_agent->setTabLaunchRequested(false);
+    m_agent->setDebuggerStartRequested(false);
+    if (QTcpSocket *socket = m_tcpConnection) {
+        m_tcpConnection = nullptr;
+        socket->close();
+    }
+}
+
+void ChromeRequestHandler::backendSendResponse(const QString &response)
+{
+    DebugAgentRequestHandler::backendSendResponse(response);
+}
+
+void ChromeRequestHandler::completeRequest(int, const QByteArray &message)
+{
+    if (!m_tcpConnection || !m_tcpConnection->isWritable())
+        return;
+    const qint64 written = m_tcpConnection->write(message);
+    m_tcpConnection->flush();
+    if (written < message.size()) {
+        const QByteArray stars(60, '*');
+        qDebug() << stars << "Short write" << written << message.size() << stars;
+    }
+}
+
+void ChromeRequestHandler::tcpConnectionDisconnected()
+{
+    qDebug() << "ChromeRequestHandler::tcpConnectionDisconnected";
+    emit debuggerDisconnected();
+    qDebug() << "tcpConnectionDisconnected" << m_data;
+    // A later connection may have taken over; its state is not ours to clear.
+    if (m_agent->chromeFrontend() == this) {
+        m_agent->setDebuggerStarted(false);
+        m_agent->setChromeFrontend(nullptr);
+    }
+    m_tcpConnection = nullptr;
+    deleteLater();
+}
+
+void ChromeRequestHandler::dropConnection(const char *reason)
+{
+    qWarning() << "ChromeRequestHandler: dropping connection" << reason;
+    if (QTcpSocket *socket = m_tcpConnection)
+        socket->abort();
+}

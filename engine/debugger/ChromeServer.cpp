@@ -1,0 +1,55 @@
+#include "ChromeServer.h"
+
+#include "ChromeRequestHandler.h"
+#include "DebugAgent.h"
+
+#include <QDebug>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+ChromeServer::ChromeServer(DebugAgent *agent, QNetworkAccessManager *, int port)
+    : m_agent(agent)
+    , m_tcpServer(new QTcpServer(this))
+{
+    if (!m_tcpServer->listen(QHostAddress::LocalHost, quint16(port)))
+        qWarning() << "ChromeServer: cannot listen on port" << port << m_tcpServer->errorString();
+    connect(m_tcpServer, &QTcpServer::newConnection, this, &ChromeServer::gotNewConnection);
+}
+
+ChromeServer::~ChromeServer()
+{
+    m_tcpServer->close();
+}
+
+quint16 ChromeServer::serverPort() const
+{
+    return m_tcpServer->isListening() ? m_tcpServer->serverPort() : 0;
+}
+
+void ChromeServer::gotNewConnection()
+{
+    while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
+        auto *handler = new ChromeRequestHandler(m_agent, socket);
+        m_agent->setChromeFrontend(handler);
+        // Queued: the back-end page gets a request from the event loop, after
+        // the reader has returned.
+        connect(handler, &ChromeRequestHandler::backendRequestReceived, this,
+                &ChromeServer::backendRequestReceived, Qt::QueuedConnection);
+        handler->setParent(this);
+    }
+}
+
+void ChromeServer::backendConnected()
+{
+    qDebug() << "ChromeServer::backendConnected" << "JavaScript backend is running";
+    if (ChromeRequestHandler *frontend = m_agent->chromeFrontend())
+        frontend->backendConnected(nullptr);
+}
+
+void ChromeServer::backendSendResponse(const QString &response)
+{
+    if (ChromeRequestHandler *frontend = m_agent->chromeFrontend())
+        frontend->backendSendResponse(response);
+    else
+        qDebug() << "ChromeServer::backendSendResponse" << "No chromeFrontend";
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ChromeMessages.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class ChromeRequestHandler;
+class ChromeServer;
+class DebugAgentRequestHandler;
+class HttpServer;
+class QNetworkAccessManager;
+
+// The meeting point of remote debugging: owns the debug HTTP server and the
+// Chrome-protocol server, holds the state they share (which connection is
+// parked or attached in which role, the queues between them, the current
+// tab and the progress flags), and relays the Chrome side's requests to the
+// control panel and the panel's answers back. Everything lives on the GUI
+// thread; the connection fields never own the handlers they point to.
+class DebugAgent : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A queue keeps at most this many messages and drops its oldest beyond:
+    // a peer that never collects must not grow it without bound.
+    static const int MaxQueuedMessages = 256;
+
+    DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort);
+    ~DebugAgent() override;
+
+    HttpServer *httpServer() const { return m_httpServer; }
+    ChromeServer *chromeServer() const { return m_chromeServer; }
+
+    ChromeRequestHandler *chromeFrontend() const { return m_chromeFrontend; }
+    void setChromeFrontend(ChromeRequestHandler *handler) { m_chromeFrontend = handler; }
+    DebugAgentRequestHandler *chromeBackend() const { return m_chromeBackend; }
+    void setChromeBackend(DebugAgentRequestHandler *handler) { m_chromeBackend = handler; }
+    DebugAgentRequestHandler *httpFrontend() const { return m_httpFrontend; }
+    void setHttpFrontend(DebugAgentRequestHandler *handler) { m_httpFrontend = handler; }
+    DebugAgentRequestHandler *httpBackend() const { return m_httpBackend; }
+    void setHttpBackend(DebugAgentRequestHandler *handler) { m_httpBackend = handler; }
+    // Clears every connection field that points to the handler.
+    void forgetHandler(const DebugAgentRequestHandler *handler);
+
+    QList<QByteArray> toHttpFrontendQueue() const { return m_toHttpFrontendQueue; }
+    void enqueueToHttpFrontend(const QByteArray &message);
+    QByteArray takeToHttpFrontend();
+    // Set aside for a Chrome front end; nothing delivers them.
+    QList<QByteArray> toChromeFrontendQueue() const { return m_toChromeFrontendQueue; }
+    void enqueueToChromeFrontend(const QByteArray &message);
+
+    DebugTabMap tabs() const { return m_tabs; }
+    long tabId() const { return m_tabId; }
+    QString tabUrl() const { return m_tabUrl; }
+
+    bool isTabLaunchRequested() const { return m_tabLaunchRequested; }
+    void setTabLaunchRequested(bool requested) { m_tabLaunchRequested = requested; }
+    bool isNewTabConnected() const { return m_newTabConnected; }
+    void setNewTabConnected(bool connected) { m_newTabConnected = connected; }
+    bool isDebuggerStartRequested() const { return m_debuggerStartRequested; }
+    void setDebuggerStartRequested(bool requested) { m_debuggerStartRequested = requested; }
+    bool isDebuggerStarted() const { return m_debuggerStarted; }
+    void setDebuggerStarted(bool started) { m_debuggerStarted = started; }
+
+    // The two servers as the debugger back-end page's script objects
+    // "_chromeConnection" and "_inspectorConnection".
+    QVariantMap jsObjectMap() const;
+
+signals:
+    void startDebuggerRequested(const QString &url);
+    void launchTabRequested(const QString &url);
+    void listTabsRequested();
+    void closeTabRequested(const QString &url);
+    void debuggerDisconnected();
+
+public slots:
+    void debuggerStarted(long id, const QString &url);
+    void tabsListed(const DebugTabMap &tabList);
+    void tabLaunched(long id, const QString &url);
+    void debuggerStopped(long tabid, const QString &url);
+    void detachDebugger();
+    void chromeBackendConnected();
+
+private:
+    HttpServer *m_httpServer = nullptr;
+    ChromeServer *m_chromeServer = nullptr;
+    ChromeRequestHandler *m_chromeFrontend = nullptr;
+    DebugAgentRequestHandler *m_chromeBackend = nullptr;
+    DebugAgentRequestHandler *m_httpFrontend = nullptr;
+    DebugAgentRequestHandler *m_httpBackend = nullptr;
+    QList<QByteArray> m_toHttpFrontendQueue;
+    QList<QByteArray> m_toChromeFrontendQueue;
+    DebugTabMap m_tabs;
+    long m_tabId = 0;
+    QString m_tabUrl;
+    bool m_tabLaunchRequested = false;
+    bool m_newTabConnected = false;
+    bool m_debuggerStartRequested = false;
+    bool m_debuggerStarted = false;
+};

@@ -1,0 +1,6 @@
+#include "DebugAgentRequestHandler.h"
+
+void DebugAgentRequestHandler::backendSendResponse(const QString &text)
+{
+    completeRequest(200, text.toUtf8());
+}

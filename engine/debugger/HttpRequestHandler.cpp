@@ -1,0 +1,368 @@
+#include "HttpRequestHandler.h"
+
+#include "ChromeMessages.h"
+#include "ChromeRequestHandler.h"
+#include "DebugAgent.h"
+#include "HttpRequestHeader.h"
+#include "MessageReader.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTcpSocket>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+// The bytes up to the first zero byte, as a C string would end.
+QByteArray cString(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+}
+} // namespace
+
+HttpRequestHandler::HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket,
+                                       int id)
+    : DebugAgentRequestHandler(agent)
+    , m_nam(nam)
+    , m_tcpConnection(socket)
+    , m_agent(agent)
+    , m_id(id)
+{
+    socket->setParent(this);
+    socket->setReadBufferSize(SocketReadBufferSize);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotDebugData);
+    connect(socket, &QTcpSocket::disconnected, this, &HttpRequestHandler::tcpConnectionDisconnected);
+}
+
+HttpRequestHandler::~HttpRequestHandler()
+{
+    if (m_tcpConnection)
+        m_tcpConnection->disconnect(this);
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    m_agent->forgetHandler(this);
+}
+
+void HttpRequestHandler::gotDebugData()
+{
+    if (!m_tcpConnection) {
+        qDebug() << "HttpRequestHandler::gotDebugData" << "no tcpConnection";
+        return;
+    }
+    if (m_state == State::Handled)
+        return; // one request per connection; anything after it stays unread
+    m_buffer += m_tcpConnection->readAll();
+
+    if (m_state == State::ReadingHeader) {
+        QByteArray block;
+        const MessageReader::Result result = MessageReader::takeHeaderBlock(m_buffer, block);
+        if (result == MessageReader::Result::TooLarge) {
+            dropConnection("header too large");
+            return;
+        }
+        if (result == MessageReader::Result::Incomplete)
+            return;
+        HttpRequestHeader header;
+        if (!header.parse(block)) {
+            qDebug() << "Could not parse HTTP header:" << block;
+            dropConnection("malformed header");
+            return;
+        }
+        if (header.contentLength() > MessageReader::MaxContentBytes) {
+            dropConnection("content too large");
+            return;
+        }
+        m_method = QString::fromLatin1(header.method());
+        m_path = QString::fromLatin1(header.path());
+        m_contentType = header.contentType();
+        m_contentLength = int(header.contentLength());
+        m_state = State::ReadingBody;
+    }
+    qDebug() << "gotDebugData" << "method" << m_method << "path" << m_path << "isBrinSocket" << m_isBrinSocket
+             << "contentType" << m_contentType << "contentLength" << m_contentLength << "bytesAvailable"
+             << m_buffer.size();
+
+    if (m_method == QLatin1String("CONNECT")) {
+        upgrade();
+        return;
+    }
+    if (m_buffer.size() < m_contentLength) {
+        qDebug() << "short content, waiting for more data ...";
+        return;
+    }
+    const QByteArray content = m_buffer.left(m_contentLength);
+    m_buffer.remove(0, m_contentLength);
+    m_state = State::Handled;
+    handleRequest(content);
+}
+
+void HttpRequestHandler::handleRequest(const QByteArray &content)
+{
+    const QStringList pathAndQuery = m_path.split(QLatin1Char('?'));
+    qDebug() << "pathAndQuery" << pathAndQuery;
+    const QStringList components = pathAndQuery.first().split(QLatin1Char('/'));
+    if (pathAndQuery.size() > 1)
+        qDebug() << "HttpRequestHandler::gotDebugData" << "queryItems" << pathAndQuery.at(1).split(QLatin1Char('&'));
+    const QString channel = components.value(1);
+
+    if (channel == QLatin1String("toHttpBackend")) {
+        qDebug() << "HttpRequestHandler::gotDebugData" << channel << "content" << content << "size" << content.size();
+        if (DebugAgentRequestHandler *backend = m_agent->httpBackend()) {
+            qDebug() << "completing request via httpBackend";
+            backend->completeRequest(200, content);
+        } else {
+            qDebug() << "emitting backendRequestReceived" << content;
+            emit backendRequestReceived(QString::fromLatin1(cString(content)));
+        }
+        completeRequest(200, QByteArray());
+    } else if (channel == QLatin1String("fromHttpBackend")) {
+        if (!m_agent->toHttpFrontendQueue().isEmpty()) {
+            qDebug() << "sending queued response tohttpFrontend";
+            // Queued bytes go out as they came, like a message that finds the poll parked.
+            completeRequest(200, m_agent->takeToHttpFrontend());
+        } else {
+            qDebug() << "waiting for data fromHttpBackend";
+            m_agent->setHttpFrontend(this);
+        }
+    } else if (channel == QLatin1String("toHttpFrontend")) {
+        if (!content.isEmpty()) {
+            if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
+                qDebug() << "completing request via httpFrontend";
+                m_agent->setHttpFrontend(nullptr);
+                frontend->completeRequest(200, content);
+            } else {
+                qDebug() << "enqueuing tohttpFrontend";
+                m_agent->enqueueToHttpFrontend(content);
+            }
+        }
+        completeRequest(200, QByteArray());
+    } else if (channel == QLatin1String("fromHttpFrontend")) {
+        qDebug() << "waiting for data fromHttpFrontend";
+        m_agent->setHttpBackend(this);
+    } else if (channel == QLatin1String("toChromeFrontend")) {
+        if (ChromeRequestHandler *frontend = m_agent->chromeFrontend()) {
+            qDebug() << "completing request via chromeFrontend: " << content;
+            frontend->completeRequest(200, content);
+        } else {
+            qDebug() << "enqueuing toChromeFrontend" << content;
+            m_agent->enqueueToChromeFrontend(content);
+        }
+        completeRequest(200, QByteArray());
+    } else if (channel == QLatin1String("fromChromeFrontend")) {
+        qDebug() << "waiting for data from chromeFrontend" << "debugAgent" << m_agent;
+        m_agent->setChromeBackend(this);
+    } else if (channel == QLatin1String("toconsole")) {
+        if (!content.isEmpty())
+            std::fprintf(stderr, "Console: %s\n", cString(content).constData());
+        completeRequest(200, QByteArray());
+    } else if (channel == QLatin1String("qrc")) {
+        const QString name = QLatin1String(":/") + components.mid(2).join(QLatin1Char('/'));
+        QFile file(name);
+        const bool opened = file.open(QIODevice::ReadOnly);
+        qDebug() << "qrc" << name << "rc" << (opened ? 1 : 0);
+        completeRequest(200, opened ? file.readAll() : QByteArray());
+    } else if (channel == QLatin1String("resource")) {
+        fetchResource(components);
+    }
+    // Any other channel is consumed without an answer.
+}
+
+void HttpRequestHandler::upgrade()
+{
+    qDebug() << "CONNECT" << m_path;
+    if (m_path == QLatin1String("http"))
+        m_agent->setHttpBackend(this);
+    else if (m_path == QLatin1String("chrome"))
+        m_agent->setChromeBackend(this);
+    m_isBrinSocket = true;
+    m_state = State::Framed;
+    disconnect(m_tcpConnection, &QTcpSocket::readyRead, nullptr, nullptr);
+    connect(m_tcpConnection, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotBrinSocketData);
+    // Bytes that came behind the header are packets already.
+    gotBrinSocketData();
+    if (m_path == QLatin1String("chrome") && m_agent->chromeFrontend() && m_agent->chromeBackend() == this)
+        m_agent->chromeFrontend()->backendConnected(this);
+}
+
+void HttpRequestHandler::gotBrinSocketData()
+{
+    if (!m_tcpConnection)
+        return;
+    m_buffer += m_tcpConnection->readAll();
+    qDebug() << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
+    for (;;) {
+        QByteArray payload;
+        switch (MessageReader::takePacket(m_buffer, payload)) {
+        case MessageReader::Result::Incomplete:
+            return;
+        case MessageReader::Result::BadMagic:
+            qDebug() << "gotBrinSocketData bad packet, expecting QMSG" << m_buffer.left(4);
+            // Nothing after a bad packet can be trusted to be a packet.
+            dropConnection("bad packet");
+            return;
+        case MessageReader::Result::TooLarge:
+            dropConnection("packet too large");
+            return;
+        case MessageReader::Result::Complete:
+            deliverPacket(payload);
+            if (!m_tcpConnection)
+                return;
+            break;
+        }
+    }
+}
+
+void HttpRequestHandler::deliverPacket(const QByteArray &payload)
+{
+    if (m_path == QLatin1String("http")) {
+        if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
+            qDebug() << "completing BrinSocket request via httpFrontend";
+            m_agent->setHttpFrontend(nullptr);
+            frontend->completeRequest(200, payload);
+        } else {
+            qDebug() << "BrinSocket enqueuing tohttpFrontend";
+            m_agent->enqueueToHttpFrontend(payload);
+        }
+    } else if (m_path == QLatin1String("chrome")) {
+        if (ChromeRequestHandler *frontend = m_agent->chromeFrontend()) {
+            // A paused page must not be driven from the panel meanwhile; the
+            // panel enables itself again when the remote debugger goes.
+            auto *panel = qobject_cast<QWidget *>(m_agent->parent());
+            if (panel && panel->isEnabled() && ChromeMessages::isBreakEvent(payload))
+                panel->setEnabled(false);
+            frontend->completeRequest(200, payload);
+        } else {
+            qDebug() << "BrinSocket enqueuing toChromeFrontend";
+            m_agent->enqueueToChromeFrontend(payload);
+        }
+    } else if (m_path == QLatin1String("console")) {
+        std::fprintf(stderr, "Console: %s\n", cString(payload).constData());
+    } else {
+        qDebug() << "gotBrinSocketData: unknown path" << m_path;
+    }
+}
+
+void HttpRequestHandler::fetchResource(const QStringList &components)
+{
+    const QString scheme = components.value(2);
+    qDebug() << "resourceid" << scheme;
+    if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("file:")) {
+        qDebug() << "*** bad resource request " << m_path << "****";
+        completeRequest(404, "{nodata}");
+        return;
+    }
+    const QUrl url(components.mid(2).join(QLatin1Char('/')));
+    qDebug() << "fetching qurl" << url;
+    m_request.setUrl(url);
+    m_reply = m_nam->get(m_request);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpRequestHandler::qrcFinished);
+    connect(m_reply, &QNetworkReply::errorOccurred, this,
+            [](QNetworkReply::NetworkError code) { qDebug() << "qrcError()" << code; });
+    // A fetch must not read without bound either (a device file never ends).
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > MessageReader::MaxContentBytes && m_reply)
+            m_reply->abort();
+    });
+}
+
+void HttpRequestHandler::qrcFinished()
+{
+    if (!m_reply) {
+        qDebug() << "HttpRequestHandler::qrcFinished" << "no reply";
+        return;
+    }
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        completeRequest(reply->error() == QNetworkReply::ContentNotFoundError ? 404 : 400, QByteArray());
+        return;
+    }
+    const QVariant type = reply->header(QNetworkRequest::ContentTypeHeader);
+    if (type.isValid()) {
+        m_contentType = type.toString().toLatin1();
+    } else {
+        const QByteArray byExtension = contentTypeForPath(reply->url().path());
+        if (!byExtension.isEmpty())
+            m_contentType = byExtension;
+    }
+    completeRequest(200, reply->readAll());
+}
+
+QByteArray HttpRequestHandler::contentTypeForPath(const QString &path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QByteArray();
+    const QString extension = name.mid(dot + 1);
+    if (extension == QLatin1String("js"))
+        return "text/javascript";
+    if (extension == QLatin1String("css"))
+        return "text/css";
+    if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
+        return "text/html";
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return "image/jpeg";
+    if (extension == QLatin1String("png"))
+        return "image/png";
+    if (extension == QLatin1String("gif"))
+        return "image/gif";
+    if (extension == QLatin1String("bmp"))
+        return "image/bmp";
+    return QByteArray();
+}
+
+void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
+{
+    if (!m_tcpConnection || !m_tcpConnection->isWritable())
+        return;
+    if (m_isBrinSocket) {
+        m_tcpConnection->write(MessageReader::packet(data));
+        m_tcpConnection->flush();
+        return;
+    }
+    QByteArray header = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not OK")
+        + "\r\ncontent-length: " + QByteArray::number(data.size()) + "\r\n";
+    if (!m_contentType.isEmpty())
+        header += "content-type: " + m_contentType + "\r\n";
+    header += "\r\n";
+    // An answered request is parked nowhere any more, even while its bytes drain.
+    m_agent->forgetHandler(this);
+    m_tcpConnection->write(header);
+    m_tcpConnection->write(data);
+    m_tcpConnection->flush();
+    m_tcpConnection->close();
+}
+
+void HttpRequestHandler::backendConnected(DebugAgentRequestHandler *)
+{
+}
+
+void HttpRequestHandler::tcpConnectionDisconnected()
+{
+    if (m_tcpConnection) {
+        const QByteArray trailing
+            = m_buffer + (m_tcpConnection->isReadable() ? m_tcpConnection->readAll() : QByteArray());
+        if (!trailing.isEmpty())
+            qDebug() << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content" << trailing;
+    }
+    m_agent->forgetHandler(this);
+    m_tcpConnection = nullptr;
+    deleteLater();
+}
+
+void HttpRequestHandler::dropConnection(const char *reason)
+{
+    qWarning() << "HttpRequestHandler: dropping connection" << m_id << reason;
+    m_agent->forgetHandler(this);
+    if (m_tcpConnection)
+        m_tcpConnection->abort();
+    m_tcpConnection = nullptr;
+    deleteLater();
+}
