@@ -1,0 +1,184 @@
+#include "views/DownloadJob.h"
+
+#include "core/FileHelpers.h"
+#include "core/Log.h"
+#include "views/DownloadPath.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+const char *const LogTag = "DownloadJob";
+
+} // namespace
+
+DownloadJob::DownloadJob(const QString &fullFilePath, QNetworkAccessManager *manager, QObject *parent)
+    : QObject(parent)
+    , m_fullFilePath(fullFilePath)
+    , m_manager(manager)
+{
+}
+
+DownloadJob::~DownloadJob()
+{
+    releaseReply();
+    m_file.cancelWriting();
+}
+
+QNetworkRequest DownloadJob::request(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
+    return request;
+}
+
+void DownloadJob::start(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    m_reply = reply;
+    m_reply->setParent(this);
+    m_url = reply->url();
+    m_error = QNetworkReply::NoError;
+    m_errorString.clear();
+    m_bytesReceived = 0;
+    m_bytesTotal = -1;
+    m_fileFailed = false;
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::readData);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &DownloadJob::replyError);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        m_bytesTotal = total;
+        emit progress(received, total);
+    });
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::replyFinished);
+    chooseDestination();
+    setState(Downloading);
+    emit started();
+    if (m_reply->error() != QNetworkReply::NoError) {
+        replyError(m_reply->error());
+        replyFinished();
+    }
+}
+
+void DownloadJob::chooseDestination()
+{
+    const QString folder = downloadFolder();
+    const QString urlPath = folder + downloadFileNameFromUrl(m_url);
+    QString destination = m_fullFilePath.isEmpty() ? urlPath : m_fullFilePath;
+    // The chosen name may come from a server's header: it must stay in a
+    // download folder. Without a folder there is nowhere to write.
+    if (!isInsideFolder(destination, folder) && !isInsideFolder(destination, downloadDirectoryPath())) {
+        WriteLog(1, LogTag, "chooseDestination: %s is outside the download folder\n", destination);
+        destination = isInsideFolder(urlPath, folder) ? urlPath : QString();
+    }
+    m_destPath = destination;
+    m_file.setFileName(m_destPath);
+}
+
+void DownloadJob::readData()
+{
+    if (!m_reply || m_fileFailed)
+        return;
+    if (!m_file.isOpen() && (m_destPath.isEmpty() || !m_file.open(QIODevice::WriteOnly))) {
+        WriteLog(1, LogTag, "cannot open %s: %s\n", m_destPath, m_file.errorString());
+        m_fileFailed = true;
+        emit fileError(true);
+        stop();
+        return;
+    }
+    const QByteArray data = m_reply->readAll();
+    if (m_file.write(data) != data.size()) {
+        WriteLog(1, LogTag, "cannot write %s: %s\n", m_destPath, m_file.errorString());
+        m_fileFailed = true;
+        emit fileError(false);
+        stop();
+        return;
+    }
+    m_bytesReceived += data.size();
+}
+
+void DownloadJob::replyError(QNetworkReply::NetworkError error)
+{
+    m_error = error;
+    if (m_reply)
+        m_errorString = m_reply->errorString();
+}
+
+void DownloadJob::replyFinished()
+{
+    if (!m_reply)
+        return;
+    m_error = m_reply->error();
+    if (m_error != QNetworkReply::NoError)
+        m_errorString = m_reply->errorString();
+    else
+        readData();
+    releaseReply();
+
+    if (m_state == Stopped || m_error != QNetworkReply::NoError) {
+        m_file.cancelWriting();
+        setState(m_state == Stopped || m_error == QNetworkReply::OperationCanceledError ? Stopped : Failed);
+        emit finished();
+        return;
+    }
+    m_bytesTotal = m_bytesReceived;
+    if (m_file.isOpen() && !m_file.commit()) {
+        WriteLog(1, LogTag, "cannot save %s: %s\n", m_destPath, m_file.errorString());
+        emit fileError(false);
+        setState(Failed);
+        emit finished();
+        return;
+    }
+    setState(Finished);
+    emit finished();
+}
+
+void DownloadJob::restore(const QUrl &url, const QString &path, int storedError)
+{
+    m_url = url;
+    m_destPath = path;
+    m_error = QNetworkReply::NetworkError(storedError);
+    if (storedError == QNetworkReply::OperationCanceledError)
+        m_state = Stopped;
+    else if ((storedError >= 1 && storedError <= 99) || (storedError >= 201 && storedError <= 299))
+        m_state = Failed;
+    else
+        m_state = Finished;
+}
+
+void DownloadJob::stop()
+{
+    if (m_state != Downloading)
+        return;
+    setState(Stopped);
+    if (m_reply)
+        m_reply->abort();
+}
+
+bool DownloadJob::retry()
+{
+    if (m_state != Stopped || !m_manager)
+        return false;
+    releaseReply();
+    m_file.cancelWriting();
+    start(m_manager->get(request(m_url)));
+    return true;
+}
+
+void DownloadJob::releaseReply()
+{
+    if (!m_reply)
+        return;
+    disconnect(m_reply, nullptr, this, nullptr);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+}
+
+void DownloadJob::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}

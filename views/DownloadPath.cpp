@@ -1,0 +1,39 @@
+#include "views/DownloadPath.h"
+
+#include "core/FileHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+QString downloadFolder()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("downloadmanager"));
+    QString folder = settings.value(QStringLiteral("downloadDirectory"), downloadDirectoryPath()).toString();
+    if (!folder.isEmpty())
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString downloadFileNameFromUrl(const QUrl &url)
+{
+    const QFileInfo info(url.toString());
+    QString baseName = info.completeBaseName();
+    const QString suffix = info.suffix();
+    // "." and ".." would name the folder or its parent, not a file in it.
+    if (baseName.isEmpty() || info.fileName() == QLatin1String(".") || info.fileName() == QLatin1String(".."))
+        baseName = QStringLiteral("unnamed_download");
+    return baseName + QLatin1Char('.') + suffix;
+}
+
+bool isInsideFolder(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString cleanFolder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    const QString cleanPath = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    const QString prefix = cleanFolder.endsWith(QLatin1Char('/')) ? cleanFolder : cleanFolder + QLatin1Char('/');
+    return cleanPath.startsWith(prefix) && cleanPath.size() > prefix.size();
+}

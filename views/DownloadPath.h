@@ -1,0 +1,23 @@
+#ifndef KORDANE_VIEWS_DOWNLOADPATH_H
+#define KORDANE_VIEWS_DOWNLOADPATH_H
+
+#include <QString>
+
+class QUrl;
+
+// Where downloads are written, and which names a download may use. Names
+// come from pages and servers, so none of them may leave the folder.
+
+// The folder for new downloads: "downloadDirectory" in the settings group
+// "downloadmanager", else the download folder; with a trailing "/" unless empty.
+QString downloadFolder();
+
+// The file name a URL downloads to: the base name and suffix of its last
+// path part ("unnamed_download." when there is no usable base name).
+QString downloadFileNameFromUrl(const QUrl &url);
+
+// True when `path`, with "." and ".." resolved, names an entry inside `folder`
+// (at any depth), and not the folder itself.
+bool isInsideFolder(const QString &path, const QString &folder);
+
+#endif
