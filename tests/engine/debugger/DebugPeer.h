@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+// A client of the debug servers over a real socket on 127.0.0.1.
+class DebugPeer : public QTcpSocket
+{
+public:
+    bool connectTo(quint16 port)
+    {
+        connectToHost(QHostAddress::LocalHost, port);
+        return waitForConnected(5000);
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        write(bytes);
+        flush();
+    }
+
+    // Everything the server sends until it closes the connection.
+    QByteArray readUntilClosed()
+    {
+        if (state() != UnconnectedState) {
+            QSignalSpy closed(this, &QTcpSocket::disconnected);
+            closed.wait(5000);
+        }
+        m_received += readAll();
+        const QByteArray all = m_received;
+        m_received.clear();
+        return all;
+    }
+
+    // Waits until at least count bytes have come, and takes them.
+    QByteArray readBytes(int count)
+    {
+        for (;;) {
+            m_received += readAll();
+            if (m_received.size() >= count)
+                break;
+            QSignalSpy arrived(this, &QTcpSocket::readyRead);
+            if (!arrived.wait(5000))
+                break;
+        }
+        const QByteArray taken = m_received.left(count);
+        m_received.remove(0, taken.size());
+        return taken;
+    }
+
+    QByteArray received()
+    {
+        m_received += readAll();
+        return m_received;
+    }
+
+private:
+    QByteArray m_received;
+};
+
+inline QByteArray httpRequest(const QByteArray &method, const QByteArray &path, const QByteArray &body = QByteArray(),
+                              const QByteArray &contentType = QByteArray())
+{
+    QByteArray request = method + " " + path + " HTTP/1.0\r\n";
+    if (!contentType.isEmpty())
+        request += "Content-Type: " + contentType + "\r\n";
+    if (!body.isEmpty())
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return request + "\r\n" + body;
+}
+
+inline QByteArray httpAnswer(const QByteArray &body, int status = 200, const QByteArray &contentType = QByteArray())
+{
+    QByteArray answer = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not OK")
+        + "\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!contentType.isEmpty())
+        answer += "content-type: " + contentType + "\r\n";
+    return answer + "\r\n" + body;
+}
