@@ -19,8 +19,7 @@ QByteArray frame(const QByteArray &tool, const QByteArray &destination, const QB
                  const QByteArray &contentType = QByteArray());
 
 // What a message asks for: case-sensitive substring tests on the raw body, in
-// a fixed order, so the first command word found wins. "detach" contains
-// "attach" and so takes the attach road too.
+// a fixed order, so the first command word found wins.
 Command classify(const QByteArray &tool, const QByteArray &body);
 
 // The URL of a "launch_tab" body; empty when it names none.
