@@ -1,0 +1,727 @@
+#include "workbench/TorvalineSettings.h"
+
+#include "core/Constants.h"
+#include "core/DialogService.h"
+#include "core/FileHelpers.h"
+#include "core/Log.h"
+#include "core/Platform.h"
+#include "core/StorageManager.h"
+#include "workbench/TorvalineSettingsStatusBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegExpValidator>
+#include <QSaveFile>
+#include <QToolButton>
+
+namespace {
+
+const char *const kTag = "TorvalineSettings";
+
+const QString kProxyTypeKey = QStringLiteral("proxytype");
+const QString kManualProxyKey = QStringLiteral("manualproxy");
+const QString kManualPortKey = QStringLiteral("manualport");
+const QString kTestVerifiedKey = QStringLiteral("testconnectionverified");
+const QString kReloadOptionKey = QStringLiteral("reloadoption");
+const QString kReloadStatusKey = QStringLiteral("reloadstatus");
+
+const QString kTestFile = QStringLiteral("test.html");
+const QString kConfigFile = QStringLiteral("config.xml");
+const QString kOtherFile = QStringLiteral("temp.xml");
+
+enum ProxyType { NoProxyType = 0, SystemProxyType = 1, ManualProxyType = 2, AutomaticProxyType = 3 };
+
+// A port beyond 65535 gives 0, as a text that is not a number does, rather
+// than the truncated number of some other port.
+quint16 proxyPort(const QString &text)
+{
+    return text.toUShort(nullptr, 10);
+}
+
+} // namespace
+
+TorvalineSettings *TorvalineSettings::instance()
+{
+    static TorvalineSettings *window = nullptr;
+    if (!window)
+        window = new TorvalineSettings;
+    return window;
+}
+
+TorvalineSettings::TorvalineSettings(QWidget *parent)
+    : TorvalineWidget(parent)
+    , m_testAddress(QString(gTestPageUrl))
+{
+    WriteLog(4, kTag, "Constructing...\n");
+    setupUi(this);
+    m_storage = StorageManager::instance();
+
+    const QRegExp addressPattern(QStringLiteral(R"re(((https?)//)?[\w\d#%/:;$()~_?\-=\\\.&]*)re"),
+                                 Qt::CaseSensitive, QRegExp::RegExp);
+    proxy_address_lineedit->setValidator(new QRegExpValidator(addressPattern, this));
+
+    m_statusBar = new TorvalineSettingsStatusBar(this);
+    m_statusBar->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_statusBar->setAttribute(Qt::WA_TranslucentBackground);
+
+    proxy_port_lineedit->setValidator(new QIntValidator(0, 99999, this));
+
+    connect(proxy_noproxy_radiobtn, &QRadioButton::toggled, this, &TorvalineSettings::updateProxyType);
+    connect(proxy_systemproxy_radiobtn, &QRadioButton::toggled, this, &TorvalineSettings::updateProxyType);
+    proxy_address_url_lineedit->hide();
+    connect(proxy_ipaddress_radiobtn, &QRadioButton::toggled, this, &TorvalineSettings::enableProxyType);
+    connect(proxy_url_radiobtn, &QRadioButton::toggled, this, &TorvalineSettings::enableProxyType);
+    connect(proxy_apply_btn, &QPushButton::clicked, this, &TorvalineSettings::setFinalNetworkSettings);
+    connect(proxy_testconnection_btn, &QPushButton::clicked, this, &TorvalineSettings::testConnectionForProxy);
+    connect(m_statusBar, &TorvalineSettingsStatusBar::operationCancelClicked, this,
+            &TorvalineSettings::testConnectionForProxy);
+    connect(proxy_reset_btn, &QPushButton::clicked, this, &TorvalineSettings::proxyReset);
+    connect(proxy_address_lineedit, &QLineEdit::textChanged, this, &TorvalineSettings::enablePort);
+    connect(proxy_address_url_lineedit, &QLineEdit::textChanged, this, &TorvalineSettings::enablePort);
+    connect(proxy_port_lineedit, &QLineEdit::textChanged, this, &TorvalineSettings::enableTestConnection);
+    connect(&m_networkManager, &QNetworkAccessManager::finished, this,
+            qOverload<QNetworkReply *>(&TorvalineSettings::downloadFinished));
+    connect(events_minimize_btn, &QToolButton::clicked, this, &TorvalineSettings::closeit);
+    connect(events_close_btn, &QToolButton::clicked, this, &TorvalineSettings::closeit);
+    connect(checkBox, &QCheckBox::stateChanged, this, &TorvalineSettings::updateReloadOption);
+
+    m_downloadProcess = std::make_unique<QProcess>();
+    connect(m_downloadProcess.get(), &QProcess::errorOccurred, this, &TorvalineSettings::errordownload);
+    connect(m_downloadProcess.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &TorvalineSettings::finishdownload);
+
+    frameHandle->installEventFilter(this);
+    initDownloadAndReloadOptions();
+}
+
+TorvalineSettings::~TorvalineSettings()
+{
+    // The manager owns the replies and goes with the window.
+    m_pendingReplies.clear();
+    WriteLog(4, kTag, "Destructing...\n");
+}
+
+void TorvalineSettings::initDownloadAndReloadOptions()
+{
+    update_checkforupdates_btn->hide();
+    label_4->hide();
+    update_info_lbl->hide();
+    label_6->hide();
+    update_schedulelist_combobox->hide();
+    update_nextupdate_lbl->hide();
+    update_currentverioninfo_lbl->hide();
+
+    change_path_lineedit->setReadOnly(true);
+    change_path_lineedit->setText(downloadDirectoryPath());
+    connect(browse_btn, &QPushButton::clicked, this, &TorvalineSettings::slotSelectDownloadPath);
+
+    const QString option = settingText(kReloadOptionKey);
+    m_reloadOption = option == QLatin1String("1") || option == QLatin1String("true");
+    checkBox->setChecked(m_reloadOption);
+
+    const QVariant status = setting(kReloadStatusKey);
+    m_reloadStatus = !status.isValid() || status.toString() == QLatin1String("1");
+}
+
+QVariant TorvalineSettings::setting(const QString &key) const
+{
+    if (!m_storage)
+        return QVariant();
+    return m_storage->get(QString(gSettingsGroup), key);
+}
+
+QString TorvalineSettings::settingText(const QString &key) const
+{
+    return setting(key).toString();
+}
+
+bool TorvalineSettings::storeSetting(const QString &key, const QVariant &value)
+{
+    return m_storage && m_storage->set(QString(gSettingsGroup), key, value);
+}
+
+bool TorvalineSettings::systemProxyInUse() const
+{
+    return settingText(gSystemProxyKey) == QLatin1String("true");
+}
+
+QRadioButton *TorvalineSettings::proxyTypeRadio(int type) const
+{
+    switch (type) {
+    case NoProxyType:
+        return proxy_noproxy_radiobtn;
+    case SystemProxyType:
+        return proxy_systemproxy_radiobtn;
+    case ManualProxyType:
+        return proxy_ipaddress_radiobtn;
+    case AutomaticProxyType:
+        return proxy_url_radiobtn;
+    default:
+        return nullptr;
+    }
+}
+
+QString TorvalineSettings::addressPlaceholder() const
+{
+    return tr("Enter IP address or URL");
+}
+
+QString TorvalineSettings::portPlaceholder() const
+{
+    return tr("Port");
+}
+
+bool TorvalineSettings::addressGiven() const
+{
+    const QString address = proxy_address_lineedit->text();
+    return !address.isEmpty() && address != addressPlaceholder();
+}
+
+bool TorvalineSettings::selectionComplete() const
+{
+    if (proxy_noproxy_radiobtn->isChecked() || proxy_systemproxy_radiobtn->isChecked())
+        return true;
+    if (proxy_ipaddress_radiobtn->isChecked())
+        return addressGiven();
+    return !proxy_address_url_lineedit->text().isEmpty();
+}
+
+void TorvalineSettings::applyStoredProxyRule(const QString &host, const QString &port)
+{
+    if (host.isEmpty())
+        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else
+        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, proxyPort(port)));
+}
+
+void TorvalineSettings::restoreStoredProxy()
+{
+    if (systemProxyInUse()) {
+        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+        setSystemConfiguration(true);
+        return;
+    }
+    setSystemConfiguration(false);
+    applyStoredProxyRule(settingText(gNetworkProxyKey), settingText(gNetworkPortKey));
+}
+
+void TorvalineSettings::setSystemConfiguration(bool on)
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(on);
+}
+
+void TorvalineSettings::refillManualFields()
+{
+    const QString address = settingText(kManualProxyKey);
+    proxy_address_lineedit->setText(address.isEmpty() ? addressPlaceholder() : address);
+    const QString port = settingText(kManualPortKey);
+    proxy_port_lineedit->setText(port.isEmpty() ? portPlaceholder() : port);
+}
+
+bool TorvalineSettings::setInitialAutoUpdateSettings()
+{
+    QVariant storedType = setting(kProxyTypeKey);
+    if (!storedType.isValid()) {
+        if (storeSetting(kProxyTypeKey, QStringLiteral("1")))
+            storedType = QStringLiteral("1");
+        else
+            DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
+    }
+    const int type = storedType.toString().toInt();
+    if (QRadioButton *radio = proxyTypeRadio(type))
+        radio->setChecked(true);
+
+    QString host;
+    QString port;
+    if (!systemProxyInUse()) {
+        host = settingText(gNetworkProxyKey);
+        port = settingText(gNetworkPortKey);
+        if (port.isEmpty())
+            port = gDefaultProxyPort;
+    }
+
+    switch (type) {
+    case NoProxyType:
+        storeSetting(gSystemProxyKey, QStringLiteral("false"));
+        setSystemConfiguration(false);
+        break;
+    case SystemProxyType:
+        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+        setSystemConfiguration(true);
+        storeSetting(gSystemProxyKey, QStringLiteral("true"));
+        break;
+    case ManualProxyType:
+        proxy_address_lineedit->setText(host);
+        proxy_port_lineedit->setText(port);
+        storeSetting(gSystemProxyKey, QStringLiteral("false"));
+        setSystemConfiguration(false);
+        break;
+    case AutomaticProxyType:
+        proxy_address_url_lineedit->setText(host);
+        storeSetting(gSystemProxyKey, QStringLiteral("false"));
+        setSystemConfiguration(false);
+        break;
+    default:
+        break;
+    }
+
+    if (!host.isEmpty())
+        proxy_port_lineedit->setText(port);
+    else
+        proxy_port_lineedit->setEnabled(false);
+    proxy_testconnection_btn->setEnabled(proxy_port_lineedit->isEnabled()
+                                         || proxy_systemproxy_radiobtn->isChecked()
+                                         || proxy_noproxy_radiobtn->isChecked());
+    if (!systemProxyInUse())
+        applyStoredProxyRule(host, port);
+    if (type != ManualProxyType)
+        refillManualFields();
+    update_status_lbl->setText(proxy_noproxy_radiobtn->isChecked() ? QString() : tr("Proxy not  tested"));
+    return true;
+}
+
+void TorvalineSettings::setFinalNetworkSettings()
+{
+    QString host;
+    QString port;
+    QString type = QStringLiteral("0");
+    if (proxy_noproxy_radiobtn->isChecked()) {
+        storeSetting(gSystemProxyKey, QStringLiteral("false"));
+        setSystemConfiguration(false);
+    } else if (proxy_systemproxy_radiobtn->isChecked()) {
+        type = QStringLiteral("1");
+        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+        setSystemConfiguration(true);
+        storeSetting(gSystemProxyKey, QStringLiteral("true"));
+        WriteLog(4, kTag, "setFinalNetworkSettings issystemproxy= true.\n");
+    } else if (proxy_ipaddress_radiobtn->isChecked()) {
+        host = proxy_address_lineedit->text();
+        port = proxy_port_lineedit->text();
+        if (port.isEmpty() || port == portPlaceholder()) {
+            port = gDefaultProxyPort;
+            proxy_port_lineedit->setText(port);
+        }
+        type = QStringLiteral("2");
+        storeSetting(gSystemProxyKey, QStringLiteral("false"));
+        setSystemConfiguration(false);
+        WriteLog(4, kTag, "setFinalNetworkSettings setUseSystemConfiguration= false, proxytype =2.\n");
+    } else {
+        host = proxy_address_url_lineedit->text();
+        type = QStringLiteral("3");
+        storeSetting(gSystemProxyKey, QStringLiteral("false"));
+        setSystemConfiguration(false);
+        WriteLog(4, kTag, "setFinalNetworkSettings setUseSystemConfiguration= false, proxytype =3.\n");
+    }
+
+    if (!storeSetting(kProxyTypeKey, type))
+        DialogService::information(nullptr, tr("Network Settings"), tr("Default Proxy Type not set"));
+
+    if (port.isEmpty() && !proxy_noproxy_radiobtn->isChecked() && !systemProxyInUse()) {
+        port = gDefaultProxyPort;
+        proxy_port_lineedit->setText(port);
+        update_status_lbl->setText(tr("Port set to Default. Proxy settings saved"));
+        WriteLog(4, kTag, "setFinalNetworkSettings Status= %s, port=%s.\n", QStringLiteral("Port set to Default"),
+                 port);
+    } else {
+        update_status_lbl->setText(tr("Proxy settings saved"));
+    }
+
+    if (!systemProxyInUse()) {
+        storeSetting(gNetworkProxyKey, host);
+        storeSetting(gNetworkPortKey, port);
+        applyStoredProxyRule(host, port);
+        WriteLog(4, kTag, "setFinalNetworkSettings NetworkProxy= %s port=%s.\n", host, port);
+    }
+    if (!proxy_ipaddress_radiobtn->isChecked()) {
+        storeSetting(kManualProxyKey, proxy_address_lineedit->text());
+        storeSetting(kManualPortKey, proxy_port_lineedit->text());
+        WriteLog(4, kTag, "setFinalNetworkSettings manualproxy= %s port=%s.\n", proxy_address_lineedit->text(),
+                 proxy_port_lineedit->text());
+    }
+    emit preferencesChanged();
+    proxy_apply_btn->clearFocus();
+    emit proxychanged();
+}
+
+void TorvalineSettings::proxyReset()
+{
+    proxy_reset_btn->clearFocus();
+    QVariant storedType = setting(kProxyTypeKey);
+    if (!storedType.isValid()) {
+        if (storeSetting(kProxyTypeKey, QStringLiteral("0")))
+            storedType = QStringLiteral("0");
+        else
+            DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
+    }
+    const int type = storedType.toString().toInt();
+
+    int current = AutomaticProxyType;
+    if (proxy_noproxy_radiobtn->isChecked())
+        current = NoProxyType;
+    else if (proxy_systemproxy_radiobtn->isChecked())
+        current = SystemProxyType;
+    else if (proxy_ipaddress_radiobtn->isChecked())
+        current = ManualProxyType;
+
+    const QString host = settingText(gNetworkProxyKey);
+    QString port = settingText(gNetworkPortKey);
+    if (port.isEmpty())
+        port = gDefaultProxyPort;
+
+    if (type == current) {
+        if (type == ManualProxyType) {
+            proxy_address_lineedit->setText(host);
+            proxy_port_lineedit->setText(port);
+        }
+        update_status_lbl->setText(tr("No prior proxy settings found"));
+        return;
+    }
+
+    if (QRadioButton *radio = proxyTypeRadio(type))
+        radio->setChecked(true);
+    if (type == ManualProxyType) {
+        proxy_address_lineedit->setText(host);
+        proxy_port_lineedit->setText(port);
+    } else if (type == AutomaticProxyType) {
+        proxy_address_url_lineedit->setText(host);
+    }
+    if (!host.isEmpty())
+        proxy_port_lineedit->setText(port);
+    else
+        proxy_port_lineedit->setEnabled(false);
+    if (type != ManualProxyType)
+        refillManualFields();
+    update_status_lbl->setText(tr("Proxy settings reset successful!!"));
+    emit proxychanged();
+}
+
+void TorvalineSettings::enableTestConnection(const QString &)
+{
+    proxy_testconnection_btn->setEnabled(selectionComplete());
+}
+
+void TorvalineSettings::enablePort(const QString &text)
+{
+    const bool manual = proxy_ipaddress_radiobtn->isChecked();
+    proxy_port_lineedit->setEnabled(!text.isEmpty() && manual);
+    const QString address = manual ? proxy_address_lineedit->text() : proxy_address_url_lineedit->text();
+    proxy_testconnection_btn->setEnabled(!address.isEmpty());
+    proxy_apply_btn->setEnabled(selectionComplete());
+    if (settingText(gNetworkProxyKey) != text)
+        update_status_lbl->setText(tr("Proxy not tested"));
+}
+
+void TorvalineSettings::enableProxyType(bool)
+{
+    const bool manual = proxy_ipaddress_radiobtn->isChecked();
+    proxy_address_lineedit->setEnabled(manual);
+    proxy_address_url_lineedit->setEnabled(proxy_url_radiobtn->isChecked());
+    if (manual && !proxy_address_lineedit->text().isEmpty())
+        proxy_address_lineedit->selectAll();
+    proxy_address_lineedit->setFocus(Qt::OtherFocusReason);
+    proxy_port_lineedit->setEnabled(addressGiven() && manual);
+    proxy_testconnection_btn->setEnabled(selectionComplete());
+    proxy_apply_btn->setEnabled(selectionComplete());
+    update_status_lbl->setText(tr("Proxy not  tested"));
+    if (settingText(gNetworkProxyKey).isEmpty() && proxy_address_lineedit->text() == addressPlaceholder()) {
+        const QString port = settingText(gNetworkPortKey);
+        proxy_port_lineedit->setText(port.isEmpty() ? portPlaceholder() : port);
+    }
+}
+
+void TorvalineSettings::updateProxyType(bool)
+{
+    proxy_address_lineedit->setEnabled(false);
+    if (settingText(gNetworkProxyKey).isEmpty() && proxy_address_lineedit->text().isEmpty()) {
+        proxy_address_lineedit->setText(addressPlaceholder());
+        proxy_port_lineedit->setText(portPlaceholder());
+    }
+    proxy_testconnection_btn->setEnabled(selectionComplete());
+    proxy_apply_btn->setEnabled(selectionComplete());
+    update_status_lbl->setText(proxy_noproxy_radiobtn->isChecked() ? QString() : tr("Proxy not tested"));
+}
+
+void TorvalineSettings::proxyTextChanged(const QString &text)
+{
+    proxy_port_lineedit->setEnabled(!text.isEmpty());
+    proxy_testconnection_btn->setEnabled(proxy_port_lineedit->isEnabled());
+    proxy_apply_btn->setEnabled(selectionComplete());
+}
+
+void TorvalineSettings::updateProxy()
+{
+}
+
+void TorvalineSettings::portTextChanged(const QString &)
+{
+}
+
+void TorvalineSettings::setProxyControlsEnabled(bool enable)
+{
+    const bool manual = proxy_ipaddress_radiobtn->isChecked();
+    for (QRadioButton *radio :
+         {proxy_noproxy_radiobtn, proxy_systemproxy_radiobtn, proxy_ipaddress_radiobtn, proxy_url_radiobtn})
+        radio->setEnabled(enable);
+    proxy_reset_btn->setEnabled(enable);
+    const bool testable = proxy_noproxy_radiobtn->isChecked() || (manual && addressGiven())
+                          || (!manual && !proxy_address_url_lineedit->text().isEmpty());
+    // While a test runs the button reads "Cancel" and must stay pressable.
+    proxy_testconnection_btn->setEnabled(m_testRunning || (enable && testable));
+    proxy_address_lineedit->setEnabled(enable && manual);
+    proxy_address_url_lineedit->setEnabled(enable && proxy_url_radiobtn->isChecked());
+    proxy_port_lineedit->setEnabled(enable && manual && !proxy_address_lineedit->text().isEmpty());
+    proxy_apply_btn->setEnabled(enable && selectionComplete());
+}
+
+void TorvalineSettings::setTestAddress(const QUrl &address)
+{
+    m_testAddress = address;
+}
+
+QUrl TorvalineSettings::testAddress() const
+{
+    return m_testAddress;
+}
+
+bool TorvalineSettings::testConnectionForProxy()
+{
+    if (m_testRunning) {
+        connectionCancel();
+    } else {
+        const QString shownPort = proxy_port_lineedit->text();
+        if (shownPort == portPlaceholder() || shownPort.isEmpty())
+            proxy_port_lineedit->setText(gDefaultProxyPort);
+        update_status_lbl->setText(tr("Connecting.."));
+        m_testRequestPending = true;
+        m_testRunning = true;
+        proxy_testconnection_btn->setText(tr("Cancel"));
+        m_statusBar->show();
+        setProxyControlsEnabled(false);
+
+        if (proxy_noproxy_radiobtn->isChecked()) {
+            setSystemConfiguration(false);
+            m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        } else if (proxy_systemproxy_radiobtn->isChecked()) {
+            m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+            setSystemConfiguration(true);
+        } else if (proxy_ipaddress_radiobtn->isChecked()) {
+            setSystemConfiguration(false);
+            const QString host = proxy_address_lineedit->text();
+            QString port = proxy_port_lineedit->text();
+            if (port.isEmpty()) {
+                port = gDefaultProxyPort;
+                proxy_port_lineedit->setText(port);
+            }
+            applyStoredProxyRule(host, port);
+        }
+        sendTestRequest();
+    }
+    proxy_testconnection_btn->clearFocus();
+    return true;
+}
+
+void TorvalineSettings::sendTestRequest()
+{
+    const QUrl address = m_testRequestPending ? m_testAddress : QUrl();
+    m_pendingReplies.append(m_networkManager.get(QNetworkRequest(address)));
+}
+
+void TorvalineSettings::connectionCancel()
+{
+    if (!m_testRunning)
+        return;
+    m_testRunning = false;
+    setProxyControlsEnabled(true);
+    proxy_testconnection_btn->setText(tr("Test"));
+    update_status_lbl->setText(tr("Proxy not tested"));
+    if (!m_pendingReplies.isEmpty())
+        m_pendingReplies.last()->abort();
+    m_statusBar->hide();
+}
+
+QString TorvalineSettings::dataFilePath(const QString &name) const
+{
+    return Platform::dataFolder() + name;
+}
+
+bool TorvalineSettings::saveReplyToFile(const QString &fileName, QNetworkReply *reply)
+{
+    // The data folder is not created before something is stored in it.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        WriteLog(1, kTag, "saveReplyToFile cannot open %s\n", fileName);
+        return false;
+    }
+    const QByteArray body = reply->readAll();
+    if (file.write(body) != body.size() || !file.commit()) {
+        WriteLog(1, kTag, "saveReplyToFile cannot write %s\n", fileName);
+        return false;
+    }
+    return true;
+}
+
+void TorvalineSettings::downloadFinished(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        if (m_testRequestPending) {
+            update_status_lbl->setText(reply->error() == QNetworkReply::HostNotFoundError ? tr("Host not found")
+                                                                                          : reply->errorString());
+            restoreStoredProxy();
+            m_testRequestPending = false;
+        } else if (m_configDownloadPending) {
+            update_status_lbl->setText(reply->errorString());
+            m_configDownloadPending = false;
+            // A test may still be running; only this reply is done with.
+            m_pendingReplies.removeOne(reply);
+            reply->deleteLater();
+            return;
+        }
+        finishReply(reply);
+        return;
+    }
+
+    QString fileName = dataFilePath(kOtherFile);
+    if (m_testRequestPending)
+        fileName = dataFilePath(kTestFile);
+    else if (m_configDownloadPending)
+        fileName = dataFilePath(kConfigFile);
+
+    if (!saveReplyToFile(fileName, reply)) {
+        // The request is answered either way: a test puts the stored proxy
+        // back, and the next download is not taken for this one.
+        if (m_testRequestPending) {
+            update_status_lbl->setText(tr("Unable to test the connection."));
+            restoreStoredProxy();
+            m_testRequestPending = false;
+        } else {
+            update_status_lbl->setText(tr("No version file exists on server"));
+            m_configDownloadPending = false;
+        }
+    } else if (m_configDownloadPending && !m_testRequestPending) {
+        emit veskConfigFileReady(fileName);
+        m_configDownloadPending = false;
+    } else {
+        QFile::remove(fileName);
+        update_status_lbl->setText(tr("Connected"));
+        storeSetting(kTestVerifiedKey, QStringLiteral("1"));
+        restoreStoredProxy();
+        m_testRequestPending = false;
+    }
+    finishReply(reply);
+}
+
+void TorvalineSettings::finishReply(QNetworkReply *reply)
+{
+    m_testRunning = false;
+    m_statusBar->hide();
+    proxy_testconnection_btn->setText(tr("Test"));
+    m_pendingReplies.removeOne(reply);
+    reply->deleteLater();
+    setProxyControlsEnabled(true);
+}
+
+void TorvalineSettings::downloadVeskConfigXML(const QString &address)
+{
+    qDebug() << "TorvalineSettings::downloadVeskConfigXML";
+    m_configDownloadPending = true;
+    m_pendingReplies.append(m_networkManager.get(QNetworkRequest(QUrl(address, QUrl::TolerantMode))));
+    qDebug() << "TorvalineSettings::downloadVeskConfigXML --> complete";
+}
+
+void TorvalineSettings::errordownload(QProcess::ProcessError)
+{
+    DialogService::information(nullptr, tr("Error"), QStringLiteral("Error code:"));
+}
+
+void TorvalineSettings::finishdownload(int, QProcess::ExitStatus)
+{
+    DialogService::information(nullptr, tr("completed"), QStringLiteral("Exit code:"));
+}
+
+void TorvalineSettings::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (proxy_testconnection_btn->hasFocus())
+            proxy_testconnection_btn->animateClick(100);
+        else if (proxy_reset_btn->hasFocus())
+            proxy_reset_btn->animateClick(100);
+        else
+            proxy_apply_btn->animateClick(100);
+        break;
+    case Qt::Key_Escape:
+        close();
+        break;
+    default:
+        TorvalineWidget::keyPressEvent(event);
+    }
+}
+
+void TorvalineSettings::showEvent(QShowEvent *event)
+{
+    TorvalineWidget::showEvent(event);
+    setInitialAutoUpdateSettings();
+}
+
+void TorvalineSettings::closeit()
+{
+    hide();
+    events_minimize_btn->clearFocus();
+    events_close_btn->clearFocus();
+}
+
+void TorvalineSettings::updateReloadOption(int state)
+{
+    m_reloadOption = state == Qt::Checked;
+    storeSetting(kReloadOptionKey, m_reloadOption ? QStringLiteral("1") : QStringLiteral("0"));
+    emit reloadOptionChanged();
+}
+
+bool TorvalineSettings::getReloadOption()
+{
+    return m_reloadOption;
+}
+
+void TorvalineSettings::setReloadOption(bool state)
+{
+    m_reloadOption = state;
+    checkBox->setChecked(state);
+    storeSetting(kReloadOptionKey, state);
+}
+
+bool TorvalineSettings::getReloadStatus()
+{
+    return m_reloadStatus;
+}
+
+void TorvalineSettings::setReloadStatus(bool state)
+{
+    m_reloadStatus = state;
+    storeSetting(kReloadStatusKey, state ? QStringLiteral("1") : QStringLiteral("0"));
+    emit reloadStatusChanged();
+}
+
+void TorvalineSettings::slotSelectDownloadPath()
+{
+    const QString folder = DialogService::getExistingDirectory(this, tr("Select directory"),
+                                                               change_path_lineedit->text());
+    if (folder.isEmpty())
+        return;
+    setDownloadDirectoryPath(folder);
+    change_path_lineedit->setText(folder);
+    change_path_lineedit->show();
+}

@@ -1,0 +1,121 @@
+#ifndef KORDANE_WORKBENCH_TORVALINESETTINGS_H
+#define KORDANE_WORKBENCH_TORVALINESETTINGS_H
+
+#include "core/TorvalineWidget.h"
+#include "workbench/TorvalineSettingsUi.h"
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkReply;
+class StorageManager;
+class TorvalineSettingsStatusBar;
+
+// The simulator's preferences window: how it reaches the network (no proxy,
+// the system's configuration or a manual HTTP proxy) with a connectivity
+// test, the download folder and whether a change of the open project's files
+// asks before reloading. Its own network manager also fetches the platform
+// configuration of web apps opened from a URL into the data folder.
+class TorvalineSettings : public TorvalineWidget, public Ui::TorvalineSettings
+{
+    Q_OBJECT
+
+public:
+    // The one window of the process, created without a parent on first use.
+    static TorvalineSettings *instance();
+
+    explicit TorvalineSettings(QWidget *parent = nullptr);
+    ~TorvalineSettings() override;
+
+    // Enables the proxy controls after a test, or disables them during one.
+    void setProxyControlsEnabled(bool enable);
+    void sendTestRequest();
+    // Writes the reply's whole body to the file; false when it was not written.
+    bool saveReplyToFile(const QString &fileName, QNetworkReply *reply);
+
+    // The page the connectivity test fetches; tests point it at a local server.
+    void setTestAddress(const QUrl &address);
+    QUrl testAddress() const;
+    const QNetworkAccessManager &networkManager() const { return m_networkManager; }
+
+signals:
+    void proxychanged();
+    void preferencesChanged();
+    void downloadFinished();
+    void myDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void veskConfigFileReady(const QString &path);
+    void reloadOptionChanged();
+    void reloadStatusChanged();
+
+public slots:
+    bool setInitialAutoUpdateSettings();
+    void setFinalNetworkSettings();
+    void downloadFinished(QNetworkReply *reply);
+    void updateProxy();
+    bool testConnectionForProxy();
+    void portTextChanged(const QString &text);
+    void proxyTextChanged(const QString &text);
+    void connectionCancel();
+    void enablePort(const QString &text);
+    void enableProxyType(bool checked);
+    void updateProxyType(bool status);
+    void enableTestConnection(const QString &text);
+    void proxyReset();
+    void closeit();
+    void errordownload(QProcess::ProcessError error);
+    void finishdownload(int iexit, QProcess::ExitStatus status);
+    void downloadVeskConfigXML(const QString &address);
+    void updateReloadOption(int state);
+    bool getReloadOption();
+    void setReloadOption(bool state);
+    bool getReloadStatus();
+    void setReloadStatus(bool state);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void slotSelectDownloadPath();
+
+private:
+    void initDownloadAndReloadOptions();
+
+    // The settings group through the store; absent (and unwritten) without one.
+    QVariant setting(const QString &key) const;
+    QString settingText(const QString &key) const;
+    bool storeSetting(const QString &key, const QVariant &value);
+    bool systemProxyInUse() const;
+
+    QRadioButton *proxyTypeRadio(int type) const;
+    QString addressPlaceholder() const;
+    QString portPlaceholder() const;
+    bool addressGiven() const;
+    // True when the form names a proxy that can be saved or tested.
+    bool selectionComplete() const;
+    void applyStoredProxyRule(const QString &host, const QString &port);
+    void restoreStoredProxy();
+    void setSystemConfiguration(bool on);
+    void refillManualFields();
+    QString dataFilePath(const QString &name) const;
+    void finishReply(QNetworkReply *reply);
+
+    StorageManager *m_storage = nullptr;
+    QNetworkAccessManager m_networkManager;
+    QList<QNetworkReply *> m_pendingReplies;
+    bool m_testRequestPending = false;
+    bool m_testRunning = false;
+    bool m_configDownloadPending = false;
+    TorvalineSettingsStatusBar *m_statusBar = nullptr;
+    std::unique_ptr<QProcess> m_downloadProcess;
+    bool m_reloadOption = false;
+    bool m_reloadStatus = true;
+    QUrl m_testAddress;
+};
+
+#endif
