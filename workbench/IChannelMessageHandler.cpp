@@ -1,0 +1,7 @@
+#include "workbench/IChannelMessageHandler.h"
+
+bool IChannelMessageHandler::handleMessage(IMessageItem *item)
+{
+    emit signalMessageReceived(item);
+    return true;
+}

@@ -1,0 +1,62 @@
+#ifndef KORDANE_WORKBENCH_MERROWSIMCHANNEL_H
+#define KORDANE_WORKBENCH_MERROWSIMCHANNEL_H
+
+#include "workbench/IdeMessageReader.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+
+class QTcpSocket;
+class QThreadPool;
+class ResMonitorHandler;
+class SimCoreMessageHandler;
+
+// The simulator's end of the IDE channel: a TCP client to the IDE on the
+// local host. After the first connection attempt it lives on a thread of its
+// own (ChannelWrapper); each message read is parsed on a pool thread and
+// handed to the handler of its kind.
+class MerrowSimChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The one channel, created on first use and again after the previous
+    // one was disposed of. GUI thread only.
+    static MerrowSimChannel *instance();
+    ~MerrowSimChannel() override;
+
+    // Blocks up to five seconds; a failed attempt is logged and not retried.
+    void connectToServer(int port);
+    // Safe from any thread: the text is written on the socket's own thread,
+    // in the order of the calls. Dropped without a connected socket.
+    void write(const QByteArray &text);
+
+    SimCoreMessageHandler *simCoreHandler() const { return m_simCoreHandler; }
+    ResMonitorHandler *resMonitorHandler() const { return m_resMonitorHandler; }
+
+signals:
+    void sigErrorMsg(const QString &text);
+
+private slots:
+    void closeClient();
+    void readFromMerrowServer();
+    void writeFinished();
+    void gotConnection();
+    void handleError(QAbstractSocket::SocketError socketError);
+
+private:
+    MerrowSimChannel();
+    void writeNow(const QByteArray &text);
+    void slotParseData(const QString &text);
+    bool parseMessage(const QString &text);
+
+    QTcpSocket *m_socket = nullptr;
+    SimCoreMessageHandler *m_simCoreHandler = nullptr;
+    ResMonitorHandler *m_resMonitorHandler = nullptr;
+    IdeMessageReader m_reader;
+    // One parse at a time, so the IDE's requests are acted on in the order
+    // sent; the destructor waits for it, as parses use the handlers.
+    QThreadPool *m_parsePool = nullptr;
+};
+
+#endif
