@@ -1,0 +1,77 @@
+#ifndef QTSCROLLERPRIVATE_H
+#define QTSCROLLERPRIVATE_H
+
+#include "QtScroller.h"
+#include "ScrollMotion.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QSet>
+#include <QObject>
+#include <QPointer>
+#include <QWebElement>
+
+class QScrollTimer;
+class QWebView;
+class QtFlickGestureRecognizer;
+class ScrollbarOverlay;
+
+// The state machine of one scroller and its conversation with the target.
+class QtScrollerPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    QtScrollerPrivate(QtScroller *owner, QObject *target);
+    ~QtScrollerPrivate() override;
+
+    // Process-wide, GUI thread only.
+    static QMap<QObject *, QtScroller *> &scrollers();
+    static QSet<QtScroller *> &active();
+
+    void init();
+    void changeState(QtScroller::State state);
+    bool sendPrepare(const QPointF &position);
+    bool feedInput(QtScroller::ScrollInput input, const QPointF &position, qint64 timestamp);
+    QPointF currentVelocity() const;
+    void scrollTo(const QPointF &pos, int scrollTime);
+    void ensureVisible(const QRectF &rect, qreal xmargin, qreal ymargin, int scrollTime);
+    void stopScrolling();
+    // One tick of the frame timer's count.
+    void frame();
+    QWebView *webView() const;
+
+    QObject *target;
+    QtFlickGestureRecognizer *recognizer = nullptr;
+    Qt::GestureType recognizerType = Qt::GestureType(256);
+    ScrollbarOverlay *overlay = nullptr;
+    QtScroller::State state = QtScroller::Inactive;
+    bool firstScroll = true;
+    bool overflowScrollAllowed = true;
+    QWebElement pressedBlockElement;
+    QElapsedTimer clock;
+    ScrollMotion motion;
+    QScrollTimer *frameTimer;
+    QtScroller *owner;
+
+public slots:
+    void targetDestroyed();
+    void overlayDestroyed();
+
+private:
+    bool sendEvent(QEvent *event);
+    void sendScroll(const QPointF &step);
+    bool pressWhileInactive(const QPointF &position, qint64 timestamp);
+    bool moveWhilePressed(const QPointF &position, qint64 timestamp);
+    bool releaseWhilePressed();
+    bool releaseWhileDragging(const QPointF &position, qint64 timestamp);
+    bool pressWhileScrolling(const QPointF &position, qint64 timestamp);
+    bool overflowWouldScroll(const QPointF &remaining) const;
+    void applyDragStep(const QPointF &delta);
+    void scrollStep();
+    void dragFrame();
+    void flickFrame();
+    void updatePixelPerMetre();
+};
+
+#endif
