@@ -108,7 +108,9 @@ TorvalineSettings::TorvalineSettings(QWidget *parent)
 
 TorvalineSettings::~TorvalineSettings()
 {
-    // The manager owns the replies and goes with the window.
+    // The manager owns the replies and goes with the window; a reply it ends
+    // on the way must not reach this half-destroyed window.
+    disconnect(&m_networkManager, nullptr, this, nullptr);
     m_pendingReplies.clear();
     WriteLog(4, kTag, "Destructing...\n");
 }

@@ -58,6 +58,8 @@ private slots:
     void init();
     void formAndSizeLimits();
     void instanceIsOneWindow();
+    void addressAndPortInput_data();
+    void addressAndPortInput();
     void reloadSettingsFromStore_data();
     void reloadSettingsFromStore();
     void reloadOptionChanges();
@@ -132,6 +134,35 @@ void tst_TorvalineSettings::instanceIsOneWindow()
     QCOMPARE(TorvalineSettings::instance(), window);
     QVERIFY(!window->parent());
     QVERIFY(window->isHidden());
+}
+
+void tst_TorvalineSettings::addressAndPortInput_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("address: IP") << "proxy_address_lineedit" << "10.0.0.1" << true;
+    QTest::newRow("address: URL with path and query") << "proxy_address_lineedit" << "http://proxy.example:81/p?a=1&b"
+                                                      << true;
+    QTest::newRow("address: blank") << "proxy_address_lineedit" << "proxy example" << false;
+    QTest::newRow("address: quote") << "proxy_address_lineedit" << "proxy\"x" << false;
+    QTest::newRow("port: highest") << "proxy_port_lineedit" << "99999" << true;
+    QTest::newRow("port: too long") << "proxy_port_lineedit" << "100000" << false;
+    QTest::newRow("port: letters") << "proxy_port_lineedit" << "80a" << false;
+}
+
+void tst_TorvalineSettings::addressAndPortInput()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    TorvalineSettings window;
+    auto *edit = window.findChild<QLineEdit *>(field);
+    QVERIFY(edit && edit->validator());
+    QString input = text;
+    int position = 0;
+    QCOMPARE(edit->validator()->validate(input, position) == QValidator::Acceptable, accepted);
 }
 
 void tst_TorvalineSettings::reloadSettingsFromStore_data()
