@@ -79,3 +79,13 @@ inline QByteArray httpAnswer(const QByteArray &body, int status = 200, const QBy
         answer += "content-type: " + contentType + "\r\n";
     return answer + "\r\n" + body;
 }
+
+// One request on a connection of its own, and the whole answer.
+inline QByteArray exchange(quint16 port, const QByteArray &request)
+{
+    DebugPeer peer;
+    if (!peer.connectTo(port))
+        return "not connected";
+    peer.send(request);
+    return peer.readUntilClosed();
+}

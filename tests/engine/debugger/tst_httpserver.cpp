@@ -66,11 +66,7 @@ void tst_HttpServer::cleanup()
 
 QByteArray tst_HttpServer::exchange(const QByteArray &request)
 {
-    DebugPeer peer;
-    if (!peer.connectTo(port()))
-        return "not connected";
-    peer.send(request);
-    return peer.readUntilClosed();
+    return ::exchange(port(), request);
 }
 
 void tst_HttpServer::barrier()
