@@ -1,0 +1,283 @@
+#include "DebugPeer.h"
+
+#include "engine/debugger/ChromeMessages.h"
+#include "engine/debugger/ChromeRequestHandler.h"
+#include "engine/debugger/ChromeServer.h"
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/MessageReader.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The Chrome-protocol server over real sockets on 127.0.0.1: handshake,
+// header blocks and bodies, the DevToolsService commands, and the road of
+// an attach to the debugger back end.
+class tst_ChromeServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void handshakeComesBackThenVersion();
+    void bodyInTwoPartsIsDispatchedOnce();
+    void loneLineFeedDoesNotEndTheHeaderBlock();
+    void emptyBodyPassesThrough();
+    void listTabs();
+    void launchTabIsAnsweredOnceWhenTheBackendRuns();
+    void launchTabWithoutUrlIsIgnored();
+    void attachWaitsForTheBackendPage();
+    void attachReachesAFramedBackend();
+    void disconnectOfAnOlderConnectionLeavesTheNewer();
+    void debuggerStoppedClosesTheConnection();
+    void endlessHandshakeLineDropsTheConnection();
+
+private:
+    // A connected debugger whose handshake is done.
+    void attachDebugger(DebugPeer &debugger);
+    QByteArray request(const QByteArray &tool, const QByteArray &body) const
+    {
+        return "Tool: " + tool + "\r\nDestination: 7\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\n\r\n" + body;
+    }
+    QByteArray reply(const QByteArray &body) const { return ChromeMessages::frame("DevToolsService", "", body); }
+    quint16 port() const { return m_agent->chromeServer()->serverPort(); }
+
+    QNetworkAccessManager *m_nam = nullptr;
+    DebugAgent *m_agent = nullptr;
+};
+
+void tst_ChromeServer::init()
+{
+    m_nam = new QNetworkAccessManager(this);
+    m_agent = new DebugAgent(m_nam, 0, 0);
+    QVERIFY(port() != 0);
+}
+
+void tst_ChromeServer::cleanup()
+{
+    delete m_agent;
+    delete m_nam;
+}
+
+void tst_ChromeServer::attachDebugger(DebugPeer &debugger)
+{
+    QVERIFY(debugger.connectTo(port()));
+    debugger.send("ChromeDevToolsHandshake\r\n");
+    QCOMPARE(debugger.readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
+    QVERIFY(m_agent->chromeFrontend());
+}
+
+void tst_ChromeServer::handshakeComesBackThenVersion()
+{
+    DebugPeer debugger;
+    QVERIFY(debugger.connectTo(port()));
+    const QByteArray version = request("DevToolsService", "{\"command\":\"version\"}\r\n");
+    debugger.send("any first line\r\n" + version);
+    const QByteArray expected = "any first line\r\n" + reply(ChromeMessages::versionReply());
+    QCOMPARE(debugger.readBytes(expected.size()), expected);
+    // The length counts the body and its closing CR LF.
+    QVERIFY(expected.contains("Content-Length: 77\r\n"));
+}
+
+void tst_ChromeServer::bodyInTwoPartsIsDispatchedOnce()
+{
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    const QByteArray version = request("DevToolsService", "{\"command\":\"version\"}\r\n");
+    const int split = version.size() - 10;
+    debugger.send(version.left(split));
+    QTRY_VERIFY(debugger.bytesToWrite() == 0);
+    debugger.send(version.mid(split) + request("DevToolsService", "{\"command\":\"version\"}\r\n"));
+    const QByteArray once = reply(ChromeMessages::versionReply());
+    QCOMPARE(debugger.readBytes(2 * once.size()), once + once);
+}
+
+void tst_ChromeServer::loneLineFeedDoesNotEndTheHeaderBlock()
+{
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    debugger.send("Tool: DevToolsService\nDestination: \n\n");
+    QTRY_VERIFY(debugger.bytesToWrite() == 0);
+    debugger.send("Content-Length: 9\r\n\r\nversion\r\n");
+    const QByteArray expected = reply(ChromeMessages::versionReply());
+    QCOMPARE(debugger.readBytes(expected.size()), expected);
+}
+
+void tst_ChromeServer::emptyBodyPassesThrough()
+{
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    debugger.send(request("DevToolsService", ""));
+    QVERIFY(toPage.wait());
+    QCOMPARE(toPage.first().first().toString().toLatin1(), ChromeMessages::frame("DevToolsService", "7", ""));
+}
+
+void tst_ChromeServer::listTabs()
+{
+    QSignalSpy asked(m_agent, &DebugAgent::listTabsRequested);
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    debugger.send(request("DevToolsService", "{\"command\":\"list_tabs\"}\r\n"));
+    QVERIFY(asked.wait());
+
+    DebugTabMap tabs{{2, QStringLiteral("http://b/")}, {1, QStringLiteral("http://a/")}};
+    m_agent->tabsListed(tabs);
+    tabs.clear();
+    QCOMPARE(m_agent->tabs().size(), 2);
+    const QByteArray expected = reply(
+        "{\"command\":\"list_tabs\", \"result\":0, \"data\":[[1, \"http://a/\"], [2, \"http://b/\"]]}");
+    QCOMPARE(debugger.readBytes(expected.size()), expected);
+}
+
+void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheBackendRuns()
+{
+    QSignalSpy launch(m_agent, &DebugAgent::launchTabRequested);
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    debugger.send(request("DevToolsService", "{\"command\":\"launch_tab\", \"data\":{\"url\":\"http://app/\"}}\r\n"));
+    QVERIFY(launch.wait());
+    QCOMPARE(launch.first().first().toString(), QStringLiteral("http://app/"));
+    QVERIFY(m_agent->isTabLaunchRequested());
+
+    // The panel reports the tab before the page's back end runs: no answer yet.
+    m_agent->tabLaunched(4, QStringLiteral("http://app/"));
+    QCOMPARE(m_agent->tabId(), 4L);
+    QVERIFY(debugger.received().isEmpty());
+
+    m_agent->chromeServer()->backendConnected();
+    const QByteArray launched = reply(ChromeMessages::launchTabReply(4, QStringLiteral("http://app/")));
+    QCOMPARE(debugger.readBytes(launched.size()), launched);
+    QVERIFY(!m_agent->isTabLaunchRequested());
+    QVERIFY(!m_agent->isNewTabConnected());
+
+    m_agent->tabLaunched(4, QStringLiteral("http://app/"));
+    debugger.send(request("DevToolsService", "version"));
+    const QByteArray version = reply(ChromeMessages::versionReply());
+    QCOMPARE(debugger.readBytes(version.size()), version);
+}
+
+void tst_ChromeServer::launchTabWithoutUrlIsIgnored()
+{
+    QSignalSpy launch(m_agent, &DebugAgent::launchTabRequested);
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    debugger.send(request("DevToolsService", "{\"command\":\"launch_tab\"}\r\n"));
+    debugger.send(request("DevToolsService", "version"));
+    const QByteArray version = reply(ChromeMessages::versionReply());
+    QCOMPARE(debugger.readBytes(version.size()), version);
+    QCOMPARE(launch.size(), 0);
+    QVERIFY(!m_agent->isTabLaunchRequested());
+}
+
+void tst_ChromeServer::attachWaitsForTheBackendPage()
+{
+    QSignalSpy start(m_agent, &DebugAgent::startDebuggerRequested);
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    const QByteArray attachBody = "{\"command\":\"attach\"}\r\n";
+    debugger.send("Tool: V8Debugger\r\nDestination: 2\r\nContent-Length: 22\r\n\r\n" + attachBody);
+    QVERIFY(start.wait());
+    QCOMPARE(start.first().first().toString(),
+             QStringLiteral("http://localhost:%1/qrc/debug-agent/backend/backend.html")
+                 .arg(m_agent->httpServer()->serverPort()));
+    QVERIFY(m_agent->isDebuggerStartRequested());
+
+    // The panel reports the debugger started before the page runs: the attach still waits.
+    m_agent->debuggerStarted(3, QStringLiteral("http://app/"));
+    QCoreApplication::processEvents();
+    QCOMPARE(toPage.size(), 0);
+
+    // The page's back end announces itself, and the held attach goes to it.
+    m_agent->chromeServer()->backendConnected();
+    QVERIFY(toPage.wait());
+    QCOMPARE(toPage.first().first().toString().toLatin1(), ChromeMessages::frame("V8Debugger", "2", attachBody));
+    QVERIFY(!m_agent->isDebuggerStartRequested());
+
+    // The page's answers go out as they come, already framed.
+    m_agent->chromeServer()->backendSendResponse(QStringLiteral("answer"));
+    QCOMPARE(debugger.readBytes(6), QByteArray("answer"));
+
+    // A second attach finds the debugger running and goes straight on.
+    debugger.send("Tool: V8Debugger\r\nDestination: 2\r\nContent-Length: 22\r\n\r\n" + attachBody);
+    QTRY_COMPARE(toPage.size(), 2);
+    QCOMPARE(start.size(), 1);
+}
+
+void tst_ChromeServer::attachReachesAFramedBackend()
+{
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    const QByteArray attachBody = "{\"command\":\"attach\"}\r\n";
+    debugger.send("Tool: V8Debugger\r\nDestination: 2\r\nContent-Length: 22\r\n\r\n" + attachBody);
+    QTRY_VERIFY(m_agent->isDebuggerStartRequested());
+
+    DebugPeer backend;
+    QVERIFY(backend.connectTo(m_agent->httpServer()->serverPort()));
+    backend.send("CONNECT chrome HTTP/1.0\r\n\r\n");
+    const QByteArray attach = MessageReader::packet(ChromeMessages::frame("V8Debugger", "2", attachBody));
+    QCOMPARE(backend.readBytes(attach.size()), attach);
+
+    // Every later command passes through to the same back end.
+    const QByteArray command = "{\"command\":\"debugger_command\",\"data\":{\"command\":\"version\"}}\r\n";
+    debugger.send(request("V8Debugger", command));
+    const QByteArray passed = MessageReader::packet(ChromeMessages::frame("V8Debugger", "7", command));
+    QCOMPARE(backend.readBytes(passed.size()), passed);
+
+    // Its events come back to the debugger as they are.
+    backend.send(MessageReader::packet("event"));
+    QCOMPARE(debugger.readBytes(5), QByteArray("event"));
+}
+
+void tst_ChromeServer::disconnectOfAnOlderConnectionLeavesTheNewer()
+{
+    QSignalSpy gone(m_agent, &DebugAgent::debuggerDisconnected);
+    auto *older = new DebugPeer;
+    attachDebugger(*older);
+    DebugPeer newer;
+    attachDebugger(newer);
+    ChromeRequestHandler *newerHandler = m_agent->chromeFrontend();
+    m_agent->setDebuggerStarted(true);
+
+    delete older;
+    QVERIFY(gone.wait());
+    QCOMPARE(m_agent->chromeFrontend(), newerHandler);
+    QVERIFY(m_agent->isDebuggerStarted());
+    m_agent->chromeServer()->backendSendResponse(QStringLiteral("still here"));
+    QCOMPARE(newer.readBytes(10), QByteArray("still here"));
+
+    newer.disconnectFromHost();
+    QTRY_COMPARE(gone.size(), 2);
+    QVERIFY(!m_agent->chromeFrontend());
+    QVERIFY(!m_agent->isDebuggerStarted());
+    QTRY_COMPARE(m_agent->chromeServer()->findChildren<ChromeRequestHandler *>().size(), 0);
+}
+
+void tst_ChromeServer::debuggerStoppedClosesTheConnection()
+{
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    m_agent->setTabLaunchRequested(true);
+    m_agent->setDebuggerStartRequested(true);
+    m_agent->debuggerStopped(1, QStringLiteral("http://app/"));
+    QCOMPARE(debugger.readUntilClosed(), QByteArray());
+    QVERIFY(!m_agent->isTabLaunchRequested());
+    QVERIFY(!m_agent->isDebuggerStartRequested());
+    QTRY_VERIFY(!m_agent->chromeFrontend());
+}
+
+void tst_ChromeServer::endlessHandshakeLineDropsTheConnection()
+{
+    DebugPeer debugger;
+    QVERIFY(debugger.connectTo(port()));
+    debugger.send(QByteArray(MessageReader::MaxHeaderBytes + 10, 'h'));
+    QCOMPARE(debugger.readUntilClosed(), QByteArray());
+    QCOMPARE(debugger.state(), QAbstractSocket::UnconnectedState);
+}
+
+QTEST_GUILESS_MAIN(tst_ChromeServer)
+#include "tst_chromeserver.moc"
