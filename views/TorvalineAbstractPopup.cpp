@@ -50,7 +50,9 @@ void TorvalineAbstractPopup::attachToScreen()
     removeFilterFromParent();
     const PopupScreen *screen = PopupScreen::current();
     QWidget *view = screen ? screen->currentView() : nullptr;
-    setParent(view);
+    // Setting the same parent again would hide a popup that is being shown.
+    if (view != parentWidget() || isWindow())
+        setParent(view);
     if (view) {
         view->removeEventFilter(this);
         view->installEventFilter(this);
