@@ -22,7 +22,6 @@ DownloadJob::DownloadJob(const QString &fullFilePath, QNetworkAccessManager *man
 DownloadJob::~DownloadJob()
 {
     releaseReply();
-    m_file.cancelWriting();
 }
 
 QNetworkRequest DownloadJob::request(const QUrl &url)
@@ -73,23 +72,23 @@ void DownloadJob::chooseDestination()
         destination = isInsideFolder(urlPath, folder) ? urlPath : QString();
     }
     m_destPath = destination;
-    m_file.setFileName(m_destPath);
+    m_file = std::make_unique<QSaveFile>(m_destPath);
 }
 
 void DownloadJob::readData()
 {
     if (!m_reply || m_fileFailed)
         return;
-    if (!m_file.isOpen() && (m_destPath.isEmpty() || !m_file.open(QIODevice::WriteOnly))) {
-        WriteLog(1, LogTag, "cannot open %s: %s\n", m_destPath, m_file.errorString());
+    if (!m_file->isOpen() && (m_destPath.isEmpty() || !m_file->open(QIODevice::WriteOnly))) {
+        WriteLog(1, LogTag, "cannot open %s: %s\n", m_destPath, m_file->errorString());
         m_fileFailed = true;
         emit fileError(true);
         stop();
         return;
     }
     const QByteArray data = m_reply->readAll();
-    if (m_file.write(data) != data.size()) {
-        WriteLog(1, LogTag, "cannot write %s: %s\n", m_destPath, m_file.errorString());
+    if (m_file->write(data) != data.size()) {
+        WriteLog(1, LogTag, "cannot write %s: %s\n", m_destPath, m_file->errorString());
         m_fileFailed = true;
         emit fileError(false);
         stop();
@@ -117,14 +116,14 @@ void DownloadJob::replyFinished()
     releaseReply();
 
     if (m_state == Stopped || m_error != QNetworkReply::NoError) {
-        m_file.cancelWriting();
+        m_file.reset();
         setState(m_state == Stopped || m_error == QNetworkReply::OperationCanceledError ? Stopped : Failed);
         emit finished();
         return;
     }
     m_bytesTotal = m_bytesReceived;
-    if (m_file.isOpen() && !m_file.commit()) {
-        WriteLog(1, LogTag, "cannot save %s: %s\n", m_destPath, m_file.errorString());
+    if (m_file->isOpen() && !m_file->commit()) {
+        WriteLog(1, LogTag, "cannot save %s: %s\n", m_destPath, m_file->errorString());
         emit fileError(false);
         setState(Failed);
         emit finished();
@@ -161,7 +160,6 @@ bool DownloadJob::retry()
     if (m_state != Stopped || !m_manager)
         return false;
     releaseReply();
-    m_file.cancelWriting();
     start(m_manager->get(request(m_url)));
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <memory>
+
 class QNetworkAccessManager;
 
 // One download: takes a reply and writes its body to a file, whole or not
@@ -76,7 +78,8 @@ private:
     QString m_fullFilePath;
     QPointer<QNetworkAccessManager> m_manager;
     QNetworkReply *m_reply = nullptr;
-    QSaveFile m_file;
+    // Replaced for every attempt; dropping it unsaved discards what was written.
+    std::unique_ptr<QSaveFile> m_file;
     QUrl m_url;
     QString m_destPath;
     QNetworkReply::NetworkError m_error = QNetworkReply::NoError;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +29,7 @@ public:
                         return;
                     socket->setProperty("received", QByteArray());
                     ++m_requestCount;
+                    m_open.append(socket);
                     socket->write(m_answer);
                     if (m_closeAfterAnswer)
                         socket->disconnectFromHost();
@@ -50,12 +53,24 @@ public:
         m_closeAfterAnswer = close;
     }
     int requestCount() const { return m_requestCount; }
+    // Sends `tail` on every connection still open and closes them.
+    void finishAll(const QByteArray &tail)
+    {
+        for (QTcpSocket *socket : qAsConst(m_open)) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(tail);
+                socket->disconnectFromHost();
+            }
+        }
+        m_open.clear();
+    }
 
 signals:
     void requestAnswered();
 
 private:
     QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_open;
     QByteArray m_answer;
     bool m_closeAfterAnswer = true;
     int m_requestCount = 0;

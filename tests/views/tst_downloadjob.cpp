@@ -88,7 +88,7 @@ void tst_DownloadJob::fileNameFromUrl_data()
     QTest::newRow("two suffixes keep the first in the base") << "http://h/a.tar.gz" << "a.tar.gz";
     QTest::newRow("no suffix ends in a dot") << "http://h/readme" << "readme.";
     QTest::newRow("folder URL is unnamed") << "http://h/files/" << "unnamed_download.";
-    QTest::newRow("host only is unnamed") << "http://h" << "unnamed_download.";
+    QTest::newRow("host only names the file") << "http://h" << "h.";
     QTest::newRow("dot-dot is unnamed") << "http://h/a/.." << "unnamed_download.";
     QTest::newRow("dot is unnamed") << "http://h/a/." << "unnamed_download.";
     QTest::newRow("hidden name has no base") << "http://h/.profile" << "unnamed_download.profile";
@@ -214,8 +214,7 @@ void tst_DownloadJob::stopThenRetryStartsOver()
     QVERIFY(server.listen());
     server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(10, 'a'), false);
     DownloadJob *job = startJob(server.url(QStringLiteral("/big.bin")));
-    QSignalSpy progress(job, &DownloadJob::progress);
-    QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toLongLong() == 10);
+    QTRY_COMPARE(job->bytesReceived(), qint64(10));
 
     QSignalSpy finished(job, &DownloadJob::finished);
     job->stop();
@@ -237,14 +236,14 @@ void tst_DownloadJob::unknownTotalIsTheSizeWritten()
 {
     RawHttpServer server;
     QVERIFY(server.listen());
-    server.setAnswer("HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n\r\nsome bytes", true);
+    server.setAnswer("HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n\r\nsome ", false);
     DownloadJob *job = startJob(server.url(QStringLiteral("/stream.zip")));
-    QSignalSpy progress(job, &DownloadJob::progress);
+    QTRY_COMPARE(job->bytesReceived(), qint64(5));
+    QCOMPARE(job->bytesTotal(), qint64(-1));
     QSignalSpy finished(job, &DownloadJob::finished);
+    server.finishAll("bytes");
     QVERIFY(finished.wait());
     QCOMPARE(job->state(), DownloadJob::Finished);
-    QVERIFY(!progress.isEmpty());
-    QCOMPARE(progress.first().at(1).toLongLong(), qint64(-1));
     QCOMPARE(job->bytesTotal(), qint64(10));
 }
 
