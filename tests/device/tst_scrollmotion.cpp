@@ -100,11 +100,12 @@ void tst_ScrollMotion::flickOvershootIsLimited()
     QCOMPARE(segments.at(1).startTime, segments.at(0).startTime
              + qint64(segments.at(0).duration * segments.at(0).stopProgress));
 
-    f.now = segments.at(1).startTime;
+    const MotionSegment springBack = segments.at(1);
+    f.now = springBack.startTime;
     f.motion.applyScrollStep();
     QCOMPARE(f.motion.contentPosition().y(), 1000.0);
     QCOMPARE(f.motion.overshootPosition().y(), 160.0);
-    f.now += segments.at(1).duration;
+    f.now += springBack.duration;
     QCOMPARE(f.motion.applyScrollStep().y(), 160.0); // the overshoot before the step
     QCOMPARE(f.motion.overshootPosition().y(), 0.0);
     QVERIFY(!f.motion.hasSegments());
