@@ -16,7 +16,7 @@ class PluginServer : public QTcpServer
 public:
     // Blocks of this size or more are refused and their connection dropped:
     // events are a few short pairs.
-    static const int MaxBlockSize = 64 * 1024;
+    static constexpr int MaxBlockSize = 64 * 1024;
 
     explicit PluginServer(QObject *parent = nullptr);
     ~PluginServer() override;
