@@ -3,6 +3,7 @@
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpServer.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -32,6 +33,7 @@ private slots:
     void unknownCommandGetsNoAnswer();
     void nonAsciiIsEscapedSoTheLengthCountsBytes();
     void roundTripThroughTheChromeServer();
+    void longPollsThroughTheHttpServer();
 
 private:
     QVariant run(const QString &script) { return m_page->mainFrame()->evaluateJavaScript(script); }
@@ -289,6 +291,29 @@ void tst_BackendPage::roundTripThroughTheChromeServer()
     QCOMPARE(debugger.readBytes(11), QByteArray("handshake\r\n"));
     const QByteArray header = "Tool:V8Debugger\r\nDestination:4\r\nContent-Length:";
     QCOMPARE(debugger.readBytes(header.size()), header);
+}
+
+void tst_BackendPage::longPollsThroughTheHttpServer()
+{
+    QNetworkAccessManager nam;
+    DebugAgent agent(&nam, 0, 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(agent.httpServer()->serverPort());
+    m_page->mainFrame()->setHtml(QStringLiteral("<html></html>"), QUrl(base + QLatin1Char('/')));
+    QFile script(QStringLiteral(":/debug-agent/backend/HttpConnection.js"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    run(QString::fromUtf8(script.readAll()));
+    run(QStringLiteral("var got = []; var hc = new HttpConnection('%1', 'fromChromeFrontend', 'toChromeFrontend');"
+                       "hc.start(function(text) { got.push(text); });").arg(base));
+
+    QTRY_VERIFY(agent.chromeBackend());
+    agent.detachDebugger();
+    QTRY_COMPARE(run(QStringLiteral("got.length")).toInt(), 1);
+    QCOMPARE(run(QStringLiteral("got[0]")).toString().toLatin1(), ChromeMessages::detachMessage());
+    // The answered poll is followed by the next one.
+    QTRY_VERIFY(agent.chromeBackend());
+
+    run(QStringLiteral("hc.send('reply')"));
+    QTRY_COMPARE(agent.toChromeFrontendQueue(), QList<QByteArray>({"reply"}));
 }
 
 QTEST_MAIN(tst_BackendPage)
