@@ -6,6 +6,7 @@
 #include "core/ProfileHelpers.h"
 #include "core/WebAppManager.h"
 #include "runtime/VeskNetworkAccessManager.h"
+#include "views/DownloadForms.h"
 #include "views/DownloadJob.h"
 
 #include <QDesktopServices>
@@ -37,6 +38,7 @@ DownloadItem::DownloadItem(const QString &fullFilePath, QNetworkReply *reply, QW
     : QWidget(parent)
 {
     WriteLog(4, LogTag, "Constructing..\n");
+    initDownloadForms();
     m_form = loadDeviceForm(QStringLiteral("downloaditem.ui"), this);
     if (!m_form) {
         if (reply) {

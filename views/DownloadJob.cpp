@@ -111,7 +111,7 @@ void DownloadJob::replyFinished()
     m_error = m_reply->error();
     if (m_error != QNetworkReply::NoError)
         m_errorString = m_reply->errorString();
-    else
+    else if (m_reply->bytesAvailable() > 0)
         readData();
     releaseReply();
 

@@ -1,0 +1,8 @@
+#include "views/DownloadForms.h"
+
+#include <QtGlobal>
+
+void initDownloadForms()
+{
+    Q_INIT_RESOURCE(downloadforms);
+}
