@@ -54,9 +54,16 @@ void DownloadJob::start(QNetworkReply *reply)
     chooseDestination();
     setState(Downloading);
     emit started();
+    // A reply that failed before it reached the job has sent its signals
+    // already; report its end once the caller has connected to the job.
     if (m_reply->error() != QNetworkReply::NoError) {
-        replyError(m_reply->error());
-        replyFinished();
+        QMetaObject::invokeMethod(
+            this,
+            [this, reply] {
+                if (m_reply == reply)
+                    replyFinished();
+            },
+            Qt::QueuedConnection);
     }
 }
 

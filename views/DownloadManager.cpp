@@ -16,7 +16,6 @@
 #include "views/PopupScreen.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -329,13 +328,6 @@ void DownloadManager::showDownloadManager()
     attachToScreen();
     raise();
     showNormal();
-}
-
-void DownloadManager::slotDownloadViewClicked(const QModelIndex &index)
-{
-    const DownloadItem *item = index.isValid() ? m_model->item(index.row()) : nullptr;
-    if (item)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(item->filePath()).absolutePath()));
 }
 
 bool DownloadManager::eventFilter(QObject *watched, QEvent *event)

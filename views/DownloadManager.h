@@ -11,7 +11,6 @@ class DownloadItem;
 class DownloadModel;
 class QFrame;
 class QLabel;
-class QModelIndex;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
@@ -53,7 +52,6 @@ public slots:
     void download(const QNetworkRequest &request);
     void download(const QUrl &url);
     void handleDownloadContent(QNetworkReply *reply, const QString &fullFilePath);
-    void slotDownloadViewClicked(const QModelIndex &index);
     void showDownloadManager();
     void cleanup();
     void close();
