@@ -37,6 +37,7 @@ void QtScrollerFilter::add(QObject *target)
 {
     target->removeEventFilter(this);
     target->installEventFilter(this);
+    connect(target, &QObject::destroyed, this, &QtScrollerFilter::forgetTarget, Qt::UniqueConnection);
     connect(QtScroller::scroller(target), &QtScroller::stateChanged, this, &QtScrollerFilter::stateChanged,
             Qt::UniqueConnection);
     auto *view = qobject_cast<QWebView *>(target);
@@ -45,6 +46,12 @@ void QtScrollerFilter::add(QObject *target)
         frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
         frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
     }
+}
+
+void QtScrollerFilter::forgetTarget(QObject *target)
+{
+    m_frames.remove(target);
+    m_overshoots.remove(target);
 }
 
 void QtScrollerFilter::remove(QObject *target)
@@ -121,7 +128,7 @@ bool QtScrollerFilter::handleScrollArea(QAbstractScrollArea *area, QEvent *event
     switch (int(event->type())) {
     case QEvent::Move:
         if (!m_ignoreMove) {
-            const QPoint overshoot = m_overshoots.value(area);
+            const QPoint overshoot = m_overshoots.value(area->viewport());
             if (!overshoot.isNull())
                 moveViewport(area, -overshoot);
         }
@@ -141,7 +148,7 @@ bool QtScrollerFilter::handleScrollArea(QAbstractScrollArea *area, QEvent *event
         auto *scroll = static_cast<QtScrollEvent *>(event);
         area->horizontalScrollBar()->setValue(int(scroll->contentPosition().x()));
         area->verticalScrollBar()->setValue(int(scroll->contentPosition().y()));
-        const QPoint old = m_overshoots.value(area);
+        const QPoint old = m_overshoots.value(area->viewport());
         const QPoint overshoot = scroll->overshoot().toPoint();
         if (PanningFeedback *feedback = PanningFeedback::system()) {
             if (!overshoot.isNull() && old.isNull())
@@ -155,7 +162,7 @@ bool QtScrollerFilter::handleScrollArea(QAbstractScrollArea *area, QEvent *event
             if (!delta.isNull())
                 moveViewport(area, delta);
         }
-        m_overshoots[area] = overshoot;
+        m_overshoots[area->viewport()] = overshoot;
         return true;
     }
     default:

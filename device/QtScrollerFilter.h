@@ -32,6 +32,10 @@ public:
 public slots:
     void stateChanged(QtScroller::State state);
 
+private slots:
+    // A later target at the same address starts afresh.
+    void forgetTarget(QObject *target);
+
 private:
     QtScrollerFilter() = default;
 
@@ -40,8 +44,9 @@ private:
     bool canStartScrollingAt(QAbstractScrollArea *area, const QPoint &position) const;
     void moveViewport(QAbstractScrollArea *area, const QPoint &delta);
 
-    QMap<QWebView *, QPointer<QWebFrame>> m_frames;
-    QMap<QAbstractScrollArea *, QPoint> m_overshoots;
+    // Keyed by the watched target: the web view or the area's viewport.
+    QMap<QObject *, QPointer<QWebFrame>> m_frames;
+    QMap<QObject *, QPoint> m_overshoots;
     bool m_ignoreMove = false;
     QItemSelection m_savedSelection;
     QPersistentModelIndex m_savedCurrent;
