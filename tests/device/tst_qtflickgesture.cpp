@@ -42,6 +42,7 @@ private slots:
     void longPressGetsThrough();
     void dragCancelsDeliveredPress();
     void otherButtonCancels();
+    void pressInsideOtherActiveScroller();
 };
 
 void tst_QtFlickGesture::quickClickIsReplayed()
@@ -96,6 +97,33 @@ void tst_QtFlickGesture::otherButtonCancels()
     QCOMPARE(f.mouseTypes(), QList<QEvent::Type>{QEvent::MouseButtonPress});
     QCOMPARE(f.target.mouseEvents.first().button(), Qt::RightButton);
     QTest::mouseRelease(&f.target, Qt::RightButton, Qt::NoModifier, Press);
+}
+
+void tst_QtFlickGesture::pressInsideOtherActiveScroller()
+{
+    ScrollTarget outer;
+    outer.resize(240, 320);
+    auto *inner = new ScrollTarget;
+    inner->setParent(&outer);
+    inner->setGeometry(20, 20, 200, 200);
+    outer.show();
+    QtScroller *outerScroller = QtScroller::scroller(&outer);
+    QtScroller *innerScroller = QtScroller::scroller(inner);
+    QtScroller::grabGesture(inner, QtScroller::GestureByLeftButton);
+
+    const QPointF end(Press.x(), Press.y() + 0.3 * outerScroller->pixelsPerMetre().y());
+    outerScroller->feedInput(QtScroller::PressInput, Press, 0);
+    outerScroller->feedInput(QtScroller::MoveInput, end, 1000);
+    outerScroller->feedInput(QtScroller::ReleaseInput, end, 1000);
+    QCOMPARE(outerScroller->state(), QtScroller::Scrolling);
+
+    // The flying outer page owns the place: the inner scroller stays out.
+    QTest::mousePress(inner, Qt::LeftButton, Qt::NoModifier, Press);
+    QCOMPARE(innerScroller->state(), QtScroller::Inactive);
+    QCOMPARE(inner->mouseEvents.size(), 1);
+    QTest::mouseRelease(inner, Qt::LeftButton, Qt::NoModifier, Press);
+    outerScroller->stopScrolling();
+    QtScroller::releaseGesture(inner);
 }
 
 QTEST_MAIN(tst_QtFlickGesture)
