@@ -24,12 +24,16 @@ DownloadJob::~DownloadJob()
     releaseReply();
 }
 
-QNetworkRequest DownloadJob::request(const QUrl &url)
+QNetworkRequest DownloadJob::withRedirectLimit(QNetworkRequest request)
 {
-    QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaxRedirects);
     return request;
+}
+
+QNetworkRequest DownloadJob::request(const QUrl &url)
+{
+    return withRedirectLimit(QNetworkRequest(url));
 }
 
 void DownloadJob::start(QNetworkReply *reply)

@@ -32,7 +32,9 @@ public:
     DownloadJob(const QString &fullFilePath, QNetworkAccessManager *manager, QObject *parent = nullptr);
     ~DownloadJob() override;
 
-    // A GET request for `url` that follows at most MaxRedirects safe redirects.
+    // The request, following at most MaxRedirects redirects that keep https.
+    static QNetworkRequest withRedirectLimit(QNetworkRequest request);
+    // A GET request for `url` with that limit.
     static QNetworkRequest request(const QUrl &url);
 
     // Takes over `reply` (the job becomes its parent) and downloads its body.

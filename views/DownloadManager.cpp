@@ -167,10 +167,7 @@ void DownloadManager::download(const QNetworkRequest &request, const QString &fu
     showNormal();
     if (request.url().isEmpty())
         return;
-    QNetworkRequest limited = request;
-    limited.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    limited.setMaximumRedirectsAllowed(DownloadJob::MaxRedirects);
-    handleDownloadContent(m_manager->get(limited), fullFilePath);
+    handleDownloadContent(m_manager->get(DownloadJob::withRedirectLimit(request)), fullFilePath);
 }
 
 void DownloadManager::download(const QNetworkRequest &request)
