@@ -33,6 +33,7 @@ private slots:
     void pressDuringFlick_data();
     void pressDuringFlick();
     void releaseInOvershootSpringsBack();
+    void stoppedFlickLeavesNoPlan();
     void scrollToImmediately();
     void scrollToIgnoredWhileDragging();
     void ensureVisible_data();
@@ -204,6 +205,25 @@ void tst_QtScroller::releaseInOvershootSpringsBack()
     QTRY_COMPARE(scroller->state(), QtScroller::Inactive);
     QCOMPARE(target.scrolls.constLast().position, QPointF(0, 0));
     QCOMPARE(target.scrolls.constLast().overshoot, QPointF(0, 0));
+}
+
+void tst_QtScroller::stoppedFlickLeavesNoPlan()
+{
+    ScrollTarget target;
+    target.position = QPointF(0, 5000);
+    QtScroller *scroller = QtScroller::scroller(&target);
+    const QPointF end(10, 100 + pixels(scroller, 0.3));
+    scroller->feedInput(QtScroller::PressInput, QPointF(10, 100), 0);
+    scroller->feedInput(QtScroller::MoveInput, end, 1000);
+    scroller->feedInput(QtScroller::ReleaseInput, end, 1000);
+    QCOMPARE(scroller->state(), QtScroller::Scrolling);
+    QVERIFY(scroller->finalPosition().y() < 4000);
+    scroller->stopScrolling();
+    QCOMPARE(scroller->state(), QtScroller::Inactive);
+    // A later ensure-visible starts from where the content stopped, not
+    // from where the abandoned flick would have ended.
+    QVERIFY(scroller->finalPosition().y() > 4500);
+    QCOMPARE(scroller->currentVelocity(), QPointF());
 }
 
 void tst_QtScroller::scrollToImmediately()
