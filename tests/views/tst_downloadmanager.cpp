@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,6 +49,8 @@ private slots:
     void savingFewerRowsRemovesTheRest();
     void exitPolicyKeepsEarlierRows();
     void loadSkipsIncompleteRowsAndStopsAtAGap();
+    void formsForEveryDevice_data();
+    void formsForEveryDevice();
     void managerRestoresTheSavedList();
     void downloadShowsTheScreenAndSavesTheRow();
     void failures_data();
@@ -138,6 +141,39 @@ void tst_DownloadManager::loadSkipsIncompleteRowsAndStopsAtAGap()
     QCOMPARE(list.records.at(0).done, true);
     QCOMPARE(list.records.at(1).location, QStringLiteral("/tmp/c"));
     QCOMPARE(list.records.at(1).done, false);
+}
+
+void tst_DownloadManager::formsForEveryDevice_data()
+{
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("touchType");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("touchControls");
+    QTest::newRow("240x320 non-touch") << "240x320" << "Non touch" << QSize(240, 320) << false;
+    QTest::newRow("240x320 touch and type") << "240x320" << "Touch and Type" << QSize(240, 320) << true;
+    QTest::newRow("240x400 full touch") << "240x400" << "Full Touch" << QSize(240, 400) << true;
+    QTest::newRow("320x240 non-touch") << "320x240" << "Non touch" << QSize(320, 240) << false;
+}
+
+void tst_DownloadManager::formsForEveryDevice()
+{
+    QFETCH(QString, resolution);
+    QFETCH(QString, touchType);
+    QFETCH(QSize, size);
+    QFETCH(bool, touchControls);
+    ScriptedDialogs dialogs;
+    m_screen.reset(new PhoneScreenFixture(resolution, touchType));
+    DownloadManager *manager = createManager();
+    QVERIFY(dialogs.requests().isEmpty());
+    QCOMPARE(manager->minimumSize(), size);
+    QCOMPARE(manager->maximumSize(), size);
+    QCOMPARE(manager->findChild<QPushButton *>(QStringLiteral("backButton")) != nullptr, touchControls);
+    QCOMPARE(manager->findChild<QPushButton *>(QStringLiteral("optionButton")) != nullptr, touchControls);
+    QCOMPARE(manager->findChild<QLabel *>(QStringLiteral("optionButton")) != nullptr, !touchControls);
+
+    auto *item = new DownloadItem(QString(), nullptr, manager);
+    QCOMPARE(item->size(), QSize(size.width(), DownloadItem::RowHeight));
+    QVERIFY(dialogs.requests().isEmpty());
 }
 
 void tst_DownloadManager::managerRestoresTheSavedList()
