@@ -1,0 +1,287 @@
+#include "engine/debugger/DebugAgent.h"
+#include "workbench/ParentInspector.h"
+#include "workbench/WebInspector.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+#include <QWebView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char gConsoleVariable[] = "BRIN_SIMULATOR_CONSOLE";
+
+// The view in which the inspector shows its front end, once it has opened.
+QWebView *frontEnd(WebInspector *inspector)
+{
+    return inspector->findChild<QWebView *>();
+}
+
+QVariant evaluate(QWebView *view, const QString &script)
+{
+    return view->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+} // namespace
+
+class tst_ParentInspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsLocalAndOnScreen();
+    void frameHandlesCloseAndResizeTheWindow();
+    void localModeOpensTheEnginesFrontEnd();
+    void samePageOrNullPageChangesNothing();
+    void remoteModeKeepsTheWindowOutOfSight_data();
+    void remoteModeKeepsTheWindowOutOfSight();
+    void remoteModeLoadsTheBackEndWithTheAgentsObjects();
+    void closeRequestToTheInspectorReloadsInstead();
+    void rightClickShowsNoMenu();
+    void inspectedPageMayDieFirst();
+
+private:
+    // A real page with a local document loaded.
+    QWebPage *loadedPage();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ParentInspector> m_window;
+    QList<QWebPage *> m_pages;
+};
+
+void tst_ParentInspector::init()
+{
+    qunsetenv(gConsoleVariable);
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QFile document(m_folder->filePath(QStringLiteral("index.html")));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write("<html><head><title>App</title></head><body><p id='app'>Hello</p></body></html>");
+    m_window = std::make_unique<ParentInspector>();
+    m_window->resize(750, 300);
+}
+
+void tst_ParentInspector::cleanup()
+{
+    m_window.reset();
+    qDeleteAll(m_pages);
+    m_pages.clear();
+    m_folder.reset();
+    qunsetenv(gConsoleVariable);
+}
+
+QWebPage *tst_ParentInspector::loadedPage()
+{
+    auto *page = new QWebPage;
+    m_pages.append(page);
+    QSignalSpy loaded(page, &QWebPage::loadFinished);
+    page->mainFrame()->load(QUrl::fromLocalFile(m_folder->filePath(QStringLiteral("index.html"))));
+    if (!loaded.wait(5000) || !loaded.first().first().toBool())
+        qWarning("the local page did not load");
+    return page;
+}
+
+void tst_ParentInspector::startsLocalAndOnScreen()
+{
+    QVERIFY(m_window->isWindow());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Web Inspector"));
+    QVERIFY(m_window->inspector());
+    QCOMPARE(m_window->inspector()->window(), m_window.get());
+    QVERIFY(!m_window->isRemoteDebugging());
+    QVERIFY(!m_window->isDebuggerConnected());
+    QCOMPARE(m_window->savedPosition(), QPoint(0, 0));
+    QVERIFY(m_window->isOnScreen());
+}
+
+void tst_ParentInspector::frameHandlesCloseAndResizeTheWindow()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QSignalSpy closed(m_window.get(), &ParentInspector::inspectorClose);
+
+    auto *expander = m_window->findChild<QLabel *>(QStringLiteral("events_exapndable_handle"));
+    QVERIFY(expander);
+    QCOMPARE(expander->parentWidget()->cursor().shape(), Qt::SizeFDiagCursor);
+    const QSize before = m_window->size();
+    QTest::mousePress(expander, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QMouseEvent drag(QEvent::MouseMove, QPoint(42, 32), expander->mapToGlobal(QPoint(42, 32)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(expander, &drag);
+    QTest::mouseRelease(expander, Qt::LeftButton, Qt::NoModifier, QPoint(42, 32));
+    QCOMPARE(m_window->size(), before + QSize(40, 30));
+    QCOMPARE(closed.count(), 0);
+
+    auto *closeHandle = m_window->findChild<QFrame *>(QStringLiteral("frameHandleRight"));
+    QVERIFY(closeHandle);
+    QTest::mouseClick(closeHandle, Qt::LeftButton, Qt::NoModifier, QPoint(190, 12));
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(closed.count(), 1);
+}
+
+void tst_ParentInspector::localModeOpensTheEnginesFrontEnd()
+{
+    QWebPage *page = loadedPage();
+    QVERIFY(!page->settings()->testAttribute(QWebSettings::DeveloperExtrasEnabled));
+    m_window->show();
+    m_window->setPage(page);
+
+    QVERIFY(page->settings()->testAttribute(QWebSettings::DeveloperExtrasEnabled));
+    QCOMPARE(m_window->inspector()->page(), page);
+    QVERIFY(!m_window->inspector()->property("_q_inspectorUrl").isValid());
+    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    QWebView *view = frontEnd(m_window->inspector());
+    QTRY_COMPARE(view->url().scheme(), QStringLiteral("qrc"));
+    QVERIFY(view->url().path().startsWith(QStringLiteral("/webkit/inspector/")));
+    // The engine's front end shows the inspected document.
+    QTRY_VERIFY(view->page()->mainFrame()->toPlainText().remove(QChar(0x200B)).contains(
+        QStringLiteral("<p id=\"app\">Hello</p>")));
+}
+
+void tst_ParentInspector::samePageOrNullPageChangesNothing()
+{
+    QWebPage *page = loadedPage();
+    m_window->setPage(page);
+    m_window->setPage(nullptr);
+    QCOMPARE(m_window->inspector()->page(), page);
+
+    // A mode switch applies only to the next page.
+    m_window->setRemoteDebugging(true);
+    m_window->setPage(page);
+    QVERIFY(!m_window->inspector()->property("_q_inspectorUrl").isValid());
+    qputenv(gConsoleVariable, "1");
+    m_window->setPage(page);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->inspector()->page(), page);
+}
+
+void tst_ParentInspector::remoteModeKeepsTheWindowOutOfSight_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("visible");
+
+    QTest::newRow("console unset") << false << QByteArray() << false;
+    QTest::newRow("console empty") << true << QByteArray() << false;
+    QTest::newRow("console set") << true << QByteArray("1") << true;
+    QTest::newRow("console set to zero") << true << QByteArray("0") << true;
+}
+
+void tst_ParentInspector::remoteModeKeepsTheWindowOutOfSight()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, visible);
+
+    if (set)
+        qputenv(gConsoleVariable, value);
+    m_window->setRemoteDebugging(true);
+    m_window->setPage(loadedPage());
+    QCOMPARE(m_window->isVisible(), visible);
+    QCOMPARE(m_window->inspector()->property("_q_inspectorUrl").toUrl(),
+             QUrl(QStringLiteral("qrc:/debug-agent/backend/backend.html")));
+
+    // Back in the local mode the next page gets the engine's front end and
+    // the window is left as it is.
+    m_window->setRemoteDebugging(false);
+    m_window->setPage(loadedPage());
+    QCOMPARE(m_window->isVisible(), visible);
+    QVERIFY(!m_window->inspector()->property("_q_inspectorUrl").isValid());
+}
+
+void tst_ParentInspector::remoteModeLoadsTheBackEndWithTheAgentsObjects()
+{
+    QNetworkAccessManager nam;
+    DebugAgent agent(&nam, 0, 0);
+    m_window->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", agent.jsObjectMap());
+    qputenv(gConsoleVariable, "1");
+    m_window->setRemoteDebugging(true);
+    m_window->setPage(loadedPage());
+
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    QWebView *view = frontEnd(m_window->inspector());
+    QTRY_COMPARE(view->url(), ParentInspector::remoteFrontendUrl());
+    QTRY_COMPARE(evaluate(view, QStringLiteral("typeof _chromeConnection.backendSendResponse")).toString(),
+                 QStringLiteral("function"));
+    QCOMPARE(evaluate(view, QStringLiteral("typeof _inspectorConnection")).toString(), QStringLiteral("object"));
+}
+
+void tst_ParentInspector::closeRequestToTheInspectorReloadsInstead()
+{
+    QSignalSpy reload(m_window.get(), &ParentInspector::reload);
+    QSignalSpy closed(m_window.get(), &ParentInspector::inspectorClose);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QVERIFY(!m_window->inspector()->close());
+    QVERIFY(m_window->inspector()->isVisible());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(reload.count(), 1);
+    QCOMPARE(closed.count(), 0);
+
+    QVERIFY(m_window->close());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(reload.count(), 1);
+}
+
+void tst_ParentInspector::rightClickShowsNoMenu()
+{
+    m_window->show();
+    m_window->setPage(loadedPage());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // A menu would run its own event loop; close it and remember it.
+    bool menuShown = false;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&menuShown] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            menuShown = true;
+            popup->close();
+        }
+    });
+    watcher.start(10);
+
+    QContextMenuEvent onInspector(QContextMenuEvent::Mouse, QPoint(20, 20), m_window->inspector()->mapToGlobal(QPoint(20, 20)));
+    onInspector.ignore();
+    QApplication::sendEvent(m_window->inspector(), &onInspector);
+    QVERIFY(onInspector.isAccepted());
+    QVERIFY(!menuShown);
+}
+
+void tst_ParentInspector::inspectedPageMayDieFirst()
+{
+    QWebPage *first = loadedPage();
+    m_window->show();
+    m_window->setPage(first);
+    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    m_pages.removeOne(first);
+    delete first;
+    QVERIFY(!m_window->inspector()->page());
+
+    QWebPage *second = loadedPage();
+    m_window->setPage(second);
+    QCOMPARE(m_window->inspector()->page(), second);
+
+    // The window may go before the page it inspects.
+    QPointer<WebInspector> inspector = m_window->inspector();
+    m_window.reset();
+    QVERIFY(inspector.isNull());
+    second->mainFrame()->setHtml(QStringLiteral("<p>later</p>"));
+    m_pages.removeOne(second);
+    delete second;
+}
+
+QTEST_MAIN(tst_ParentInspector)
+#include "tst_parentinspector.moc"
