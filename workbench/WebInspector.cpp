@@ -1,5 +1,6 @@
 #include "workbench/WebInspector.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDebug>
@@ -19,4 +20,22 @@ void WebInspector::closeEvent(QCloseEvent *event)
 void WebInspector::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
+}
+
+void WebInspector::childEvent(QChildEvent *event)
+{
+    // The engine puts the front end's view in as a child; the right clicks
+    // land on that view, which would otherwise show its own menu.
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+    QWebInspector::childEvent(event);
+}
+
+bool WebInspector::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        event->accept();
+        return true;
+    }
+    return QWebInspector::eventFilter(watched, event);
 }

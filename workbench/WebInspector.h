@@ -5,7 +5,8 @@
 
 // The web engine's inspector as the inspector window holds it. It never
 // closes on its own: a close request asks for the web app to be reloaded
-// instead, and it shows no context menu of its own.
+// instead. It shows no context menu, neither of its own nor of the view in
+// which the engine shows the front end.
 class WebInspector : public QWebInspector
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 #endif

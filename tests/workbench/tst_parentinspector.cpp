@@ -50,6 +50,7 @@ private slots:
     void remoteModeKeepsTheWindowOutOfSight();
     void remoteModeLoadsTheBackEndWithTheAgentsObjects();
     void closeRequestToTheInspectorReloadsInstead();
+    void rightClickShowsNoMenu_data();
     void rightClickShowsNoMenu();
     void inspectedPageMayDieFirst();
 
@@ -237,12 +238,25 @@ void tst_ParentInspector::closeRequestToTheInspectorReloadsInstead()
     QCOMPARE(reload.count(), 1);
 }
 
+void tst_ParentInspector::rightClickShowsNoMenu_data()
+{
+    QTest::addColumn<bool>("onFrontEnd");
+
+    QTest::newRow("on the inspector") << false;
+    QTest::newRow("on the front end's view") << true;
+}
+
 void tst_ParentInspector::rightClickShowsNoMenu()
 {
+    QFETCH(bool, onFrontEnd);
+
     m_window->show();
     m_window->setPage(loadedPage());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    // A menu would run its own event loop; close it and remember it.
+    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    QWebView *view = frontEnd(m_window->inspector());
+    QTRY_VERIFY(view->page()->mainFrame()->toPlainText().contains(QStringLiteral("Hello")));
+    // A menu run with its own event loop is closed and remembered.
     bool menuShown = false;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, this, [&menuShown] {
@@ -253,11 +267,14 @@ void tst_ParentInspector::rightClickShowsNoMenu()
     });
     watcher.start(10);
 
-    QContextMenuEvent onInspector(QContextMenuEvent::Mouse, QPoint(20, 20), m_window->inspector()->mapToGlobal(QPoint(20, 20)));
-    onInspector.ignore();
-    QApplication::sendEvent(m_window->inspector(), &onInspector);
-    QVERIFY(onInspector.isAccepted());
+    QWidget *target = onFrontEnd ? static_cast<QWidget *>(view) : m_window->inspector();
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    rightClick.ignore();
+    QApplication::sendEvent(target, &rightClick);
+    QVERIFY(rightClick.isAccepted());
     QVERIFY(!menuShown);
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void tst_ParentInspector::inspectedPageMayDieFirst()
