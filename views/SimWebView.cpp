@@ -1,0 +1,485 @@
+#include "views/SimWebView.h"
+
+#include "core/Constants.h"
+#include "core/FileHelpers.h"
+#include "core/KeyboardLauncher.h"
+#include "core/Log.h"
+#include "core/TextEscape.h"
+#include "device/PhoneKeys.h"
+#include "device/QDeviceSkinEvent.h"
+#include "device/QtScroller.h"
+#include "runtime/TorvalineWebPage.h"
+#include "runtime/VeskNetworkAccessManager.h"
+#include "views/DownloadManager.h"
+#include "views/OptionsWindow.h"
+#include "views/TextEntryWindow.h"
+#include "views/TorvalineMessageBox.h"
+#include "views/TorvalineUploadProgressBar.h"
+#include "views/VeskVideoPlayer.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWebFrame>
+
+namespace {
+
+const char *const LogTag = "SimWebView";
+const QLatin1String TextKind("INPUT_TEXT");
+const QLatin1String PasswordKind("INPUT_PASSWORD");
+const QLatin1String TextAreaKind("TEXTAREA");
+// Short uploads end before the popup would come up, so it never flashes.
+const int UploadPopupDelayMs = 100;
+
+bool containsPoint(const QWebElement &element, const QPoint &point)
+{
+    return element.geometry().contains(point);
+}
+
+QWebElement firstContaining(const QWebElementCollection &elements, const QPoint &point)
+{
+    for (const QWebElement &element : elements) {
+        if (containsPoint(element, point))
+            return element;
+    }
+    return QWebElement();
+}
+
+// The text inputs of a page: those typed "text", or, when there are none at
+// all, the inputs without a type.
+QList<QWebElement> textInputs(const QWebFrame *frame)
+{
+    const QWebElementCollection typed = frame->findAllElements(QStringLiteral("input[type=text]"));
+    if (typed.count() > 0)
+        return typed.toList();
+    QList<QWebElement> untyped;
+    for (const QWebElement &input : frame->findAllElements(QStringLiteral("input"))) {
+        if (input.attribute(QStringLiteral("type")).trimmed().isEmpty())
+            untyped.append(input);
+    }
+    return untyped;
+}
+
+bool isReleasedKeyboardKey(const QEvent *event)
+{
+    if (int(event->type()) != EventSkinKeyRelease)
+        return false;
+    const auto *skinEvent = dynamic_cast<const QDeviceSkinEvent *>(event);
+    return skinEvent && skinEvent->keyCode() == PhoneKeyKeyboard && !skinEvent->isAutoRepeat();
+}
+
+} // namespace
+
+SimWebView::SimWebView(int mode, int resolution, QWidget *parent)
+    : QWebView(parent)
+    , m_viewMode(mode)
+{
+    WriteLog(4, LogTag, "Constructing ..\n");
+    m_page = new TorvalineWebPage(mode, resolution);
+    m_page->setParent(this);
+    setPage(m_page);
+    m_page->setNetworkAccessManager(VeskNetworkAccessManager::instance());
+    connect(VeskNetworkAccessManager::instance(), &QNetworkAccessManager::sslErrors, this,
+            &SimWebView::sslErrorHandler);
+    m_inspectAction = new QAction(tr("Inspect "), this);
+    connect(m_inspectAction, &QAction::triggered, this, &SimWebView::showInspect);
+    WriteLog(4, LogTag, "Construction complete \n");
+}
+
+SimWebView::~SimWebView()
+{
+    WriteLog(4, LogTag, "Destructing... \n");
+    disconnect(VeskNetworkAccessManager::instance(), &QNetworkAccessManager::sslErrors, this,
+               &SimWebView::sslErrorHandler);
+    m_inspectAction->disconnect();
+    m_inspectAction->deleteLater();
+    delete m_textEntryWindow;
+    // Without a phone screen to sit on, the popup has no parent to free it.
+    if (m_uploadProgressBar && !m_uploadProgressBar->parent())
+        delete m_uploadProgressBar;
+    WriteLog(4, LogTag, "Destructing complete \n");
+}
+
+bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)
+{
+    if (keyCode == PhoneKeyKeyboard && !autoRepeat) {
+        launchOnScreenKeyboard();
+        return true;
+    }
+    return false;
+}
+
+void SimWebView::setOrientation(int orientation)
+{
+    m_orientation = orientation;
+}
+
+void SimWebView::injectApis()
+{
+}
+
+void SimWebView::installNavigation()
+{
+}
+
+void SimWebView::pageLoadFinished()
+{
+    if (m_scroller)
+        m_scroller->syncToWebViewScrollPosition();
+}
+
+void SimWebView::updateCursor(QEvent *)
+{
+}
+
+void SimWebView::resizeVideoPlayer()
+{
+}
+
+void SimWebView::showDialogBox(const QString &)
+{
+}
+
+void SimWebView::sslErrorHandler(QNetworkReply *qnr, const QList<QSslError> &)
+{
+    if (qnr)
+        qnr->ignoreSslErrors();
+}
+
+void SimWebView::showInspect(bool)
+{
+    emit showWebInspector();
+    if (m_pageInspectAction)
+        m_pageInspectAction->trigger();
+}
+
+void SimWebView::closeVideoPlayerSlot()
+{
+    if (m_videoPlayer)
+        m_videoPlayer->hide();
+}
+
+void SimWebView::openVideoPlayer()
+{
+    if (!m_videoPlayer) {
+        m_videoPlayer = new VeskVideoPlayer(nullptr);
+        m_videoPlayer->setAttribute(Qt::WA_NoMousePropagation);
+        connect(m_videoPlayer, &VeskVideoPlayer::closeVideoPlayer, this, &SimWebView::closeVideoPlayerSlot);
+        m_videoPlayer->setParent(this);
+        m_videoPlayer->showNormal();
+    }
+    resizeVideoPlayer();
+    m_videoPlayer->show();
+}
+
+void SimWebView::callShowDialogBox(const QString &text)
+{
+    showDialogBox(text);
+}
+
+void SimWebView::closeOpenPopups()
+{
+    if (m_textEntryWindow && m_textEntryWindow->isVisible()) {
+        m_textEntryWindow->onCancelClicked();
+    } else if (m_videoPlayer && m_videoPlayer->isVisible()) {
+        m_videoPlayer->closePlayer();
+    } else if (m_uploadProgressBar && m_uploadProgressBar->isVisible()) {
+        m_uploadProgressBar->closeDownloadProgressBar();
+    } else if (m_optionsWindow && m_optionsWindow->isVisible()) {
+        m_optionsWindow->hideAccessLocationPage();
+        m_optionsWindow->detach();
+    }
+}
+
+bool SimWebView::event(QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouseEvent = static_cast<QMouseEvent *>(event);
+        if (mouseEvent->button() == Qt::LeftButton) {
+            m_page->setPageLinkClicked(true);
+            if (hitTestFormField(mouseEvent))
+                openTextEntryWindow(&m_tagName, &m_enteredText);
+        }
+    } else if (int(event->type()) == EventViewReload) {
+        closeOpenPopups();
+        if (m_scroller)
+            m_scroller->scrollTo(QPointF(0.0, 0.0), 0);
+    } else if (isReleasedKeyboardKey(event)) {
+        launchOnScreenKeyboard();
+        return true;
+    }
+    updateCursor(event);
+    return QWebView::event(event);
+}
+
+QPoint SimWebView::documentPoint(const QMouseEvent *event) const
+{
+    return event->pos() + m_page->mainFrame()->scrollPosition();
+}
+
+void SimWebView::whitenCurrentElement()
+{
+    if (!m_currentElement.isNull())
+        m_currentElement.setStyleProperty(QStringLiteral("background-color"), QStringLiteral("white"));
+}
+
+bool SimWebView::hitTestFormField(QMouseEvent *event)
+{
+    if (!event || !isVisible() || !page() || !page()->mainFrame())
+        return false;
+    whitenCurrentElement();
+    QWebFrame *frame = m_page->mainFrame();
+    const QPoint point = documentPoint(event);
+
+    for (const QWebElement &input : textInputs(frame)) {
+        if (containsPoint(input, point)) {
+            m_currentElement = input;
+            prepareInputField(input);
+            m_tagName = TextKind;
+            makeTextEntryWindowReady();
+            applyMaxLength(event);
+            return true;
+        }
+    }
+    QWebElement hit = firstContaining(frame->findAllElements(QStringLiteral("input[type=textarea]")), point);
+    if (!hit.isNull()) {
+        m_currentElement = hit;
+        m_elementId = hit.attribute(QStringLiteral("id"));
+        m_enteredText = hit.attribute(QStringLiteral("value"));
+        m_tagName = TextAreaKind;
+        makeTextEntryWindowReady();
+        return true;
+    }
+    hit = firstContaining(frame->findAllElements(QStringLiteral("input[type=password]")), point);
+    if (!hit.isNull()) {
+        m_currentElement = hit;
+        prepareInputField(hit);
+        m_tagName = PasswordKind;
+        makeTextEntryWindowReady();
+        applyMaxLength(event);
+        return true;
+    }
+    hit = firstContaining(frame->findAllElements(QStringLiteral("textarea")), point);
+    if (!hit.isNull()) {
+        m_currentElement = hit;
+        m_elementId = hit.attribute(QStringLiteral("id"));
+        m_enteredText = hit.toInnerXml();
+        m_tagName = TextAreaKind;
+        makeTextEntryWindowReady();
+        return true;
+    }
+    return false;
+}
+
+void SimWebView::prepareInputField(QWebElement element)
+{
+    m_elementId = element.attribute(QStringLiteral("id"));
+    if (m_elementId.isEmpty()) {
+        element.setAttribute(QStringLiteral("id"), gTempElementId);
+        m_elementId = gTempElementId;
+    }
+    // The live value lives in the DOM property; copy it into the attribute.
+    const QString id = escapeJavaScriptString(m_elementId);
+    m_page->mainFrame()->evaluateJavaScript(QStringLiteral("var data = document.getElementById('%1').value; "
+                                                           "document.getElementById('%1').setAttribute('value',data);")
+                                                .arg(id));
+    m_enteredText = element.attribute(QStringLiteral("value"));
+}
+
+void SimWebView::makeTextEntryWindowReady()
+{
+    if (m_textEntryWindow) {
+        m_textEntryWindow->setFieldKind(m_tagName);
+    } else {
+        m_textEntryWindow = new TextEntryWindow(m_tagName, QString(), nullptr);
+        connect(m_textEntryWindow, &TextEntryWindow::textsEnteredOK, this,
+                &SimWebView::getEnteredTextFromEntryWindow);
+        connect(m_textEntryWindow, &TextEntryWindow::textsEnteredCancel, this, &SimWebView::cancelTextEnter);
+    }
+    m_textEntryWindow->setMaxLength(TextEntryWindow::UnlimitedLength, false);
+}
+
+void SimWebView::applyMaxLength(QMouseEvent *event)
+{
+    whitenCurrentElement();
+    const QPoint point = documentPoint(event);
+    const QWebElement limited =
+        firstContaining(m_page->mainFrame()->findAllElements(QStringLiteral("input[maxlength]")), point);
+    if (limited.isNull())
+        return;
+    m_currentElement = limited;
+    m_textEntryWindow->setMaxLength(limited.attribute(QStringLiteral("maxlength")).toInt(), false);
+}
+
+void SimWebView::getEnteredTextFromEntryWindow()
+{
+    m_enteredText = m_textEntryWindow->text();
+    if (!m_currentElement.isNull()) {
+        whitenCurrentElement();
+        if (m_currentElement.tagName() == TextAreaKind) {
+            m_currentElement.setPlainText(m_enteredText);
+        } else if (!m_elementId.isEmpty()) {
+            m_currentElement.setAttribute(QStringLiteral("value"), m_enteredText);
+            m_page->mainFrame()->evaluateJavaScript(QStringLiteral("document.getElementById('%1').value = '%2';")
+                                                        .arg(escapeJavaScriptString(m_elementId),
+                                                             escapeJavaScriptString(m_enteredText)));
+            if (m_elementId == gTempElementId)
+                m_currentElement.removeAttribute(QStringLiteral("id"));
+        } else {
+            m_currentElement.setAttribute(QStringLiteral("value"), m_enteredText);
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void SimWebView::cancelTextEnter()
+{
+    if (m_elementId == gTempElementId)
+        m_currentElement.removeAttribute(QStringLiteral("id"));
+    whitenCurrentElement();
+}
+
+void SimWebView::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_page->updatePositionDependentActions(event->pos());
+    QMenu *menu = m_page->createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    keepContextMenuActions(menu);
+    menu->move(event->globalPos());
+    menu->show();
+}
+
+void SimWebView::keepContextMenuActions(QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        const QString text = action->text().trimmed();
+        if (text.compare(QLatin1String("Inspect"), Qt::CaseInsensitive) == 0) {
+            m_pageInspectAction = action;
+            menu->insertAction(action, m_inspectAction);
+            menu->removeAction(action);
+        } else if (text.compare(QLatin1String("Copy Image"), Qt::CaseInsensitive) != 0
+                   && !text.contains(QLatin1String("Go"))) {
+            menu->removeAction(action);
+        }
+    }
+}
+
+void SimWebView::promptDownload(const QNetworkRequest &request, const QString &fileName)
+{
+    const QString name = fileName.isEmpty() ? QFileInfo(request.url().toString()).fileName() : fileName;
+    if (name.isEmpty())
+        return;
+    TorvalineMessageBox *box = TorvalineMessageBox::create();
+    box->setTitle(tr("Download"));
+    box->setText(tr("Download %1 ?").arg(name));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    const int answer = box->exec();
+    delete box;
+    if (answer != QMessageBox::Yes)
+        return;
+
+    const QString folder = downloadDirectoryPath();
+    if (!folder.isEmpty() && QDir(folder).exists()) {
+        downloadRequested(request, folder + QLatin1Char('/') + name);
+        return;
+    }
+    TorvalineMessageBox *missing = TorvalineMessageBox::create();
+    missing->setTitle(tr("Download"));
+    missing->setText(tr("Directory does not exist. Please make sure download directory is set."));
+    missing->setStandardButtons(QMessageBox::Ok);
+    missing->exec();
+    delete missing;
+}
+
+void SimWebView::downloadRequested(const QNetworkRequest &request, const QString &fullFilePath)
+{
+    WriteLog(4, LogTag, "downloadRequested...\n");
+    DownloadManager::instance()->download(request, fullFilePath);
+}
+
+QString SimWebView::uploadFileName(const QByteArray &body)
+{
+    // The last part of the form that names a file is the upload.
+    static const QRegularExpression fileNameField(QStringLiteral("filename=\"([^\"\\r\\n]*)\""));
+    QRegularExpressionMatch last;
+    QRegularExpressionMatchIterator matches = fileNameField.globalMatch(QString::fromUtf8(body));
+    while (matches.hasNext())
+        last = matches.next();
+    if (!last.hasMatch())
+        return QString();
+    // Browsers of some systems send the whole path.
+    QString name = last.captured(1);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(name).fileName();
+}
+
+void SimWebView::startFileUpload(QNetworkReply *reply, const QByteArray &body)
+{
+    m_uploadReply = reply;
+    if (!reply || body.isEmpty())
+        return;
+    if (!m_uploadProgressBar) {
+        m_uploadProgressBar = new TorvalineUploadProgressBar(nullptr);
+        connect(m_uploadProgressBar, &TorvalineUploadProgressBar::closeProgressBar, this,
+                &SimWebView::closeProgressBarSlot);
+    }
+    m_uploadProgressBar->setAttribute(Qt::WA_NoMousePropagation);
+    m_uploadProgressBar->setFileName(uploadFileName(body));
+    connect(reply, &QNetworkReply::finished, this, &SimWebView::uploadFinished);
+    connect(reply, &QNetworkReply::uploadProgress, this, &SimWebView::ProgressStatusSlot);
+    m_uploadProgressBar->hide();
+    QTimer::singleShot(UploadPopupDelayMs, this, [this, reply] {
+        // An upload that ended or was cancelled in the meantime shows nothing.
+        if (m_uploadProgressBar && m_uploadReply == reply && !reply->isFinished())
+            m_uploadProgressBar->show();
+    });
+}
+
+void SimWebView::ProgressStatusSlot(qint64 bytesSent, qint64 bytesTotal)
+{
+    if (bytesSent > 0 && bytesTotal > 0 && m_uploadProgressBar)
+        m_uploadProgressBar->setProgress(bytesSent, bytesTotal);
+}
+
+void SimWebView::releaseUploadReply()
+{
+    if (!m_uploadReply)
+        return;
+    disconnect(m_uploadReply.data(), &QNetworkReply::uploadProgress, this, &SimWebView::ProgressStatusSlot);
+    disconnect(m_uploadReply.data(), &QNetworkReply::finished, this, &SimWebView::uploadFinished);
+    m_uploadReply->deleteLater();
+    m_uploadReply = nullptr;
+}
+
+void SimWebView::uploadFinished()
+{
+    if (m_uploadProgressBar && m_uploadProgressBar->isVisible())
+        m_uploadProgressBar->hide();
+    releaseUploadReply();
+}
+
+void SimWebView::closeProgressBarSlot()
+{
+    releaseUploadReply();
+    // The popup goes with the upload it showed.
+    if (m_uploadProgressBar)
+        m_uploadProgressBar->hide();
+    stop();
+    emit cancelFileUpload();
+}
+
+void SimWebView::resizeEvent(QResizeEvent *event)
+{
+    if (m_scroller)
+        m_scroller->resizeScrollbarOverlay(event);
+    QWebView::resizeEvent(event);
+    event->accept();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QString>
+#include <QWebElement>
+#include <QWebView>
+
+class OptionsWindow;
+class QAction;
+class QMenu;
+class QNetworkReply;
+class QtScroller;
+class TextEntryWindow;
+class TorvalineUploadProgressBar;
+class TorvalineWebPage;
+class VeskVideoPlayer;
+
+// The base of every page view drawn inside the phone screen. It owns what
+// all views share: phone-key and mouse handling, the hit test that edits a
+// clicked form field in the text-entry window and writes the text back, the
+// reduced context menu, the download prompt, the upload progress popup and
+// the video player. The variants per phone mode fill in the virtual
+// operations, which the view controller calls at the page's load events.
+class SimWebView : public QWebView
+{
+    Q_OBJECT
+
+public:
+    // mode is the phone mode and resolution the screen code of the device.
+    SimWebView(int mode, int resolution, QWidget *parent);
+    ~SimWebView() override;
+
+    // Acts on a phone key; true when the key was handled.
+    virtual bool handleSkinKey(int keyCode, const QString &text, bool autoRepeat);
+    virtual void setOrientation(int orientation);
+    // Gives the page the objects it is entitled to.
+    virtual void injectApis();
+    // Sets up scrolling and input translation when a page starts loading.
+    virtual void installNavigation();
+    virtual void pageLoadFinished();
+    // Shows the text-entry window for a field of this kind and value.
+    virtual bool openTextEntryWindow(QString *tagName, QString *text) = 0;
+    virtual void updateCursor(QEvent *event);
+    virtual void resizeVideoPlayer();
+    virtual void showDialogBox(const QString &text);
+
+    void openVideoPlayer();
+    void callShowDialogBox(const QString &text);
+    // Closes the first of the view's open windows, for a reload.
+    void closeOpenPopups();
+    void promptDownload(const QNetworkRequest &request, const QString &fileName);
+    // Shows the progress of an upload the browser view sends; body is what
+    // the form posts.
+    void startFileUpload(QNetworkReply *reply, const QByteArray &body);
+
+    TorvalineWebPage *torvalinePage() const { return m_page; }
+    int viewMode() const { return m_viewMode; }
+    int orientation() const { return m_orientation; }
+    TextEntryWindow *textEntryWindow() const { return m_textEntryWindow; }
+    QtScroller *scroller() const { return m_scroller; }
+
+    // The name under which a multipart form body sends its file; "" without one.
+    static QString uploadFileName(const QByteArray &body);
+
+signals:
+    void closeView();
+    void showWebInspector();
+    void closeWebApp();
+    void cancelFileUpload();
+
+public slots:
+    void getEnteredTextFromEntryWindow();
+    void cancelTextEnter();
+    void showInspect(bool bTrigger);
+    void closeVideoPlayerSlot();
+    void closeProgressBarSlot();
+    void ProgressStatusSlot(qint64 bytesSent, qint64 bytesTotal);
+    void uploadFinished();
+    void downloadRequested(const QNetworkRequest &request, const QString &fullFilePath);
+    void sslErrorHandler(QNetworkReply *qnr, const QList<QSslError> &errlist);
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+    TextEntryWindow *m_textEntryWindow = nullptr;
+    OptionsWindow *m_optionsWindow = nullptr;
+    VeskVideoPlayer *m_videoPlayer = nullptr;
+    // The popup sits on whichever view was current when it came up.
+    QPointer<TorvalineUploadProgressBar> m_uploadProgressBar;
+    int m_orientation = 0;
+    QAction *m_pageInspectAction = nullptr;
+    QAction *m_inspectAction = nullptr;
+    QtScroller *m_scroller = nullptr;
+    QWebElement m_currentElement;
+    QString m_tagName;
+    QString m_enteredText;
+    TorvalineWebPage *m_page = nullptr;
+    int m_viewMode;
+    QString m_elementId;
+    QPointer<QNetworkReply> m_uploadReply;
+
+private:
+    // Finds the form field under a click and readies the text-entry window.
+    bool hitTestFormField(QMouseEvent *event);
+    QPoint documentPoint(const QMouseEvent *event) const;
+    void prepareInputField(QWebElement element);
+    void makeTextEntryWindowReady();
+    void applyMaxLength(QMouseEvent *event);
+    void whitenCurrentElement();
+    void releaseUploadReply();
+    void keepContextMenuActions(QMenu *menu);
+};
