@@ -1,0 +1,212 @@
+#include "views/SimWebAppView.h"
+
+#include "core/DialogService.h"
+#include "core/Log.h"
+#include "core/ProfileHelpers.h"
+#include "core/TextEscape.h"
+#include "core/WebAppMetadata.h"
+#include "device/QTorvalineEvent.h"
+#include "runtime/GeoDialog.h"
+#include "runtime/WebAppPreference.h"
+#include "runtime/WebAppSettingsController.h"
+#include "views/OptionsWindow.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebSettings>
+
+namespace {
+
+const char *const LogTag = "SimWebAppView";
+
+// The whole text of a file; false when it cannot be opened.
+bool readText(const QString &path, QString *text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    *text = QTextStream(&file).readAll();
+    return true;
+}
+
+QString quoted(const QString &value)
+{
+    return QLatin1Char('\'') + escapeJavaScriptString(value) + QLatin1Char('\'');
+}
+
+QString savedPreferencesText()
+{
+    QString text;
+    const QMap<QString, QString> saved = WebAppSettingsController::instance()->preferences(currentWidgetName());
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        text += quoted(it.key()) + QLatin1String(" : ") + quoted(it.value()) + QLatin1String(", ");
+    return text;
+}
+
+QString preferencesLiteral()
+{
+    const QString declared = widgetPreferencesText();
+    const QString saved = savedPreferencesText();
+    QString objectFile;
+    readText(widgetObjectScriptPath(), &objectFile);
+    // A saved value follows, and so overrides, the declared one of its key.
+    if (!declared.isEmpty())
+        return QLatin1String("widget.preferences = { ") + declared + QLatin1Char('\n') + saved + QLatin1Char('\n')
+               + objectFile + QLatin1String(" };");
+    return QLatin1String("widget.preferences = {") + saved + QLatin1Char('\n') + objectFile + QLatin1String("};");
+}
+
+void informUser(const QString &text)
+{
+    DialogService::information(nullptr, QObject::tr("Message"), text, QMessageBox::Ok);
+}
+
+QWebElement userNameField(const QWebFrame *frame)
+{
+    const QWebElement typed = frame->findFirstElement(QStringLiteral("input[type=text]"));
+    if (!typed.isNull())
+        return typed;
+    for (const QWebElement &input : frame->findAllElements(QStringLiteral("input"))) {
+        if (input.attribute(QStringLiteral("type")).trimmed().isEmpty())
+            return input;
+    }
+    return QWebElement();
+}
+
+} // namespace
+
+SimWebAppView::SimWebAppView(int mode, int resolution)
+    : SimWebView(mode, resolution, nullptr)
+{
+}
+
+SimWebAppView::~SimWebAppView()
+{
+    WriteLog(4, LogTag, "Destructing...\n");
+    delete m_geoDialog;
+}
+
+void SimWebAppView::injectApis()
+{
+    WriteLog(4, LogTag, "injectApis...\n");
+    injectGeoLocationApi(true);
+    injectWidgetJSObject();
+    injectSMSMailToApi(true);
+}
+
+void SimWebAppView::pageLoadFinished()
+{
+    fillSavedLogin();
+}
+
+bool SimWebAppView::event(QEvent *event)
+{
+    if (int(event->type()) == EventViewReload) {
+        fillSavedLogin();
+        return false;
+    }
+    return SimWebView::event(event);
+}
+
+void SimWebAppView::showDialogBox(const QString &text)
+{
+    page()->mainFrame()->evaluateJavaScript(QStringLiteral("generateDialogBox('%1')").arg(escapeJavaScriptString(text)));
+}
+
+void SimWebAppView::onClearPassword()
+{
+    WebAppSettingsController::instance()->askClearPassword(currentWidgetName());
+}
+
+void SimWebAppView::openOptionsWindow()
+{
+    WriteLog(4, LogTag, "openOptionsWindow...\n");
+    if (!m_optionsWindow) {
+        m_optionsWindow = new OptionsWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
+        connect(m_optionsWindow, &OptionsWindow::windowClosed, this, &SimWebAppView::closeOptionsWindow);
+        connect(m_optionsWindow, &OptionsWindow::clearPassword, this, &SimWebAppView::onClearPassword);
+    }
+    m_optionsWindow->show();
+}
+
+void SimWebAppView::closeOptionsWindow(const QString &)
+{
+    if (m_optionsWindow)
+        m_optionsWindow->hide();
+}
+
+void SimWebAppView::injectGeoLocationApi(bool showErrors)
+{
+    WriteLog(4, LogTag, "injectGeoLocationApi...\n");
+    if (!isGeolocationSupported())
+        return;
+    QString script;
+    if (readText(geolocationScriptPath(), &script))
+        page()->mainFrame()->evaluateJavaScript(script);
+    else if (showErrors)
+        informUser(tr("Unable to support geolocation!"));
+    if (!m_geoDialog)
+        m_geoDialog = new GeoDialog(nullptr);
+    page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("gdialogobj"), m_geoDialog);
+}
+
+QString SimWebAppView::widgetScript()
+{
+    return QLatin1String("window.widget = {};") + QLatin1String("widget.name = ") + quoted(currentWidgetName())
+           + QLatin1String(";widget.shortName = ") + quoted(currentWidgetShortName())
+           + QLatin1String(";widget.id = ") + quoted(currentWidgetId())
+           + QLatin1String(";widget.version = ") + quoted(currentWidgetVersion())
+           + QLatin1String(";widget.author = ") + quoted(currentWidgetAuthor().trimmed())
+           + QLatin1String(";widget.authorEmail = ") + quoted(currentWidgetAuthorEmail())
+           + QLatin1String(";widget.authorHref = ") + quoted(currentWidgetAuthorHref())
+           + QLatin1String(";widget.description = ") + quoted(currentWidgetDescription().trimmed())
+           + QLatin1String(";widget.height = ") + quoted(currentWidgetHeight())
+           + QLatin1String(";widget.width = ") + quoted(currentWidgetWidth()) + QLatin1String("; \n")
+           + preferencesLiteral()
+           + QLatin1String("window.onunload=function(){widget.preferences.saveKeyValueOnunload();}");
+}
+
+void SimWebAppView::injectWidgetJSObject()
+{
+    WriteLog(4, LogTag, "injectWidgetJSObject...\n");
+    if (m_orientation != 0)
+        return;
+    const QString script = widgetScript();
+    page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), WebAppPreference::instance());
+    page()->mainFrame()->evaluateJavaScript(script);
+}
+
+void SimWebAppView::injectSMSMailToApi(bool showErrors)
+{
+    WriteLog(4, LogTag, "injectSMSMailToApi...\n");
+    QString script;
+    if (readText(dialogBoxScriptPath(), &script))
+        page()->mainFrame()->evaluateJavaScript(script);
+    else if (showErrors)
+        informUser(tr("Unable to open js files!"));
+
+    QString style;
+    if (readText(dialogBoxStylePath(), &style)) {
+        style.replace(QLatin1String("images/"), platformImagesPath());
+        page()->settings()->setUserStyleSheetUrl(
+            QUrl(QLatin1String("data:text/css;charset=utf-8;base64,") + QString::fromLatin1(style.toUtf8().toBase64())));
+    } else if (showErrors) {
+        informUser(tr("Unable to open css file"));
+    }
+}
+
+void SimWebAppView::fillSavedLogin()
+{
+    const LoginInfo login = WebAppSettingsController::instance()->loginInfo(currentWidgetName());
+    if (login.webappname.isEmpty() || login.isblacklisted)
+        return;
+    const QWebFrame *frame = page()->mainFrame();
+    QWebElement user = userNameField(frame);
+    QWebElement password = frame->findFirstElement(QStringLiteral("input[type=password]"));
+    if (user.isNull() || password.isNull())
+        return;
+    user.setAttribute(QStringLiteral("value"), login.username);
+    password.setAttribute(QStringLiteral("value"), login.password);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "views/SimWebView.h"
+
+class GeoDialog;
+
+// The page view of the web app itself. Every time a page's window object is
+// cleared it gives the page the platform's objects: geolocation, the
+// `widget` object with the app's identity and preferences, and the
+// platform's dialog-box script and style sheet. It fills a saved login into
+// the page and runs the app's option menu.
+class SimWebAppView : public SimWebView
+{
+    Q_OBJECT
+
+public:
+    SimWebAppView(int mode, int resolution);
+    ~SimWebAppView() override;
+
+    void injectApis() override;
+    void pageLoadFinished() override;
+    void showDialogBox(const QString &text) override;
+
+    OptionsWindow *optionsWindow() const { return m_optionsWindow; }
+
+    // The script that defines `widget` for the current web app.
+    static QString widgetScript();
+
+public slots:
+    virtual void onClearPassword();
+    virtual void openOptionsWindow();
+    virtual void closeOptionsWindow(const QString &type);
+
+protected:
+    bool event(QEvent *event) override;
+    void fillSavedLogin();
+
+private:
+    void injectGeoLocationApi(bool showErrors);
+    void injectWidgetJSObject();
+    void injectSMSMailToApi(bool showErrors);
+
+    GeoDialog *m_geoDialog = nullptr;
+};
