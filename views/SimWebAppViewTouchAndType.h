@@ -1,0 +1,34 @@
+#pragma once
+
+#include "views/SimWebAppView.h"
+#include "ui_SimWebAppViewTouchAndTypeUi.h"
+
+class FakeTouchEventGenerator;
+
+// The web-app view of the touch phone modes: the mouse stands for the
+// finger, drags scroll the page kinetically and presses become touch
+// events; an on-screen button opens the option menu and the right soft key
+// closes the web app.
+class SimWebAppViewTouchAndType : public SimWebAppView, public Ui::SimWebAppViewTouchAndTypeUi
+{
+    Q_OBJECT
+
+public:
+    SimWebAppViewTouchAndType(int mode, int resolution);
+    ~SimWebAppViewTouchAndType() override;
+
+    bool handleSkinKey(int keyCode, const QString &text, bool autoRepeat) override;
+    void installNavigation() override;
+    bool openTextEntryWindow(QString *tagName, QString *text) override;
+    void updateCursor(QEvent *event) override;
+    void resizeVideoPlayer() override;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void setViewGeometry(int width, int height);
+
+    // Child of the view, freed with it.
+    FakeTouchEventGenerator *m_fakeTouchGenerator = nullptr;
+};
