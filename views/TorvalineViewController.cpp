@@ -1,0 +1,557 @@
+#include "views/TorvalineViewController.h"
+
+#include "core/Constants.h"
+#include "core/DialogService.h"
+#include "core/Log.h"
+#include "core/NetworkHelpers.h"
+#include "core/TextHelpers.h"
+#include "device/QTorvalineEvent.h"
+#include "runtime/PhonePrompt.h"
+#include "runtime/TorvalineWebPage.h"
+#include "runtime/VeskNetworkAccessManager.h"
+#include "views/SimBrowserView.h"
+#include "views/SimWebViewFactory.h"
+#include "views/TorvalineMessageBox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebHistory>
+#include <QWebSettings>
+
+namespace {
+
+const char *const LogTag = "TorvalineViewController";
+const char *const RedirectCountProperty = "kordaneRedirects";
+const int HideWebAppViewDelayMs = 0;
+const int ReloadDelayMs = 1;
+const int ErrorPageDelayMs = 100;
+const int MaxHistoryItems = 32767;
+
+TorvalineViewController *gInstance = nullptr;
+
+// Questions of the runtime go into the phone screen while it shows a view.
+QMessageBox::StandardButton askInPhoneScreen(const QString &title, const QString &text,
+                                             QMessageBox::StandardButtons buttons)
+{
+    const PopupScreen *screen = PopupScreen::current();
+    if (!screen || !screen->currentView())
+        return DialogService::message(QMessageBox::NoIcon, nullptr, title, text, buttons);
+    TorvalineMessageBox *box = TorvalineMessageBox::create();
+    box->setTitle(title);
+    box->setText(text);
+    box->setStandardButtons(buttons);
+    const int answer = box->exec();
+    delete box;
+    return QMessageBox::StandardButton(answer);
+}
+
+bool hasPrefix(const QString &text, const QLatin1String &prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+QString decodedHeader(const QNetworkReply *reply, const QByteArray &name)
+{
+    bool ok = false;
+    return unescapeText(reply->rawHeader(name), &ok);
+}
+
+// The name a "Content-Disposition" header gives, kept to a plain file name:
+// a name never chooses the folder it is written to.
+QString dispositionFileName(const QString &header)
+{
+    const QLatin1String key("filename=");
+    QString name = header.mid(header.indexOf(key) + key.size()).trimmed();
+    const int end = name.indexOf(QLatin1Char(';'));
+    if (end >= 0)
+        name.truncate(end);
+    name = name.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(name).fileName();
+}
+
+} // namespace
+
+TorvalineViewController *TorvalineViewController::instance()
+{
+    if (!gInstance)
+        gInstance = new TorvalineViewController;
+    return gInstance;
+}
+
+void TorvalineViewController::destroyInstance(bool later)
+{
+    if (!gInstance)
+        return;
+    TorvalineViewController *controller = gInstance;
+    gInstance = nullptr;
+    if (later) {
+        controller->disconnect();
+        controller->deleteLater();
+    } else {
+        delete controller;
+    }
+}
+
+TorvalineViewController::TorvalineViewController()
+{
+    WriteLog(4, LogTag, "constructor...\n");
+    ViewControllerInterface::setCurrent(this);
+    PopupScreen::setCurrent(this);
+    PhonePrompt::setAsker(askInPhoneScreen);
+}
+
+TorvalineViewController::~TorvalineViewController()
+{
+    WriteLog(4, LogTag, "Destructing...\n");
+    if (ViewControllerInterface::current() == this)
+        PhonePrompt::setAsker(PhonePrompt::Asker());
+    releaseViews();
+}
+
+void TorvalineViewController::releaseViews()
+{
+    for (SimWebView *view : {m_webAppView, m_browserView}) {
+        if (!view)
+            continue;
+        view->disconnect();
+        view->page()->disconnect(this);
+        view->page()->mainFrame()->disconnect(this);
+        view->deleteLater();
+    }
+    m_webAppView = nullptr;
+    m_browserView = nullptr;
+    m_currentView = nullptr;
+}
+
+void TorvalineViewController::createView(int mode, int resolution)
+{
+    releaseViews();
+    WriteLog(4, LogTag, "createView...\n");
+    m_webAppView = SimWebViewFactory::createWebappView(mode, resolution);
+    m_browserView = SimWebViewFactory::createBrowserView(mode, resolution);
+    if (!m_webAppView || !m_browserView) {
+        WriteLog(1, LogTag, "createView: no views for mode %i\n", mode);
+        delete m_webAppView;
+        delete m_browserView;
+        m_webAppView = nullptr;
+        m_browserView = nullptr;
+        return;
+    }
+    m_currentView = m_webAppView;
+    m_browserView->hide();
+    m_webAppView->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    m_browserView->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    connectViews();
+    WriteLog(4, LogTag, "createView completed...\n");
+}
+
+void TorvalineViewController::connectViews()
+{
+    SimWebView *app = m_webAppView;
+    TorvalineWebPage *appPage = app->torvalinePage();
+    connect(app, &QWebView::loadStarted, this, &TorvalineViewController::loadStartedWebViewSlot);
+    connect(app, &QWebView::loadFinished, this, &TorvalineViewController::loadFinishedWebViewSlot);
+    connect(appPage, &QWebPage::frameCreated, this, &TorvalineViewController::frameCreatedSlot);
+    connect(appPage->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+            &TorvalineViewController::jsWindowObjectClearedSlot);
+    connect(appPage, &QWebPage::linkClicked, this, &TorvalineViewController::linkChangedSlot);
+    connect(app, &QWebView::linkClicked, this, &TorvalineViewController::setPageLinkClicked);
+    connect(app, &QWebView::urlChanged, this, &TorvalineViewController::urlChangedSlot);
+    connect(app, &SimWebView::showWebInspector, this, &TorvalineViewController::showWebInspector);
+    connect(app, &SimWebView::closeWebApp, this, &TorvalineViewController::closeWebApp);
+    connect(appPage, &TorvalineWebPage::navigationTypeFormSubmitRequest, this,
+            &TorvalineViewController::onNavigationTypeFormSubmit);
+    connect(appPage, &TorvalineWebPage::switchToBrowserView, this, &TorvalineViewController::switchToBrowserViewSlot);
+    connect(app, &SimWebView::cancelFileUpload, this, &TorvalineViewController::cancelFileUpload);
+
+    SimWebView *browser = m_browserView;
+    TorvalineWebPage *browserPage = browser->torvalinePage();
+    connect(browser, &SimWebView::closeView, this, &TorvalineViewController::closeViewSlot);
+    connect(browser, &QWebView::loadStarted, this, &TorvalineViewController::loadStartedBrowserViewSlot);
+    connect(browser, &QWebView::loadFinished, this, &TorvalineViewController::loadFinishedBrowserViewSlot);
+    connect(browser, &QWebView::loadProgress, this, &TorvalineViewController::setProgressSlot);
+    connect(browserPage, &QWebPage::frameCreated, this, &TorvalineViewController::frameCreatedSlot);
+    connect(browserPage->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+            &TorvalineViewController::jsWindowObjectClearedSlot);
+    connect(browser, &QWebView::linkClicked, this, &TorvalineViewController::linkChangedSlot);
+    connect(browser, &SimWebView::showWebInspector, this, &TorvalineViewController::showWebInspector);
+    connect(browser, &SimWebView::closeWebApp, this, &TorvalineViewController::closeWebApp);
+    connect(browserPage, &TorvalineWebPage::navigationTypeFormSubmitRequest, this,
+            &TorvalineViewController::onNavigationTypeFormSubmit);
+    connect(browser, &SimWebView::cancelFileUpload, this, &TorvalineViewController::cancelFileUpload);
+}
+
+void TorvalineViewController::setViewParent(QWidget *parent, Qt::WindowFlags flags)
+{
+    if (m_webAppView)
+        m_webAppView->setParent(parent, flags);
+    if (m_browserView) {
+        m_browserView->setParent(parent, flags);
+        m_browserView->hide();
+    }
+}
+
+void TorvalineViewController::setUrl(const QString &url)
+{
+    WriteLog(4, LogTag, "setUrl Url=%s\n", url);
+    if (!m_currentView)
+        return;
+    m_currentView->page()->settings()->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, true);
+    QWebSettings::clearMemoryCaches();
+    m_formSubmitted = false;
+    m_errorPageShown = false;
+    if (m_currentView == m_webAppView)
+        m_webAppUrl = QUrl(url);
+    m_currentView->load(QUrl(url));
+}
+
+void TorvalineViewController::reload()
+{
+    WriteLog(4, LogTag, "reload\n");
+    for (SimWebView *view : {m_webAppView, m_browserView}) {
+        if (!view)
+            continue;
+        QTorvalineEvent event(EventViewReload);
+        QCoreApplication::sendEvent(view, &event);
+    }
+    QTimer::singleShot(ReloadDelayMs, this, &TorvalineViewController::reloadSlot);
+}
+
+QWebPage *TorvalineViewController::currentPage() const
+{
+    return m_webAppView ? m_webAppView->page() : nullptr;
+}
+
+SimWebView *TorvalineViewController::browserView() const
+{
+    return m_browserView;
+}
+
+SimWebView *TorvalineViewController::webAppView() const
+{
+    return m_webAppView;
+}
+
+SimWebView *TorvalineViewController::currentSimView() const
+{
+    return m_currentView;
+}
+
+QWidget *TorvalineViewController::currentView() const
+{
+    return m_currentView;
+}
+
+bool TorvalineViewController::isWebAppViewCurrent() const
+{
+    return m_webAppView && m_currentView && m_currentView == m_webAppView;
+}
+
+void TorvalineViewController::setOrientation(int orientation)
+{
+    if (m_currentView)
+        m_currentView->setOrientation(orientation);
+}
+
+void TorvalineViewController::executeWindowOnUnload()
+{
+    if (!m_currentView)
+        return;
+    m_currentView->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("if(window.onunload){window.onunload();}"));
+    WriteLog(4, LogTag, "executeWindowOnUnload \n");
+}
+
+void TorvalineViewController::setCurrentView(SimWebView *view)
+{
+    m_currentView = view;
+    if (view != m_webAppView) {
+        if (m_webAppView)
+            QTimer::singleShot(HideWebAppViewDelayMs, m_webAppView, &QWidget::hide);
+    } else if (m_browserView) {
+        m_browserView->hide();
+    }
+}
+
+void TorvalineViewController::startFileUpload(QNetworkReply *reply, const QByteArray &body)
+{
+    if (m_browserView)
+        m_browserView->startFileUpload(reply, body);
+}
+
+void TorvalineViewController::clearPageLinkClicked()
+{
+    for (SimWebView *view : {m_webAppView, m_browserView}) {
+        if (view)
+            view->torvalinePage()->setPageLinkClicked(false);
+    }
+}
+
+void TorvalineViewController::loadStartedWebViewSlot()
+{
+    emit loadStarted();
+    if (m_currentView)
+        m_currentView->installNavigation();
+}
+
+void TorvalineViewController::loadStartedBrowserViewSlot()
+{
+    m_lastError = 0;
+    m_errorString.clear();
+    emit loadStarted();
+    if (auto *browser = qobject_cast<SimBrowserView *>(m_browserView))
+        browser->showLoaderForm();
+    if (m_currentView)
+        m_currentView->installNavigation();
+}
+
+void TorvalineViewController::loadFinishedWebViewSlot(bool status)
+{
+    if (m_lastError != 0) {
+        emit loadFinished(false);
+        QTimer::singleShot(ErrorPageDelayMs, this, [this] { showHttpError(); });
+    } else {
+        emit loadFinished(status);
+        if (m_currentView)
+            m_currentView->pageLoadFinished();
+    }
+    clearPageLinkClicked();
+}
+
+void TorvalineViewController::loadFinishedBrowserViewSlot(bool status)
+{
+    if (m_lastError != 0) {
+        emit loadFinished(false);
+        QTimer::singleShot(ErrorPageDelayMs, this, [this] { showHttpError(); });
+    } else {
+        emit loadFinished(status);
+        if (auto *browser = qobject_cast<SimBrowserView *>(m_browserView))
+            browser->showNavigationButtons();
+        if (m_currentView)
+            m_currentView->pageLoadFinished();
+    }
+    clearPageLinkClicked();
+}
+
+void TorvalineViewController::frameCreatedSlot(QWebFrame *)
+{
+    if (m_currentView)
+        m_currentView->injectApis();
+}
+
+void TorvalineViewController::jsWindowObjectClearedSlot()
+{
+    if (m_currentView)
+        m_currentView->injectApis();
+}
+
+void TorvalineViewController::setProgressSlot(int percent)
+{
+    if (auto *browser = qobject_cast<SimBrowserView *>(m_browserView))
+        browser->setProgress(percent);
+}
+
+void TorvalineViewController::urlChangedSlot(const QUrl &)
+{
+}
+
+void TorvalineViewController::setPageLinkClicked(const QUrl &)
+{
+    if (m_currentView)
+        m_currentView->torvalinePage()->setPageLinkClicked(true);
+}
+
+void TorvalineViewController::onNavigationTypeFormSubmit(const QNetworkRequest &, const QString &)
+{
+    m_formSubmitted = true;
+}
+
+void TorvalineViewController::switchToBrowserViewSlot(const QUrl &url)
+{
+    linkChangedSlot(url);
+}
+
+void TorvalineViewController::showHttpError(const QString &)
+{
+    if (m_currentView)
+        m_currentView->setHtml(errorPageHtml(m_errorString, QNetworkReply::NetworkError(m_lastError)), QUrl());
+    m_lastError = 0;
+    m_errorString.clear();
+    m_errorPageShown = true;
+}
+
+void TorvalineViewController::returnToWebAppView()
+{
+    setCurrentView(m_webAppView);
+    m_browserView->hide();
+    m_webAppView->show();
+    emit viewChanged(m_webAppView);
+}
+
+void TorvalineViewController::reloadSlot()
+{
+    if (!m_currentView)
+        return;
+    m_currentView->closeOpenPopups();
+    if (m_currentView == m_browserView) {
+        m_browserView->hide();
+        setCurrentView(m_webAppView);
+        m_formSubmitted = false;
+        m_browserView->hide();
+        m_webAppView->reload();
+        m_webAppView->show();
+        emit viewChanged(m_webAppView);
+        return;
+    }
+    if (m_errorPageShown) {
+        m_lastError = 0;
+        m_errorPageShown = false;
+        m_webAppView->load(m_webAppUrl);
+    }
+    m_webAppView->reload();
+}
+
+void TorvalineViewController::closeViewSlot()
+{
+    if (m_currentView && m_currentView == m_browserView)
+        returnToWebAppView();
+}
+
+void TorvalineViewController::cancelFileUpload()
+{
+    if (!m_currentView || m_currentView != m_browserView)
+        return;
+    if (m_browserView->history()->canGoBack())
+        m_browserView->back();
+    else
+        returnToWebAppView();
+}
+
+void TorvalineViewController::clearBrowserHistory()
+{
+    QWebHistory *history = m_browserView->history();
+    history->setMaximumItemCount(0);
+    history->clear();
+    history->setMaximumItemCount(MaxHistoryItems);
+}
+
+void TorvalineViewController::makeRequestFromBrowserView(const QNetworkRequest &request,
+                                                         QNetworkAccessManager::Operation operation,
+                                                         const QByteArray &body)
+{
+    if (!m_browserView || !m_webAppView)
+        return;
+    setCurrentView(m_browserView);
+    clearBrowserHistory();
+    m_browserView->load(request, operation, body);
+    m_browserView->show();
+    m_webAppView->reload();
+    emit viewChanged(m_browserView);
+}
+
+void TorvalineViewController::openInBrowserView(const QUrl &url)
+{
+    if (!m_browserView)
+        return;
+    if (m_currentView == m_webAppView) {
+        setCurrentView(m_browserView);
+        clearBrowserHistory();
+        m_browserView->setUrl(url);
+        m_browserView->show();
+        emit viewChanged(m_browserView);
+    } else {
+        m_browserView->setUrl(url);
+    }
+}
+
+void TorvalineViewController::linkChangedSlot(const QUrl &url)
+{
+    const QString text = url.toString();
+    WriteLog(4, LogTag, "linkChangedSlot  url=%s\n", text);
+    if (!m_currentView)
+        return;
+    if (hasPrefix(text, gRtspScheme)) {
+        m_currentView->openVideoPlayer();
+    } else if (hasPrefix(text, gSmsScheme) || hasPrefix(text, gMailtoScheme)) {
+        m_currentView->callShowDialogBox(text);
+    } else if (hasPrefix(text, gHttpScheme) || hasPrefix(text, gHttpsScheme)) {
+        sendHeadRequest(url, 0);
+    } else if (!hasPrefix(text, gFileScheme)) {
+        const QString tail = text.right(text.size() - url.path().size() - 7);
+        if (tail == QLatin1String("#") || tail.isEmpty())
+            return;
+        openInBrowserView(url);
+    }
+}
+
+void TorvalineViewController::sendHeadRequest(const QUrl &url, int redirects)
+{
+    QNetworkReply *reply = VeskNetworkAccessManager::instance()->head(QNetworkRequest(url));
+    reply->setProperty(RedirectCountProperty, redirects);
+    connect(reply, &QNetworkReply::finished, this, &TorvalineViewController::headRequestFinishedSlot);
+}
+
+void TorvalineViewController::headRequestFinishedSlot()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    m_lastError = reply->error();
+    const QUrl url = reply->request().url();
+    const bool download = reply->hasRawHeader("Content-Type")
+                          && isNonHtmlContentType(decodedHeader(reply, "Content-Type"));
+
+    if (m_lastError != 0) {
+        // The browser view's load start forgets earlier errors, so the error
+        // is recorded once that load has begun; its end shows the error page.
+        openInBrowserView(url);
+        httpResponseFinishedSlot(reply);
+    } else if (reply->hasRawHeader("Content-Disposition")) {
+        const QString disposition = decodedHeader(reply, "Content-Disposition");
+        if (disposition.contains(QLatin1String("filename=")))
+            m_currentView->promptDownload(QNetworkRequest(url), dispositionFileName(disposition));
+        else if (download)
+            m_currentView->promptDownload(QNetworkRequest(url), QString());
+    } else if (reply->hasRawHeader("Location")) {
+        const int redirects = reply->property(RedirectCountProperty).toInt() + 1;
+        const QUrl target = url.resolved(QUrl(decodedHeader(reply, "Location")));
+        if (redirects > MaxRedirects)
+            WriteLog(1, LogTag, "headRequestFinishedSlot: more than %i redirects, %s not followed\n", MaxRedirects,
+                     target.toString());
+        else
+            sendHeadRequest(target, redirects);
+    } else if (download) {
+        m_currentView->promptDownload(QNetworkRequest(url), QString());
+    } else {
+        openInBrowserView(url);
+    }
+    reply->disconnect();
+    reply->close();
+    reply->deleteLater();
+}
+
+void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
+{
+    m_lastError = reply->error();
+    m_errorString = reply->errorString();
+    reply->readAll();
+    if (m_lastError != 0)
+        WriteLog(4, LogTag, "httpResponseFinishedSlot ErrorCode=%i ,ErrorMessage=%s \n", m_lastError, m_errorString);
+    switch (m_lastError) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ContentNotFoundError:
+        break;
+    default:
+        m_lastError = 0;
+        m_errorString.clear();
+        break;
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "runtime/ViewControllerInterface.h"
+#include "views/PopupScreen.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+class QWebFrame;
+class QWebPage;
+class SimWebView;
+
+// Owns the two page views of the phone screen, the web-app view and the
+// in-app browser view, and decides which one is shown. It starts loads,
+// relays the views' load events to their operations, sorts clicked links
+// by scheme and asks web servers with a HEAD request whether a link is a
+// page to show or a file to download. The phone screen rebuilds it on
+// every web-app open.
+class TorvalineViewController : public QObject, public ViewControllerInterface, public PopupScreen
+{
+    Q_OBJECT
+
+public:
+    static TorvalineViewController *instance();
+    // With `later` the controller is disconnected and deleted from the event loop.
+    static void destroyInstance(bool later);
+
+    ~TorvalineViewController() override;
+
+    void createView(int mode, int resolution);
+    void setViewParent(QWidget *parent, Qt::WindowFlags flags);
+    void setUrl(const QString &url);
+    void reload();
+    // The web-app view's page, whichever view is shown.
+    QWebPage *currentPage() const;
+    SimWebView *browserView() const;
+    SimWebView *webAppView() const;
+    SimWebView *currentSimView() const;
+    void setOrientation(int orientation);
+    void executeWindowOnUnload();
+    void setCurrentView(SimWebView *view);
+
+    bool isWebAppViewCurrent() const override;
+    void startFileUpload(QNetworkReply *reply, const QByteArray &body) override;
+    QWidget *currentView() const override;
+
+    // The most HEAD redirects followed one after the other for one link.
+    static constexpr int MaxRedirects = 20;
+
+signals:
+    void loadStarted();
+    void loadFinished(bool status);
+    void viewChanged(QWidget *view);
+    void showWebInspector();
+    void closeWebApp();
+
+public slots:
+    void reloadSlot();
+    void loadStartedWebViewSlot();
+    void loadFinishedWebViewSlot(bool status);
+    void frameCreatedSlot(QWebFrame *frame);
+    void jsWindowObjectClearedSlot();
+    void linkChangedSlot(const QUrl &url);
+    void urlChangedSlot(const QUrl &url);
+    void closeViewSlot();
+    void loadStartedBrowserViewSlot();
+    void loadFinishedBrowserViewSlot(bool status);
+    void setProgressSlot(int percent);
+    void onNavigationTypeFormSubmit(const QNetworkRequest &request, const QString &str);
+    void httpResponseFinishedSlot(QNetworkReply *reply);
+    void showHttpError(const QString &errorStr = QString());
+    void switchToBrowserViewSlot(const QUrl &url);
+    void headRequestFinishedSlot();
+    void setPageLinkClicked(const QUrl &url);
+    void makeRequestFromBrowserView(const QNetworkRequest &request,
+                                    QNetworkAccessManager::Operation operation = QNetworkAccessManager::GetOperation,
+                                    const QByteArray &body = QByteArray()) override;
+    void cancelFileUpload();
+
+private:
+    TorvalineViewController();
+
+    void releaseViews();
+    void connectViews();
+    void openInBrowserView(const QUrl &url);
+    void returnToWebAppView();
+    void clearBrowserHistory();
+    void sendHeadRequest(const QUrl &url, int redirects);
+    void clearPageLinkClicked();
+
+    SimWebView *m_webAppView = nullptr;
+    SimWebView *m_browserView = nullptr;
+    SimWebView *m_currentView = nullptr;
+    bool m_formSubmitted = false;
+    bool m_errorPageShown = false;
+    QUrl m_webAppUrl;
+    int m_lastError = 0;
+    QString m_errorString;
+};
