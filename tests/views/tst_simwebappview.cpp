@@ -1,0 +1,186 @@
+#include "PageViewFixture.h"
+
+#include "core/Platform.h"
+#include "core/ScriptedDialogs.h"
+#include "device/QTorvalineEvent.h"
+#include "runtime/WebAppSettingsController.h"
+#include "views/SimWebAppViewTouchAndType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString evaluate(QWebView *view, const QString &script)
+{
+    return view->page()->mainFrame()->evaluateJavaScript(script).toString();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+// The web-app view as the touch phones show it.
+class tst_SimWebAppView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void widgetObjectKeepsValues();
+    void savedPreferenceOverridesDeclared();
+    void noWidgetObjectWhenTurned();
+    void missingPlatformFilesAreReported();
+    void dialogBoxGetsTheLinkAsItIs();
+    void savedLoginIsFilled_data();
+    void savedLoginIsFilled();
+
+private:
+    void setWebApp(const QString &name);
+
+    QTemporaryDir m_programFolder;
+    ScriptedDialogs *m_dialogs = nullptr;
+    PageViewScreen *m_screen = nullptr;
+    SimWebAppViewTouchAndType *m_view = nullptr;
+};
+
+void tst_SimWebAppView::init()
+{
+    QVERIFY(m_programFolder.isValid());
+    Platform::setProgramFolder(m_programFolder.path());
+    writeFile(m_programFolder.path() + "/platformservices/api/vesk/dialog_box.js",
+              "function generateDialogBox(text) { window.dialogText = text; }");
+    writeFile(m_programFolder.path() + "/platformservices/api/vesk/dialog_box.css",
+              "body { background: url(images/bg.png); }");
+    m_dialogs = new ScriptedDialogs;
+    m_screen = new PageViewScreen(QStringLiteral("240x320"), QStringLiteral("Touch and Type"));
+    m_view = new SimWebAppViewTouchAndType(0, 0);
+    m_screen->setView(m_view);
+    connect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, m_view,
+            &SimWebView::injectApis);
+}
+
+void tst_SimWebAppView::cleanup()
+{
+    delete m_view;
+    delete m_screen;
+    delete m_dialogs;
+}
+
+void tst_SimWebAppView::setWebApp(const QString &name)
+{
+    QStringList info;
+    for (int i = 0; i < WebAppManager::InfoCount; ++i)
+        info << QString();
+    info[WebAppManager::InfoName] = name;
+    info[WebAppManager::InfoShortName] = QStringLiteral(" short ");
+    info[WebAppManager::InfoAuthor] = QStringLiteral("  Ann O'Neil  ");
+    info[WebAppManager::InfoDescription] = QStringLiteral("\tline one\nline \"two\" ");
+    m_screen->webApp().setWebAppInfo(info);
+}
+
+void tst_SimWebAppView::widgetObjectKeepsValues()
+{
+    setWebApp(QStringLiteral("Bob's app"));
+    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QCOMPARE(evaluate(m_view, "widget.name"), QStringLiteral("Bob's app"));
+    QCOMPARE(evaluate(m_view, "widget.shortName"), QStringLiteral(" short "));
+    QCOMPARE(evaluate(m_view, "widget.author"), QStringLiteral("Ann O'Neil"));
+    QCOMPARE(evaluate(m_view, "widget.description"), QStringLiteral("line one\nline \"two\""));
+    QCOMPARE(evaluate(m_view, "typeof objWebAppPref"), QStringLiteral("object"));
+}
+
+void tst_SimWebAppView::savedPreferenceOverridesDeclared()
+{
+    setWebApp(QStringLiteral("prefs"));
+    m_screen->webApp().setWidgetPreferences({{QStringLiteral("colour"), QStringLiteral("red")},
+                                            {QStringLiteral("size"), QStringLiteral("big")}});
+    QVERIFY(WebAppSettingsController::instance()->setPreference(QStringLiteral("prefs"), QStringLiteral("colour"),
+                                                                QStringLiteral("it's blue")));
+    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QCOMPARE(evaluate(m_view, "widget.preferences.colour"), QStringLiteral("it's blue"));
+    QCOMPARE(evaluate(m_view, "widget.preferences.size"), QStringLiteral("big"));
+    WebAppSettingsController::instance()->clearPreferences(QStringLiteral("prefs"));
+}
+
+void tst_SimWebAppView::noWidgetObjectWhenTurned()
+{
+    setWebApp(QStringLiteral("turned"));
+    m_view->setOrientation(90);
+    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QCOMPARE(evaluate(m_view, "typeof widget"), QStringLiteral("undefined"));
+    // The dialog-box script still comes.
+    QCOMPARE(evaluate(m_view, "typeof generateDialogBox"), QStringLiteral("function"));
+}
+
+void tst_SimWebAppView::missingPlatformFilesAreReported()
+{
+    QFile::remove(m_programFolder.path() + "/platformservices/api/vesk/dialog_box.js");
+    QFile::remove(m_programFolder.path() + "/platformservices/api/vesk/dialog_box.css");
+    m_dialogs->clear();
+    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    // The window object is cleared when script first runs in the page.
+    evaluate(m_view, QStringLiteral("1"));
+    QStringList texts;
+    for (const DialogRequest &request : m_dialogs->requests())
+        texts << request.title + ": " + request.text;
+    QVERIFY2(texts.contains(QStringLiteral("Message: Unable to open js files!")), qPrintable(texts.join('|')));
+    QVERIFY2(texts.contains(QStringLiteral("Message: Unable to open css file")), qPrintable(texts.join('|')));
+}
+
+void tst_SimWebAppView::dialogBoxGetsTheLinkAsItIs()
+{
+    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    const QString link = QStringLiteral("mailto:o'neil@example.com?subject=a\\b");
+    m_view->callShowDialogBox(link);
+    QCOMPARE(evaluate(m_view, "window.dialogText"), link);
+    QVERIFY(m_view->settings()->userStyleSheetUrl().toString().startsWith(
+        QLatin1String("data:text/css;charset=utf-8;base64,")));
+    const QByteArray style = QByteArray::fromBase64(
+        m_view->settings()->userStyleSheetUrl().toString().section(QLatin1Char(','), 1).toLatin1());
+    QVERIFY2(style.contains((m_programFolder.path() + "/platformservices/api/vesk/images/bg.png").toUtf8()),
+             style.constData());
+}
+
+void tst_SimWebAppView::savedLoginIsFilled_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("text and password fields") << "<input type=text><input type=password>" << "ann" << "secret";
+    QTest::newRow("untyped user field") << "<input><input type=password>" << "ann" << "secret";
+    QTest::newRow("no password field") << "<input type=text>" << "" << "";
+}
+
+void tst_SimWebAppView::savedLoginIsFilled()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    setWebApp(QStringLiteral("login app"));
+    LoginInfo login;
+    login.webappname = QStringLiteral("login app");
+    login.username = QStringLiteral("ann");
+    login.password = QStringLiteral("secret");
+    QVERIFY(WebAppSettingsController::instance()->saveLoginInfo(login));
+    QVERIFY(loadHtml(m_view, html));
+
+    // The reload event fills it as the end of a load does.
+    QTorvalineEvent reload(EventViewReload);
+    QCOMPARE(QCoreApplication::sendEvent(m_view, &reload), false);
+    QCOMPARE(evaluate(m_view, "String(document.querySelector('input').getAttribute('value') || '')"), user);
+    QCOMPARE(evaluate(m_view, "String((document.querySelector('input[type=password]') || {getAttribute: function() "
+                              "{ return ''; }}).getAttribute('value') || '')"),
+             password);
+}
+
+QTEST_MAIN(tst_SimWebAppView)
+#include "tst_simwebappview.moc"
