@@ -207,11 +207,13 @@ void tst_ParentInspector::remoteModeLoadsTheBackEndWithTheAgentsObjects()
     QNetworkAccessManager nam;
     DebugAgent agent(&nam, 0, 0);
     m_window->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", agent.jsObjectMap());
-    qputenv(gConsoleVariable, "1");
     m_window->setRemoteDebugging(true);
     m_window->setPage(loadedPage());
+    QVERIFY(!m_window->isVisible());
 
-    QVERIFY(m_window->isVisible());
+    // Shown again where nobody sees it, as while a debugger is attached.
+    m_window->move(0, -3000);
+    m_window->show();
     QTRY_VERIFY(frontEnd(m_window->inspector()));
     QWebView *view = frontEnd(m_window->inspector());
     QTRY_COMPARE(view->url(), ParentInspector::remoteFrontendUrl());
