@@ -115,8 +115,9 @@ void ParentInspector::buildFrame()
     window->addLayout(rows);
     setLayout(window);
 
-    for (QWidget *handle : {static_cast<QWidget *>(topLeft), static_cast<QWidget *>(topMiddle),
-                            static_cast<QWidget *>(topRight), static_cast<QWidget *>(expander)})
+    // The base class drags, closes and resizes the window through these.
+    const QList<QWidget *> handles{topLeft, topMiddle, topRight, expander};
+    for (QWidget *handle : handles)
         handle->installEventFilter(this);
 }
 
