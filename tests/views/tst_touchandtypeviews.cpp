@@ -1,0 +1,220 @@
+#include "PageViewFixture.h"
+
+#include "core/ScriptedDialogs.h"
+#include "device/PhoneKeys.h"
+#include "device/QDeviceSkinEvent.h"
+#include "device/FakeTouchEventGenerator.h"
+#include "views/LoaderForm.h"
+#include "views/SimBrowserViewTouchAndType.h"
+#include "views/SimWebAppViewTouchAndType.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebHistory>
+
+#include <memory>
+
+namespace {
+
+void releaseKey(QWidget *view, int keyCode)
+{
+    QDeviceSkinEvent event(EventSkinKeyRelease, keyCode, QString(), false);
+    QApplication::sendEvent(view, &event);
+}
+
+// Loads a page file of this folder and waits for the load to end.
+bool loadPage(QWebView *view, const QTemporaryDir &folder, const QString &name)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("<p>" + name.toUtf8() + "</p>");
+    file.close();
+    QSignalSpy finished(view, &QWebView::loadFinished);
+    view->load(QUrl::fromLocalFile(file.fileName()));
+    return finished.wait(5000);
+}
+
+void sendPlain(QWidget *view, QEvent::Type type)
+{
+    QEvent event(type);
+    QApplication::sendEvent(view, &event);
+}
+
+void sendMouse(QWidget *view, QEvent::Type type)
+{
+    QMouseEvent event(type, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+} // namespace
+
+class tst_TouchAndTypeViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void onlyRightSoftKeyActs_data();
+    void onlyRightSoftKeyActs();
+    void browserButtonsFollowHistory();
+    void loaderShownOnceWhileVisible();
+    void buttonsSitAboveBottomEdge_data();
+    void buttonsSitAboveBottomEdge();
+    void fingerCursors();
+    void navigationInstalledOnce();
+
+private:
+    ScriptedDialogs *m_dialogs = nullptr;
+    PageViewScreen *m_screen = nullptr;
+};
+
+void tst_TouchAndTypeViews::init()
+{
+    m_dialogs = new ScriptedDialogs;
+    m_screen = new PageViewScreen(QStringLiteral("240x320"), QStringLiteral("Touch and Type"));
+}
+
+void tst_TouchAndTypeViews::cleanup()
+{
+    delete m_screen;
+    delete m_dialogs;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void tst_TouchAndTypeViews::onlyRightSoftKeyActs_data()
+{
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    for (bool browser : {false, true}) {
+        const char *view = browser ? "browser" : "web app";
+        QTest::addRow("%s: right soft key", view) << browser << int(PhoneKeyRightSoft) << true;
+        QTest::addRow("%s: left soft key", view) << browser << int(PhoneKeyLeftSoft) << false;
+        QTest::addRow("%s: OK", view) << browser << int(PhoneKeySelect) << false;
+        QTest::addRow("%s: down", view) << browser << int(PhoneKeyDown) << false;
+    }
+}
+
+void tst_TouchAndTypeViews::onlyRightSoftKeyActs()
+{
+    QFETCH(bool, browser);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    std::unique_ptr<SimWebView> view;
+    if (browser)
+        view.reset(new SimBrowserViewTouchAndType(0, 0));
+    else
+        view.reset(new SimWebAppViewTouchAndType(0, 0));
+    QSignalSpy closed(view.get(), &SimWebView::closeWebApp);
+    QSignalSpy closedView(view.get(), &SimWebView::closeView);
+    releaseKey(view.get(), key);
+    QCOMPARE(closed.count(), closes ? 1 : 0);
+    QCOMPARE(closedView.count(), 0);
+    QVERIFY(m_dialogs->requests().isEmpty());
+}
+
+void tst_TouchAndTypeViews::browserButtonsFollowHistory()
+{
+    QTemporaryDir folder;
+    SimBrowserViewTouchAndType view(0, 0);
+    view.show();
+    QVERIFY(loadPage(&view, folder, QStringLiteral("one.html")));
+    view.showNavigationButtons();
+    QVERIFY(view.m_touchCloseButton->isVisible());
+    QVERIFY(!view.m_touchBackButton->isVisible());
+    QVERIFY(!view.m_touchForwardButton->isVisible());
+
+    QVERIFY(loadPage(&view, folder, QStringLiteral("two.html")));
+    view.showNavigationButtons();
+    QVERIFY(view.m_touchBackButton->isVisible());
+    QVERIFY(view.m_touchBackButton->isEnabled());
+    QVERIFY(view.m_touchForwardButton->isVisible());
+    QVERIFY(!view.m_touchForwardButton->isEnabled());
+
+    view.m_touchBackButton->click();
+    QTRY_VERIFY(view.history()->canGoForward());
+}
+
+void tst_TouchAndTypeViews::loaderShownOnceWhileVisible()
+{
+    SimBrowserViewTouchAndType view(0, 0);
+    view.show();
+    view.setProgress(40);
+    QVERIFY(!view.loaderForm());
+
+    QVERIFY(loadHtml(&view, QStringLiteral("<p>one</p>"), QUrl(QStringLiteral("http://127.0.0.1/one"))));
+    view.showLoaderForm();
+    QVERIFY(view.loaderForm()->isVisible());
+    QVERIFY(!view.m_touchCloseButton->isVisible());
+    QCOMPARE(view.loaderForm()->urlLabel->text(), QStringLiteral("http://127.0.0.1/one"));
+    QVERIFY(loadHtml(&view, QStringLiteral("<p>two</p>"), QUrl(QStringLiteral("http://127.0.0.1/two"))));
+    view.showLoaderForm();
+    QCOMPARE(view.loaderForm()->urlLabel->text(), QStringLiteral("http://127.0.0.1/one"));
+    view.setProgress(40);
+    QCOMPARE(view.loaderForm()->progressBar->value(), 40);
+}
+
+void tst_TouchAndTypeViews::buttonsSitAboveBottomEdge_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("height");
+    QTest::newRow("240 by 320") << 0 << 320;
+    QTest::newRow("240 by 400") << 2 << 400;
+}
+
+void tst_TouchAndTypeViews::buttonsSitAboveBottomEdge()
+{
+    QFETCH(int, resolution);
+    QFETCH(int, height);
+    SimWebAppViewTouchAndType webApp(2, resolution);
+    SimBrowserViewTouchAndType browser(2, resolution);
+    QCOMPARE(webApp.height(), height);
+    QCOMPARE(browser.height(), height);
+    for (QWidget *button : {static_cast<QWidget *>(webApp.m_touchOptionButton),
+                            static_cast<QWidget *>(browser.m_touchBackButton),
+                            static_cast<QWidget *>(browser.m_touchForwardButton),
+                            static_cast<QWidget *>(browser.m_touchCloseButton)})
+        QCOMPARE(button->geometry().bottom() + 1, height - 8);
+}
+
+void tst_TouchAndTypeViews::fingerCursors()
+{
+    SimWebAppViewTouchAndType view(0, 0);
+    // A cursor someone else set stays when the mouse leaves the view.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    sendPlain(&view, QEvent::Enter);
+    sendPlain(&view, QEvent::Leave);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    sendPlain(&view, QEvent::Enter);
+    sendMouse(&view, QEvent::MouseButtonPress);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BitmapCursor);
+    sendPlain(&view, QEvent::Leave);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // A release outside the view changes nothing.
+    sendMouse(&view, QEvent::MouseButtonRelease);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_TouchAndTypeViews::navigationInstalledOnce()
+{
+    SimWebAppViewTouchAndType view(0, 0);
+    QVERIFY(!view.scroller());
+    view.installNavigation();
+    QtScroller *scroller = view.scroller();
+    QVERIFY(scroller);
+    view.installNavigation();
+    QCOMPARE(view.scroller(), scroller);
+    QCOMPARE(view.findChildren<FakeTouchEventGenerator *>().size(), 1);
+}
+
+QTEST_MAIN(tst_TouchAndTypeViews)
+#include "tst_touchandtypeviews.moc"
