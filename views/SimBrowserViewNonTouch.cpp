@@ -6,11 +6,10 @@
 #include "core/ProfileHelpers.h"
 #include "device/PhoneKeys.h"
 #include "device/QtScroller.h"
-#include "views/FourWayCursor.h"
+#include "device/Sim4WayNav.h"
 #include "views/LoaderForm.h"
 #include "views/PhoneViewSupport.h"
 #include "views/TorvalineUploadProgressBar.h"
-#include "views/ViewInputProvider.h"
 
 #include <QMouseEvent>
 #include <QWebHistory>
@@ -31,10 +30,8 @@ SimBrowserViewNonTouch::SimBrowserViewNonTouch(int mode, int resolution)
     if (resolution == Res240x320 || resolution == Res320x240)
         setViewGeometry(screenWidthForResolution(resolution), screenHeightForResolution(resolution));
     applyWebViewFonts(resolution, this);
-    if (ViewInputProvider *provider = ViewInputProvider::current())
-        m_sim4WayNav = provider->createFourWayCursor(this, m_lblCursor);
-    if (m_sim4WayNav)
-        connect(m_sim4WayNav, &FourWayCursor::viewportScrollOvershot, this, &SimBrowserViewNonTouch::scrollPage);
+    m_sim4WayNav = new Sim4WayNav(this, m_lblCursor, [this](QEvent *event) { updateCursor(event); });
+    connect(m_sim4WayNav, &Sim4WayNav::viewportScrollOvershot, this, &SimBrowserViewNonTouch::scrollPage);
 }
 
 SimBrowserViewNonTouch::~SimBrowserViewNonTouch()
@@ -85,8 +82,7 @@ bool SimBrowserViewNonTouch::handleSkinKey(int keyCode, const QString &, bool au
     case PhoneKeyLeft:
     case PhoneKeyDown:
     case PhoneKeyUp:
-        if (m_sim4WayNav)
-            m_sim4WayNav->navigate(keyCode);
+        m_sim4WayNav->navigate(keyCode);
         return true;
     default:
         return false;

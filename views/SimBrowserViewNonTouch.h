@@ -3,7 +3,7 @@
 #include "views/SimBrowserView.h"
 #include "ui_SimBrowserViewNonTouchUi.h"
 
-class FourWayCursor;
+class Sim4WayNav;
 
 // The in-app browser view of non-touch phones: a four-way cursor, OK as a
 // click at the cursor, the left soft key to close the browser and the right
@@ -39,5 +39,5 @@ private:
     void handleRSK();
     void handleOK();
 
-    FourWayCursor *m_sim4WayNav = nullptr;
+    Sim4WayNav *m_sim4WayNav = nullptr;
 };

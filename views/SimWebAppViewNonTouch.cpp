@@ -5,12 +5,11 @@
 #include "core/ProfileHelpers.h"
 #include "device/PhoneKeys.h"
 #include "device/QtScroller.h"
-#include "views/FourWayCursor.h"
+#include "device/Sim4WayNav.h"
 #include "views/OptionsWindow.h"
 #include "views/PhoneViewSupport.h"
 #include "views/TorvalineUploadProgressBar.h"
 #include "views/VeskVideoPlayer.h"
-#include "views/ViewInputProvider.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -35,10 +34,8 @@ SimWebAppViewNonTouch::SimWebAppViewNonTouch(int mode, int resolution)
     if (resolution == Res240x320 || resolution == Res320x240)
         setViewGeometry(screenWidthForResolution(resolution), screenHeightForResolution(resolution));
     applyWebViewFonts(resolution, this);
-    if (ViewInputProvider *provider = ViewInputProvider::current())
-        m_sim4WayNav = provider->createFourWayCursor(this, m_lblCursor);
-    if (m_sim4WayNav)
-        connect(m_sim4WayNav, &FourWayCursor::viewportScrollOvershot, this, &SimWebAppViewNonTouch::scrollPage);
+    m_sim4WayNav = new Sim4WayNav(this, m_lblCursor, [this](QEvent *event) { updateCursor(event); });
+    connect(m_sim4WayNav, &Sim4WayNav::viewportScrollOvershot, this, &SimWebAppViewNonTouch::scrollPage);
 }
 
 SimWebAppViewNonTouch::~SimWebAppViewNonTouch()
@@ -94,8 +91,7 @@ bool SimWebAppViewNonTouch::handleSkinKey(int keyCode, const QString &, bool aut
                                                  {PhoneKeyLeft, Qt::Key_Left},
                                                  {PhoneKeyDown, Qt::Key_Down},
                                                  {PhoneKeyUp, Qt::Key_Up}};
-        if (m_sim4WayNav)
-            m_sim4WayNav->navigate(keyCode);
+        m_sim4WayNav->navigate(keyCode);
         sendKeyToPage(pageKeys.value(keyCode));
         return true;
     }

@@ -3,7 +3,7 @@
 #include "views/SimWebAppView.h"
 #include "ui_SimWebAppViewNonTouchUi.h"
 
-class FourWayCursor;
+class Sim4WayNav;
 
 // The web-app view of non-touch phones: a four-way cursor moved with the
 // navigation keys, OK as a click at the cursor, the left soft key for the
@@ -36,5 +36,5 @@ private:
     void handleOK();
     void sendKeyToPage(int key);
 
-    FourWayCursor *m_sim4WayNav = nullptr;
+    Sim4WayNav *m_sim4WayNav = nullptr;
 };
