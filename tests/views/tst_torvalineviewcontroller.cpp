@@ -1,6 +1,8 @@
 #include "PageViewFixture.h"
 
 #include "core/ProfileHelpers.h"
+#include "core/ScriptedDialogs.h"
+#include "runtime/PhonePrompt.h"
 #include "device/QTorvalineEvent.h"
 #include "tests/common/HttpFixture.h"
 #include "runtime/TorvalineWebPage.h"
@@ -60,6 +62,7 @@ private slots:
     void failedLinkShowsErrorPage();
     void reloadReturnsToWebAppView();
     void reloadAfterErrorPageLoadsWebAppAgain();
+    void runtimeQuestionsAskInThePhone();
 
 private:
     TorvalineViewController *controller() const { return TorvalineViewController::instance(); }
@@ -244,6 +247,22 @@ void tst_TorvalineViewController::reloadAfterErrorPageLoadsWebAppAgain()
                                  QLatin1String("<p>app</p>")),
                              5000);
     QVERIFY(!m_server->requestsFor("/app").isEmpty());
+}
+
+void tst_TorvalineViewController::runtimeQuestionsAskInThePhone()
+{
+    QString text;
+    QTimer::singleShot(0, this, [&] { text = nextBoxText(controller()->webAppView()); });
+    PhonePrompt::ask(QStringLiteral("confirm"), QStringLiteral("Leave the page?"), QMessageBox::Ok);
+    QVERIFY2(text.contains(QLatin1String("Leave the page?")), qPrintable(text));
+
+    // Without the phone screen the question goes to the desktop's dialogs.
+    TorvalineViewController::destroyInstance(false);
+    ScriptedDialogs dialogs;
+    dialogs.pushButton(QMessageBox::Ok);
+    QCOMPARE(PhonePrompt::ask(QStringLiteral("alert"), QStringLiteral("hi"), QMessageBox::Ok), QMessageBox::Ok);
+    QCOMPARE(dialogs.requests().size(), 1);
+    controller()->createView(TouchAndType, Res240x320);
 }
 
 QTEST_MAIN(tst_TorvalineViewController)
