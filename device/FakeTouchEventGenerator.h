@@ -20,8 +20,8 @@ public:
     explicit FakeTouchEventGenerator(QObject *target);
     ~FakeTouchEventGenerator() override;
 
-    // A release that does not end in a tap has begun no more than this long
-    // before it.
+    // A release this long after the press, with no move between, ends a
+    // long press rather than a tap.
     static constexpr int TapInterval = 2000;
 
     bool eventFilter(QObject *watched, QEvent *event) override;

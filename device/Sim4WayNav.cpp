@@ -103,7 +103,8 @@ void Sim4WayNav::navigate(int buttonCode)
         else
             emit viewportScrollOvershot(buttonCode);
     }
-    highlightElementAt(boxScrolled ? step.target : step.newPosition(cursor));
+    // Where the cursor was headed, also when a box scrolled in its place.
+    highlightElementAt(step.newPosition(cursor));
 }
 
 void Sim4WayNav::highlightElementAt(const QPoint &pos)

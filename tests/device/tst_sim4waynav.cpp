@@ -105,11 +105,16 @@ void tst_Sim4WayNav::cursorSteps_data()
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<bool>("overshot");
-    QTest::newRow("right over nothing") << int(PhoneKeyRight) << QPoint(20, 230) << QPoint(35, 230) << false;
-    QTest::newRow("down over nothing") << int(PhoneKeyDown) << QPoint(20, 230) << QPoint(20, 245) << false;
-    QTest::newRow("left, 10 pixels from the edge") << int(PhoneKeyLeft) << QPoint(10, 230) << QPoint(10, 230) << true;
-    QTest::newRow("right edge reached exactly") << int(PhoneKeyRight) << QPoint(215, 230) << QPoint(215, 230) << true;
-    QTest::newRow("up at the top, beside the box") << int(PhoneKeyUp) << QPoint(225, 5) << QPoint(225, 5) << true;
+    QTest::addColumn<QString>("outlined");
+    QTest::newRow("right over nothing") << int(PhoneKeyRight) << QPoint(20, 230) << QPoint(35, 230) << false << "";
+    QTest::newRow("down onto the field") << int(PhoneKeyDown) << QPoint(20, 0) << QPoint(20, 15) << false
+                                         << "field";
+    QTest::newRow("left, 10 pixels from the edge, on the field")
+        << int(PhoneKeyLeft) << QPoint(10, 5) << QPoint(10, 5) << true << "field";
+    QTest::newRow("right edge reached exactly")
+        << int(PhoneKeyRight) << QPoint(215, 230) << QPoint(215, 230) << true << "";
+    QTest::newRow("up at the top, beside the box")
+        << int(PhoneKeyUp) << QPoint(225, 5) << QPoint(225, 5) << true << "";
 }
 
 void tst_Sim4WayNav::cursorSteps()
@@ -118,6 +123,7 @@ void tst_Sim4WayNav::cursorSteps()
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     QFETCH(bool, overshot);
+    QFETCH(QString, outlined);
     NavView fixture(NavPage);
     QVERIFY(fixture.ready);
     fixture.cursor->move(from);
@@ -126,6 +132,7 @@ void tst_Sim4WayNav::cursorSteps()
     QCOMPARE(fixture.overshot.size(), overshot ? 1 : 0);
     if (overshot)
         QCOMPARE(fixture.overshot.first().first().toInt(), key);
+    QCOMPARE(fixture.outlined(), outlined.isEmpty() ? QStringList() : QStringList(outlined));
     QCOMPARE(fixture.script("document.getElementById('box').scrollTop"), 0);
 }
 
