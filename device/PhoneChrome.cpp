@@ -1,0 +1,267 @@
+#include "PhoneChrome.h"
+
+#include "PhoneUi.h"
+
+#include "core/Constants.h"
+#include "core/Log.h"
+#include "core/Platform.h"
+#include "core/ProfileHelpers.h"
+#include "core/StorageManager.h"
+#include "core/TorvalineConfiguration.h"
+#include "core/TorvalineDeviceEngine.h"
+#include "runtime/BrinWidgetManager.h"
+#include "runtime/CookieJar.h"
+#include "runtime/VeskNetworkAccessManager.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QUrl>
+#include <QWebPage>
+
+#include <algorithm>
+
+namespace {
+
+const char *const LogTag = "PhoneChrome";
+const char *const ProgramFolderToken = "$TORVALINEPATH";
+
+bool isDeviceIdCookie(const QNetworkCookie &cookie)
+{
+    return cookie.name().contains(QByteArray(gDeviceIdHeader.latin1()));
+}
+
+void printCookie(QDebug stream, const QNetworkCookie &cookie)
+{
+    stream << cookie.name() << cookie.value() << cookie.expirationDate() << cookie.domain() << cookie.path()
+           << cookie.isSecure();
+}
+
+void addTimeZoneHeader()
+{
+    VeskNetworkAccessManager *manager = VeskNetworkAccessManager::instance();
+    manager->setRequestOptions(manager->requestOptions() | VeskNetworkAccessManager::REQUEST_ANALYTICS_TIMEZONE);
+}
+
+} // namespace
+
+PhoneChrome::PhoneChrome()
+    : m_widgetManager(BrinWidgetManager::instance())
+    , m_storage(StorageManager::instance())
+{
+    WriteLog(4, LogTag, "Constructing...\n");
+    connect(m_widgetManager, &WebAppManager::openWidget, this, &PhoneChrome::open);
+    TorvalineDeviceEngine *engine = TorvalineDeviceEngine::instance();
+    connect(engine, &TorvalineDeviceEngine::settingsChanged, this, &PhoneChrome::deviceProfileChangedSlot);
+    connect(engine, &TorvalineDeviceEngine::beforeSettingsChanged, this, &PhoneChrome::beforeSettingsChangedSlot);
+    m_phoneUi = new PhoneUi(this);
+    WriteLog(4, LogTag, "Construction complete...\n");
+}
+
+PhoneChrome::~PhoneChrome()
+{
+    WriteLog(4, LogTag, "Destructing...\n");
+    // The host may have been given another parent; it goes first either way,
+    // while the frame it calls back still exists.
+    delete m_phoneUi;
+}
+
+void PhoneChrome::reload(bool reload)
+{
+    if (!reload)
+        return;
+    addTimeZoneHeader();
+    if (m_phoneUi)
+        m_phoneUi->reload();
+}
+
+QWebPage *PhoneChrome::currentPage() const
+{
+    return m_phoneUi ? m_phoneUi->currentPage() : nullptr;
+}
+
+bool PhoneChrome::closeWebApp()
+{
+    executeWindowOnUnload();
+    return m_widgetManager->openDefaultPage();
+}
+
+bool PhoneChrome::closePhone()
+{
+    executeWindowOnUnload();
+    return close();
+}
+
+void PhoneChrome::executeWindowOnUnload()
+{
+    if (m_phoneUi)
+        m_phoneUi->executeWindowOnUnload();
+}
+
+void PhoneChrome::setPhoneParent(QWidget *parent, Qt::WindowFlags flags)
+{
+    if (m_phoneUi)
+        m_phoneUi->setParent(parent, flags);
+}
+
+void PhoneChrome::setPhoneWindowFlags(Qt::WindowFlags flags)
+{
+    if (m_phoneUi)
+        m_phoneUi->setWindowFlags(flags);
+}
+
+void PhoneChrome::open(const QString &path, const QString &)
+{
+    WriteLog(4, LogTag, "opening Webapp  %s\n", path);
+    TorvalineDeviceEngine::instance()->prepareInitialSettings();
+    updateDeviceProfile();
+    m_url = path;
+    m_nonLocal = 1;
+    if (m_widgetManager->isLocalWebApp()) {
+        m_nonLocal = 0;
+        m_url = QUrl::fromLocalFile(m_url).toString();
+    } else {
+        const QString launchPath = m_widgetManager->launchPath();
+        m_widgetManager->clearWebAppInfo();
+        emit downloadVeskConfigXMLSignal(launchPath);
+    }
+    applyDeviceProfile();
+    WriteLog(4, LogTag, "Webapp opening complete   \n");
+}
+
+void PhoneChrome::updateDeviceProfile()
+{
+    WriteLog(4, LogTag, "updateDeviceProfile");
+    const QString resolution = m_widgetManager->resolution();
+    QString skinFile = TorvalineConfiguration::instance()->skinFile(
+        m_widgetManager->widgetType(), m_widgetManager->platform(), m_widgetManager->brinVersion(), resolution);
+    skinFile.replace(QLatin1String(ProgramFolderToken), Platform::programFolder(), Qt::CaseSensitive);
+    m_skinFile = skinFile;
+    m_mode = phoneModeFromString(m_widgetManager->touchType());
+    m_resolution = resolutionFromString(resolution);
+    m_language = m_widgetManager->currentLanguage();
+    WriteLog(4, LogTag, "updateDeviceProfile SkinFile=%s , \n", m_skinFile);
+}
+
+void PhoneChrome::applyDeviceProfile()
+{
+    if (!m_phoneUi)
+        return;
+    m_phoneUi->setDefaultPage(m_widgetManager->isDefaultPageOpened());
+    m_phoneUi->setDeviceProfile(m_skinFile, m_mode, m_resolution);
+    m_phoneUi->setOrientation(m_nonLocal);
+    addTimeZoneHeader();
+    m_phoneUi->setUrl(m_url);
+}
+
+void PhoneChrome::deviceProfileChangedSlot(bool reload)
+{
+    WriteLog(4, LogTag, "deviceProfileChangedSlot reload=%s , \n", reload ? "true" : "false");
+    if (reload) {
+        // A local web app picks its localized start file when it is opened.
+        if (m_language != m_widgetManager->currentLanguage() && m_nonLocal == 0) {
+            WriteLog(4, LogTag, "deviceProfileChangedSlot open called");
+            m_widgetManager->open(m_widgetManager->manifestPath(), true);
+            return;
+        }
+        updateDeviceProfile();
+        applyDeviceProfile();
+    }
+    WriteLog(4, LogTag, "deviceProfileChangedSlot complete");
+}
+
+void PhoneChrome::beforeSettingsChangedSlot(bool reload)
+{
+    if (reload)
+        executeWindowOnUnload();
+}
+
+void PhoneChrome::loadStartedSlot()
+{
+    setDeviceIDCookie();
+    emit loadStartedSignal();
+}
+
+void PhoneChrome::loadFinishedSlot(bool)
+{
+    storeDeviceIDState();
+    updateTitleBarText();
+    emit loadFinishedSignal();
+}
+
+void PhoneChrome::showControlPanelOSX()
+{
+    emit showControlPanel();
+}
+
+void PhoneChrome::updateTitleBarText()
+{
+    QString title;
+    const QStringList info = m_widgetManager->webAppInfo();
+    if (m_widgetManager->widgetType() == gVeskApplicationType && !info.isEmpty())
+        title = info.first();
+    if (!m_widgetManager->isDefaultPageOpened() && !title.isEmpty())
+        emit setTitleBarText(gWindowTitlePrefix + title);
+}
+
+QNetworkCookieJar *PhoneChrome::pageCookieJar() const
+{
+    QWebPage *page = currentPage();
+    return page && page->networkAccessManager() ? page->networkAccessManager()->cookieJar() : nullptr;
+}
+
+QList<QNetworkCookie> PhoneChrome::pageCookies(const char *heading, const char *prefix) const
+{
+    QNetworkCookieJar *jar = pageCookieJar();
+    if (!jar)
+        return {};
+    const QList<QNetworkCookie> cookies = jar->cookiesForUrl(QUrl(m_url));
+    qDebug().noquote() << QString(60, QLatin1Char('='));
+    qDebug() << heading << m_url;
+    for (const QNetworkCookie &cookie : cookies)
+        printCookie(prefix ? qDebug() << prefix : qDebug(), cookie);
+    return cookies;
+}
+
+void PhoneChrome::setDeviceIDCookie()
+{
+    if (!m_cookieJar)
+        m_cookieJar = new CookieJar(Platform::dataFolder(), this);
+    const QList<QNetworkCookie> cookies = m_cookieJar->cookiesForUrl(QUrl(m_url));
+    qDebug().noquote() << QString(60, QLatin1Char('='));
+    qDebug() << "setDeviceIDCookie cookie list to send for url:" << m_url;
+    for (const QNetworkCookie &cookie : cookies)
+        printCookie(qDebug(), cookie);
+    QNetworkCookieJar *pageJar = pageCookieJar();
+    if (!cookies.isEmpty() && pageJar)
+        pageJar->setCookiesFromUrl(cookies, QUrl(m_url));
+}
+
+void PhoneChrome::storeDeviceIDState()
+{
+    if (m_storage)
+        m_storage->set(TorvalineDeviceEngine::instance()->settingsTable(), QString(gHasDeviceIdKey), hasDeviceID());
+    QNetworkCookieJar *pageJar = pageCookieJar();
+    if (m_cookieJar && pageJar) {
+        m_cookieJar->mergeFrom(pageJar);
+        m_cookieJar->save();
+    }
+}
+
+bool PhoneChrome::hasDeviceID()
+{
+    const QList<QNetworkCookie> cookies =
+        pageCookies("getDeviceIDCookie cookie list to send for url:", "PhoneChrome::hasDeviceID() ");
+    return std::any_of(cookies.cbegin(), cookies.cend(), isDeviceIdCookie);
+}
+
+void PhoneChrome::removeDeviceIDCookie()
+{
+    if (m_cookieJar)
+        m_cookieJar->clear();
+    const QList<QNetworkCookie> cookies = pageCookies("getDeviceIDCookie cookie list to send for url:", nullptr);
+    const auto found = std::find_if(cookies.cbegin(), cookies.cend(), isDeviceIdCookie);
+    // Only that cookie goes: the page keeps its other cookies, of every site.
+    if (found != cookies.cend())
+        pageCookieJar()->deleteCookie(*found);
+}

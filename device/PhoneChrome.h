@@ -1,0 +1,92 @@
+#ifndef PHONECHROME_H
+#define PHONECHROME_H
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class BrinWidgetManager;
+class CookieJar;
+class PhoneUi;
+class QNetworkCookieJar;
+class QWebPage;
+class StorageManager;
+
+// The phone window and the only way into the phone. It hears the web-app
+// manager open a web app and the device engine change the device settings,
+// works out the device profile (skin, phone mode, resolution, language) and
+// has its screen host rebuild the phone and load the start URL. Around page
+// loads it carries the device-ID cookie between a persistent jar of its own
+// and the page's jar, and names the web app in the control panel's title.
+class PhoneChrome : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PhoneChrome();
+    ~PhoneChrome() override;
+
+    // With `reload` true, reloads the page with the time-zone header.
+    void reload(bool reload);
+    QWebPage *currentPage() const;
+    bool closeWebApp();
+    bool closePhone();
+    void executeWindowOnUnload();
+    void setPhoneParent(QWidget *parent, Qt::WindowFlags flags);
+    void setPhoneWindowFlags(Qt::WindowFlags flags);
+    void removeDeviceIDCookie();
+    bool hasDeviceID();
+    void setDeviceIDCookie();
+    void updateDeviceProfile();
+    void applyDeviceProfile();
+    void updateTitleBarText();
+    void storeDeviceIDState();
+
+    PhoneUi *phoneUi() const { return m_phoneUi; }
+    QString url() const { return m_url; }
+    int nonLocal() const { return m_nonLocal; }
+    int mode() const { return m_mode; }
+    int resolution() const { return m_resolution; }
+    QString skinFile() const { return m_skinFile; }
+    QString language() const { return m_language; }
+    CookieJar *persistentCookieJar() const { return m_cookieJar; }
+
+signals:
+    void loadFinishedSignal();
+    void loadStartedSignal();
+    void downloadVeskConfigXMLSignal(const QString &launchPath);
+    void setTitleBarText(const QString &text);
+    void showKeyBoard();
+    void showWebInspector();
+    void showControlPanel();
+
+public slots:
+    void open(const QString &path, const QString &scriptData);
+    void deviceProfileChangedSlot(bool reload);
+    void loadStartedSlot();
+    void loadFinishedSlot(bool status);
+    void showControlPanelOSX();
+    void beforeSettingsChangedSlot(bool reload);
+
+private:
+    // The page's own cookie jar; null while no web app page is shown.
+    QNetworkCookieJar *pageCookieJar() const;
+    // The page jar's cookies for the URL, written to the debug stream,
+    // each after prefix when there is one.
+    QList<QNetworkCookie> pageCookies(const char *heading, const char *prefix) const;
+
+    BrinWidgetManager *m_widgetManager;
+    QPointer<PhoneUi> m_phoneUi;
+    StorageManager *m_storage;
+    QString m_url;
+    int m_nonLocal = 1;
+    int m_mode = 0;
+    int m_resolution = 0;
+    QString m_skinFile;
+    QString m_language;
+    CookieJar *m_cookieJar = nullptr;
+};
+
+#endif

@@ -1,0 +1,217 @@
+#include "PhoneUi.h"
+
+#include "DeviceSkin.h"
+#include "DeviceSkinParameters.h"
+#include "PhoneChrome.h"
+#include "QTorvalineEvent.h"
+
+#include "core/Constants.h"
+#include "core/Log.h"
+#include "views/DefaultPageView.h"
+#include "views/SimWebViewFactory.h"
+#include "views/TorvalineViewController.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+const char *const LogTag = "PhoneUi";
+const char *const OrientationButton = "Orientation";
+
+} // namespace
+
+PhoneUi::PhoneUi(PhoneChrome *owner)
+    : m_owner(owner)
+    , m_contextMenu(new QMenu(this))
+{
+    WriteLog(4, LogTag, "Constructing...\n");
+    auto *closeAction = new QAction(tr(gCloseWebAppText.latin1()), m_contextMenu);
+    m_contextMenu->addAction(closeAction);
+    m_contextMenu->setStyleSheet(gMenuStyleSheet);
+    connect(closeAction, &QAction::triggered, this, &PhoneUi::closeWebAppSlot);
+    setAttribute(Qt::WA_NoSystemBackground);
+    WriteLog(4, LogTag, "Construction complete...\n");
+}
+
+PhoneUi::~PhoneUi()
+{
+    WriteLog(4, LogTag, "Destructing ...\n");
+    if (m_viewController)
+        TorvalineViewController::destroyInstance(false);
+    // The default page view may sit in the skin; it goes first so the skin
+    // does not take it along.
+    delete m_defaultPageView;
+    delete m_deviceSkin;
+    delete m_contextMenu;
+}
+
+void PhoneUi::setDefaultPage(bool defaultPage)
+{
+    m_defaultPage = defaultPage;
+}
+
+void PhoneUi::setDeviceProfile(const QString &skinFile, int mode, int resolution)
+{
+    closeViews();
+    createSkin(skinFile);
+    if (m_defaultPage)
+        createDefaultPageView(mode, resolution);
+    else
+        createWebAppViews(mode, resolution);
+    m_skinFile = skinFile;
+    m_mode = mode;
+    m_resolution = resolution;
+}
+
+void PhoneUi::closeViews()
+{
+    if (m_viewController) {
+        if (QWidget *view = m_viewController->currentView()) {
+            // Popups open on the view close on this event.
+            QTorvalineEvent event(EventViewClose);
+            QCoreApplication::sendEvent(view, &event);
+        }
+        m_viewController->setViewParent(nullptr, Qt::WindowFlags());
+        TorvalineViewController::destroyInstance(true);
+        m_viewController = nullptr;
+    }
+    if (m_deviceSkin) {
+        // The default page view outlives every skin.
+        if (m_defaultPageView)
+            m_defaultPageView->setParent(nullptr);
+        m_deviceSkin->disconnect();
+        m_deviceSkin->deleteLater();
+        m_deviceSkin = nullptr;
+    }
+}
+
+void PhoneUi::createSkin(const QString &skinFile)
+{
+    WriteLog(4, LogTag, "Creating device skin : %s\n", skinFile);
+    DeviceSkinParameters parameters;
+    QString errorMessage;
+    if (!parameters.load(skinFile, &errorMessage)) {
+        WriteLog(1, LogTag, "Reading skin file failed ,ErrorMeesage=%s\n", errorMessage);
+    } else {
+        auto *skin = new DeviceSkin(parameters, this);
+        if (!skin->isValid()) {
+            WriteLog(1, LogTag, "Error creating DeviceSkin..\n");
+            delete skin;
+        } else {
+            m_deviceSkin = skin;
+            if (m_deviceSkin->supportsPortrait())
+                m_deviceSkin->applyPortraitLayout();
+        }
+    }
+    WriteLog(4, LogTag, "DeviceSkin created\n");
+}
+
+void PhoneUi::createDefaultPageView(int mode, int resolution)
+{
+    WriteLog(4, LogTag, "Creating DefaultPageView \n");
+    if (!m_defaultPageView)
+        m_defaultPageView = SimWebViewFactory::createDefaultView(mode, resolution);
+    // Without a skin the phone stays empty: the view waits, hidden, for the next profile.
+    if (m_deviceSkin && m_defaultPageView) {
+        m_defaultPageView->setParent(m_deviceSkin, Qt::SubWindow);
+        m_deviceSkin->setView(m_defaultPageView);
+    }
+    WriteLog(4, LogTag, "DefaultPageView created\n");
+}
+
+void PhoneUi::createWebAppViews(int mode, int resolution)
+{
+    WriteLog(4, LogTag, "Creating WebAppView  \n");
+    // Views without a skin would become windows of their own.
+    if (!m_deviceSkin) {
+        WriteLog(1, LogTag, "No device skin: the phone shows no page\n");
+        return;
+    }
+    if (!m_viewController) {
+        m_viewController = TorvalineViewController::instance();
+        connect(m_viewController, &TorvalineViewController::loadStarted, m_owner, &PhoneChrome::loadStartedSlot);
+        connect(m_viewController, &TorvalineViewController::loadFinished, m_owner, &PhoneChrome::loadFinishedSlot);
+    }
+    m_viewController->createView(mode, resolution);
+    m_viewController->setViewParent(m_deviceSkin, Qt::SubWindow);
+    m_deviceSkin->setView(m_viewController->currentView());
+    connect(m_viewController, &TorvalineViewController::viewChanged, this, &PhoneUi::viewChangedSlot);
+    connect(m_viewController, &TorvalineViewController::showWebInspector, this, &PhoneUi::showWebInspectorSlot);
+    connect(m_viewController, &TorvalineViewController::closeWebApp, this, &PhoneUi::closeWebAppSlot);
+    WriteLog(4, LogTag, "WebAppView created \n");
+}
+
+void PhoneUi::setUrl(const QString &url)
+{
+    WriteLog(4, LogTag, "setUrl %s \n", url);
+    if (m_defaultPage) {
+        if (m_defaultPageView)
+            m_defaultPageView->setUrl(QUrl(url));
+    } else if (m_viewController) {
+        m_viewController->setUrl(url);
+    }
+    WriteLog(4, LogTag, "m_deviceSkin->show()");
+    if (m_deviceSkin)
+        m_deviceSkin->show();
+    WriteLog(4, LogTag, "setUrl complete");
+}
+
+void PhoneUi::setOrientation(int value)
+{
+    if (m_defaultPage) {
+        if (m_deviceSkin)
+            m_deviceSkin->setFloatButtonVisible(QLatin1String(OrientationButton), false);
+        return;
+    }
+    if (m_viewController)
+        m_viewController->setOrientation(value);
+    if (m_deviceSkin)
+        m_deviceSkin->setOrientation(value == 0);
+}
+
+void PhoneUi::reload()
+{
+    if (!m_defaultPage && m_viewController)
+        m_viewController->reload();
+}
+
+QWebPage *PhoneUi::currentPage() const
+{
+    return m_viewController ? m_viewController->currentPage() : nullptr;
+}
+
+void PhoneUi::executeWindowOnUnload()
+{
+    // Only a web app has an unload handler to run; a controller made here
+    // would be a stray one while the default page is shown.
+    if (m_viewController)
+        m_viewController->executeWindowOnUnload();
+}
+
+void PhoneUi::viewChangedSlot(QWidget *view)
+{
+    if (m_deviceSkin)
+        m_deviceSkin->setView(view);
+}
+
+void PhoneUi::showWebInspectorSlot()
+{
+    emit m_owner->showWebInspector();
+}
+
+void PhoneUi::closeWebAppSlot()
+{
+    m_owner->closeWebApp();
+}
+
+void PhoneUi::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_defaultPage)
+        return;
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
+}

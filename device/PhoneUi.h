@@ -1,0 +1,70 @@
+#ifndef PHONEUI_H
+#define PHONEUI_H
+
+#include <QString>
+#include <QWidget>
+
+class DeviceSkin;
+class PhoneChrome;
+class QContextMenuEvent;
+class QMenu;
+class QWebPage;
+class SimWebView;
+class TorvalineViewController;
+
+// The phone screen host: builds the device skin of the current profile and
+// puts the page views into its screen, either the view controller's views
+// of an open web app or, while the default start page is shown, the default
+// page view. It is the only code that creates and destroys the skin and the
+// view controller; its phone frame rebuilds it on every open and every
+// change of the device profile.
+class PhoneUi : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PhoneUi(PhoneChrome *owner);
+    ~PhoneUi() override;
+
+    void setDefaultPage(bool defaultPage);
+    // Drops the old skin and views, then builds the skin of skinFile and the
+    // views of mode and resolution inside it.
+    void setDeviceProfile(const QString &skinFile, int mode, int resolution);
+    void setUrl(const QString &url);
+    // value is 0 for a local web app, which gets the local-preview style.
+    void setOrientation(int value);
+    void reload();
+    QWebPage *currentPage() const;
+    void executeWindowOnUnload();
+
+    DeviceSkin *deviceSkin() const { return m_deviceSkin; }
+    TorvalineViewController *viewController() const { return m_viewController; }
+    SimWebView *defaultPageView() const { return m_defaultPageView; }
+    QMenu *contextMenu() const { return m_contextMenu; }
+
+public slots:
+    void viewChangedSlot(QWidget *view);
+    void showWebInspectorSlot();
+    void closeWebAppSlot();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void closeViews();
+    void createSkin(const QString &skinFile);
+    void createDefaultPageView(int mode, int resolution);
+    void createWebAppViews(int mode, int resolution);
+
+    DeviceSkin *m_deviceSkin = nullptr;
+    TorvalineViewController *m_viewController = nullptr;
+    PhoneChrome *m_owner;
+    bool m_defaultPage = false;
+    SimWebView *m_defaultPageView = nullptr;
+    QMenu *m_contextMenu;
+    QString m_skinFile;
+    int m_mode = 0;
+    int m_resolution = 0;
+};
+
+#endif
