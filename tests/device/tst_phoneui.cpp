@@ -1,0 +1,286 @@
+#include "PhoneFixture.h"
+
+#include "device/DeviceSkin.h"
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
+#include "runtime/BrinWidgetManager.h"
+#include "views/SimWebView.h"
+#include "views/TorvalineViewController.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QtTest>
+
+#include <memory>
+
+class tst_PhoneUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void defaultPageViewOutlivesEverySkin();
+    void rebuildClosesTheShownViewFirst();
+    void contextMenu_data();
+    void contextMenu();
+    void orientation_data();
+    void orientation();
+    void unreadableSkinLeavesAnEmptyPhone_data();
+    void unreadableSkinLeavesAnEmptyPhone();
+    void reloadReachesBothViewsOfAWebApp();
+    void destructionFreesViewsAtOnce();
+
+private:
+    void buildWebApp(const QString &skin, int mode, int resolution);
+    void buildDefaultPage(const QString &skin, int mode, int resolution);
+    PhoneUi *host() const { return m_chrome->phoneUi(); }
+
+    QTemporaryDir m_dir;
+    QString m_pageUrl;
+    std::unique_ptr<PhoneChrome> m_chrome;
+};
+
+void tst_PhoneUi::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString folder = useShippedProgramFiles();
+    QVERIFY(loadConfiguration(folder + QStringLiteral("/settings.xml")));
+    QFile page(m_dir.filePath(QStringLiteral("index.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>page</body></html>");
+    m_pageUrl = QUrl::fromLocalFile(page.fileName()).toString();
+}
+
+void tst_PhoneUi::init()
+{
+    m_chrome.reset(new PhoneChrome);
+}
+
+void tst_PhoneUi::cleanup()
+{
+    m_chrome.reset();
+    QTest::qWait(0);
+}
+
+void tst_PhoneUi::buildWebApp(const QString &skin, int mode, int resolution)
+{
+    host()->setDefaultPage(false);
+    host()->setDeviceProfile(shippedSkin(skin), mode, resolution);
+}
+
+void tst_PhoneUi::buildDefaultPage(const QString &skin, int mode, int resolution)
+{
+    host()->setDefaultPage(true);
+    host()->setDeviceProfile(shippedSkin(skin), mode, resolution);
+}
+
+void tst_PhoneUi::defaultPageViewOutlivesEverySkin()
+{
+    buildDefaultPage(QStringLiteral("vesk_240x320_tt"), 0, 0);
+    host()->setUrl(m_pageUrl);
+    QPointer<SimWebView> defaultView = host()->defaultPageView();
+    QVERIFY(defaultView);
+    QPointer<DeviceSkin> firstSkin = host()->deviceSkin();
+    QCOMPARE(defaultView->parentWidget(), firstSkin.data());
+    QCOMPARE(defaultView->geometry(), skinRecord(shippedSkin(QStringLiteral("vesk_240x320_tt"))).screen);
+    QVERIFY(defaultView->isVisibleTo(host()));
+    QVERIFY(!host()->viewController());
+    QVERIFY(!host()->currentPage());
+
+    buildDefaultPage(QStringLiteral("vesk_320x240_nt"), 1, 1);
+    QCOMPARE(host()->defaultPageView(), defaultView.data());
+    QCOMPARE(defaultView->parentWidget(), host()->deviceSkin());
+    QTRY_VERIFY(firstSkin.isNull());
+    QVERIFY(defaultView);
+
+    // A web app after the default page: the default view leaves the phone,
+    // and the new controller's loads reach the frame once each.
+    QSignalSpy started(m_chrome.get(), &PhoneChrome::loadStartedSignal);
+    QSignalSpy finished(m_chrome.get(), &PhoneChrome::loadFinishedSignal);
+    buildWebApp(QStringLiteral("vesk_240x320_tt"), 0, 0);
+    QVERIFY(!defaultView->parentWidget());
+    QVERIFY(!defaultView->isVisible());
+    QVERIFY(host()->viewController());
+    QCOMPARE(host()->viewController()->currentView()->parentWidget(), host()->deviceSkin());
+    host()->setUrl(m_pageUrl);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(host()->currentPage()->mainFrame()->url().toString(), m_pageUrl);
+
+    // Back on the default page the same view sits in the new skin.
+    buildDefaultPage(QStringLiteral("vesk_240x320_tt"), 0, 0);
+    QVERIFY(!host()->viewController());
+    QCOMPARE(host()->defaultPageView(), defaultView.data());
+    QCOMPARE(defaultView->parentWidget(), host()->deviceSkin());
+}
+
+void tst_PhoneUi::rebuildClosesTheShownViewFirst()
+{
+    buildWebApp(QStringLiteral("vesk_240x320_nt"), 1, 0);
+    TorvalineViewController *controller = host()->viewController();
+    QPointer<SimWebView> shown = controller->currentSimView();
+    QPointer<SimWebView> browser = controller->browserView();
+    EventRecorder shownEvents(shown);
+    EventRecorder browserEvents(browser);
+
+    buildWebApp(QStringLiteral("vesk_240x320_nt"), 1, 0);
+
+    QCOMPARE(shownEvents.types, QList<int>{EventViewClose});
+    QVERIFY(browserEvents.types.isEmpty());
+    QVERIFY(!shown->parentWidget());
+    QVERIFY(!browser->parentWidget());
+    QVERIFY(host()->viewController()->currentView() != shown);
+    QTRY_VERIFY(shown.isNull() && browser.isNull());
+}
+
+void tst_PhoneUi::contextMenu_data()
+{
+    QTest::addColumn<bool>("defaultPage");
+    QTest::newRow("default page shows no menu") << true;
+    QTest::newRow("web app menu closes the web app") << false;
+}
+
+void tst_PhoneUi::contextMenu()
+{
+    QFETCH(bool, defaultPage);
+    host()->setDefaultPage(defaultPage);
+    host()->setDeviceProfile(shippedSkin(QStringLiteral("vesk_240x320_tt")), 0, 0);
+    host()->show();
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), host()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(host(), &event);
+
+    QMenu *menu = host()->contextMenu();
+    QCOMPARE(menu->isVisible(), !defaultPage);
+    if (defaultPage)
+        return;
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Close WebApp"));
+    QSignalSpy opened(BrinWidgetManager::instance(), &WebAppManager::openWidget);
+    menu->actions().first()->trigger();
+    // The frame opened the default start page, which the host now shows.
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(!host()->viewController());
+    QVERIFY(host()->defaultPageView());
+    QCOMPARE(host()->defaultPageView()->parentWidget(), host()->deviceSkin());
+}
+
+void tst_PhoneUi::orientation_data()
+{
+    QTest::addColumn<bool>("defaultPage");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("default page hides the button") << true << 1 << false << "";
+    QTest::newRow("local web app") << false << 0 << true << "local-preview-icon";
+    QTest::newRow("URL web app") << false << 1 << true << "cloud-preview-icon";
+}
+
+void tst_PhoneUi::orientation()
+{
+    QFETCH(bool, defaultPage);
+    QFETCH(int, value);
+    QFETCH(bool, visible);
+    QFETCH(QString, icon);
+
+    // The shipped skin with an "Orientation" float button.
+    const QString shipped = Platform::programFolder() + QStringLiteral("/skins/vesk_240x320_tt/");
+    const QString folder = m_dir.filePath(QStringLiteral("floating"));
+    QDir().mkpath(folder);
+    for (const QString &picture : {QStringLiteral("vesk_240x320_tt_up.png"), QStringLiteral("vesk_240x320_tt_down.png")})
+        QFile::copy(shipped + picture, folder + QLatin1Char('/') + picture);
+    QFile skinFile(folder + QStringLiteral("/floating.skin"));
+    QVERIFY(skinFile.open(QIODevice::WriteOnly));
+    skinFile.write("[SkinFile]\nUp=vesk_240x320_tt_up.png\nDown=vesk_240x320_tt_down.png\n"
+                   "Screen=24 60 240 320\nPortrait=true\nFloatButtons=1\n"
+                   "Orientation 0x1100020 10 10 24 24 bottom right\nAreas=1\n"
+                   "LeftSoft 0x1100004 18 402 93 427\n");
+    skinFile.close();
+
+    host()->setDefaultPage(defaultPage);
+    host()->setDeviceProfile(skinFile.fileName(), 0, 0);
+    host()->setOrientation(value);
+    QVERIFY(host()->deviceSkin());
+    QPushButton *button = nullptr;
+    for (QPushButton *child : host()->deviceSkin()->findChildren<QPushButton *>()) {
+        if (child->objectName().startsWith(QLatin1String("Orientation")))
+            button = child;
+    }
+    QVERIFY(button);
+    QCOMPARE(button->isVisibleTo(host()), visible);
+    if (!defaultPage)
+        QVERIFY2(button->styleSheet().contains(icon), qPrintable(button->styleSheet()));
+}
+
+void tst_PhoneUi::unreadableSkinLeavesAnEmptyPhone_data()
+{
+    QTest::addColumn<bool>("defaultPage");
+    QTest::newRow("default page") << true;
+    QTest::newRow("web app") << false;
+}
+
+void tst_PhoneUi::unreadableSkinLeavesAnEmptyPhone()
+{
+    QFETCH(bool, defaultPage);
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+    host()->setDefaultPage(defaultPage);
+    host()->setDeviceProfile(m_dir.filePath(QStringLiteral("missing/missing.skin")), 0, 0);
+    host()->setOrientation(0);
+    host()->setUrl(m_pageUrl);
+    host()->reload();
+    host()->executeWindowOnUnload();
+
+    QVERIFY(!host()->deviceSkin());
+    QVERIFY(!host()->viewController());
+    QVERIFY(!host()->currentPage());
+    // No page view ends up as a window of its own.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<SimWebView *>(window) || !window->isVisible());
+
+    // The next readable profile builds the phone again.
+    host()->setDeviceProfile(shippedSkin(QStringLiteral("vesk_240x400_ft")), 2, 2);
+    QVERIFY(host()->deviceSkin());
+    QWidget *view = defaultPage ? host()->defaultPageView() : host()->viewController()->currentView();
+    QCOMPARE(view->parentWidget(), host()->deviceSkin());
+}
+
+void tst_PhoneUi::reloadReachesBothViewsOfAWebApp()
+{
+    buildDefaultPage(QStringLiteral("vesk_240x320_tt"), 0, 0);
+    EventRecorder defaultEvents(host()->defaultPageView());
+    host()->reload();
+    QVERIFY(defaultEvents.types.isEmpty());
+
+    buildWebApp(QStringLiteral("vesk_240x320_tt"), 0, 0);
+    EventRecorder appEvents(host()->viewController()->webAppView());
+    EventRecorder browserEvents(host()->viewController()->browserView());
+    host()->reload();
+    QCOMPARE(appEvents.types, QList<int>{EventViewReload});
+    QCOMPARE(browserEvents.types, QList<int>{EventViewReload});
+}
+
+void tst_PhoneUi::destructionFreesViewsAtOnce()
+{
+    buildDefaultPage(QStringLiteral("vesk_240x320_tt"), 0, 0);
+    QPointer<SimWebView> defaultView = host()->defaultPageView();
+    buildWebApp(QStringLiteral("vesk_240x320_tt"), 0, 0);
+    QPointer<TorvalineViewController> controller = host()->viewController();
+    QPointer<DeviceSkin> skin = host()->deviceSkin();
+
+    m_chrome.reset();
+
+    QVERIFY(controller.isNull());
+    QVERIFY(defaultView.isNull());
+    QVERIFY(skin.isNull());
+}
+
+QTEST_MAIN(tst_PhoneUi)
+#include "tst_phoneui.moc"
