@@ -240,7 +240,167 @@ def progress_chunk(x, y):
     return vertical((90, 210, 245, 255), (0, 128, 178, 255), 8)(y)
 
 
+# --- Main toolbar ------------------------------------------------------------
+#
+# The toolbar's title bar is 28 rows; its body, drawn by the style sheet, starts
+# below it. Its side pieces are 5 px wide, so their corners are that round.
+
+TOOLBAR_HEIGHT = 103
+TOOLBAR_BAR = 28
+TOOLBAR_SIDE = 5
+
+
+def toolbar_piece(width, left_edge, right_edge):
+    bar = vertical(BAR(0), BAR(BAR_HEIGHT - 1), TOOLBAR_BAR)
+
+    def pixel(x, y):
+        if y == 0:
+            colour = BAR_LIGHT
+        elif y < TOOLBAR_BAR:
+            colour = bar(y)
+        else:
+            colour = BORDER
+        box_x = x if left_edge else x + TOOLBAR_SIDE
+        box_width = width + (0 if left_edge else TOOLBAR_SIDE) + (0 if right_edge else TOOLBAR_SIDE)
+        return with_alpha(colour, rounded_box(box_x, y, box_width, TOOLBAR_HEIGHT + TOOLBAR_SIDE, TOOLBAR_SIDE))
+    return pixel
+
+
+TASKBAR_HEIGHT = 70
+
+
+def taskbar_face(top, bottom):
+    shade = vertical(top, bottom, TASKBAR_HEIGHT)
+    return lambda x, y: shade(y)
+
+
 # --- Icons -----------------------------------------------------------------
+#
+# Icons are layers of shapes, each a test of whether a point lies inside it;
+# every pixel is sampled 4 x 4 times for smooth edges.
+
+GLYPH = (205, 210, 208, 255)
+GLYPH_DARK = (40, 43, 42, 255)
+SAMPLES = 4
+
+
+def shapes(*layers):
+    """layers: (colour, inside(px, py)) from the bottom up -> pixel(x, y)."""
+    def pixel(x, y):
+        result = (0, 0, 0, 0)
+        for colour, inside in layers:
+            hits = sum(inside(x + (i + 0.5) / SAMPLES, y + (j + 0.5) / SAMPLES)
+                       for i in range(SAMPLES) for j in range(SAMPLES))
+            if hits:
+                result = over(with_alpha(colour, hits / SAMPLES ** 2), result)
+        return result
+    return pixel
+
+
+def disc(cx, cy, radius):
+    return lambda px, py: math.hypot(px - cx, py - cy) <= radius
+
+
+def ring(cx, cy, radius, thickness, start=0, end=360):
+    """A ring, or the part of it from angle `start` to `end` (degrees, clockwise from 3 o'clock)."""
+    def inside(px, py):
+        if abs(math.hypot(px - cx, py - cy) - radius) > thickness / 2:
+            return False
+        angle = math.degrees(math.atan2(py - cy, px - cx)) % 360
+        return (angle - start) % 360 <= (end - start) % 360 or end - start >= 360
+    return inside
+
+
+def line(ax, ay, bx, by, thickness):
+    def inside(px, py):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(px - ax - t * dx, py - ay - t * dy) <= thickness / 2
+    return inside
+
+
+def box(left, top, width, height, radius=0):
+    def inside(px, py):
+        cx = min(max(px, left + radius), left + width - radius)
+        cy = min(max(py, top + radius), top + height - radius)
+        return left <= px <= left + width and top <= py <= top + height and math.hypot(px - cx, py - cy) <= radius
+    return inside
+
+
+def polygon(*points):
+    def inside(px, py):
+        crossings = False
+        for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+            if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+                crossings = not crossings
+        return crossings
+    return inside
+
+
+def minus(first, second):
+    return lambda px, py: first(px, py) and not second(px, py)
+
+
+def window_button(glyph, disc_colour, glyph_colour):
+    """A 20 px round title-bar button with a glyph on it, like the close button."""
+    return shapes((disc_colour, disc(10, 10, 9.5)), (glyph_colour, glyph))
+
+
+MINIMISE = box(5, 9, 10, 2.4, 1)
+HELP = lambda px, py: (ring(10, 7.8, 3.4, 2.4, 180, 90)(px, py) or line(10, 11.2, 10, 13, 2.4)(px, py)
+                       or disc(10, 15.6, 1.4)(px, py))
+
+
+def arrow_head(cx, cy, radius, degrees):
+    """A head on the ring's end at `degrees`, pointing on clockwise."""
+    turn = math.radians(degrees)
+    x, y = cx + radius * math.cos(turn), cy + radius * math.sin(turn)
+    ahead, out = (-math.sin(turn), math.cos(turn)), (math.cos(turn), math.sin(turn))
+    return polygon((x + ahead[0] * 5, y + ahead[1] * 5),
+                   (x + out[0] * 4.5 - ahead[0] * 0.5, y + out[1] * 4.5 - ahead[1] * 0.5),
+                   (x - out[0] * 4.5 - ahead[0] * 0.5, y - out[1] * 4.5 - ahead[1] * 0.5))
+
+
+def gear(cx, cy):
+    def inside(px, py):
+        distance = math.hypot(px - cx, py - cy)
+        angle = math.degrees(math.atan2(py - cy, px - cx)) % 45
+        return 4.5 <= distance <= (13 if 12 <= angle <= 33 else 10)
+    return inside
+
+
+def tilted(inside, cx, cy, degrees):
+    turn = math.radians(degrees)
+
+    def turned(px, py):
+        dx, dy = px - cx, py - cy
+        return inside(cx + dx * math.cos(turn) + dy * math.sin(turn), cy - dx * math.sin(turn) + dy * math.cos(turn))
+    return turned
+
+
+def keyboard_keys(px, py):
+    row = [box(6 + 4 * i, 11, 2.6, 2.6) for i in range(6)] + [box(8 + 4 * i, 15, 2.6, 2.6) for i in range(5)]
+    return any(key(px, py) for key in row) or box(9, 19.5, 14, 2.4)(px, py)
+
+
+TOOLBAR_ICONS = {
+    'i_reload.png': shapes((GLYPH, ring(16, 16, 9, 3.4, 300, 240)), (GLYPH, arrow_head(16, 16, 9, 240))),
+    'i_location.png': shapes((ACCENT, lambda px, py: disc(16, 12, 8)(px, py) or polygon(
+                                  (9.2, 16), (22.8, 16), (16, 29))(px, py)),
+                             (GLYPH, disc(16, 12, 3.2))),
+    'i_keyboard.png': shapes((GLYPH, box(3, 8, 26, 17, 3)), (GLYPH_DARK, box(4.5, 9.5, 23, 14, 2)),
+                             (GLYPH, keyboard_keys)),
+    'i_tools.png': shapes((GLYPH, gear(16, 16))),
+    'i_events.png': shapes((ACCENT, polygon((19, 2), (7, 18), (15, 18), (12, 30), (25, 13), (17, 13), (21, 2)))),
+    'i_properties.png': shapes((GLYPH, ring(13, 13, 8, 3)), (ACCENT, disc(13, 13, 5.4)),
+                               (GLYPH, line(19, 19, 27, 27, 4.5))),
+    'i_accelometer.png': shapes((GLYPH, tilted(box(10, 4, 12, 24, 2.5), 16, 16, 20)),
+                                (ACCENT, tilted(box(12, 7, 8, 15), 16, 16, 20)),
+                                (GLYPH, ring(16, 16, 14, 1.8, 200, 240)),
+                                (GLYPH, ring(16, 16, 14, 1.8, 20, 60))),
+}
+
+
 
 def local_preview(x, y):
     # A desktop screen on its stand: the app runs from this computer.
@@ -268,6 +428,15 @@ def cloud_preview(x, y):
                    coverage(math.hypot(px - 18.5, py - 14) - 3),
                    rounded_box(x - 5, y - 14, 14, 4, 2))
     return with_alpha(blend((236, 240, 242, 255), (0, 140, 190, 255), edge), inside)
+
+
+FOLDER = shapes((GLYPH, polygon((1, 3), (6, 3), (7.5, 5), (15, 5), (15, 14), (1, 14))),
+                (GLYPH_DARK, box(2, 6.5, 12, 6.5)),
+                (GLYPH, polygon((3.5, 8), (16, 8), (13.5, 14), (1, 14))))
+
+# The program's own icon: a phone whose screen glows in the accent colour.
+APPLICATION = shapes((GLYPH_DARK, box(16, 4, 32, 56, 6)), (GLYPH, minus(box(16, 4, 32, 56, 6), box(18, 6, 28, 52, 5))),
+                     (ACCENT, box(20, 12, 24, 36)), (GLYPH, ring(32, 53.5, 2.6, 1.4)), (GLYPH, box(28, 7.5, 8, 1.6, 0.8)))
 
 
 def no_icon(x, y):
@@ -322,8 +491,30 @@ def draw_controls(out):
     save('Progressbar/Progress_blue.png', 8, 8, progress_chunk)
 
 
+def draw_toolbar(out):
+    def save(path, width, height, pixel):
+        write_png(os.path.join(out, path), width, height, pixel)
+
+    save('Window-assets/Mini_Normal.png', 20, 20, window_button(MINIMISE, (150, 150, 150, 255), (255, 255, 255, 255)))
+    save('Window-assets/Mini_Hover.png', 20, 20, window_button(MINIMISE, ACCENT, (255, 255, 255, 255)))
+    save('Window-assets/Mini_Clicked.png', 20, 20, window_button(MINIMISE, (0, 110, 150, 255), (220, 220, 220, 255)))
+    save('Toolbar/toolbar_help.png', 20, 20, window_button(HELP, (150, 150, 150, 255), (255, 255, 255, 255)))
+    save('Toolbar/toolbar_top.png', 8, TOOLBAR_HEIGHT, toolbar_piece(8, False, False))
+    save('Toolbar/toolbar_left.png', TOOLBAR_SIDE, TOOLBAR_HEIGHT, toolbar_piece(TOOLBAR_SIDE, True, False))
+    save('Toolbar/toolbar_right.png', TOOLBAR_SIDE, TOOLBAR_HEIGHT, toolbar_piece(TOOLBAR_SIDE, False, True))
+    save('Taskbar_Buttons/Taskbar_Normal.png', 8, TASKBAR_HEIGHT, taskbar_face((58, 62, 60, 255), (40, 43, 42, 255)))
+    save('Taskbar_Buttons/Taskbar_Hover.png', 8, TASKBAR_HEIGHT, taskbar_face((78, 84, 82, 255), (46, 50, 49, 255)))
+    save('Taskbar_Buttons/Taskbar_clicked.png', 8, TASKBAR_HEIGHT, taskbar_face((26, 28, 27, 255), (46, 49, 48, 255)))
+    save('Taskbar_Buttons/Disabled_Mainbar_button.png', 8, TASKBAR_HEIGHT,
+         taskbar_face((46, 48, 47, 255), (42, 44, 43, 255)))
+    for name, pixel in TOOLBAR_ICONS.items():
+        save('Toolbar/icons/' + name, 32, 32, pixel)
+    save('Toolbar/icons/i_open_16x16.png', 16, 16, FOLDER)
+
+
 def draw_icons(out):
     folder = os.path.join(out, 'icons')
+    write_png(os.path.join(folder, 'Application-Icon.png'), 64, 64, APPLICATION)
     write_png(os.path.join(folder, 'local-preview-icon.png'), 24, 24, local_preview)
     write_png(os.path.join(folder, 'cloud-preview-icon.png'), 24, 24, cloud_preview)
     # The web inspector's window goes without an icon of its own.
@@ -345,6 +536,7 @@ def main():
     draw_popups(out)
     draw_frames(out)
     draw_controls(out)
+    draw_toolbar(out)
     draw_icons(out)
 
 
