@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the small pictures of the simulator's own windows into resources/:
-the phone-screen popups, the frames of the frameless desktop windows, their
-buttons, drop-down lists, radio buttons and progress bars, and a few icons.
-Standard library only; run it again after changing a colour and commit the
-PNGs."""
+"""Draws the small pictures of the simulator's own windows into resources/
+(or the folder given as the argument): the phone-screen popups, the frames of
+the frameless desktop windows, their buttons, drop-down lists, radio buttons
+and progress bars, the main toolbar, and a few icons. Standard library only;
+run it again after changing a colour and commit the PNGs."""
 
 import math
 import os
@@ -347,8 +347,12 @@ def window_button(glyph, disc_colour, glyph_colour):
 
 
 MINIMISE = box(5, 9, 10, 2.4, 1)
-HELP = lambda px, py: (ring(10, 7.8, 3.4, 2.4, 180, 90)(px, py) or line(10, 11.2, 10, 13, 2.4)(px, py)
-                       or disc(10, 15.6, 1.4)(px, py))
+def either(*parts):
+    return lambda px, py: any(part(px, py) for part in parts)
+
+
+# A question mark: a hook, its stem and the dot.
+HELP = either(ring(10, 7.8, 3.4, 2.4, 180, 90), line(10, 11.2, 10, 13, 2.4), disc(10, 15.6, 1.4))
 
 
 def arrow_head(cx, cy, radius, degrees):
@@ -385,8 +389,7 @@ def keyboard_keys(px, py):
 
 TOOLBAR_ICONS = {
     'i_reload.png': shapes((GLYPH, ring(16, 16, 9, 3.4, 300, 240)), (GLYPH, arrow_head(16, 16, 9, 240))),
-    'i_location.png': shapes((ACCENT, lambda px, py: disc(16, 12, 8)(px, py) or polygon(
-                                  (9.2, 16), (22.8, 16), (16, 29))(px, py)),
+    'i_location.png': shapes((ACCENT, either(disc(16, 12, 8), polygon((9.2, 16), (22.8, 16), (16, 29)))),
                              (GLYPH, disc(16, 12, 3.2))),
     'i_keyboard.png': shapes((GLYPH, box(3, 8, 26, 17, 3)), (GLYPH_DARK, box(4.5, 9.5, 23, 14, 2)),
                              (GLYPH, keyboard_keys)),
