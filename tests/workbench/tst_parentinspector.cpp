@@ -77,9 +77,21 @@ void tst_ParentInspector::init()
 
 void tst_ParentInspector::cleanup()
 {
+    // The engine finishes closing a front end in tasks it posts to the event
+    // loop: each step runs them before the next object goes, or a later test
+    // runs them against freed memory.
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    if (m_window)
+        m_window->inspector()->setPage(nullptr);
+    settle();
     m_window.reset();
+    settle();
     qDeleteAll(m_pages);
     m_pages.clear();
+    settle();
     m_folder.reset();
     qunsetenv(gConsoleVariable);
 }
