@@ -4,6 +4,7 @@
 #include "core/PathEnvironment.h"
 #include "core/SimSingleApp.h"
 #include "core/StartupParameters.h"
+#include "device/TorvalineDeviceUi.h"
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QDebug>
@@ -64,6 +65,8 @@ int main(int argc, char *argv[])
     if (app.sendMessage(serializeStartupParameters(*parameters), 5000))
         return 0;
 
+    // The device settings form lives in a layer above the device engine.
+    TorvalineDeviceUi::registerWithEngine();
     TorvalineControlPanel panel(parameters.release());
     app.setActivationWindow(&panel, true);
     if (!panel.isConstructed()) {

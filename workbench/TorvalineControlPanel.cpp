@@ -1,22 +1,72 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include "core/DialogService.h"
+#include "core/KeyboardLauncher.h"
 #include "core/Log.h"
+#include "core/Platform.h"
 #include "core/ProgramConfiguration.h"
+#include "core/SettingsValue.h"
 #include "core/StartupParameters.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineConfiguration.h"
+#include "core/TorvalineDeviceEngine.h"
+#include "engine/debugger/DebugAgent.h"
 #include "runtime/BrinWidgetManager.h"
+#include "runtime/MapLocation.h"
+#include "runtime/TestConnection.h"
+#include "runtime/VeskNetworkAccessManager.h"
+#include "views/CheckboxMessageWindow.h"
+#include "workbench/ChannelWrapper.h"
+#include "workbench/ParentInspector.h"
+#include "workbench/ResMonitorController.h"
+#include "workbench/TorvalineSettings.h"
+#include "workbench/WebInspector.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QWebSettings>
 
 namespace {
 
 const char *const kTag = "TorvalineControlPanel";
 const char *const kActionsTag = "TorvalineControlPanel ";
+const char *const kDialogTag = "TorvalineControlPanel DialogName";
+
+const QString kLastAccessedPathKey = QStringLiteral("lastaccessedpath");
+
+// Delays before a message box that is about to show is brought forward.
+const int kBoxActivationDelay = 10;
+const int kFailedOpenActivationDelay = 100;
+
+const Qt::WindowFlags kToolWindowFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
+
+// The only tab the panel ever lists for a remote debugger.
+const long kTabId = 1;
+
+QRect availableArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QString dialogOpenText()
+{
+    return TorvalineControlPanel::tr("Unable to open a new web app while the current web app has an open dialog. "
+                                     "Please close the dialog and try again.");
+}
 
 } // namespace
 
@@ -34,9 +84,11 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     m_BrinWidgetManager = BrinWidgetManager::instance();
 
     setWindowTitle(tr("Kordane"));
-    m_titleLabel = new QLabel(tr("Kordane"), this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_titleLabel);
+    setupUi(this);
+    setWindowFlags(kToolWindowFlags);
+    setAttribute(Qt::WA_TranslucentBackground);
+    const QRect area = availableArea();
+    move(area.width() / 2 - width() / 2, 30);
 
     if (!loadProgramConfiguration(TorvalineConfiguration::instance())) {
         QCoreApplication::exit(0);
@@ -44,65 +96,622 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
         return;
     }
 
-    connect(m_BrinWidgetManager, &WebAppManager::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
-    connect(m_BrinWidgetManager, &WebAppManager::installationSucceed, m_BrinWidgetManager,
-            &BrinWidgetManager::prepareVeskProperties);
+    setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
+    placeWindows();
 
+    m_reloadPrompt = new CheckboxMessageWindow(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    propertyButton->hide();
+    connectSignals();
+    QCoreApplication::instance()->installEventFilter(this);
+    updateReloadOption();
+    updateReloadStatus();
+    clearButtonFocus();
+    setUpDebugAgent();
+    QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, true);
+
+    if (m_parameters->idePort > 0)
+        initMerrowSimChannel();
     if (m_parameters->fromCommandLine && !doActivateConsoleActions()) {
         m_constructed = false;
         return;
     }
-    if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage())
-        DialogService::warning(nullptr, tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+    if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage()) {
+        showBoxSoon(kBoxActivationDelay);
+        DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+        m_messageBoxPending = false;
+    }
+    resetToolbar(true);
+
+    accelerometerButton->hide();
+    eventsButton->hide();
+    propertyButton->hide();
+    openButton->hide();
+    loadApplicationFonts();
 }
 
 TorvalineControlPanel::~TorvalineControlPanel()
 {
     m_parameters.reset();
+    TorvalineSettings *settings = TorvalineSettings::instance();
+    if (m_location) {
+        disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
+        m_location->deleteLater();
+        m_location = nullptr;
+    }
+    if (m_debugAgent) {
+        disconnect(m_debugAgent, nullptr, this, nullptr);
+        m_debugAgent->deleteLater();
+        m_debugAgent = nullptr;
+    }
+    if (m_networkManager) {
+        m_networkManager->disconnect();
+        m_networkManager->deleteLater();
+        m_networkManager = nullptr;
+    }
+    if (m_inspector) {
+        disconnect(m_inspector, nullptr, this, nullptr);
+        m_inspector->deleteLater();
+        m_inspector = nullptr;
+    }
+    if (m_channel) {
+        WriteLog(4, kTag, "closeMerrowSimChannel \n");
+        m_channel->shutDown();
+        m_channel.reset();
+    }
+    // The settings window lives as long as the process: it must not go with
+    // its parent.
+    if (settings->parentWidget() == this)
+        settings->setParent(nullptr);
     WriteLog(4, kTag, "Destructing...\n");
 }
 
-void TorvalineControlPanel::setTitleBarText(const QString &text)
+void TorvalineControlPanel::placeWindows()
 {
-    m_titleLabel->setText(text);
+    m_inspector = new ParentInspector;
+    connect(m_inspector, &ParentInspector::reload, this, &TorvalineControlPanel::refreshClicked);
+    m_inspector->resize(750, 300);
+    const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                                            : QRect();
+    m_inspector->move(desktop.width() / 2 - m_inspector->width() / 2,
+                      desktop.height() - m_inspector->height() - 50);
+    m_inspector->setParent(this, kToolWindowFlags);
+    m_inspector->setAttribute(Qt::WA_TranslucentBackground);
+    m_inspector->setStyleSheet(QStringLiteral("QWidget{background-image: url(:/Window-assets/tarnsperant.png);}"));
+    // Where the window returns after it was parked out of sight.
+    m_inspector->setSavedPosition(m_inspector->pos());
+
+    TorvalineSettings *settings = TorvalineSettings::instance();
+    settings->setParent(this, kToolWindowFlags);
+    settings->setAttribute(Qt::WA_TranslucentBackground);
+    settings->setInitialAutoUpdateSettings();
 }
 
-bool TorvalineControlPanel::hasOpenDialog()
+void TorvalineControlPanel::connectSignals()
+{
+    connect(deviceButton, &QToolButton::clicked, this, &TorvalineControlPanel::settingsClicked);
+    connect(settingsButton, &QToolButton::clicked, this, &TorvalineControlPanel::networkClicked);
+    connect(keyboardButton, &QToolButton::clicked, this, &TorvalineControlPanel::keyboardClicked);
+    connect(helpButton, &QToolButton::clicked, this, &TorvalineControlPanel::helpClicked);
+    connect(webInspectorButton, &QToolButton::clicked, this, &TorvalineControlPanel::webInspectorClicked);
+    connect(locationButton, &QToolButton::clicked, this, &TorvalineControlPanel::locationClicked);
+    connect(refreshButton, &QToolButton::clicked, this, &TorvalineControlPanel::refreshClicked);
+
+    connect(m_BrinWidgetManager, &WebAppManager::manifestModified, this, &TorvalineControlPanel::setWidgetDirty);
+    connect(m_BrinWidgetManager, &WebAppManager::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
+    connect(m_BrinWidgetManager, &WebAppManager::defaultPageOpened, this,
+            &TorvalineControlPanel::setDefaultPageSettings);
+    connect(m_BrinWidgetManager, &WebAppManager::currentWebAppClosing, this,
+            &TorvalineControlPanel::currentWebAppClosingSlot);
+
+    // Singletons outlive the panel: one connection each, however many
+    // panels a process builds.
+    TorvalineSettings *settings = TorvalineSettings::instance();
+    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
+            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    connect(m_BrinWidgetManager, &WebAppManager::installationSucceed, m_BrinWidgetManager,
+            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
+            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
+    TestConnection::setSettingsOpener([] { TorvalineSettings::instance()->show(); });
+
+    connect(events_close_btn, &QToolButton::clicked, this, &QWidget::close);
+    connect(events_minimize_btn, &QToolButton::clicked, this, &TorvalineControlPanel::minimizeWindow);
+    connect(this, &TorvalineWidget::languageChanged, this, &TorvalineControlPanel::traslateUi);
+    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
+    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
+}
+
+void TorvalineControlPanel::setUpDebugAgent()
+{
+    m_networkManager = new QNetworkAccessManager(this);
+    m_debugAgent = new DebugAgent(m_networkManager, m_parameters->httpPort, m_parameters->chromePort);
+    connect(m_debugAgent, &DebugAgent::startDebuggerRequested, this, &TorvalineControlPanel::startDebugger);
+    connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
+    connect(m_debugAgent, &DebugAgent::listTabsRequested, this, &TorvalineControlPanel::listTabs);
+    connect(m_debugAgent, &DebugAgent::debuggerDisconnected, this, &TorvalineControlPanel::debuggerDisconnected);
+    m_debugAgent->setParent(this);
+    m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
+}
+
+void TorvalineControlPanel::loadApplicationFonts()
+{
+    static const char *const fonts[] = {
+        "Orvel Standard Multi Bold Italic v1.1", "Orvel Standard Multi Bold v2.1",
+        "Orvel Standard Multi Italic v1.1",      "Orvel Standard Multi Light Italic v1.1",
+        "Orvel Standard Multi Light v1.1",       "Orvel Standard Multi v2.1",
+        "Orvel Sans Wide Italic v3.1.ttf",       "Orvel Sans Wide Bold v3.1.ttf",
+        "Orvel Sans Wide BolIta v3.1.TTF",       "Orvel Sans Wide v3.1.ttf",
+    };
+    const QString folder = Platform::programFolder() + QStringLiteral("/eff-content-fonts-1.0/AppFonts/");
+    for (const char *font : fonts) {
+        const QString path = folder + QLatin1String(font);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qDebug() << "error not able to load the file" << path;
+        if (QFontDatabase::addApplicationFont(path) == -1)
+            qDebug() << "error" << path;
+    }
+}
+
+QWidget *TorvalineControlPanel::phoneWindow()
+{
+    return this;
+}
+
+void TorvalineControlPanel::showBoxSoon(int delay)
+{
+    m_messageBoxPending = true;
+    QTimer::singleShot(delay, this, &TorvalineControlPanel::activateMessageBox);
+}
+
+// Window behaviour
+
+void TorvalineControlPanel::minimizeWindow()
+{
+    showMinimized();
+}
+
+void TorvalineControlPanel::moveWindow(const QPoint &start, const QPoint &end)
+{
+    move(frameGeometry().topLeft() + end - start);
+}
+
+void TorvalineControlPanel::activateMessageBox()
+{
+    if (!m_messageBoxPending)
+        return;
+    // The box that was about to show is the active modal window by now.
+    QWidget *box = QApplication::activeModalWidget();
+    if (!box)
+        return;
+    box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+    box->raise();
+    box->activateWindow();
+}
+
+void TorvalineControlPanel::bringToFront()
+{
+    showMinimized();
+    setWindowState(Qt::WindowActive);
+    showNormal();
+}
+
+void TorvalineControlPanel::raiseWindows()
+{
+    if (isActiveWindow())
+        return;
+    setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
+    show();
+    setWindowFlags(kToolWindowFlags);
+    showMinimized();
+    setWindowState(Qt::WindowActive);
+    showNormal();
+}
+
+void TorvalineControlPanel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragPosition = event->globalPos();
+        m_dragging = true;
+    }
+    TorvalineWidget::mousePressEvent(event);
+}
+
+void TorvalineControlPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    TorvalineWidget::mouseReleaseEvent(event);
+}
+
+void TorvalineControlPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        const QRect area = availableArea();
+        const int y = event->globalPos().y();
+        // The title bar must stay reachable below the top of the screen.
+        if (area.top() + 10 < y && y <= area.bottom()) {
+            moveWindow(m_dragPosition, event->globalPos());
+            m_dragPosition = event->globalPos();
+        }
+    }
+    TorvalineWidget::mouseMoveEvent(event);
+}
+
+void TorvalineControlPanel::closeEvent(QCloseEvent *event)
+{
+    if (m_inspector)
+        m_inspector->close();
+    QTimer::singleShot(100, QCoreApplication::instance(), &QCoreApplication::quit);
+    event->accept();
+}
+
+void TorvalineControlPanel::showEvent(QShowEvent *event)
+{
+    TorvalineWidget::showEvent(event);
+}
+
+bool TorvalineControlPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleShortcut(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TorvalineControlPanel::handleShortcut(const QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() == Qt::ControlModifier;
+    const int key = event->key();
+    if (ctrl && key == Qt::Key_F3) {
+        openClicked();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_H) {
+        helpClicked();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_S) {
+        networkClicked();
+        return true;
+    }
+    // The start page has no tools.
+    if (m_BrinWidgetManager->isDefaultPageOpened())
+        return false;
+    if (ctrl && key == Qt::Key_L) {
+        locationClicked();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_D) {
+        settingsClicked();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_K) {
+        if (isTabDisabled(QStringLiteral("keyboardTab")))
+            return false;
+        keyboardClicked();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_I) {
+        webInspectorClicked();
+        return true;
+    }
+    if (key == Qt::Key_F5 || (ctrl && key == Qt::Key_R)) {
+        refreshClicked();
+        return true;
+    }
+    return ctrl && key == Qt::Key_T;
+}
+
+// Toolbar
+
+void TorvalineControlPanel::setTitleBarText(const QString &text)
+{
+    WindowTitle->setText(text);
+    WindowTitleShadow->setText(text);
+}
+
+void TorvalineControlPanel::traslateUi()
+{
+    helpButton->setText(tr("Help"));
+    qDebug() << helpButton->text();
+    repaint();
+}
+
+void TorvalineControlPanel::helpClicked()
+{
+    QUrl url(QStringLiteral("//developer.orvel.com/vesk/web-apps/"));
+    url.setScheme(QStringLiteral("http"));
+    QDesktopServices::openUrl(url);
+}
+
+void TorvalineControlPanel::clearButtonFocus()
+{
+    for (QToolButton *button : {events_close_btn, events_minimize_btn, helpButton, settingsButton, refreshButton,
+                                webInspectorButton, locationButton, keyboardButton, deviceButton})
+        button->setFocusPolicy(Qt::NoFocus);
+}
+
+bool TorvalineControlPanel::isTabDisabled(const QString &tabName) const
+{
+    return TorvalineConfiguration::instance()->isControlTabDisabled(
+        m_BrinWidgetManager->widgetType(), m_BrinWidgetManager->platform(), m_BrinWidgetManager->brinVersion(),
+        tabName);
+}
+
+void TorvalineControlPanel::controlPanelButtonsDisplayDisable(bool disabled)
+{
+    const bool remote = m_inspector && m_inspector->isRemoteDebugging();
+    deviceButton->setDisabled(isTabDisabled(QStringLiteral("deviceTab")) || disabled);
+    keyboardButton->setDisabled(isTabDisabled(QStringLiteral("keyboardTab")));
+    webInspectorButton->setDisabled(isTabDisabled(QStringLiteral("webInspectorTab")) || remote || disabled);
+    eventsButton->setDisabled(isTabDisabled(QStringLiteral("eventTriggersTab")) || disabled);
+    locationButton->setDisabled(isTabDisabled(QStringLiteral("locationTab")) || disabled);
+    accelerometerButton->setDisabled(isTabDisabled(QStringLiteral("accelerometerTab")) || disabled);
+    refreshButton->setDisabled(disabled || remote);
+    propertyButton->setDisabled(isTabDisabled(QStringLiteral("propertyTab")) || disabled);
+    // Platform apps have the location tool from runtime 1.1 on.
+    if (m_BrinWidgetManager->isVeskApp())
+        locationButton->setEnabled(m_BrinWidgetManager->runtimeVersion().toFloat() > 1.0f);
+}
+
+void TorvalineControlPanel::setToolsDisabled()
+{
+    for (QToolButton *button : {deviceButton, keyboardButton, webInspectorButton, eventsButton, locationButton,
+                                accelerometerButton, refreshButton, propertyButton})
+        button->setEnabled(false);
+}
+
+void TorvalineControlPanel::resetToolbar(bool reset)
+{
+    if (reset) {
+        // A reload of a platform app rebuilds the views under the inspector.
+        if (m_inspector && !m_reloading)
+            m_inspector->hide();
+        TorvalineDeviceEngine::instance()->closeDeviceUi();
+        if (m_location)
+            m_location->hide();
+    }
+    if (m_BrinWidgetManager->isDefaultPageOpened())
+        setToolsDisabled();
+    else
+        controlPanelButtonsDisplayDisable(reset);
+}
+
+// Opening web apps
+
+bool TorvalineControlPanel::hasOpenDialog(DialogRule rule)
 {
     const QWidget *modal = QApplication::activeModalWidget();
     if (!modal)
         return false;
     const QString className = QLatin1String(modal->metaObject()->className());
-    return className == QLatin1String("QMessageBox") || className == QLatin1String("QInputDialog");
+    if (className == QLatin1String("QMessageBox"))
+        return true;
+    if (rule == DialogRule::MessageOnly)
+        return false;
+    if (className == QLatin1String("QInputDialog"))
+        return true;
+    if (rule == DialogRule::MessageOrInput)
+        return false;
+    return className.contains(QLatin1String("dialog"), Qt::CaseInsensitive)
+           || className == QLatin1String("CheckboxMessageWindow");
 }
 
 void TorvalineControlPanel::refuse(const QString &text)
 {
+    if (m_refusalShown)
+        return;
+    m_refusalShown = true;
     DialogService::warning(this, QString(), text);
+    m_refusalShown = false;
+}
+
+void TorvalineControlPanel::openDefaultPageOrClose()
+{
+    if (!m_BrinWidgetManager->openDefaultPage())
+        WriteLog(1, kTag, "the default page did not open\n");
+}
+
+void TorvalineControlPanel::reportOpenFailure(int activationDelay)
+{
+    showBoxSoon(activationDelay);
+    DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+    openDefaultPageOrClose();
+    m_messageBoxPending = false;
+}
+
+void TorvalineControlPanel::openClicked()
+{
+    m_BrinWidgetManager->setFeatureDeclared(true);
+    const QVariant stored = settingsValue(kLastAccessedPathKey);
+    if (stored.isValid())
+        m_lastFolder = stored.toString();
+    else
+        setSettingsValue(kLastAccessedPathKey, QString());
+    const QString path = DialogService::getOpenFileName(this, tr("Open Web App"), m_lastFolder,
+                                                        tr("Orvel Web App Files (*.xml)"));
+    openWebAppChecked(path);
+}
+
+bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
+{
+    m_opening = true;
+    if (hasOpenDialog(DialogRule::AnyDialog)) {
+        WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
+        refuse(dialogOpenText());
+        m_opening = false;
+        return false;
+    }
+    if (configPath.isNull()) {
+        m_opening = false;
+        return false;
+    }
+    setSettingsValue(kLastAccessedPathKey, QFileInfo(configPath).absolutePath());
+    m_BrinWidgetManager->setDefaultPageOpened(false);
+    const bool opened = m_BrinWidgetManager->open(configPath, false);
+    if (opened)
+        controlPanelButtonsDisplayDisable(false);
+    else
+        reportOpenFailure(kFailedOpenActivationDelay);
+    m_opening = false;
+    return opened;
+}
+
+bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QString &serverUrl)
+{
+    m_opening = true;
+    if (hasOpenDialog(DialogRule::AnyDialog)) {
+        WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
+        refuse(dialogOpenText());
+        m_opening = false;
+        return false;
+    }
+    if (!m_BrinWidgetManager->isDefaultPageOpened()) {
+        closeInspectorWindow();
+        resetToolbar(true);
+        m_BrinWidgetManager->closeCurrentWidget();
+    }
+    m_BrinWidgetManager->setVeskApp(true);
+    m_BrinWidgetManager->setDefaultPageOpened(false);
+    m_BrinWidgetManager->setLaunchPath(configPath);
+    const bool opened = m_BrinWidgetManager->open(serverUrl, false);
+    raiseWindows();
+    WriteLog(4, kActionsTag, "openWebAppURL  activatePhoneChrome \n");
+    m_opening = false;
+    return opened;
 }
 
 void TorvalineControlPanel::messageReceived(const QString &message)
 {
     m_opening = true;
-    if (hasOpenDialog()) {
-        refuse(tr("Unable to open a new web app while the current web app has an open dialog. "
-                  "Please close the dialog and try again."));
+    if (hasOpenDialog(DialogRule::MessageOrInput)) {
+        refuse(dialogOpenText());
         m_opening = false;
         return;
     }
     qDebug() << "Message from a later instance:" << message;
+    if (m_inspector->isDebuggerConnected()) {
+        refuse(tr("Unable to open a new web app while a debug session is in progress. "
+                  "Please terminate debugging and try again."));
+        m_opening = false;
+        return;
+    }
 
     // Any local process of this user can write to the socket: a text that
     // is not a start-up record leaves the current one as it is.
-    StartupParameters received;
-    if (!parseStartupParameters(message, received)) {
+    auto received = std::make_unique<StartupParameters>();
+    if (!parseStartupParameters(message, *received)) {
         WriteLog(1, kTag, "Ignored a start-up record that cannot be read: %s\n", message);
         m_opening = false;
         return;
     }
-    *m_parameters = received;
+    m_parameters = std::move(received);
+    bringToFront();
     doActivateConsoleActions();
     m_opening = false;
+    // Changes reported while the app opened belong to the app that is gone.
+    m_dirtyFlags = 0;
+}
+
+bool TorvalineControlPanel::doActivateConsoleActions()
+{
+    const StartupParameters &record = *m_parameters;
+    if (record.refresh) {
+        if (isVisible() && !m_BrinWidgetManager->isDefaultPageOpened())
+            refreshClicked();
+        WriteLog(4, kActionsTag, "doActivateConsoleActions refresh;\n");
+    }
+
+    if (record.cloudPreview && m_BrinWidgetManager->isDefaultPageOpened()) {
+        m_BrinWidgetManager->setVeskApp(true);
+        m_BrinWidgetManager->setDefaultPageOpened(false);
+        m_BrinWidgetManager->setLaunchPath(record.webAppPath);
+        m_BrinWidgetManager->open(record.url, false);
+        WriteLog(4, kActionsTag, "doActivateConsoleActions isDefaultPage;\n");
+    } else if (!record.webAppPath.isEmpty()) {
+        const QString fileName = record.url.isEmpty() ? record.webAppPath : record.url;
+        WriteLog(4, kActionsTag, "doActivateConsoleActions filename= %s;\n", fileName);
+        if (record.cloudPreview) {
+            const bool local = !record.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+            m_BrinWidgetManager->setLocalWebApp(local);
+            if (!local)
+                m_BrinWidgetManager->setLaunchPath(record.webAppPath);
+            m_BrinWidgetManager->setVeskApp(true);
+        }
+        closeInspectorWindow();
+        m_lastFolder = QFileInfo(fileName).absolutePath();
+        m_BrinWidgetManager->setDefaultPageOpened(false);
+        if (!m_BrinWidgetManager->open(fileName, false)) {
+            showBoxSoon(kFailedOpenActivationDelay);
+            DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+            m_messageBoxPending = false;
+            WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
+            return false;
+        }
+        controlPanelButtonsDisplayDisable(false);
+        WriteLog(4, kActionsTag, "doActivateConsoleActions open(fileName) ; \n");
+    } else {
+        m_BrinWidgetManager->setLaunchPath(QString());
+        m_parameters->fromCommandLine = false;
+        WriteLog(4, kActionsTag, "doActivateConsoleActions else;\n");
+    }
+
+    if (record.debug) {
+        webInspectorClicked();
+    } else if (record.idePort > 0) {
+        initMerrowSimChannel();
+        WriteLog(4, kActionsTag, "doActivateConsoleActions initMerrowSimChannel merrowport >0; \n");
+    } else {
+        WriteLog(4, kActionsTag, "doActivateConsoleActions merrowport <=0; \n");
+    }
+    return true;
+}
+
+void TorvalineControlPanel::openDefaultWidget()
+{
+    m_inspector->setRemoteDebugging(false);
+    m_BrinWidgetManager->closeCurrentWidget();
+    openDefaultPageOrClose();
+}
+
+void TorvalineControlPanel::setDefaultPageSettings(bool opened)
+{
+    if (opened)
+        resetToolbar(true);
+}
+
+void TorvalineControlPanel::currentWebAppClosingSlot()
+{
+}
+
+void TorvalineControlPanel::closeApp()
+{
+    closeInspectorWindow();
+    resetToolbar(true);
+}
+
+void TorvalineControlPanel::closeInspectorWindow()
+{
+    m_inspector->close();
+    if (!m_inspector->isOnScreen()) {
+        m_inspector->move(m_inspector->savedPosition());
+        m_inspector->setOnScreen(true);
+    }
+}
+
+void TorvalineControlPanel::closeInvalidWebApp()
+{
+    DialogService::information(phoneWindow(), tr("Web app invalid"), tr("The web app is closed because it is invalid."));
+}
+
+bool TorvalineControlPanel::closeCurrentWebApp()
+{
+    return m_BrinWidgetManager->openDefaultPage();
+}
+
+void TorvalineControlPanel::closeWebApp()
+{
+    closeCurrentWebApp();
 }
 
 void TorvalineControlPanel::onActivateControlPanel()
@@ -116,44 +725,298 @@ void TorvalineControlPanel::onActivateControlPanel()
     }
 }
 
-void TorvalineControlPanel::showOpenFailure()
+// File changes and reload
+
+void TorvalineControlPanel::setWidgetDirty(const QString &path)
 {
-    DialogService::warning(nullptr, tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+    const QString manifest = m_BrinWidgetManager->manifestPath();
+    const QString folder = QFileInfo(manifest).absolutePath();
+    m_lastChangedFile = path;
+    if (!(m_dirtyFlags & ManifestChanged)
+        && (path.endsWith(QLatin1String("Info.plist"), Qt::CaseInsensitive)
+            || path.endsWith(QLatin1String("config.xml"), Qt::CaseInsensitive))
+        && path == manifest)
+        m_dirtyFlags |= ManifestChanged;
+    if (!(m_dirtyFlags & PageFileChanged) && path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
+        && path.contains(folder))
+        m_dirtyFlags |= PageFileChanged;
+    if (!(m_dirtyFlags & FolderGone) && !QFileInfo::exists(folder))
+        m_dirtyFlags |= FolderGone;
 }
 
-bool TorvalineControlPanel::doActivateConsoleActions()
+void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
 {
-    const StartupParameters &record = *m_parameters;
-    if (record.cloudPreview && m_BrinWidgetManager->isDefaultPageOpened()) {
-        m_BrinWidgetManager->setVeskApp(true);
-        m_BrinWidgetManager->setDefaultPageOpened(false);
-        m_BrinWidgetManager->setLaunchPath(record.webAppPath);
-        m_BrinWidgetManager->open(record.url, false);
-        WriteLog(4, kActionsTag, "doActivateConsoleActions isDefaultPage;\n");
-        return true;
-    }
-    if (record.webAppPath.isEmpty()) {
-        m_BrinWidgetManager->setLaunchPath(QString());
-        m_parameters->fromCommandLine = false;
-        WriteLog(4, kActionsTag, "doActivateConsoleActions else;\n");
-        return true;
-    }
+    if (m_opening)
+        return;
+    const int flags = m_dirtyFlags;
+    m_dirtyFlags = 0;
+    if (flags == 0 || m_messageBoxPending)
+        return;
 
-    const QString fileName = record.url.isEmpty() ? record.webAppPath : record.url;
-    WriteLog(4, kActionsTag, "doActivateConsoleActions filename= %s;\n", fileName);
-    if (record.cloudPreview) {
-        const bool local = !record.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
-        m_BrinWidgetManager->setLocalWebApp(local);
-        if (!local)
-            m_BrinWidgetManager->setLaunchPath(record.webAppPath);
-        m_BrinWidgetManager->setVeskApp(true);
+    const QString manifest = m_BrinWidgetManager->manifestPath();
+    const QString folder = QFileInfo(manifest).absolutePath();
+    const QFileInfo changed(m_lastChangedFile);
+    const bool exists = changed.exists();
+    const bool several = flags != ManifestChanged && flags != PageFileChanged && flags != FolderGone;
+    if (several && m_lastChangedFile.isEmpty())
+        return;
+
+    showBoxSoon(kBoxActivationDelay);
+    if (flags == FolderGone) {
+        DialogService::information(phoneWindow(), tr("Directory modified"),
+                                   tr("The Web App directory %1 has been Moved/renamed. Closing the Web App")
+                                       .arg(folder));
+        openDefaultPageOrClose();
+    } else if (!exists) {
+        DialogService::warning(phoneWindow(), tr("Error"),
+                               tr("The file %1 is renamed/deleted. Closing the Web App").arg(changed.fileName()));
+        openDefaultPageOrClose();
+    } else {
+        const QString question =
+            several ? tr("Many files have been modified do you want to reload the Web App?")
+                    : tr("The file %1 has been modified do you want to reload the Web App?").arg(changed.fileName());
+        const QMessageBox::StandardButton answer = DialogService::information(
+            phoneWindow(), tr("File modified"), question, QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer == QMessageBox::Ok) {
+            bringToFront();
+            if (flags == ManifestChanged) {
+                m_BrinWidgetManager->setDefaultPageOpened(false);
+                m_BrinWidgetManager->setFeatureDeclared(true);
+                if (!m_BrinWidgetManager->open(m_lastChangedFile, false)) {
+                    if (m_BrinWidgetManager->isVeskApp())
+                        QTimer::singleShot(kBoxActivationDelay, this, &TorvalineControlPanel::activateMessageBox);
+                    else
+                        reportOpenFailure(kBoxActivationDelay);
+                }
+            } else {
+                m_BrinWidgetManager->open(manifest, true);
+            }
+        }
     }
-    m_BrinWidgetManager->setDefaultPageOpened(false);
-    if (!m_BrinWidgetManager->open(fileName, false)) {
-        showOpenFailure();
-        WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
-        return false;
+    m_messageBoxPending = false;
+}
+
+void TorvalineControlPanel::updateReloadOption()
+{
+    const bool ask = TorvalineSettings::instance()->getReloadOption();
+    m_reloadPrompt->setRemember(!ask);
+    m_askReload = ask;
+}
+
+void TorvalineControlPanel::updateReloadStatus()
+{
+    m_reloadPrompt->m_okClicked = TorvalineSettings::instance()->getReloadStatus();
+}
+
+void TorvalineControlPanel::setReloadStatus(bool reload)
+{
+    TorvalineSettings::instance()->setReloadStatus(reload);
+}
+
+bool TorvalineControlPanel::reloadWebApp() const
+{
+    return m_reloadPrompt && m_reloadPrompt->m_okClicked;
+}
+
+bool TorvalineControlPanel::askReloadWebApp()
+{
+    m_reloadPrompt->exec();
+    m_askReload = !m_reloadPrompt->m_remember;
+    TorvalineSettings::instance()->setReloadOption(m_askReload);
+    return m_reloadPrompt->m_okClicked;
+}
+
+void TorvalineControlPanel::reopenCurrentWebApp()
+{
+    m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), false);
+}
+
+void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *controller)
+{
+    connect(this, &TorvalineControlPanel::updateWebAppContents, controller,
+            &ResMonitorController::updateWebAppContentsSlot);
+}
+
+void TorvalineControlPanel::refreshClicked()
+{
+    VeskNetworkAccessManager::instance()->disconnect();
+    if (m_BrinWidgetManager->isVeskApp())
+        m_reloading = true;
+}
+
+// Debugging, inspector and tools
+
+void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
+{
+    qDebug() << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
+    // A plain path has no scheme, and a URL without one names no local file.
+    const QString manifest = m_BrinWidgetManager->manifestPath();
+    const QUrl url = manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
+                                                                                      : QUrl::fromLocalFile(manifest);
+    m_inspector->setRemoteDebugging(true);
+    m_inspector->setDebuggerConnected(true);
+    m_BrinWidgetManager->open(url.toLocalFile(), false);
+    m_debugAgent->debuggerStarted(kTabId, url.toString());
+}
+
+void TorvalineControlPanel::launchTab(const QString &urlText)
+{
+    if (hasOpenDialog(DialogRule::MessageOnly)) {
+        refuse(tr("Unable to start debugging, the current application has an open dialog. "
+                  "Please close the dialog and try again."));
+        return;
     }
-    WriteLog(4, kActionsTag, "doActivateConsoleActions open(fileName) ; \n");
-    return true;
+    const QUrl url(urlText);
+    qDebug() << "TorvalineControlPanel::launchTab" << urlText;
+    qDebug() << "Web App path" << url.toLocalFile() << url.path();
+    m_inspector->close();
+    m_inspector->setRemoteDebugging(true);
+    m_inspector->setDebuggerConnected(true);
+    if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
+        m_BrinWidgetManager->setDefaultPageOpened(false);
+        // Only "file:" URLs name a local file; a "widget:" URL carries the path.
+        m_BrinWidgetManager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
+    }
+    m_debugAgent->tabLaunched(kTabId, urlText);
+}
+
+void TorvalineControlPanel::listTabs()
+{
+    qDebug() << "TorvalineControlPanel::listTabs";
+    QString url = m_BrinWidgetManager->manifestPath();
+    if (!url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        url.prepend(QLatin1String("file://"));
+    DebugTabMap tabs;
+    tabs.insert(kTabId, url);
+    m_debugAgent->tabsListed(tabs);
+}
+
+void TorvalineControlPanel::debuggerDisconnected()
+{
+    qDebug() << "TorvalineControlPanel::debuggerDisconnected";
+    setEnabled(true);
+    if (m_inspector->isRemoteDebugging()) {
+        m_inspector->setRemoteDebugging(false);
+        closeCurrentWebApp();
+    }
+    m_inspector->setDebuggerConnected(false);
+}
+
+void TorvalineControlPanel::startInspector()
+{
+    qDebug() << "TorvalineControlPanel::startInspector";
+    m_inspector->setRemoteDebugging(false);
+}
+
+void TorvalineControlPanel::webInspectorClicked()
+{
+    if (!m_inspector->isRemoteDebugging()) {
+        m_inspector->setVisible(!m_inspector->isVisible());
+        return;
+    }
+    showBoxSoon(kBoxActivationDelay);
+    DialogService::information(phoneWindow(), tr("Web Inspector disabled"),
+                               tr("Web Inspector disabled while debugger connected."));
+    m_messageBoxPending = false;
+}
+
+void TorvalineControlPanel::showWebInspectorSlot()
+{
+    if (!m_inspector->isVisible())
+        webInspectorClicked();
+}
+
+void TorvalineControlPanel::updateWebInspector()
+{
+    if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging()) {
+        m_inspector->show();
+        if (m_inspector->isOnScreen()) {
+            m_inspector->setSavedPosition(m_inspector->pos());
+            m_inspector->move(0, -3000);
+            m_inspector->setOnScreen(false);
+        }
+    } else if (!m_inspector->isOnScreen()) {
+        m_inspector->move(m_inspector->savedPosition());
+        m_inspector->setOnScreen(true);
+    }
+}
+
+void TorvalineControlPanel::resetWebInspector()
+{
+    closeInspectorWindow();
+}
+
+void TorvalineControlPanel::loadStartedSlot()
+{
+    qDebug() << "\nTorvalineControlPanel :: Load Startedslot";
+    resetToolbar(m_BrinWidgetManager->isVeskApp());
+    updateWebInspector();
+}
+
+void TorvalineControlPanel::loadFinishedSlot()
+{
+    m_reloading = false;
+    if (m_BrinWidgetManager->isDefaultPageOpened())
+        setToolsDisabled();
+    else
+        controlPanelButtonsDisplayDisable(false);
+}
+
+void TorvalineControlPanel::locationClicked()
+{
+    if (!locationButton->isEnabled())
+        return;
+    if (!m_location) {
+        m_location = new MapLocation;
+        m_location->loadMap();
+        m_location->setParent(this, Qt::Window | Qt::FramelessWindowHint);
+        m_location->setAttribute(Qt::WA_TranslucentBackground);
+        m_location->show();
+        connect(TorvalineSettings::instance(), &TorvalineSettings::proxychanged, m_location,
+                &MapLocation::refreshProxy);
+        return;
+    }
+    m_location->setVisible(!m_location->isVisible());
+    if (m_location->isVisible())
+        m_location->loadMap();
+}
+
+void TorvalineControlPanel::settingsClicked()
+{
+    TorvalineDeviceEngine::instance()->showDeviceUi(this, kToolWindowFlags);
+}
+
+void TorvalineControlPanel::networkClicked()
+{
+    TorvalineSettings *settings = TorvalineSettings::instance();
+    settings->setVisible(!settings->isVisible());
+}
+
+void TorvalineControlPanel::keyboardClicked()
+{
+    if (keyboardButton->isEnabled())
+        launchOnScreenKeyboard();
+}
+
+void TorvalineControlPanel::showKeyBoardSlot()
+{
+    keyboardClicked();
+}
+
+void TorvalineControlPanel::removeDeviceIDCookie()
+{
+}
+
+void TorvalineControlPanel::initMerrowSimChannel()
+{
+    if (m_channel && m_channelPort == m_parameters->idePort)
+        return;
+    if (m_channel) {
+        WriteLog(4, kTag, "closeMerrowSimChannel \n");
+        m_channel->shutDown();
+        m_channel.reset();
+    }
+    m_channelPort = m_parameters->idePort;
+    m_channel = std::make_unique<ChannelWrapper>(this);
+    m_channel->connectToServer(m_channelPort);
 }

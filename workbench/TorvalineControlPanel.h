@@ -2,23 +2,41 @@
 #define KORDANE_WORKBENCH_TORVALINECONTROLPANEL_H
 
 #include "core/TorvalineWidget.h"
+#include "workbench/IdeChannelPanel.h"
+#include "workbench/ToolbarUi.h"
+
+#include <QPoint>
 
 #include <memory>
 
 class BrinWidgetManager;
-class QLabel;
+class ChannelWrapper;
+class CheckboxMessageWindow;
+class DebugAgent;
+class MapLocation;
+class ParentInspector;
+class QNetworkAccessManager;
 class StorageManager;
 struct StartupParameters;
 
-// The simulator's main window. Built once by start-up from the start-up
-// record, which it owns from then on; it loads the configuration, opens the
-// web app the record names (or else the default start page) and applies the
-// record of every later instance of the program.
-class TorvalineControlPanel : public TorvalineWidget
+// The simulator's main window: a frameless toolbar that owns the inspector
+// window, the location window, the debug agent, the IDE channel and the
+// reload prompt. Built once by start-up from the start-up record, which it
+// owns from then on; it loads the configuration, opens the web app the
+// record names (or else the default start page), applies the record of every
+// later instance of the program and catches the application's shortcuts.
+class TorvalineControlPanel : public TorvalineWidget, public Ui::Toolbar, public IdeChannelPanel
 {
     Q_OBJECT
 
 public:
+    // Which modal windows count as an open dialog that an open must not
+    // replace: each road into the panel has its own rule.
+    enum class DialogRule { AnyDialog, MessageOrInput, MessageOnly };
+
+    // Dirty flags of the open web app's files.
+    enum DirtyFlag { ManifestChanged = 1, PageFileChanged = 2, FolderGone = 8 };
+
     explicit TorvalineControlPanel(StartupParameters *parameters, QWidget *parent = nullptr);
     ~TorvalineControlPanel() override;
 
@@ -27,28 +45,129 @@ public:
     bool isConstructed() const { return m_constructed; }
     const StartupParameters &startupParameters() const { return *m_parameters; }
 
+    ParentInspector *inspectorWindow() const { return m_inspector; }
+    MapLocation *locationWindow() const { return m_location; }
+    DebugAgent *debugAgent() const { return m_debugAgent; }
+    ChannelWrapper *ideChannel() const { return m_channel.get(); }
+    CheckboxMessageWindow *reloadPrompt() const { return m_reloadPrompt; }
+    int dirtyFlags() const { return m_dirtyFlags; }
+    bool isOpening() const { return m_opening; }
+    bool isReloading() const { return m_reloading; }
+
+    // The application's active modal window counts as an open dialog.
+    static bool hasOpenDialog(DialogRule rule);
+
+    void bringToFront() override;
+    void raiseWindows();
+    void resetToolbar(bool reset);
+    void clearButtonFocus();
+    bool doActivateConsoleActions();
+    void initMerrowSimChannel();
+    bool askReloadWebApp() override;
+    bool closeCurrentWebApp();
+
+    // The IDE channel's view of the panel.
+    void setOpening(bool opening) override { m_opening = opening; }
+    bool openWebAppChecked(const QString &configPath) override;
+    bool openWebAppUrl(const QString &configPath, const QString &serverUrl) override;
+    void closeWebApp() override;
+    void closeInvalidWebApp() override;
+    bool isAskReload() const override { return m_askReload; }
+    bool reloadWebApp() const override;
+    void reopenCurrentWebApp() override;
+    void connectUpdateWebAppContents(ResMonitorController *controller) override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void updateWebAppContents(const QString &manifestPath);
 
 public slots:
+    void openClicked();
+    void locationClicked();
+    void refreshClicked() override;
+    void settingsClicked();
+    void networkClicked();
+    void helpClicked();
+    void keyboardClicked();
+    void webInspectorClicked() override;
+    void updateWebInspector();
     void setTitleBarText(const QString &text);
+    void setDefaultPageSettings(bool opened);
+    void startInspector();
+    void startDebugger(const QString &inspectorUrl);
+    void launchTab(const QString &url);
+    void debuggerDisconnected();
+    void openDefaultWidget();
+    void minimizeWindow();
+    void removeDeviceIDCookie();
+    void resetWebInspector();
+    void updateReloadOption();
+    void updateReloadStatus();
+    void setReloadStatus(bool reload) override;
+    void closeApp();
+    void loadStartedSlot();
+    void loadFinishedSlot();
+    void setWidgetDirty(const QString &path);
+    void moveWindow(const QPoint &start, const QPoint &end);
     // A later instance's start-up record in its text form.
     void messageReceived(const QString &message);
+    void listTabs();
+    void traslateUi();
+    void activateMessageBox();
+    void showKeyBoardSlot();
+    void showWebInspectorSlot();
+    void controlPanelButtonsDisplayDisable(bool disabled);
+    void displayPopupMessageBoxWhenDirtyAndNoPreviewing();
+    void currentWebAppClosingSlot();
     void onActivateControlPanel();
 
-private:
-    bool doActivateConsoleActions();
-    // True when the active modal window is a message box or an input dialog.
-    static bool hasOpenDialog();
-    void refuse(const QString &text);
-    void showOpenFailure();
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
+private:
+    bool handleShortcut(const QKeyEvent *event);
+    // Shows the panel's refusal unless one is already up.
+    void refuse(const QString &text);
+    // The user is told that the app did not open; then the default page,
+    // and the phone closes when even that fails.
+    void reportOpenFailure(int activationDelay);
+    void openDefaultPageOrClose();
+    QWidget *phoneWindow();
+    void showBoxSoon(int delay);
+    void closeInspectorWindow();
+    void setToolsDisabled();
+    bool isTabDisabled(const QString &tabName) const;
+    void placeWindows();
+    void connectSignals();
+    void setUpDebugAgent();
+    static void loadApplicationFonts();
+
+    ParentInspector *m_inspector = nullptr;
+    QString m_lastFolder;
+    int m_dirtyFlags = 0;
     std::unique_ptr<StartupParameters> m_parameters;
+    DebugAgent *m_debugAgent = nullptr;
+    std::unique_ptr<ChannelWrapper> m_channel;
+    int m_channelPort = 0;
+    bool m_constructed = true;
+    bool m_dragging = false;
+    QPoint m_dragPosition;
+    MapLocation *m_location = nullptr;
+    bool m_messageBoxPending = false;
+    bool m_refusalShown = false;
     StorageManager *m_storage = nullptr;
     BrinWidgetManager *m_BrinWidgetManager = nullptr;
-    QLabel *m_titleLabel = nullptr;
-    bool m_constructed = true;
+    bool m_reloading = false;
+    QNetworkAccessManager *m_networkManager = nullptr;
     bool m_opening = false;
+    QString m_lastChangedFile;
+    bool m_askReload = true;
+    CheckboxMessageWindow *m_reloadPrompt = nullptr;
 };
 
 #endif
