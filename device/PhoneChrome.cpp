@@ -223,11 +223,16 @@ QList<QNetworkCookie> PhoneChrome::pageCookies(const char *heading, const char *
     return cookies;
 }
 
-void PhoneChrome::setDeviceIDCookie()
+CookieJar *PhoneChrome::persistentJar()
 {
     if (!m_cookieJar)
         m_cookieJar = new CookieJar(Platform::dataFolder(), this);
-    const QList<QNetworkCookie> cookies = m_cookieJar->cookiesForUrl(QUrl(m_url));
+    return m_cookieJar;
+}
+
+void PhoneChrome::setDeviceIDCookie()
+{
+    const QList<QNetworkCookie> cookies = persistentJar()->cookiesForUrl(QUrl(m_url));
     qDebug().noquote() << QString(60, QLatin1Char('='));
     qDebug() << "setDeviceIDCookie cookie list to send for url:" << m_url;
     for (const QNetworkCookie &cookie : cookies)
@@ -242,8 +247,8 @@ void PhoneChrome::storeDeviceIDState()
     if (m_storage)
         m_storage->set(TorvalineDeviceEngine::instance()->settingsTable(), QString(gHasDeviceIdKey), hasDeviceID());
     QNetworkCookieJar *pageJar = pageCookieJar();
-    if (m_cookieJar && pageJar) {
-        m_cookieJar->mergeFrom(pageJar);
+    if (pageJar) {
+        persistentJar()->mergeFrom(pageJar);
         m_cookieJar->save();
     }
 }
@@ -257,8 +262,8 @@ bool PhoneChrome::hasDeviceID()
 
 void PhoneChrome::removeDeviceIDCookie()
 {
-    if (m_cookieJar)
-        m_cookieJar->clear();
+    // The file of an earlier run goes too, even before this run's first load.
+    persistentJar()->clear();
     const QList<QNetworkCookie> cookies = pageCookies("getDeviceIDCookie cookie list to send for url:", nullptr);
     const auto found = std::find_if(cookies.cbegin(), cookies.cend(), isDeviceIdCookie);
     // Only that cookie goes: the page keeps its other cookies, of every site.

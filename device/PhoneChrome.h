@@ -71,6 +71,8 @@ public slots:
     void beforeSettingsChangedSlot(bool reload);
 
 private:
+    // Created on first use on the file "cookies.ini" of the data folder.
+    CookieJar *persistentJar();
     // The page's own cookie jar; null while no web app page is shown.
     QNetworkCookieJar *pageCookieJar() const;
     // The page jar's cookies for the URL, written to the debug stream,

@@ -69,6 +69,7 @@ private slots:
     void skinTokenReplacedCaseSensitively();
     void deviceIdCookieTravelsThroughThePersistentJar();
     void removeDeviceIdCookie();
+    void removeDeviceIdCookieBeforeAnyLoad();
     void closeWebAppRunsUnloadAndShowsDefaultPage();
     void closePhoneRunsUnloadAndCloses();
 
@@ -417,6 +418,27 @@ void tst_PhoneChrome::removeDeviceIdCookie()
     m_chrome->removeDeviceIDCookie();
     QVERIFY(!m_chrome->hasDeviceID());
     QCOMPARE(cookieNames(pageJar()->cookiesForUrl(url)), QStringList{"other"});
+}
+
+void tst_PhoneChrome::removeDeviceIdCookieBeforeAnyLoad()
+{
+    const QUrl url = m_http.url();
+    {
+        // A device ID kept by an earlier run.
+        CookieJar earlier(Platform::dataFolder());
+        QNetworkCookie id("Halvern-Device-Id", "old");
+        id.setExpirationDate(QDateTime::currentDateTimeUtc().addYears(1));
+        QNetworkCookieJar page;
+        QVERIFY(page.setCookiesFromUrl({id}, url));
+        earlier.mergeFrom(&page);
+        earlier.save();
+        QVERIFY(QFile::exists(earlier.cookieFilePath()));
+    }
+
+    m_chrome->removeDeviceIDCookie();
+
+    QVERIFY(!QFile::exists(Platform::dataFolder() + QStringLiteral("cookies.ini")));
+    QVERIFY(m_chrome->persistentCookieJar()->cookiesForUrl(url).isEmpty());
 }
 
 void tst_PhoneChrome::closeWebAppRunsUnloadAndShowsDefaultPage()
