@@ -10,6 +10,8 @@
 #include "core/StorageManager.h"
 #include "core/TorvalineConfiguration.h"
 #include "core/TorvalineDeviceEngine.h"
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
 #include "engine/debugger/DebugAgent.h"
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/MapLocation.h"
@@ -96,7 +98,11 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
         return;
     }
 
+    createPhone();
+    phoneWindow()->move(area.width() / 2 - m_phone->width() / 4, height() + 30);
+    m_phone->setPhoneParent(this, kToolWindowFlags);
     setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
+    phoneWindow()->hide();
     placeWindows();
 
     m_reloadPrompt = new CheckboxMessageWindow(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
@@ -119,6 +125,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
         showBoxSoon(kBoxActivationDelay);
         DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
         m_messageBoxPending = false;
+        closePhone();
     }
     resetToolbar(true);
 
@@ -153,6 +160,12 @@ TorvalineControlPanel::~TorvalineControlPanel()
         m_inspector->deleteLater();
         m_inspector = nullptr;
     }
+    if (m_phone) {
+        disconnect(m_phone, nullptr, this, nullptr);
+        disconnect(m_phone, nullptr, settings, nullptr);
+        m_phone->deleteLater();
+        m_phone = nullptr;
+    }
     if (m_channel) {
         WriteLog(4, kTag, "closeMerrowSimChannel \n");
         m_channel->shutDown();
@@ -163,6 +176,19 @@ TorvalineControlPanel::~TorvalineControlPanel()
     if (settings->parentWidget() == this)
         settings->setParent(nullptr);
     WriteLog(4, kTag, "Destructing...\n");
+}
+
+void TorvalineControlPanel::createPhone()
+{
+    m_phone = new PhoneChrome;
+    connect(m_phone, &PhoneChrome::loadStartedSignal, this, &TorvalineControlPanel::loadStartedSlot);
+    connect(m_phone, &PhoneChrome::loadFinishedSignal, this, &TorvalineControlPanel::loadFinishedSlot);
+    connect(m_phone, &PhoneChrome::showControlPanel, this, &QWidget::showNormal);
+    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, TorvalineSettings::instance(),
+            &TorvalineSettings::downloadVeskConfigXML);
+    connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
+    connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
+    connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
 }
 
 void TorvalineControlPanel::placeWindows()
@@ -253,9 +279,19 @@ void TorvalineControlPanel::loadApplicationFonts()
     }
 }
 
-QWidget *TorvalineControlPanel::phoneWindow()
+QWidget *TorvalineControlPanel::phoneWindow() const
 {
-    return this;
+    // The host lives as long as the frame, unless it was torn down first.
+    if (PhoneUi *phone = m_phone->phoneUi())
+        return phone;
+    return m_phone;
+}
+
+void TorvalineControlPanel::closePhone()
+{
+    m_phone->closePhone();
+    // The phone window left the frame for the panel: it closes on its own.
+    phoneWindow()->close();
 }
 
 void TorvalineControlPanel::showBoxSoon(int delay)
@@ -294,18 +330,32 @@ void TorvalineControlPanel::bringToFront()
     showMinimized();
     setWindowState(Qt::WindowActive);
     showNormal();
+    QWidget *phone = phoneWindow();
+    phone->setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
+    phone->show();
+    phone->setWindowFlags(kToolWindowFlags);
+    phone->show();
 }
 
 void TorvalineControlPanel::raiseWindows()
 {
-    if (isActiveWindow())
+    if (!isActiveWindow()) {
+        setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
+        show();
+        setWindowFlags(kToolWindowFlags);
+        showMinimized();
+        setWindowState(Qt::WindowActive);
+        showNormal();
+    }
+    QWidget *phone = phoneWindow();
+    if (phone->isActiveWindow())
         return;
-    setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
-    show();
-    setWindowFlags(kToolWindowFlags);
-    showMinimized();
-    setWindowState(Qt::WindowActive);
-    showNormal();
+    phone->setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
+    phone->show();
+    phone->setWindowFlags(kToolWindowFlags);
+    phone->showMinimized();
+    phone->setWindowState(Qt::WindowActive);
+    phone->showNormal();
 }
 
 void TorvalineControlPanel::mousePressEvent(QMouseEvent *event)
@@ -340,6 +390,7 @@ void TorvalineControlPanel::mouseMoveEvent(QMouseEvent *event)
 
 void TorvalineControlPanel::closeEvent(QCloseEvent *event)
 {
+    closePhone();
     if (m_inspector)
         m_inspector->close();
     QTimer::singleShot(100, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -348,6 +399,7 @@ void TorvalineControlPanel::closeEvent(QCloseEvent *event)
 
 void TorvalineControlPanel::showEvent(QShowEvent *event)
 {
+    phoneWindow()->show();
     TorvalineWidget::showEvent(event);
 }
 
@@ -396,6 +448,8 @@ bool TorvalineControlPanel::handleShortcut(const QKeyEvent *event)
         return true;
     }
     if (key == Qt::Key_F5 || (ctrl && key == Qt::Key_R)) {
+        if (!phoneWindow()->isActiveWindow())
+            return false;
         refreshClicked();
         return true;
     }
@@ -509,7 +563,7 @@ void TorvalineControlPanel::refuse(const QString &text)
 void TorvalineControlPanel::openDefaultPageOrClose()
 {
     if (!m_BrinWidgetManager->openDefaultPage())
-        WriteLog(1, kTag, "the default page did not open\n");
+        closePhone();
 }
 
 void TorvalineControlPanel::reportOpenFailure(int activationDelay)
@@ -617,7 +671,7 @@ bool TorvalineControlPanel::doActivateConsoleActions()
 {
     const StartupParameters &record = *m_parameters;
     if (record.refresh) {
-        if (isVisible() && !m_BrinWidgetManager->isDefaultPageOpened())
+        if (phoneWindow()->isVisible() && !m_BrinWidgetManager->isDefaultPageOpened())
             refreshClicked();
         WriteLog(4, kActionsTag, "doActivateConsoleActions refresh;\n");
     }
@@ -645,6 +699,7 @@ bool TorvalineControlPanel::doActivateConsoleActions()
             showBoxSoon(kFailedOpenActivationDelay);
             DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
             m_messageBoxPending = false;
+            closePhone();
             WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
             return false;
         }
@@ -669,6 +724,8 @@ bool TorvalineControlPanel::doActivateConsoleActions()
 
 void TorvalineControlPanel::openDefaultWidget()
 {
+    if (m_phone->currentPage())
+        return;
     m_inspector->setRemoteDebugging(false);
     m_BrinWidgetManager->closeCurrentWidget();
     openDefaultPageOrClose();
@@ -682,6 +739,7 @@ void TorvalineControlPanel::setDefaultPageSettings(bool opened)
 
 void TorvalineControlPanel::currentWebAppClosingSlot()
 {
+    m_phone->executeWindowOnUnload();
 }
 
 void TorvalineControlPanel::closeApp()
@@ -706,7 +764,7 @@ void TorvalineControlPanel::closeInvalidWebApp()
 
 bool TorvalineControlPanel::closeCurrentWebApp()
 {
-    return m_BrinWidgetManager->openDefaultPage();
+    return m_phone->closeWebApp();
 }
 
 void TorvalineControlPanel::closeWebApp()
@@ -842,6 +900,7 @@ void TorvalineControlPanel::refreshClicked()
     VeskNetworkAccessManager::instance()->disconnect();
     if (m_BrinWidgetManager->isVeskApp())
         m_reloading = true;
+    m_phone->reload(true);
 }
 
 // Debugging, inspector and tools
@@ -928,6 +987,7 @@ void TorvalineControlPanel::showWebInspectorSlot()
 
 void TorvalineControlPanel::updateWebInspector()
 {
+    m_inspector->setPage(m_phone->currentPage());
     if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging()) {
         m_inspector->show();
         if (m_inspector->isOnScreen()) {
@@ -950,6 +1010,15 @@ void TorvalineControlPanel::loadStartedSlot()
 {
     qDebug() << "\nTorvalineControlPanel :: Load Startedslot";
     resetToolbar(m_BrinWidgetManager->isVeskApp());
+    if (m_location && !m_BrinWidgetManager->isDefaultPageOpened()) {
+        QWebPage *page = m_phone->currentPage();
+        if (m_location->webPage() != page) {
+            m_location->setTorvalineWebPage(page);
+            m_location->refreshProxy();
+        } else {
+            m_location->gotoMyMapLocation();
+        }
+    }
     updateWebInspector();
 }
 
@@ -968,6 +1037,7 @@ void TorvalineControlPanel::locationClicked()
         return;
     if (!m_location) {
         m_location = new MapLocation;
+        m_location->setTorvalineWebPage(m_phone->currentPage());
         m_location->loadMap();
         m_location->setParent(this, Qt::Window | Qt::FramelessWindowHint);
         m_location->setAttribute(Qt::WA_TranslucentBackground);
@@ -1005,6 +1075,8 @@ void TorvalineControlPanel::showKeyBoardSlot()
 
 void TorvalineControlPanel::removeDeviceIDCookie()
 {
+    if (m_phone)
+        m_phone->removeDeviceIDCookie();
 }
 
 void TorvalineControlPanel::initMerrowSimChannel()

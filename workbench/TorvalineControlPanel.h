@@ -15,6 +15,7 @@ class CheckboxMessageWindow;
 class DebugAgent;
 class MapLocation;
 class ParentInspector;
+class PhoneChrome;
 class QNetworkAccessManager;
 class StorageManager;
 struct StartupParameters;
@@ -46,6 +47,7 @@ public:
     const StartupParameters &startupParameters() const { return *m_parameters; }
 
     ParentInspector *inspectorWindow() const { return m_inspector; }
+    PhoneChrome *phoneChrome() const { return m_phone; }
     MapLocation *locationWindow() const { return m_location; }
     DebugAgent *debugAgent() const { return m_debugAgent; }
     ChannelWrapper *ideChannel() const { return m_channel.get(); }
@@ -137,7 +139,11 @@ private:
     // and the phone closes when even that fails.
     void reportOpenFailure(int activationDelay);
     void openDefaultPageOrClose();
-    QWidget *phoneWindow();
+    // The window of the phone that the phone frame holds.
+    QWidget *phoneWindow() const;
+    // Runs the page's unload handler and closes the phone window.
+    void closePhone();
+    void createPhone();
     void showBoxSoon(int delay);
     void closeInspectorWindow();
     void setToolsDisabled();
@@ -149,6 +155,7 @@ private:
 
     ParentInspector *m_inspector = nullptr;
     QString m_lastFolder;
+    PhoneChrome *m_phone = nullptr;
     int m_dirtyFlags = 0;
     std::unique_ptr<StartupParameters> m_parameters;
     DebugAgent *m_debugAgent = nullptr;

@@ -5,8 +5,11 @@
 #include "core/SettingsValue.h"
 #include "core/StartupParameters.h"
 #include "core/StorageManager.h"
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
 #include "engine/debugger/DebugAgent.h"
 #include "runtime/BrinWidgetManager.h"
+#include "runtime/MapLocation.h"
 #include "views/CheckboxMessageWindow.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/TorvalineControlPanel.h"
@@ -121,6 +124,9 @@ private slots:
     void remoteDebuggingSession();
     void inspectorToggles();
     void ideChannelStartsOncePerPort();
+    void missingDefaultPageClosesThePhone();
+    void reloadKeysNeedThePhone();
+    void locationWindowIsMadeOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -483,6 +489,8 @@ void tst_TorvalineControlPanel::shortcuts_data()
         << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << false << vesk << false << QString()
         << false;
     QTest::newRow("Ctrl+T is swallowed") << int(Qt::Key_T) << ctrl << false << vesk << true << QString() << false;
+    QTest::newRow("F5 while the phone is not active")
+        << int(Qt::Key_F5) << 0 << false << vesk << false << QString() << false;
     QTest::newRow("plain key") << int(Qt::Key_A) << 0 << false << vesk << false << QString() << false;
 }
 
@@ -566,9 +574,12 @@ void tst_TorvalineControlPanel::closingQuitsTheApplication()
     ScriptedDialogs dialogs;
     TorvalineControlPanel panel(freshRecord());
     panel.show();
+    QWidget *phone = panel.phoneChrome()->phoneUi();
+    QVERIFY(phone->isVisible());
     panel.inspectorWindow()->show();
     panel.close();
     QVERIFY(!panel.inspectorWindow()->isVisible());
+    QVERIFY(!phone->isVisible());
 
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
@@ -886,6 +897,81 @@ void tst_TorvalineControlPanel::ideChannelStartsOncePerPort()
     panel.messageReceived(serializeStartupParameters(sent));
     QVERIFY(second.waitForNewConnection(5000));
     QVERIFY(panel.ideChannel());
+}
+
+void tst_TorvalineControlPanel::missingDefaultPageClosesThePhone()
+{
+    // The program's files without the start page.
+    const QString program = m_dir.filePath(QStringLiteral("noStartPage"));
+    QVERIFY(QDir().mkpath(program));
+    for (const QString &entry : QDir(m_programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry != QLatin1String("RecentFiles"))
+            QVERIFY(QFile::link(m_programFolder + QLatin1Char('/') + entry, program + QLatin1Char('/') + entry));
+    }
+    Platform::setProgramFolder(program);
+    BrinWidgetManager::instance()->setManifestPath(QString());
+
+    ScriptedDialogs dialogs;
+    TorvalineControlPanel panel(freshRecord());
+    QVERIFY(panel.isConstructed());
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("Error"));
+    QCOMPARE(dialogs.requests().at(0).text, QStringLiteral("Invalid Web App"));
+    QVERIFY(!panel.phoneChrome()->phoneUi()->isVisible());
+}
+
+void tst_TorvalineControlPanel::reloadKeysNeedThePhone()
+{
+    ScriptedDialogs dialogs;
+    TorvalineControlPanel panel(freshRecord());
+    QVERIFY(panel.openWebAppChecked(writeDemoWebApp(m_dir.filePath(QStringLiteral("reloaded")))));
+    BrinWidgetManager::instance()->setVeskApp(true);
+    panel.show();
+    QWidget *phone = panel.phoneChrome()->phoneUi();
+
+    KeyRecorder recorder;
+    recorder.show();
+    QApplication::setActiveWindow(&recorder);
+    QTRY_VERIFY(recorder.isActiveWindow());
+    QTest::keyClick(&recorder, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(recorder.keys.contains(Qt::Key_R));
+    QVERIFY(!panel.isReloading());
+
+    QApplication::setActiveWindow(phone);
+    QTRY_VERIFY(phone->isActiveWindow());
+    QTest::keyClick(phone, Qt::Key_F5);
+    const bool reloading = panel.isReloading();
+    BrinWidgetManager::instance()->setVeskApp(false);
+    QVERIFY(reloading);
+}
+
+void tst_TorvalineControlPanel::locationWindowIsMadeOnce()
+{
+    ScriptedDialogs dialogs;
+    TorvalineControlPanel panel(freshRecord());
+    QVERIFY(panel.openWebAppChecked(writeDemoWebApp(m_dir.filePath(QStringLiteral("located")))));
+    QVERIFY(panel.locationButton->isEnabled());
+
+    panel.locationClicked();
+    MapLocation *location = panel.locationWindow();
+    QVERIFY(location);
+    QVERIFY(location->isVisible());
+    QCOMPARE(location->parentWidget(), &panel);
+    QCOMPARE(location->webPage(), panel.phoneChrome()->currentPage());
+
+    panel.locationClicked();
+    QVERIFY(!location->isVisible());
+    KeyRecorder recorder;
+    recorder.show();
+    QTest::keyClick(&recorder, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(panel.locationWindow(), location);
+    QVERIFY(location->isVisible());
+    QVERIFY(!recorder.keys.contains(Qt::Key_L));
+
+    // Switched off, the button and the shortcut leave the window alone.
+    panel.locationButton->setEnabled(false);
+    panel.locationClicked();
+    QVERIFY(location->isVisible());
 }
 
 QTEST_MAIN(tst_TorvalineControlPanel)
