@@ -131,7 +131,6 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     accelerometerButton->hide();
     eventsButton->hide();
-    propertyButton->hide();
     openButton->hide();
     loadApplicationFonts();
 }
@@ -781,6 +780,10 @@ void TorvalineControlPanel::onActivateControlPanel()
         emit updateWebAppContents(m_BrinWidgetManager->manifestPath());
         WriteLog(4, kActionsTag, "onActivateControlPanel emit updateWebAppContents \n");
     }
+    // Back from editing the app's files: without an IDE, which reports its
+    // own changes, the changes the file watcher saw are offered now.
+    if (!m_channel)
+        displayPopupMessageBoxWhenDirtyAndNoPreviewing();
 }
 
 // File changes and reload

@@ -115,6 +115,7 @@ private slots:
     void changePrompts_data();
     void changePrompts();
     void changesWhileOpeningWait();
+    void changesOfferedOnActivation();
     void reloadPromptFollowsSettings();
     void rememberedReloadAnswer();
     void listTabs_data();
@@ -708,6 +709,24 @@ void tst_TorvalineControlPanel::changesWhileOpeningWait()
     panel.displayPopupMessageBoxWhenDirtyAndNoPreviewing();
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(panel.dirtyFlags(), 0);
+}
+
+void tst_TorvalineControlPanel::changesOfferedOnActivation()
+{
+    ScriptedDialogs dialogs;
+    TorvalineControlPanel panel(freshRecord());
+    const QString folder = m_dir.filePath(QStringLiteral("activated"));
+    QVERIFY(panel.openWebAppChecked(writeDemoWebApp(folder)));
+    dialogs.pushButton(QMessageBox::Cancel);
+
+    panel.setWidgetDirty(folder + QStringLiteral("/index.html"));
+    panel.onActivateControlPanel();
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("File modified"));
+    QCOMPARE(panel.dirtyFlags(), 0);
+
+    panel.onActivateControlPanel();
+    QCOMPARE(dialogs.requests().size(), 1);
 }
 
 void tst_TorvalineControlPanel::reloadPromptFollowsSettings()
