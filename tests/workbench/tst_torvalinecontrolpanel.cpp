@@ -1,15 +1,19 @@
 #include "DemoWebApp.h"
+#include "core/Constants.h"
 #include "core/Platform.h"
 #include "core/ScriptedDialogs.h"
-#include "core/Constants.h"
 #include "core/SettingsValue.h"
 #include "core/StartupParameters.h"
 #include "core/StorageManager.h"
+#include "core/TorvalineDeviceEngine.h"
 #include "device/PhoneChrome.h"
 #include "device/PhoneUi.h"
+#include "device/TorvalineDeviceUi.h"
 #include "engine/debugger/DebugAgent.h"
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/MapLocation.h"
+#include "runtime/TestConnection.h"
+#include "runtime/VeskNetworkAccessManager.h"
 #include "views/CheckboxMessageWindow.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/TorvalineControlPanel.h"
@@ -20,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QNetworkProxy>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -128,6 +133,9 @@ private slots:
     void missingDefaultPageClosesThePhone();
     void reloadKeysNeedThePhone();
     void locationWindowIsMadeOnce();
+    void savedProxyReachesThePages();
+    void mapPageOpensTheSettings();
+    void deviceFormToggles();
 
 private:
     QTemporaryDir m_dir;
@@ -991,6 +999,56 @@ void tst_TorvalineControlPanel::locationWindowIsMadeOnce()
     panel.locationButton->setEnabled(false);
     panel.locationClicked();
     QVERIFY(location->isVisible());
+}
+
+void tst_TorvalineControlPanel::savedProxyReachesThePages()
+{
+    TorvalineControlPanel panel(freshRecord());
+    QVERIFY(setSettingsValue(QStringLiteral("issystemproxy"), QStringLiteral("false")));
+    QVERIFY(setSettingsValue(QStringLiteral("NetworkProxy"), QStringLiteral("127.0.0.1")));
+    QVERIFY(setSettingsValue(QStringLiteral("NetworkPort"), QStringLiteral("3128")));
+    emit TorvalineSettings::instance()->proxychanged();
+
+    const QNetworkProxy proxy = VeskNetworkAccessManager::instance()->proxy();
+    QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
+    QCOMPARE(proxy.hostName(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(proxy.port(), quint16(3128));
+    StorageManager::instance()->clearAllEntries(QString(gSettingsGroup));
+    emit TorvalineSettings::instance()->proxychanged();
+}
+
+void tst_TorvalineControlPanel::mapPageOpensTheSettings()
+{
+    TorvalineControlPanel panel(freshRecord());
+    TorvalineSettings::instance()->hide();
+    TestConnection::instance()->showSettings();
+    QVERIFY(TorvalineSettings::instance()->isVisible());
+    TorvalineSettings::instance()->hide();
+}
+
+void tst_TorvalineControlPanel::deviceFormToggles()
+{
+    ScriptedDialogs dialogs;
+    TorvalineDeviceUi::registerWithEngine();
+    TorvalineControlPanel panel(freshRecord());
+    QVERIFY(panel.openWebAppChecked(writeDemoWebApp(m_dir.filePath(QStringLiteral("device")))));
+
+    KeyRecorder recorder;
+    recorder.show();
+    QTest::keyClick(&recorder, Qt::Key_D, Qt::ControlModifier);
+    auto *form = panel.findChild<TorvalineDeviceUi *>();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->isWindow());
+    panel.deviceButton->click();
+    QVERIFY(!form->isVisible());
+
+    // A reset of the toolbar closes the form.
+    panel.settingsClicked();
+    QVERIFY(form->isVisible());
+    panel.resetToolbar(true);
+    QVERIFY(!form->isVisible());
+    TorvalineDeviceEngine::setFormFactory(nullptr);
 }
 
 QTEST_MAIN(tst_TorvalineControlPanel)
