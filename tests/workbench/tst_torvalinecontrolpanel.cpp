@@ -807,23 +807,29 @@ void tst_TorvalineControlPanel::listTabs()
 
 void tst_TorvalineControlPanel::launchTab_data()
 {
-    QTest::addColumn<bool>("local");
+    QTest::addColumn<QString>("scheme");
     QTest::addColumn<bool>("opens");
 
-    QTest::newRow("local file") << true << true;
-    QTest::newRow("http URL") << false << false;
+    QTest::newRow("local file") << "file" << true;
+    // Such a URL names no local file: its path is the app's.
+    QTest::newRow("widget URL") << "widget" << true;
+    QTest::newRow("http URL") << "http" << false;
 }
 
 void tst_TorvalineControlPanel::launchTab()
 {
-    QFETCH(bool, local);
+    QFETCH(QString, scheme);
     QFETCH(bool, opens);
 
     ScriptedDialogs dialogs;
     TorvalineControlPanel panel(freshRecord());
     BrinWidgetManager::instance()->openDefaultPage();
     const QString config = writeDemoWebApp(m_dir.filePath(QStringLiteral("launched")));
-    const QString url = local ? QUrl::fromLocalFile(config).toString() : QStringLiteral("http://127.0.0.1:1/app/");
+    QUrl launched = QUrl::fromLocalFile(config);
+    if (scheme == QLatin1String("http"))
+        launched = QUrl(QStringLiteral("http://127.0.0.1:1/app/"));
+    launched.setScheme(scheme);
+    const QString url = launched.toString();
     QSignalSpy openWidget(BrinWidgetManager::instance(), &WebAppManager::installationSucceed);
 
     emit panel.debugAgent()->launchTabRequested(url);
