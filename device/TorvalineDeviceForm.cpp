@@ -1,5 +1,7 @@
 #include "device/TorvalineDeviceForm.h"
 
+#include "core/FormBuilding.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
@@ -7,6 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+
+using FormBuilding::child;
+using FormBuilding::panel;
+using FormBuilding::topLeftLabel;
 
 namespace {
 
@@ -78,30 +84,6 @@ QString translate(const char *text)
     return QCoreApplication::translate("TorvalineDevice", text);
 }
 
-template <typename T>
-T *child(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QFrame *panel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *frame = child<QFrame>(parent, name, geometry);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
-QLabel *titleLabel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *label = child<QLabel>(parent, name, geometry);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 } // namespace
 
 namespace Ui {
@@ -123,7 +105,7 @@ void TorvalineDevice::setupUi(QWidget *window)
     events_minimize_btn = child<QToolButton>(frameHeaderRight, "events_minimize_btn", QRect(334, 600, 8, 34));
     events_minimize_btn->setMinimumHeight(34);
     frameHeaderLeft = panel(frameHeaderRight, "frameHeaderLeft", QRect(0, 0, 171, 53));
-    WindowTitleShadow = titleLabel(frameHeaderLeft, "WindowTitleShadow", QRect(11, 6, 190, 20));
+    WindowTitleShadow = topLeftLabel(frameHeaderLeft, "WindowTitleShadow", QRect(11, 6, 190, 20));
     WindowTitleShadow->setAcceptDrops(false);
 
     frameBody = panel(window, "frameBody", QRect(0, 53, 370, 305));
@@ -143,7 +125,7 @@ void TorvalineDevice::setupUi(QWidget *window)
     line = child<QFrame>(frameBody, "line", QRect(14, 247, 344, 2));
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    settings_deviceslist_label = titleLabel(frameBody, "settings_deviceslist_label", QRect(14, 255, 341, 41));
+    settings_deviceslist_label = topLeftLabel(frameBody, "settings_deviceslist_label", QRect(14, 255, 341, 41));
     settings_deviceslist_label->setTextFormat(Qt::RichText);
     settings_deviceslist_label->setOpenExternalLinks(true);
     label_DeviceOSType = child<QLabel>(frameBody, "label_DeviceOSType", QRect(148, 11, 131, 16));
@@ -155,7 +137,7 @@ void TorvalineDevice::setupUi(QWidget *window)
     frameFooter = panel(window, "frameFooter", QRect(0, 358, 370, 33));
     frameFooterRight = panel(frameFooter, "frameFooterRight", QRect(0, 0, 370, 33));
     frameFooterLeft = panel(frameFooter, "frameFooterLeft", QRect(0, 0, 120, 33));
-    WindowTitle = titleLabel(window, "WindowTitle", QRect(10, 5, 190, 20));
+    WindowTitle = topLeftLabel(window, "WindowTitle", QRect(10, 5, 190, 20));
 
     retranslateUi(window);
 }

@@ -1,10 +1,15 @@
 #include "workbench/TestConnectionWidgetUi.h"
 
+#include "core/FormBuilding.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+
+using FormBuilding::panel;
+using FormBuilding::topLeftLabel;
 
 namespace {
 
@@ -40,25 +45,6 @@ const char *const kStyleSheet =
 QString translate(const char *text)
 {
     return QCoreApplication::translate("TestConnectionWidget", text);
-}
-
-QFrame *panel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(geometry);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
-QLabel *topLeftLabel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
-    return label;
 }
 
 } // namespace

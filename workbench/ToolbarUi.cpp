@@ -1,5 +1,7 @@
 #include "workbench/ToolbarUi.h"
 
+#include "core/FormBuilding.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QIcon>
@@ -7,6 +9,10 @@
 #include <QMetaObject>
 #include <QToolButton>
 #include <QWidget>
+
+using FormBuilding::child;
+using FormBuilding::panel;
+using FormBuilding::topLeftLabel;
 
 namespace {
 
@@ -59,33 +65,18 @@ const char *const kStyleSheet =
     "QToolButton#openButton, QToolButton#refreshButton{border-left: 1px solid #000000; padding-left: 10px;}\n"
     "#helpButton, #settingsButton, #propertyButton{padding-bottom: 5px;}\n";
 
-QFrame *createFrame(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(geometry);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
 QLabel *createTitle(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
+    QLabel *label = topLeftLabel(parent, name, geometry);
     label->setAcceptDrops(false);
     label->setFrameShadow(QFrame::Sunken);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
 QToolButton *createButton(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
+    auto *button = child<QToolButton>(parent, name, geometry);
     button->setEnabled(true);
-    button->setGeometry(geometry);
     return button;
 }
 
@@ -116,10 +107,10 @@ void Toolbar::setupUi(QWidget *window)
     window->setAutoFillBackground(false);
     window->setStyleSheet(QLatin1String(kStyleSheet));
 
-    ToolbarFrame = createFrame(window, "ToolbarFrame", QRect(0, 0, 571, 103));
-    ToolbarFrameRight = createFrame(ToolbarFrame, "ToolbarFrameRight", QRect(0, 0, 570, 103));
-    ToolbarFrameLeft = createFrame(ToolbarFrameRight, "ToolbarFrameLeft", QRect(0, 0, 5, 103));
-    frameHandle = createFrame(ToolbarFrame, "frameHandle", QRect(5, 0, 561, 103));
+    ToolbarFrame = panel(window, "ToolbarFrame", QRect(0, 0, 571, 103));
+    ToolbarFrameRight = panel(ToolbarFrame, "ToolbarFrameRight", QRect(0, 0, 570, 103));
+    ToolbarFrameLeft = panel(ToolbarFrameRight, "ToolbarFrameLeft", QRect(0, 0, 5, 103));
+    frameHandle = panel(ToolbarFrame, "frameHandle", QRect(5, 0, 561, 103));
     frameHandle->setMinimumSize(QSize(0, 103));
 
     events_close_btn = createButton(frameHandle, "events_close_btn", QRect(540, 5, 15, 15));
@@ -133,7 +124,7 @@ void Toolbar::setupUi(QWidget *window)
     WindowTitleShadow = createTitle(frameHandle, "WindowTitleShadow", QRect(6, 6, 500, 20));
     WindowTitle = createTitle(frameHandle, "WindowTitle", QRect(5, 5, 500, 20));
 
-    ToolbarFrameBody = createFrame(ToolbarFrame, "ToolbarFrameBody", QRect(5, 28, 560, 75));
+    ToolbarFrameBody = panel(ToolbarFrame, "ToolbarFrameBody", QRect(5, 28, 560, 75));
     ToolbarFrameBody->setMinimumSize(QSize(560, 0));
 
     accelerometerButton = createToolButton(ToolbarFrameBody, "accelerometerButton", QRect(180, 1, 90, 70),

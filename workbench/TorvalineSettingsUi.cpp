@@ -1,5 +1,7 @@
 #include "workbench/TorvalineSettingsUi.h"
 
+#include "core/FormBuilding.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,6 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+using FormBuilding::child;
+using FormBuilding::panel;
+using FormBuilding::topLeftLabel;
 
 namespace {
 
@@ -79,25 +85,6 @@ QString translate(const char *text)
     return QCoreApplication::translate("TorvalineSettings", text);
 }
 
-QFrame *panel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(geometry);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
-template <typename T>
-T *child(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
 } // namespace
 
 namespace Ui {
@@ -120,12 +107,10 @@ void TorvalineSettings::setupUi(QWidget *window)
     events_minimize_btn = child<QToolButton>(frameHeaderRight, "events_minimize_btn", QRect(334, 600, 15, 34));
     events_minimize_btn->setEnabled(false);
     frameHeaderLeft = panel(frameHeaderRight, "frameHeaderLeft", QRect(0, 0, 171, 53));
-    WindowTitleShadow = child<QLabel>(frameHeaderLeft, "WindowTitleShadow", QRect(11, 6, 190, 20));
+    WindowTitleShadow = topLeftLabel(frameHeaderLeft, "WindowTitleShadow", QRect(11, 6, 190, 20));
     WindowTitleShadow->setAcceptDrops(false);
-    WindowTitleShadow->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
-    WindowTitle = child<QLabel>(frameHeaderLeft, "WindowTitle", QRect(10, 5, 190, 20));
+    WindowTitle = topLeftLabel(frameHeaderLeft, "WindowTitle", QRect(10, 5, 190, 20));
     WindowTitle->setTextFormat(Qt::PlainText);
-    WindowTitle->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
 
     frameBody = panel(window, "frameBody", QRect(0, 53, 400, 326));
     proxy_address_lineedit = child<QLineEdit>(frameBody, "proxy_address_lineedit", QRect(60, 112, 241, 26));
@@ -179,8 +164,7 @@ void TorvalineSettings::setupUi(QWidget *window)
     frameFooter = panel(window, "frameFooter", QRect(0, 379, 400, 33));
     frameFooterRight = panel(frameFooter, "frameFooterRight", QRect(0, 0, 400, 33));
     frameFooterLeft = panel(frameFooter, "frameFooterLeft", QRect(0, 0, 120, 33));
-    update_status_lbl = child<QLabel>(frameFooter, "update_status_lbl", QRect(10, 10, 350, 15));
-    update_status_lbl->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
+    update_status_lbl = topLeftLabel(frameFooter, "update_status_lbl", QRect(10, 10, 350, 15));
 
     proxy_address_url_lineedit = child<QLineEdit>(window, "proxy_address_url_lineedit", QRect(110, 420, 251, 26));
     proxy_address_url_lineedit->setEnabled(false);
