@@ -87,9 +87,18 @@ QStringList WebAppPacker::localizedFiles(const QString &appFolder, const QString
         if (sub.baseName().compare(language, Qt::CaseInsensitive) != 0)
             continue;
         QStringList files;
-        collectFolderFiles(sub.absoluteFilePath(), files);
+        collectAppFiles(appFolder, sub.absoluteFilePath(), files);
         localized += relativeTo(appFolder, files);
         qDebug() << "Localized list1:" << localized;
     }
     return localized;
+}
+
+QString WebAppPacker::localizedSource(const QString &relativePath, const QStringList &localizedFiles)
+{
+    for (auto it = localizedFiles.crbegin(); it != localizedFiles.crend(); ++it) {
+        if (it->endsWith(relativePath))
+            return *it;
+    }
+    return relativePath;
 }

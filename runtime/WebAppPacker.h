@@ -24,6 +24,9 @@ public:
     // name up to its first dot equals language, ignoring case), as paths
     // relative to appFolder.
     static QStringList localizedFiles(const QString &appFolder, const QString &language);
+    // Where the file relativePath takes its content from: the last of
+    // localizedFiles that ends with it (a plain text suffix), else itself.
+    static QString localizedSource(const QString &relativePath, const QStringList &localizedFiles);
 
 private:
     QString packFolder(const QString &configPath, const QString &language) const;

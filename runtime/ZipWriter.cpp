@@ -1,5 +1,7 @@
 #include "runtime/ZipWriter.h"
 
+#include "runtime/WebAppPacker.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -10,15 +12,6 @@
 namespace {
 
 constexpr int kWriteChunkSize = 64 * 1024;
-
-QString localizedSource(const QString &relativePath, const QStringList &localizedFiles)
-{
-    for (auto it = localizedFiles.crbegin(); it != localizedFiles.crend(); ++it) {
-        if (it->endsWith(relativePath))
-            return *it;
-    }
-    return relativePath;
-}
 
 zip_fileinfo entryInfo(const QDateTime &stamp)
 {
@@ -85,7 +78,7 @@ bool ZipWriter::zipFolder(const QString &folder, const QStringList &relativeFile
     const QString root = QDir(folder).absolutePath();
     const QString folderName = QDir(folder).dirName();
     for (const QString &relativePath : relativeFiles) {
-        const QString source = root + QLatin1Char('/') + localizedSource(relativePath, localizedFiles);
+        const QString source = root + QLatin1Char('/') + WebAppPacker::localizedSource(relativePath, localizedFiles);
         qDebug() << " ZIPPING FILE" << folderName + QLatin1Char('/') + relativePath;
         if (!writeEntry(m_archive, relativePath, source, info))
             return fail(archivePath);
