@@ -78,6 +78,13 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
     return opened;
 }
 
+bool BrinWidgetManager::isInstallCurrent()
+{
+    if (isDefaultPageOpened() || webAppPathKind(manifestPath()) != WebAppPathKind::Folder)
+        return true;
+    return installer().isUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage());
+}
+
 QString BrinWidgetManager::openFailureText() const
 {
     if (m_tooManyEntries)

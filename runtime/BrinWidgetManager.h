@@ -34,6 +34,9 @@ public:
     // (true) and run right after it; when it then fails, its error is shown.
     bool open(const QString &path, bool keepLanguage);
     bool openDefaultPage();
+    // False when the shown app is a folder app whose files changed since it
+    // was installed.
+    bool isInstallCurrent();
     // Why the last open failed, as the error box tells the user.
     QString openFailureText() const;
 

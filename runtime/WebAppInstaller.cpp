@@ -309,6 +309,26 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     return Result::Staged;
 }
 
+bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &language) const
+{
+    const QString root = QDir(appFolder).absolutePath();
+    QStringList files;
+    if (!collectAppFiles(root, root, files, m_maxEntries) || files.size() != m_installed.size())
+        return false;
+    const QStringList localized = WebAppPacker::localizedFiles(root, language);
+    for (const QString &file : qAsConst(files)) {
+        const QString relative = file.mid(root.size() + 1);
+        const auto known = m_installed.constFind(relative);
+        const QByteArray source =
+            QFile::encodeName(root + QLatin1Char('/') + WebAppPacker::localizedSource(relative, localized));
+        struct stat info;
+        if (known == m_installed.cend() || ::stat(source.constData(), &info) != 0
+            || !sameSource(known->source, stampOf(info)))
+            return false;
+    }
+    return true;
+}
+
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
 {
     discard();

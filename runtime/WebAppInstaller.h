@@ -35,6 +35,9 @@ public:
     // Mirrors the app folder, without hidden entries and "locales", each
     // file taken from its copy for language when it has one.
     Result stageFolder(const QString &appFolder, const QString &language);
+    // True when the install folder holds the app folder's files for
+    // language as they are now; costs a listing of the folder.
+    bool isUpToDate(const QString &appFolder, const QString &language) const;
     // Unpacks the bundle as it is, from a private copy in scratchFolder.
     Result stageBundle(const QString &bundlePath, const QString &scratchFolder);
     // Makes an unpacked bundle look like a mirrored folder: each file takes

@@ -92,9 +92,12 @@ void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
     QCOMPARE(installedFiles(), (QStringList{"config.xml", "gone.css", "index.html", "js/app.js"}));
     const ino_t config = inode("config.xml");
     const ino_t script = inode("js/app.js");
+    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
+    QVERIFY(!m_installer->isUpToDate(path("app"), "fr"));
 
     // The same length, so only the file's identity and times tell the change.
     write("app", {{"js/app.js", "two"}});
+    QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
     QVERIFY(QFile::remove(path("app/gone.css")));
     QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
