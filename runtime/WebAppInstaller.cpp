@@ -249,6 +249,7 @@ QString WebAppInstaller::stagingFolder() const
 
 void WebAppInstaller::discard()
 {
+    m_keepInstall = false;
     m_staged.clear();
     const QString stage = stagingFolder();
     if (!QFileInfo::exists(stage))
@@ -272,6 +273,10 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         return Result::TooManyEntries;
     }
     const QStringList localized = WebAppPacker::localizedFiles(root, language);
+    // Nothing changed: the install stays as it is.
+    m_keepInstall = matchesInstall(root, files, localized);
+    if (m_keepInstall)
+        return Result::Staged;
     const QString stage = stagingFolder();
     if (!QDir().mkpath(stage))
         return Result::Failed;
@@ -313,17 +318,26 @@ bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &langua
 {
     const QString root = QDir(appFolder).absolutePath();
     QStringList files;
-    if (!collectAppFiles(root, root, files, m_maxEntries) || files.size() != m_installed.size())
+    return collectAppFiles(root, root, files, m_maxEntries)
+           && matchesInstall(root, files, WebAppPacker::localizedFiles(root, language));
+}
+
+bool WebAppInstaller::matchesInstall(const QString &root, const QStringList &files,
+                                     const QStringList &localized) const
+{
+    if (files.size() != m_installed.size())
         return false;
-    const QStringList localized = WebAppPacker::localizedFiles(root, language);
-    for (const QString &file : qAsConst(files)) {
+    for (const QString &file : files) {
         const QString relative = file.mid(root.size() + 1);
         const auto known = m_installed.constFind(relative);
+        if (known == m_installed.cend())
+            return false;
         const QByteArray source =
             QFile::encodeName(root + QLatin1Char('/') + WebAppPacker::localizedSource(relative, localized));
+        const QByteArray installed = QFile::encodeName(m_installFolder + QLatin1Char('/') + relative);
         struct stat info;
-        if (known == m_installed.cend() || ::stat(source.constData(), &info) != 0
-            || !sameSource(known->source, stampOf(info)))
+        if (::stat(source.constData(), &info) != 0 || !sameSource(known->source, stampOf(info))
+            || ::lstat(installed.constData(), &info) != 0 || !sameInstalled(known->installed, stampOf(info)))
             return false;
     }
     return true;
@@ -379,6 +393,10 @@ bool WebAppInstaller::localizeStage(const QString &language)
 
 bool WebAppInstaller::commit()
 {
+    if (m_keepInstall) {
+        m_keepInstall = false;
+        return true;
+    }
     const QString stage = stagingFolder();
     const QFileInfo install(m_installFolder);
     QString previous;

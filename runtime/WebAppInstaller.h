@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -33,10 +34,12 @@ public:
     QString stagingFolder() const;
 
     // Mirrors the app folder, without hidden entries and "locales", each
-    // file taken from its copy for language when it has one.
+    // file taken from its copy for language when it has one. When the
+    // install folder holds all that already, nothing is staged and commit()
+    // keeps it.
     Result stageFolder(const QString &appFolder, const QString &language);
     // True when the install folder holds the app folder's files for
-    // language as they are now; costs a listing of the folder.
+    // language as they are now; costs a listing of both.
     bool isUpToDate(const QString &appFolder, const QString &language) const;
     // Unpacks the bundle as it is, from a private copy in scratchFolder.
     Result stageBundle(const QString &bundlePath, const QString &scratchFolder);
@@ -66,12 +69,15 @@ public:
     };
 
 private:
+    bool matchesInstall(const QString &root, const QStringList &files, const QStringList &localized) const;
+
     QString m_installFolder;
     int m_maxEntries;
     // What the install folder and the stage hold, by relative path; only
     // files mirrored from a folder are known.
     QHash<QString, InstalledFile> m_installed;
     QHash<QString, InstalledFile> m_staged;
+    bool m_keepInstall = false;
 };
 
 #endif // WEBAPPINSTALLER_H

@@ -94,6 +94,12 @@ void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
     const ino_t script = inode("js/app.js");
     QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
     QVERIFY(!m_installer->isUpToDate(path("app"), "fr"));
+    // Nothing changed: the install folder itself stays.
+    const ino_t folder = inode(QString());
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(inode(QString()), folder);
 
     // The same length, so only the file's identity and times tell the change.
     write("app", {{"js/app.js", "two"}});
