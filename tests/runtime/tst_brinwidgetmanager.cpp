@@ -69,6 +69,7 @@ private slots:
     void installsFilesOfPhoneLanguage();
     void installReplacesPreviousApp();
     void installBundleResults();
+    void oversizedBundleInstallsNothing();
     void defaultStartFile_data();
     void defaultStartFile();
     void openDefaultPage();
@@ -424,6 +425,24 @@ void tst_BrinWidgetManager::installBundleResults()
     QCOMPARE(installed.count(), 1);
     // A bundle that cannot be unpacked leaves the installed app.
     QVERIFY(QFile::exists(BrinWidgetManager::installPath() + "/config.xml"));
+}
+
+void tst_BrinWidgetManager::oversizedBundleInstallsNothing()
+{
+    const QString previous = writeApp("previous", {{"config.xml", config(QByteArray())}, {"index.html", "previous"}});
+    QVERIFY(m_manager->open(previous, false));
+
+    QVector<ZipFixtureEntry> entries{zipEntry("config.xml", config(QByteArray())), zipEntry("index.html", "big")};
+    for (int i = entries.size(); i <= WebAppInstaller::MaxEntries; ++i)
+        entries.append(zipEntry("f/" + QByteArray::number(i)));
+    QVERIFY(writeZipFixture(path("big.wgt"), entries));
+
+    QVERIFY(!m_manager->open(path("big.wgt"), false));
+    QCOMPARE(m_manager->openFailureText(),
+             QStringLiteral("The web app holds more than 65535 files, more than the simulator can install."));
+    QCOMPARE(readAll(BrinWidgetManager::installPath() + "/index.html"), QByteArray("previous"));
+    QVERIFY(m_manager->open(previous, false));
+    QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
 }
 
 void tst_BrinWidgetManager::defaultStartFile_data()
