@@ -1,7 +1,8 @@
 #include "runtime/BrinWidgetManager.h"
 
 #include "runtime/WebAppConfigReader.h"
-#include "runtime/WebAppPacker.h"
+#include "runtime/BundleUnzip.h"
+#include "runtime/FolderTree.h"
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
@@ -22,6 +23,25 @@
 namespace {
 
 const char kTag[] = "BrinWidgetManager";
+
+// Unpacks a bundle into the emptied folder "tempunzip" of the temporary
+// folder, from a copy beside it; returns the "config.xml" it should hold, or
+// an empty text on failure.
+QString unpackToScratch(const QString &bundlePath)
+{
+    const QDir temp(Platform::tempFolder());
+    const QString copy = temp.filePath(QStringLiteral("tempunzip.zip"));
+    const QString scratch = temp.filePath(QStringLiteral("tempunzip"));
+    QDir().mkpath(temp.path());
+    QFile::remove(copy);
+    QFile::copy(bundlePath, copy);
+    // A scratch folder that cannot be emptied would mix the previous app into this one.
+    if (!removeFolderRecursively(scratch) || !QDir().mkpath(scratch))
+        return QString();
+    if (unzipBundle(copy, scratch) != 0)
+        return QString();
+    return scratch + QStringLiteral("/config.xml");
+}
 
 } // namespace
 
@@ -262,8 +282,7 @@ bool BrinWidgetManager::checkPlatformFeature(const QString &path)
         return false;
     }
     if (file.endsWith(QLatin1String(".wgt"), Qt::CaseInsensitive)) {
-        const WebAppPacker packer(Platform::tempFolder());
-        const QString config = packer.unpackToScratch(file);
+        const QString config = unpackToScratch(file);
         QFile::remove(QDir(Platform::tempFolder()).filePath(QStringLiteral("tempunzip.zip")));
         return !config.isEmpty() && checkPlatformFeature(config);
     }

@@ -2,7 +2,7 @@
 
 #include "runtime/BundleUnzip.h"
 #include "runtime/FolderTree.h"
-#include "runtime/WebAppPacker.h"
+#include "runtime/AppLocales.h"
 
 #include "core/Log.h"
 
@@ -272,7 +272,7 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
         return Result::TooManyEntries;
     }
-    const QStringList localized = WebAppPacker::localizedFiles(root, language);
+    const QStringList localized = localizedFiles(root, language);
     // Nothing changed: the install stays as it is.
     m_keepInstall = matchesInstall(root, files, localized);
     if (m_keepInstall)
@@ -287,7 +287,7 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     for (const QString &file : qAsConst(files)) {
         PlaceJob job;
         job.relative = file.mid(root.size() + 1);
-        job.source = QFile::encodeName(root + QLatin1Char('/') + WebAppPacker::localizedSource(job.relative, localized));
+        job.source = QFile::encodeName(root + QLatin1Char('/') + localizedSource(job.relative, localized));
         job.target = QFile::encodeName(stage + QLatin1Char('/') + job.relative);
         job.previous = QFile::encodeName(m_installFolder + QLatin1Char('/') + job.relative);
         const auto known = m_installed.constFind(job.relative);
@@ -319,7 +319,7 @@ bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &langua
     const QString root = QDir(appFolder).absolutePath();
     QStringList files;
     return collectAppFiles(root, root, files, m_maxEntries)
-           && matchesInstall(root, files, WebAppPacker::localizedFiles(root, language));
+           && matchesInstall(root, files, localizedFiles(root, language));
 }
 
 bool WebAppInstaller::matchesInstall(const QString &root, const QStringList &files,
@@ -333,7 +333,7 @@ bool WebAppInstaller::matchesInstall(const QString &root, const QStringList &fil
         if (known == m_installed.cend())
             return false;
         const QByteArray source =
-            QFile::encodeName(root + QLatin1Char('/') + WebAppPacker::localizedSource(relative, localized));
+            QFile::encodeName(root + QLatin1Char('/') + localizedSource(relative, localized));
         const QByteArray installed = QFile::encodeName(m_installFolder + QLatin1Char('/') + relative);
         struct stat info;
         if (::stat(source.constData(), &info) != 0 || !sameSource(known->source, stampOf(info))
@@ -373,13 +373,13 @@ WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, 
 bool WebAppInstaller::localizeStage(const QString &language)
 {
     const QString stage = stagingFolder();
-    const QStringList localized = WebAppPacker::localizedFiles(stage, language);
+    const QStringList localized = localizedFiles(stage, language);
     if (!localized.isEmpty()) {
         QStringList files;
         collectAppFiles(stage, stage, files);
         for (const QString &file : qAsConst(files)) {
             const QString relative = file.mid(stage.size() + 1);
-            const QString source = WebAppPacker::localizedSource(relative, localized);
+            const QString source = localizedSource(relative, localized);
             FileStamp copied;
             if (source != relative
                 && (!QFile::remove(file)

@@ -70,6 +70,7 @@ private slots:
     void installReplacesPreviousApp();
     void installBundleResults();
     void oversizedBundleInstallsNothing();
+    void bundleCheckNeverWritesThroughALink();
     void defaultStartFile_data();
     void defaultStartFile();
     void openDefaultPage();
@@ -443,6 +444,21 @@ void tst_BrinWidgetManager::oversizedBundleInstallsNothing()
     QCOMPARE(readAll(BrinWidgetManager::installPath() + "/index.html"), QByteArray("previous"));
     QVERIFY(m_manager->open(previous, false));
     QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
+}
+
+void tst_BrinWidgetManager::bundleCheckNeverWritesThroughALink()
+{
+    const QString elsewhere = writeApp("elsewhere", {{"keep.txt", "keep"}});
+    QVERIFY(QDir().mkpath(Platform::tempFolder()));
+    const QString scratch = QDir(Platform::tempFolder()).filePath("tempunzip");
+    QDir(scratch).removeRecursively();
+    QVERIFY(QFile::link(QFileInfo(elsewhere).absolutePath(), scratch));
+    const QString bundle = writeBundle("app.wgt", {{"config.xml", config(featureElement(platformFeature()))}});
+
+    QVERIFY(!m_manager->checkPlatformFeature(bundle));
+    QVERIFY(QFile::exists(path("elsewhere/keep.txt")));
+    QVERIFY(!QFile::exists(path("elsewhere/config.xml")));
+    QVERIFY(QFile::remove(scratch));
 }
 
 void tst_BrinWidgetManager::defaultStartFile_data()

@@ -18,6 +18,8 @@ class tst_WebAppInstaller : public QObject
 private slots:
     void init();
     void cleanup();
+    void installsFilesOfTheLanguage_data();
+    void installsFilesOfTheLanguage();
     void mirrorsFolderAndReusesUnchangedFiles();
     void linksOutOfTheFolderAreLeftOut();
     void linkFansEnd();
@@ -30,6 +32,7 @@ private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     void write(const QString &folder, const FileMap &files) const;
     QStringList installedFiles() const;
+    FileMap installedTree() const;
     QByteArray installed(const QString &name) const;
     ino_t inode(const QString &name) const;
 
@@ -71,6 +74,14 @@ QStringList tst_WebAppInstaller::installedFiles() const
     return files;
 }
 
+FileMap tst_WebAppInstaller::installedTree() const
+{
+    FileMap tree;
+    for (const QString &file : installedFiles())
+        tree.insert(file.toUtf8(), installed(file));
+    return tree;
+}
+
 QByteArray tst_WebAppInstaller::installed(const QString &name) const
 {
     QFile file(path("install/") + name);
@@ -81,6 +92,60 @@ ino_t tst_WebAppInstaller::inode(const QString &name) const
 {
     struct stat info;
     return ::stat(QFile::encodeName(path("install/") + name).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+void tst_WebAppInstaller::installsFilesOfTheLanguage_data()
+{
+    QTest::addColumn<FileMap>("source");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<FileMap>("expected");
+
+    const FileMap app{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/x.js", "x"},
+                      {"locales/fr/index.html", "bonjour"}, {"locales/de/index.html", "hallo"}};
+    QByteArray big(300000, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+
+    QTest::newRow("language in capitals takes the localized start page")
+        << app << "FR" << FileMap{{"config.xml", "<widget/>"}, {"index.html", "bonjour"}, {"js/x.js", "x"}};
+    QTest::newRow("language without a sub-folder keeps the default files")
+        << app << "en-US" << FileMap{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/x.js", "x"}};
+    QTest::newRow("a localized path that merely ends with the name replaces it")
+        << FileMap{{"config.xml", "c"}, {"x.js", "plain"}, {"locales/fr/abx.js", "suffix"}}
+        << "fr" << FileMap{{"config.xml", "c"}, {"x.js", "suffix"}};
+    QTest::newRow("locales at any depth and hidden entries are left out")
+        << FileMap{{"config.xml", "c"}, {".hidden", "h"}, {".git/HEAD", "h"}, {"a/locales.txt", "l"},
+                   {"a/locales/y.js", "l"}, {"a/kept.js", "k"}}
+        << "en-US" << FileMap{{"config.xml", "c"}, {"a/kept.js", "k"}};
+    QTest::newRow("locale folder named with a suffix after a dot")
+        << FileMap{{"config.xml", "c"}, {"index.html", "hello"}, {"locales/fr.lproj/index.html", "salut"}}
+        << "fr" << FileMap{{"config.xml", "c"}, {"index.html", "salut"}};
+    QTest::newRow("big, empty and deep files")
+        << FileMap{{"config.xml", "c"}, {"img/a/b/big.bin", big}, {"empty.txt", ""}}
+        << "en-US" << FileMap{{"config.xml", "c"}, {"img/a/b/big.bin", big}, {"empty.txt", ""}};
+}
+
+// A folder and its bundle install the same files.
+void tst_WebAppInstaller::installsFilesOfTheLanguage()
+{
+    QFETCH(FileMap, source);
+    QFETCH(QString, language);
+    QFETCH(FileMap, expected);
+
+    write("app", source);
+    QCOMPARE(m_installer->stageFolder(path("app"), language), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), expected);
+
+    QVector<ZipFixtureEntry> entries;
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        entries.append(zipEntry(it.key(), it.value()));
+    QVERIFY(writeZipFixture(path("app.wgt"), entries));
+    m_installer = std::make_unique<WebAppInstaller>(path("install"));
+    QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->localizeStage(language));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), expected);
 }
 
 void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
