@@ -117,7 +117,7 @@ void tst_JourneyOpening::everyValidAppShows()
     QVERIFY(startWithApp(program, app));
     QCOMPARE(program.evaluate(kPageText).toString(), QStringLiteral("shown"));
     QCOMPARE(program.evaluate("location.protocol").toString(), QStringLiteral("file:"));
-    QVERIFY(program.dialogs().requests().size() == 1); // the open dialog
+    QCOMPARE(program.dialogs().requests().size(), 1); // the open dialog
 }
 
 void tst_JourneyOpening::editBringsPromptAndOkShowsIt()
