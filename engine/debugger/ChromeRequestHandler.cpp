@@ -17,6 +17,9 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
+    // A response and the events behind it go out at once, not held back
+    // until the debugger acknowledges the one before.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &ChromeRequestHandler::gotChromeData);
     connect(socket, &QTcpSocket::disconnected, this, &ChromeRequestHandler::tcpConnectionDisconnected);
     connect(this, &ChromeRequestHandler::startDebuggerRequested, agent, &DebugAgent::startDebuggerRequested);
