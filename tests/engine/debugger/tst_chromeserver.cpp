@@ -30,6 +30,8 @@ private slots:
     void launchTabWithoutUrlIsIgnored();
     void attachWaitsForTheBackendPage();
     void attachReachesAFramedBackend();
+    void attachUnansweredByTheBackendFailsInTime();
+    void disconnectDuringASessionDetachesTheBackend();
     void disconnectOfAnOlderConnectionLeavesTheNewer();
     void debuggerStoppedClosesTheConnection();
     void endlessHandshakeLineDropsTheConnection();
@@ -239,6 +241,52 @@ void tst_ChromeServer::attachReachesAFramedBackend()
     // Its events come back to the debugger as they are.
     backend.send(MessageReader::packet("event"));
     QCOMPARE(debugger.readBytes(5), QByteArray("event"));
+}
+
+void tst_ChromeServer::attachUnansweredByTheBackendFailsInTime()
+{
+    QSignalSpy ended(m_agent, &DebugAgent::debuggerDetached);
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    QElapsedTimer clock;
+    clock.start();
+    debugger.send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    const QByteArray failed = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":1}");
+    QSignalSpy arrived(&debugger, &QTcpSocket::readyRead);
+    QVERIFY(arrived.wait(3000));
+    QCOMPARE(debugger.readBytes(failed.size()), failed);
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_agent->isSessionActive());
+
+    // A back end that answers after all is sent away again.
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    m_agent->chromeServer()->backendAttached(0);
+    QVERIFY(toPage.wait());
+    QCOMPARE(toPage.first().first().toString().toLatin1(), ChromeMessages::detachMessage());
+}
+
+void tst_ChromeServer::disconnectDuringASessionDetachesTheBackend()
+{
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    QSignalSpy ended(m_agent, &DebugAgent::debuggerDetached);
+    auto *debugger = new DebugPeer;
+    attachDebugger(*debugger);
+    m_agent->chromeServer()->backendConnected();
+    debugger->send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    QVERIFY(toPage.wait());
+    m_agent->chromeServer()->backendAttached(0);
+    m_agent->chromeServer()->backendPaused(true);
+    QVERIFY(m_agent->isSessionActive() && m_agent->isPaused());
+
+    delete debugger;
+    QTRY_COMPARE(toPage.size(), 2);
+    QCOMPARE(toPage.last().first().toString().toLatin1(), ChromeMessages::detachMessage());
+    QCOMPARE(ended.size(), 0);
+    m_agent->chromeServer()->backendDetached();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_agent->isSessionActive());
+    QVERIFY(!m_agent->isPaused());
 }
 
 void tst_ChromeServer::disconnectOfAnOlderConnectionLeavesTheNewer()
