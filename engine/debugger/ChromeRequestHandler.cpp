@@ -296,10 +296,11 @@ void ChromeRequestHandler::tabLaunched(long tabid, const QString &url)
 {
     qDebug() << "ChromeRequestHandler::tabLaunched" << tabid << url << m_agent->isTabLaunchRequested()
              << m_agent->isNewTabConnected();
-    if (!m_agent->isTabLaunchRequested() || !m_agent->isNewTabConnected())
+    // The back end starts with the attach that follows, not with the tab: the
+    // launch is answered once the panel has opened it.
+    if (!m_agent->isTabLaunchRequested())
         return;
     m_agent->setTabLaunchRequested(false);
-    m_agent->setNewTabConnected(false);
     completeRequest(200, reply(ChromeMessages::launchTabReply(tabid, url)));
 }
 

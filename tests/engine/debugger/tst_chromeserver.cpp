@@ -26,7 +26,7 @@ private slots:
     void loneLineFeedDoesNotEndTheHeaderBlock();
     void emptyBodyPassesThrough();
     void listTabs();
-    void launchTabIsAnsweredOnceWhenTheBackendRuns();
+    void launchTabIsAnsweredOnceWhenTheTabIsOpen();
     void launchTabWithoutUrlIsIgnored();
     void attachWaitsForTheBackendPage();
     void attachReachesAFramedBackend();
@@ -136,7 +136,7 @@ void tst_ChromeServer::listTabs()
     QCOMPARE(debugger.readBytes(expected.size()), expected);
 }
 
-void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheBackendRuns()
+void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheTabIsOpen()
 {
     QSignalSpy launch(m_agent, &DebugAgent::launchTabRequested);
     DebugPeer debugger;
@@ -145,19 +145,17 @@ void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheBackendRuns()
     QVERIFY(launch.wait());
     QCOMPARE(launch.first().first().toString(), QStringLiteral("http://app/"));
     QVERIFY(m_agent->isTabLaunchRequested());
-
-    // The panel reports the tab before the page's back end runs: no answer yet.
-    m_agent->tabLaunched(4, QStringLiteral("http://app/"));
-    QCOMPARE(m_agent->tabId(), 4L);
     QVERIFY(debugger.received().isEmpty());
 
-    m_agent->chromeServer()->backendConnected();
+    // The panel reports the tab: the back end starts only with an attach.
+    m_agent->tabLaunched(4, QStringLiteral("http://app/"));
+    QCOMPARE(m_agent->tabId(), 4L);
     const QByteArray launched = reply(ChromeMessages::launchTabReply(4, QStringLiteral("http://app/")));
     QCOMPARE(debugger.readBytes(launched.size()), launched);
     QVERIFY(!m_agent->isTabLaunchRequested());
-    QVERIFY(!m_agent->isNewTabConnected());
 
     m_agent->tabLaunched(4, QStringLiteral("http://app/"));
+    m_agent->chromeServer()->backendConnected();
     debugger.send(request("DevToolsService", "{\"command\":\"version\"}"));
     const QByteArray version = reply(ChromeMessages::versionReply());
     QCOMPARE(debugger.readBytes(version.size()), version);
