@@ -133,7 +133,7 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
         if (m_agent->chromeBackend())
             finishAttach(message);
         else
-            m_waiting.append(message);
+            m_waiting.append({body, message});
         return;
     case Session::Attached:
         finishAttach(message);
@@ -146,9 +146,13 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
         finishAttach(message);
         return;
     }
-    // Nothing would answer: a debugger command learns why at once.
-    const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, QStringLiteral("not attached"));
-    WriteLog(1, kTag, "Message while not attached: %s\n", body);
+    refuse(body, QStringLiteral("not attached"));
+}
+
+void ChromeRequestHandler::refuse(const QByteArray &body, const QString &reason)
+{
+    WriteLog(1, kTag, "Message not passed on (%s): %s\n", reason, body);
+    const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, reason);
     if (!failed.isEmpty())
         completeRequest(200, ChromeMessages::frame("V8Debugger", m_requestHeader.value("Destination"), failed));
 }
@@ -166,18 +170,19 @@ bool ChromeRequestHandler::attachFinished(int result)
     m_pendingAttach.clear();
     WriteLog(result == 0 ? 4 : 1, kTag, "Attach %s\n", result == 0 ? "succeeded" : "failed");
     sendResult("attach", result);
+    const auto waiting = m_waiting;
+    m_waiting.clear();
     if (result != 0) {
         m_session = Session::Detached;
-        m_waiting.clear();
+        for (const auto &message : waiting)
+            refuse(message.first, QStringLiteral("the attach failed"));
         m_agent->debuggerSessionEnded();
         return true;
     }
     m_session = Session::Attached;
     m_agent->debuggerSessionStarted();
-    const QList<QByteArray> waiting = m_waiting;
-    m_waiting.clear();
-    for (const QByteArray &message : waiting)
-        finishAttach(message);
+    for (const auto &message : waiting)
+        finishAttach(message.second);
     return true;
 }
 

@@ -249,11 +249,19 @@ void tst_ChromeServer::attachUnansweredByTheBackendFailsInTime()
     QElapsedTimer clock;
     clock.start();
     debugger.send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    // A command that waits for the attach is answered when it fails.
+    const QByteArray version = "{\"command\":\"debugger_command\",\"data\":{\"seq\":4,\"command\":\"version\"}}";
+    debugger.send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:" + QByteArray::number(version.size()) + "\r\n\r\n"
+                  + version);
     const QByteArray failed = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":1}");
     QSignalSpy arrived(&debugger, &QTcpSocket::readyRead);
     QVERIFY(arrived.wait(3000));
     QCOMPARE(debugger.readBytes(failed.size()), failed);
     QVERIFY(clock.elapsed() < 3000);
+    const QByteArray refused = ChromeMessages::frame(
+        "V8Debugger", "2", ChromeMessages::failedDebuggerResponse(version, QStringLiteral("the attach failed")));
+    QCOMPARE(debugger.readBytes(refused.size()), refused);
+    QVERIFY(refused.contains("\"request_seq\":4"));
     QCOMPARE(ended.size(), 1);
     QVERIFY(!m_agent->isSessionActive());
 
