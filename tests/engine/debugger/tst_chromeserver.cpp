@@ -117,6 +117,13 @@ void tst_ChromeServer::emptyBodyPassesThrough()
     debugger.send(request("DevToolsService", ""));
     QVERIFY(toPage.wait());
     QCOMPARE(toPage.first().first().toString().toLatin1(), ChromeMessages::frame("DevToolsService", "7", ""));
+
+    // Text outside ASCII reaches the page as it was written.
+    const QByteArray evaluate = u8"{\"command\":\"evaluate_javascript\",\"data\":\"'caf\u00e9'\"}";
+    debugger.send(request("V8Debugger", evaluate));
+    QVERIFY(toPage.wait());
+    QCOMPARE(toPage.last().first().toString(), QString::fromUtf8(ChromeMessages::frame("V8Debugger", "7", evaluate)));
+    QVERIFY(toPage.last().first().toString().contains(QString::fromUtf8("caf\xc3\xa9")));
 }
 
 void tst_ChromeServer::listTabs()
