@@ -171,6 +171,11 @@ QWebElement QtScroller::pressedBlockElement() const
     return d->pressedBlockElement;
 }
 
+QPointF QtScroller::lastInputPosition() const
+{
+    return d->lastInputPosition;
+}
+
 void QtScroller::setScrollerProperties(const QtScrollerProperties &prop)
 {
     if (d->motion.properties() == prop)

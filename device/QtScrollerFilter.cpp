@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>
-#include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
@@ -109,9 +108,9 @@ bool QtScrollerFilter::handleWebView(QWebView *view, QEvent *event)
     if (!frame)
         return false;
     auto *scroll = static_cast<QtScrollEvent *>(event);
-    const QPoint cursor = view->mapFromGlobal(QCursor::pos());
-    const QWebHitTestResult hit = frame->hitTestContent(cursor);
     QtScroller *scroller = QtScroller::scroller(view);
+    const QPoint cursor = scroller->lastInputPosition().toPoint();
+    const QWebHitTestResult hit = frame->hitTestContent(cursor);
     const bool sameElement = !hit.isNull() && hit.enclosingBlockElement() == scroller->pressedBlockElement();
     if (sameElement && scroller->overflowScrollAllowed()) {
         const QPoint step(int(scroll->step().x()), int(scroll->step().y()));

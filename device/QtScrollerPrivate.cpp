@@ -8,7 +8,6 @@
 #include "WebOverflowScroll.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QGestureRecognizer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -186,6 +185,9 @@ QPointF QtScrollerPrivate::currentVelocity() const
 
 bool QtScrollerPrivate::feedInput(QtScroller::ScrollInput input, const QPointF &inputPosition, qint64 timestamp)
 {
+    lastInputPosition = inputPosition;
+    if (input == QtScroller::PressInput)
+        elementTookDrag = false;
     const QPointF position = inputPosition - motion.overshootPosition();
     switch (state) {
     case QtScroller::Inactive:
@@ -226,7 +228,7 @@ bool QtScrollerPrivate::overflowWouldScroll(const QPointF &remaining) const
     QWebFrame *frame = mainFrameOf(view);
     if (!frame)
         return false;
-    const QPoint point = view->mapFromGlobal(QCursor::pos());
+    const QPoint point = lastInputPosition.toPoint();
     const QPoint alongX(int(-remaining.x()), 0);
     const QPoint alongY(0, int(-remaining.y()));
     for (const QPoint &probe : {alongX, alongY}) {
@@ -283,6 +285,14 @@ bool QtScrollerPrivate::releaseWhilePressed()
 bool QtScrollerPrivate::releaseWhileDragging(const QPointF &position, qint64 timestamp)
 {
     motion.collectDrag(position, timestamp);
+    if (elementTookDrag) {
+        dragFrame();
+        // The page stayed put while a box in it scrolled under the finger;
+        // it takes up its real position again and does not fly off.
+        sendPrepare(motion.pressPosition());
+        changeState(QtScroller::Inactive);
+        return true;
+    }
     motion.release(position, timestamp);
     if (!motion.hasSegments()) {
         changeState(QtScroller::Inactive);
@@ -314,9 +324,11 @@ void QtScrollerPrivate::sendScroll(const QPointF &step)
     QtScrollEvent event(clamped, motion.overshootPosition(),
                         firstScroll ? QtScrollEvent::ScrollBegins : QtScrollEvent::ScrollContinues, step);
     const bool delivered = sendEvent(&event);
-    if (delivered) {
-        if (QWebFrame *frame = mainFrameOf(webView()))
+    if (QWebFrame *frame = mainFrameOf(webView())) {
+        if (delivered)
             motion.setContentPosition(frame->scrollPosition());
+        else if (state == QtScroller::Dragging)
+            elementTookDrag = true;
     }
     firstScroll = false;
     if (overlay)

@@ -49,6 +49,11 @@ public:
     bool firstScroll = true;
     bool overflowScrollAllowed = true;
     QWebElement pressedBlockElement;
+    // Where the last input was fed, in the target's coordinates: the point
+    // under the finger.
+    QPointF lastInputPosition;
+    // A page element, not the page, followed this drag.
+    bool elementTookDrag = false;
     QElapsedTimer clock;
     ScrollMotion motion;
     QScrollTimer *frameTimer;

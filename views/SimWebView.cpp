@@ -208,14 +208,19 @@ bool SimWebView::event(QEvent *event)
         }
     } else if (int(event->type()) == EventViewReload) {
         closeOpenPopups();
-        if (m_scroller)
-            m_scroller->scrollTo(QPointF(0.0, 0.0), 0);
+        scrollToOrigin();
     } else if (isReleasedKeyboardKey(event)) {
         launchOnScreenKeyboard();
         return true;
     }
     updateCursor(event);
     return QWebView::event(event);
+}
+
+void SimWebView::scrollToOrigin()
+{
+    if (m_scroller)
+        m_scroller->scrollTo(QPointF(0.0, 0.0), 0);
 }
 
 QPoint SimWebView::documentPoint(const QMouseEvent *event) const
