@@ -107,6 +107,7 @@ protected:
     QPointer<QNetworkReply> m_uploadReply;
 
 private:
+    void stopFling();
     // Finds the form field under a click and readies the text-entry window.
     bool hitTestFormField(QMouseEvent *event);
     QPoint documentPoint(const QMouseEvent *event) const;

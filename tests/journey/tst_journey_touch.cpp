@@ -55,6 +55,7 @@ private slots:
 
     void gestures_data();
     void gestures();
+    void firstTapAfterLoadClicks_data();
     void firstTapAfterLoadClicks();
     void reloadReturnsToTop();
 
@@ -173,18 +174,37 @@ void tst_JourneyTouch::gestures()
     QCOMPARE(m_program->evaluate(QStringLiteral("box.scrollTop")).toInt() > 0, boxScrolls);
 }
 
-// The first tap on a page that has just loaded, be it reloaded or opened
-// again, clicks like every later one.
+// The first tap on a page that has just loaded clicks like every later one,
+// also when the page was flung just before it reloaded: the fling ends with
+// the page it flung, or the tap would only stop it.
+void tst_JourneyTouch::firstTapAfterLoadClicks_data()
+{
+    QTest::addColumn<bool>("flung");
+    QTest::addColumn<bool>("byPage");
+    QTest::newRow("reload") << false << false;
+    QTest::newRow("reload during a fling") << true << false;
+    QTest::newRow("page reloads itself during a fling") << true << true;
+}
+
 void tst_JourneyTouch::firstTapAfterLoadClicks()
 {
-    for (int load = 0; load < 3; ++load) {
-        m_program->markPage();
-        m_program->pressShortcut(Qt::Key_F5);
-        QVERIFY(m_program->waitForPage());
-        Finger(view()).tap(OnPage);
-        QTRY_COMPARE(eventNames().join(QLatin1Char(' ')),
-                     QStringLiteral("touchstart touchend mousedown mouseup click"));
+    QFETCH(bool, flung);
+    QFETCH(bool, byPage);
+    if (flung) {
+        Finger finger(view());
+        finger.press(OnPage);
+        finger.drag(OnPage - QPoint(0, 200), 4, 10);
+        finger.release();
+        QCOMPARE(scroller()->state(), QtScroller::Scrolling);
     }
+    m_program->markPage();
+    if (byPage)
+        m_program->evaluate(QStringLiteral("location.reload()"));
+    else
+        m_program->pressShortcut(Qt::Key_F5);
+    QVERIFY(m_program->waitForPage());
+    Finger(view()).tap(OnPage);
+    QTRY_COMPARE(eventNames().join(QLatin1Char(' ')), QStringLiteral("touchstart touchend mousedown mouseup click"));
 }
 
 void tst_JourneyTouch::reloadReturnsToTop()
