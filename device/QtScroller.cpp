@@ -171,9 +171,9 @@ QWebElement QtScroller::pressedBlockElement() const
     return d->pressedBlockElement;
 }
 
-QPointF QtScroller::lastInputPosition() const
+QPointF QtScroller::fingerDownPosition() const
 {
-    return d->lastInputPosition;
+    return d->fingerDownPosition;
 }
 
 void QtScroller::setScrollerProperties(const QtScrollerProperties &prop)

@@ -185,9 +185,10 @@ QPointF QtScrollerPrivate::currentVelocity() const
 
 bool QtScrollerPrivate::feedInput(QtScroller::ScrollInput input, const QPointF &inputPosition, qint64 timestamp)
 {
-    lastInputPosition = inputPosition;
-    if (input == QtScroller::PressInput)
+    if (input == QtScroller::PressInput) {
+        fingerDownPosition = inputPosition;
         elementTookDrag = false;
+    }
     const QPointF position = inputPosition - motion.overshootPosition();
     switch (state) {
     case QtScroller::Inactive:
@@ -228,7 +229,7 @@ bool QtScrollerPrivate::overflowWouldScroll(const QPointF &remaining) const
     QWebFrame *frame = mainFrameOf(view);
     if (!frame)
         return false;
-    const QPoint point = lastInputPosition.toPoint();
+    const QPoint point = fingerDownPosition.toPoint();
     const QPoint alongX(int(-remaining.x()), 0);
     const QPoint alongY(0, int(-remaining.y()));
     for (const QPoint &probe : {alongX, alongY}) {
@@ -324,12 +325,12 @@ void QtScrollerPrivate::sendScroll(const QPointF &step)
     QtScrollEvent event(clamped, motion.overshootPosition(),
                         firstScroll ? QtScrollEvent::ScrollBegins : QtScrollEvent::ScrollContinues, step);
     const bool delivered = sendEvent(&event);
-    if (QWebFrame *frame = mainFrameOf(webView())) {
-        if (delivered)
+    if (delivered) {
+        if (QWebFrame *frame = mainFrameOf(webView()))
             motion.setContentPosition(frame->scrollPosition());
-        else if (state == QtScroller::Dragging)
-            elementTookDrag = true;
     }
+    if (!event.isAccepted() && state == QtScroller::Dragging)
+        elementTookDrag = true;
     firstScroll = false;
     if (overlay)
         overlay->setViewportPosition(clamped);

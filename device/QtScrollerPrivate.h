@@ -49,9 +49,8 @@ public:
     bool firstScroll = true;
     bool overflowScrollAllowed = true;
     QWebElement pressedBlockElement;
-    // Where the last input was fed, in the target's coordinates: the point
-    // under the finger.
-    QPointF lastInputPosition;
+    // Where the last press was fed, in the target's coordinates.
+    QPointF fingerDownPosition;
     // A page element, not the page, followed this drag.
     bool elementTookDrag = false;
     QElapsedTimer clock;

@@ -163,8 +163,8 @@ void tst_JourneyTouch::gestures()
         finger.release();
     } else {
         finger.press(InBox);
-        finger.drag(InBox - QPoint(0, 80), 8, 25);
-        finger.release(100);
+        finger.drag(InBox - QPoint(0, 80), 8, 15);
+        finger.release();
     }
     QTRY_COMPARE(scroller()->state(), QtScroller::Inactive);
 
