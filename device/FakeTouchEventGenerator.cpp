@@ -83,7 +83,7 @@ bool FakeTouchEventGenerator::eventFilter(QObject *watched, QEvent *event)
         watchWindow();
     if (!isTranslated(event))
         return false;
-    return filterViewEvent(event, static_cast<const QMouseEvent *>(event));
+    return filterViewEvent(static_cast<const QMouseEvent *>(event));
 }
 
 bool FakeTouchEventGenerator::touchesView(const QMouseEvent *mouse) const
@@ -124,7 +124,7 @@ bool FakeTouchEventGenerator::filterWindowEvent(const QMouseEvent *mouse)
     return false;
 }
 
-bool FakeTouchEventGenerator::filterViewEvent(QEvent *event, const QMouseEvent *mouse)
+bool FakeTouchEventGenerator::filterViewEvent(const QMouseEvent *mouse)
 {
     // The scroller's press delay hands held presses (and the releases after
     // them) to the view again, and cancels delivered ones with a release.
@@ -140,7 +140,7 @@ bool FakeTouchEventGenerator::filterViewEvent(QEvent *event, const QMouseEvent *
     // mouse events the page's view may have.
     if (m_pageOwnsTouch)
         return true;
-    if (event->type() == QEvent::MouseButtonRelease && m_swallowRelease) {
+    if (mouse->type() == QEvent::MouseButtonRelease && m_swallowRelease) {
         m_swallowRelease = false;
         return true;
     }

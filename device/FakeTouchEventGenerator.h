@@ -48,7 +48,7 @@ private:
     QWidget *view() const;
     void watchWindow();
     bool filterWindowEvent(const QMouseEvent *mouse);
-    bool filterViewEvent(QEvent *event, const QMouseEvent *mouse);
+    bool filterViewEvent(const QMouseEvent *mouse);
     bool touchesView(const QMouseEvent *mouse) const;
     Translation translate(const QMouseEvent *mouse, const QPointF &viewPos);
     Translation sendTouchEvent();
