@@ -204,7 +204,10 @@ void tst_JourneyTouch::firstTapAfterLoadClicks()
         m_program->pressShortcut(Qt::Key_F5);
     QVERIFY(m_program->waitForPage());
     Finger(view()).tap(OnPage);
-    QTRY_COMPARE(eventNames().join(QLatin1Char(' ')), QStringLiteral("touchstart touchend mousedown mouseup click"));
+    // Touches and mouse events alike carry the point of the page.
+    const QString at = QStringLiteral(" %1,%2").arg(OnPage.x()).arg(OnPage.y() + pageScroll());
+    QTRY_COMPARE(m_program->evaluate(QStringLiteral("events")).toStringList(),
+                 QStringList({"touchstart" + at, "touchend" + at, "mousedown" + at, "mouseup" + at, "click" + at}));
 }
 
 void tst_JourneyTouch::reloadReturnsToTop()
