@@ -105,6 +105,8 @@ bool SimWebAppView::event(QEvent *event)
 {
     if (int(event->type()) == EventViewReload) {
         fillSavedLogin();
+        // The controller closes the popups itself before it reloads.
+        scrollToOrigin();
         return false;
     }
     return SimWebView::event(event);

@@ -89,6 +89,7 @@ SimWebView::SimWebView(int mode, int resolution, QWidget *parent)
             &SimWebView::sslErrorHandler);
     m_inspectAction = new QAction(tr("Inspect "), this);
     connect(m_inspectAction, &QAction::triggered, this, &SimWebView::showInspect);
+    connect(m_page->mainFrame(), &QWebFrame::loadStarted, this, &SimWebView::stopFling, Qt::QueuedConnection);
     WriteLog(4, LogTag, "Construction complete \n");
 }
 
@@ -208,14 +209,27 @@ bool SimWebView::event(QEvent *event)
         }
     } else if (int(event->type()) == EventViewReload) {
         closeOpenPopups();
-        if (m_scroller)
-            m_scroller->scrollTo(QPointF(0.0, 0.0), 0);
+        scrollToOrigin();
     } else if (isReleasedKeyboardKey(event)) {
         launchOnScreenKeyboard();
         return true;
     }
     updateCursor(event);
     return QWebView::event(event);
+}
+
+void SimWebView::stopFling()
+{
+    // A fling over the page that is going away must not carry on over the
+    // next one: its first tap would only stop the fling and never click.
+    if (m_scroller && m_scroller->state() == QtScroller::Scrolling)
+        m_scroller->stopScrolling();
+}
+
+void SimWebView::scrollToOrigin()
+{
+    if (m_scroller)
+        m_scroller->scrollTo(QPointF(0.0, 0.0), 0);
 }
 
 QPoint SimWebView::documentPoint(const QMouseEvent *event) const

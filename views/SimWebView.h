@@ -86,6 +86,8 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Before a reload: the page comes back at the top, and the scroller with it.
+    void scrollToOrigin();
 
     TextEntryWindow *m_textEntryWindow = nullptr;
     OptionsWindow *m_optionsWindow = nullptr;
@@ -105,6 +107,7 @@ protected:
     QPointer<QNetworkReply> m_uploadReply;
 
 private:
+    void stopFling();
     // Finds the form field under a click and readies the text-entry window.
     bool hitTestFormField(QMouseEvent *event);
     QPoint documentPoint(const QMouseEvent *event) const;
