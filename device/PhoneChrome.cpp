@@ -117,7 +117,9 @@ void PhoneChrome::open(const QString &path, const QString &)
     updateDeviceProfile();
     m_url = path;
     m_nonLocal = 1;
-    if (m_widgetManager->isLocalWebApp()) {
+    // Every installed app, platform app or not, is loaded from its install folder.
+    const bool installed = !path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+    if (m_widgetManager->isLocalWebApp() || installed) {
         m_nonLocal = 0;
         m_url = QUrl::fromLocalFile(m_url).toString();
     } else {

@@ -117,13 +117,13 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     if (m_parameters->idePort > 0)
         initMerrowSimChannel();
-    if (m_parameters->fromCommandLine && !doActivateConsoleActions()) {
+    if (m_parameters->fromCommandLine && !requestOpen([this] { return doActivateConsoleActions(); })) {
         m_constructed = false;
         return;
     }
     if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage()) {
         showBoxSoon(kBoxActivationDelay);
-        DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+        DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
         m_messageBoxPending = false;
         closePhone();
     }
@@ -568,7 +568,7 @@ void TorvalineControlPanel::openDefaultPageOrClose()
 void TorvalineControlPanel::reportOpenFailure(int activationDelay)
 {
     showBoxSoon(activationDelay);
-    DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+    DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
     openDefaultPageOrClose();
     m_messageBoxPending = false;
 }
@@ -586,7 +586,27 @@ void TorvalineControlPanel::openClicked()
     openWebAppChecked(path);
 }
 
+bool TorvalineControlPanel::requestOpen(std::function<bool()> request)
+{
+    if (m_requestRunning) {
+        WriteLog(4, kTag, "An open waits for the one that runs\n");
+        m_openRequests.enqueue(std::move(request));
+        return true;
+    }
+    m_requestRunning = true;
+    const bool opened = request();
+    while (!m_openRequests.isEmpty())
+        m_openRequests.dequeue()();
+    m_requestRunning = false;
+    return opened;
+}
+
 bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
+{
+    return requestOpen([this, configPath] { return openWebAppCheckedNow(configPath); });
+}
+
+bool TorvalineControlPanel::openWebAppCheckedNow(const QString &configPath)
 {
     m_opening = true;
     if (hasOpenDialog(DialogRule::AnyDialog)) {
@@ -612,6 +632,11 @@ bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
 
 bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QString &serverUrl)
 {
+    return requestOpen([this, configPath, serverUrl] { return openWebAppUrlNow(configPath, serverUrl); });
+}
+
+bool TorvalineControlPanel::openWebAppUrlNow(const QString &configPath, const QString &serverUrl)
+{
     m_opening = true;
     if (hasOpenDialog(DialogRule::AnyDialog)) {
         WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
@@ -635,6 +660,14 @@ bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QStri
 }
 
 void TorvalineControlPanel::messageReceived(const QString &message)
+{
+    requestOpen([this, message] {
+        applyLaterInstance(message);
+        return true;
+    });
+}
+
+void TorvalineControlPanel::applyLaterInstance(const QString &message)
 {
     m_opening = true;
     if (hasOpenDialog(DialogRule::MessageOrInput)) {
@@ -668,7 +701,8 @@ void TorvalineControlPanel::messageReceived(const QString &message)
 
 bool TorvalineControlPanel::doActivateConsoleActions()
 {
-    const StartupParameters &record = *m_parameters;
+    // A copy: what this opens may bring the next record.
+    const StartupParameters record = *m_parameters;
     if (record.refresh) {
         if (phoneWindow()->isVisible() && !m_BrinWidgetManager->isDefaultPageOpened())
             refreshClicked();
@@ -696,7 +730,7 @@ bool TorvalineControlPanel::doActivateConsoleActions()
         m_BrinWidgetManager->setDefaultPageOpened(false);
         if (!m_BrinWidgetManager->open(fileName, false)) {
             showBoxSoon(kFailedOpenActivationDelay);
-            DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+            DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
             m_messageBoxPending = false;
             closePhone();
             WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
@@ -841,16 +875,20 @@ void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
         if (answer == QMessageBox::Ok) {
             bringToFront();
             if (flags == ManifestChanged) {
-                m_BrinWidgetManager->setDefaultPageOpened(false);
-                m_BrinWidgetManager->setFeatureDeclared(true);
-                if (!m_BrinWidgetManager->open(m_lastChangedFile, false)) {
+                const QString changedManifest = m_lastChangedFile;
+                requestOpen([this, changedManifest] {
+                    m_BrinWidgetManager->setDefaultPageOpened(false);
+                    m_BrinWidgetManager->setFeatureDeclared(true);
+                    if (m_BrinWidgetManager->open(changedManifest, false))
+                        return true;
                     if (m_BrinWidgetManager->isVeskApp())
                         QTimer::singleShot(kBoxActivationDelay, this, &TorvalineControlPanel::activateMessageBox);
                     else
                         reportOpenFailure(kBoxActivationDelay);
-                }
+                    return false;
+                });
             } else {
-                m_BrinWidgetManager->open(manifest, true);
+                requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, true); });
             }
         }
     }
@@ -889,7 +927,8 @@ bool TorvalineControlPanel::askReloadWebApp()
 
 void TorvalineControlPanel::reopenCurrentWebApp()
 {
-    m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), false);
+    const QString manifest = m_BrinWidgetManager->manifestPath();
+    requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, false); });
 }
 
 void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *controller)
@@ -900,10 +939,29 @@ void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *co
 
 void TorvalineControlPanel::refreshClicked()
 {
+    // The phone shows an installed copy: after an edit the copy is renewed,
+    // and a plain reload would show the stale one.
+    if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
+        requestOpen([this] { return reopenFromFolder(); });
+        return;
+    }
     VeskNetworkAccessManager::instance()->disconnect();
     if (m_BrinWidgetManager->isVeskApp())
         m_reloading = true;
     m_phone->reload(true);
+}
+
+bool TorvalineControlPanel::reopenFromFolder()
+{
+    WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
+    if (m_BrinWidgetManager->isVeskApp())
+        m_reloading = true;
+    const bool opened = m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), true);
+    // The changes the watcher saw are shown now.
+    m_dirtyFlags = 0;
+    if (!opened)
+        reportOpenFailure(kFailedOpenActivationDelay);
+    return opened;
 }
 
 // Debugging, inspector and tools
@@ -917,8 +975,11 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
                                                                                       : QUrl::fromLocalFile(manifest);
     m_inspector->setRemoteDebugging(true);
     m_inspector->setDebuggerConnected(true);
-    m_BrinWidgetManager->open(url.toLocalFile(), false);
-    m_debugAgent->debuggerStarted(kTabId, url.toString());
+    requestOpen([this, url] {
+        const bool opened = m_BrinWidgetManager->open(url.toLocalFile(), false);
+        m_debugAgent->debuggerStarted(kTabId, url.toString());
+        return opened;
+    });
 }
 
 void TorvalineControlPanel::launchTab(const QString &urlText)
@@ -934,12 +995,16 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
     m_inspector->close();
     m_inspector->setRemoteDebugging(true);
     m_inspector->setDebuggerConnected(true);
-    if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
-        m_BrinWidgetManager->setDefaultPageOpened(false);
-        // Only "file:" URLs name a local file; a "widget:" URL carries the path.
-        m_BrinWidgetManager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
-    }
-    m_debugAgent->tabLaunched(kTabId, urlText);
+    requestOpen([this, url, urlText] {
+        bool opened = true;
+        if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
+            m_BrinWidgetManager->setDefaultPageOpened(false);
+            // Only "file:" URLs name a local file; a "widget:" URL carries the path.
+            opened = m_BrinWidgetManager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
+        }
+        m_debugAgent->tabLaunched(kTabId, urlText);
+        return opened;
+    });
 }
 
 void TorvalineControlPanel::listTabs()

@@ -6,7 +6,9 @@
 #include "workbench/ToolbarUi.h"
 
 #include <QPoint>
+#include <QQueue>
 
+#include <functional>
 #include <memory>
 
 class BrinWidgetManager;
@@ -67,6 +69,13 @@ public:
     void initMerrowSimChannel();
     bool askReloadWebApp() override;
     bool closeCurrentWebApp();
+
+    // The one road of every request to open an app (the open dialog, the
+    // command line, a later instance, the IDE, the debugger): the request
+    // runs now or, when it arrives while another one runs, right after it,
+    // in the order asked. It must hold its own copies of what it needs.
+    // Returns the request's result, or true for one that waits.
+    bool requestOpen(std::function<bool()> request);
 
     // The IDE channel's view of the panel.
     void setOpening(bool opening) override { m_opening = opening; }
@@ -132,6 +141,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool openWebAppCheckedNow(const QString &configPath);
+    bool openWebAppUrlNow(const QString &configPath, const QString &serverUrl);
+    void applyLaterInstance(const QString &message);
+    // Opens the current folder app again from its folder with the phone's language.
+    bool reopenFromFolder();
     bool handleShortcut(const QKeyEvent *event);
     // Shows the panel's refusal unless one is already up.
     void refuse(const QString &text);
@@ -175,6 +189,8 @@ private:
     QString m_lastChangedFile;
     bool m_askReload = true;
     CheckboxMessageWindow *m_reloadPrompt = nullptr;
+    QQueue<std::function<bool()>> m_openRequests;
+    bool m_requestRunning = false;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "device/PhoneChrome.h"
 #include "device/PhoneUi.h"
 #include "device/TorvalineDeviceUi.h"
+#include "runtime/BrinWidgetManager.h"
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
@@ -46,6 +47,11 @@ JourneyFixture::JourneyFixture()
 JourneyFixture::~JourneyFixture()
 {
     m_panel.reset();
+    // The web-app manager outlives the panel; the next program starts on a
+    // manager with no app, as a new process does.
+    BrinWidgetManager *manager = BrinWidgetManager::instance();
+    manager->setManifestPath(QString());
+    manager->setDefaultPageOpened(true);
     // A panel that fails or closes asks the application to quit; with no
     // loop running, that request would end the next test's modal loops at
     // once. A turn of the application's own loop takes it.
@@ -58,6 +64,14 @@ bool JourneyFixture::start(const QStringList &arguments)
     m_panel = std::make_unique<TorvalineControlPanel>(startupRecord(arguments));
     if (!m_panel->isConstructed())
         return false;
+    // The connections start-up makes, when the test runs on the program's application object.
+    if (auto *app = qobject_cast<SimSingleApp *>(qApp)) {
+        app->setActivationWindow(m_panel.get(), true);
+        QObject::connect(app, &SingleApplication::messageReceived, m_panel.get(),
+                         &TorvalineControlPanel::messageReceived);
+        QObject::connect(app, &SimSingleApp::applicationActivateEvent, m_panel.get(),
+                         &TorvalineControlPanel::onActivateControlPanel);
+    }
     m_panel->show();
     return true;
 }
@@ -66,8 +80,22 @@ void JourneyFixture::handOver(const QStringList &arguments)
 {
     std::unique_ptr<StartupParameters> record(startupRecord(arguments));
     const QString message = serializeStartupParameters(*record);
+    auto *app = qobject_cast<SimSingleApp *>(qApp);
     QMetaObject::invokeMethod(
-        m_panel.get(), [panel = m_panel.get(), message] { panel->messageReceived(message); }, Qt::QueuedConnection);
+        m_panel.get(),
+        [app, panel = m_panel.get(), message] {
+            if (app)
+                emit app->messageReceived(message);
+            else
+                panel->messageReceived(message);
+        },
+        Qt::QueuedConnection);
+}
+
+void JourneyFixture::returnToProgram()
+{
+    QEvent activation(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(qApp, &activation);
 }
 
 bool JourneyFixture::openApp(const QString &path, int timeout)

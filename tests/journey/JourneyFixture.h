@@ -2,6 +2,7 @@
 #define KORDANE_TESTS_JOURNEYFIXTURE_H
 
 #include "core/ScriptedDialogs.h"
+#include "core/SimSingleApp.h"
 
 #include <QPoint>
 #include <QString>
@@ -34,6 +35,8 @@ public:
     // Runs the program's way of handing a later instance's command line to
     // the running one: the record arrives from the event loop.
     void handOver(const QStringList &arguments);
+    // The user comes back to the program from another one (an editor, say).
+    void returnToProgram();
 
     TorvalineControlPanel *panel() const { return m_panel.get(); }
     ScriptedDialogs &dialogs() { return m_dialogs; }
@@ -68,5 +71,16 @@ private:
     ScriptedDialogs m_dialogs;
     std::unique_ptr<TorvalineControlPanel> m_panel;
 };
+
+// A journey test's main: the program's own application object, made as
+// start-up makes it, so the panel hears activation and later instances.
+#define JOURNEY_MAIN(TestObject)                                                                                       \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        SimSingleApp app(QStringLiteral("Kordane"), argc, argv);                                                       \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
 
 #endif

@@ -256,5 +256,5 @@ void tst_JourneyPhone::downloadsGoAsThePhone()
     }
 }
 
-QTEST_MAIN(tst_JourneyPhone)
+JOURNEY_MAIN(tst_JourneyPhone)
 #include "tst_journey_phone.moc"

@@ -21,5 +21,5 @@ void tst_JourneyStartPage::startPageShows()
     QVERIFY(program.dialogs().requests().isEmpty());
 }
 
-QTEST_MAIN(tst_JourneyStartPage)
+JOURNEY_MAIN(tst_JourneyStartPage)
 #include "tst_journey_startpage.moc"

@@ -852,6 +852,7 @@ void tst_TorvalineControlPanel::remoteDebuggingSession()
     const QString config = writeDemoWebApp(m_dir.filePath(QStringLiteral("remote")));
     QVERIFY(panel.openWebAppChecked(config));
     QSignalSpy opens(BrinWidgetManager::instance(), &WebAppManager::installationSucceed);
+    const QPoint home = inspector->pos();
 
     emit panel.debugAgent()->startDebuggerRequested(QStringLiteral("ws://127.0.0.1:1/devtools"));
     QVERIFY(inspector->isRemoteDebugging());
@@ -866,7 +867,6 @@ void tst_TorvalineControlPanel::remoteDebuggingSession()
     QVERIFY(!panel.refreshButton->isEnabled());
 
     // The page load parks the shown inspector out of sight.
-    const QPoint home = inspector->pos();
     panel.updateWebInspector();
     QVERIFY(inspector->isVisible());
     QVERIFY(!inspector->isOnScreen());
