@@ -2,12 +2,15 @@
 
 #include "JourneyFixture.h"
 
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
 #include "device/TorvalineDeviceUi.h"
 #include "views/TorvalineMessageBox.h"
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +127,16 @@ QLineEdit *shownTextLine(const JourneyFixture &program)
             return line;
     }
     return nullptr;
+}
+
+QString skinName(const JourneyFixture &program)
+{
+    return QFileInfo(program.panel()->phoneChrome()->skinFile()).fileName();
+}
+
+QString pageTitle(const JourneyFixture &program)
+{
+    return program.evaluate(QStringLiteral("document.title")).toString();
 }
 
 TorvalineDeviceUi *openDeviceForm(JourneyFixture &program)

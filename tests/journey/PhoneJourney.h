@@ -38,6 +38,10 @@ bool clickBoxButton(TorvalineMessageBox *box, const char *name);
 // The text window's line edit shown in the phone screen now; null when none is.
 QLineEdit *shownTextLine(const JourneyFixture &program);
 
+// The file name of the phone's skin, and the title of the page shown.
+QString skinName(const JourneyFixture &program);
+QString pageTitle(const JourneyFixture &program);
+
 // Opens the device settings form with its shortcut; null when it does not show.
 TorvalineDeviceUi *openDeviceForm(JourneyFixture &program);
 
