@@ -37,14 +37,19 @@ int firstIndexOf(const QStringList &list, const QString &text)
     return -1;
 }
 
-// The index of the last item equal to `text`; 0 when none is.
-int lastIndexOr0(const QStringList &list, const QString &text)
+int lastIndexOf(const QStringList &list, const QString &text)
 {
     for (int i = list.size() - 1; i >= 0; --i) {
         if (sameText(list.at(i), text))
             return i;
     }
-    return 0;
+    return -1;
+}
+
+// The index of the last item equal to `text`; 0 when none is.
+int lastIndexOr0(const QStringList &list, const QString &text)
+{
+    return qMax(0, lastIndexOf(list, text));
 }
 
 QString allDevicesLink(const QString &url)
@@ -211,13 +216,17 @@ void TorvalineDeviceUi::updateDeviceListAndUrl()
     const WebAppManager *manager = WebAppManager::current();
     const bool touchApp = manager && manager->isVeskApp() && manager->isTouchType();
     const QString resolution = settings_resolution_combo->currentText();
+    // A resolution that a keypad and a touch phone share names the keypad
+    // phone first: a touch device type takes the later option.
+    const bool touchType = !sameText(m_deviceCombo->currentText(), gNonTouch);
 
     // A resolution no API entry offers shows no devices rather than those
     // of the resolution chosen before.
     QString text;
     if (const DeviceProfile *entry = profile(settings_platform_combo->currentText())) {
         for (const DeviceProfileVersion &version : entry->versions) {
-            const int i = firstIndexOf(version.resolutions, resolution);
+            const int i = touchType ? lastIndexOf(version.resolutions, resolution)
+                                    : firstIndexOf(version.resolutions, resolution);
             if (i < 0)
                 continue;
             const QString example = version.devices.value(i);

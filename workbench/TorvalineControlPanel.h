@@ -163,6 +163,7 @@ private:
     void setToolsDisabled();
     bool isTabDisabled(const QString &tabName) const;
     void placeWindows();
+    void placeInspectorBesidePhone();
     void connectSignals();
     void setUpDebugAgent();
     static void loadApplicationFonts();

@@ -1,7 +1,11 @@
 #include "JourneyFixture.h"
 #include "PhoneJourney.h"
 
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
+#include "workbench/ParentInspector.h"
+#include "workbench/TorvalineControlPanel.h"
 
 #include <QTemporaryDir>
 #include <QWebView>
@@ -40,6 +44,16 @@ void tst_JourneyLinks::linksBetweenPagesAndBack()
     QVERIFY(program.waitForPage());
     QCOMPARE(pageTitle(program), QStringLiteral("index"));
     QVERIFY(!BrinWidgetManager::instance()->isDefaultPageOpened());
+
+    // The inspector opens beside the phone, not over its screen or keys
+    // (the test's screen is small: the phone goes to its left edge first).
+    QWidget *phone = program.panel()->phoneChrome()->phoneUi()->window();
+    phone->move(0, phone->y());
+    program.pressShortcut(Qt::Key_I, Qt::ControlModifier);
+    QWidget *inspector = program.panel()->inspectorWindow();
+    QTRY_VERIFY(inspector->isVisible());
+    QVERIFY(!inspector->frameGeometry().intersects(phone->frameGeometry()));
+    program.pressShortcut(Qt::Key_I, Qt::ControlModifier);
 
     // On the first page back closes the app, as before.
     QVERIFY(program.clickKey(QStringLiteral("RightSoft")));
