@@ -97,6 +97,17 @@ void tst_JourneyDeviceForm::deviceFormTellsThePhonesDevice()
         }
         QTRY_COMPARE(program.evaluate(QStringLiteral("document.getElementById('field').value")).toString(),
                      QStringLiteral("typed"));
+
+        // A tap, or OK on the cursor, on a link to another page of the app
+        // opens it; back comes back.
+        program.markPage();
+        QVERIFY2(activateElement(program, QStringLiteral("link")), step);
+        QVERIFY2(program.waitForPage(), step);
+        QCOMPARE(pageTitle(program), QStringLiteral("page2"));
+        program.markPage();
+        QVERIFY(program.clickKey(QStringLiteral("RightSoft")));
+        QVERIFY2(program.waitForPage(), step);
+        QCOMPARE(pageTitle(program), QStringLiteral("index"));
     }
     // Only the open dialog and the question to reopen the app were desktop windows.
     for (const DialogRequest &request : program.dialogs().requests())
