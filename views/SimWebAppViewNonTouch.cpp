@@ -127,7 +127,7 @@ void SimWebAppViewNonTouch::handleRSK()
     else if (m_uploadProgressBar && m_uploadProgressBar->isVisible())
         emit m_uploadProgressBar->closeProgressBar();
     else
-        emit closeWebApp();
+        PhoneViewSupport::goBackOrCloseWebApp(this);
 }
 
 void SimWebAppViewNonTouch::handleOK()

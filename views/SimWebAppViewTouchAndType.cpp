@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
 #include "device/FakeTouchEventGenerator.h"
+#include "device/PhoneKeys.h"
 #include "device/QtScroller.h"
 #include "views/PhoneViewSupport.h"
 #include "views/VeskVideoPlayer.h"
@@ -47,6 +48,11 @@ bool SimWebAppViewTouchAndType::event(QEvent *event)
 
 bool SimWebAppViewTouchAndType::handleSkinKey(int keyCode, const QString &, bool)
 {
+    // Back closes the video player over the page before it leaves the page.
+    if (keyCode == PhoneKeyRightSoft && m_videoPlayer && m_videoPlayer->isVisible()) {
+        emit m_videoPlayer->closeVideoPlayer();
+        return true;
+    }
     return PhoneViewSupport::handleTouchSkinKey(this, keyCode);
 }
 

@@ -24,6 +24,7 @@
 #include "workbench/ResMonitorController.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1084,6 +1085,8 @@ void TorvalineControlPanel::startInspector()
 void TorvalineControlPanel::webInspectorClicked()
 {
     if (!m_inspector->isRemoteDebugging()) {
+        if (!m_inspector->isVisible() && m_inspector->isOnScreen())
+            placeInspectorBesidePhone();
         m_inspector->setVisible(!m_inspector->isVisible());
         return;
     }
@@ -1091,6 +1094,14 @@ void TorvalineControlPanel::webInspectorClicked()
     DialogService::information(phoneWindow(), tr("Web Inspector disabled"),
                                tr("Web Inspector disabled while debugger connected."));
     m_messageBoxPending = false;
+}
+
+void TorvalineControlPanel::placeInspectorBesidePhone()
+{
+    // Beside the phone, so neither its screen nor its keys are covered.
+    m_inspector->setGeometry(placeBeside(phoneWindow()->frameGeometry(), m_inspector->size(), availableArea(),
+                                         m_inspector->minimumSizeHint().width()));
+    m_inspector->setSavedPosition(m_inspector->pos());
 }
 
 void TorvalineControlPanel::showWebInspectorSlot()

@@ -164,6 +164,7 @@ private:
     void setToolsDisabled();
     bool isTabDisabled(const QString &tabName) const;
     void placeWindows();
+    void placeInspectorBesidePhone();
     void connectSignals();
     void setUpDebugAgent();
     // The back end has the engine's debugger on: from now the panel is in

@@ -1,5 +1,5 @@
 #include "JourneyFixture.h"
-#include "PhoneJourney.h"
+#include "TouchJourney.h"
 
 #include "device/QtScroller.h"
 
