@@ -89,6 +89,9 @@ SimWebView::SimWebView(int mode, int resolution, QWidget *parent)
             &SimWebView::sslErrorHandler);
     m_inspectAction = new QAction(tr("Inspect "), this);
     connect(m_inspectAction, &QAction::triggered, this, &SimWebView::showInspect);
+    // Queued, so the line follows everything the load's end sets off: scripts,
+    // tools and users wait for it to know the page is ready.
+    connect(this, &QWebView::loadFinished, this, &SimWebView::logLoadFinished, Qt::QueuedConnection);
     WriteLog(4, LogTag, "Construction complete \n");
 }
 
@@ -104,6 +107,11 @@ SimWebView::~SimWebView()
     if (m_uploadProgressBar && !m_uploadProgressBar->parent())
         delete m_uploadProgressBar;
     WriteLog(4, LogTag, "Destructing complete \n");
+}
+
+void SimWebView::logLoadFinished(bool ok)
+{
+    WriteLog(3, LogTag, "Page loaded: %s %s\n", ok ? "ok" : "failed", url().toString());
 }
 
 bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)

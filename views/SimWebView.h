@@ -105,6 +105,7 @@ protected:
     QPointer<QNetworkReply> m_uploadReply;
 
 private:
+    void logLoadFinished(bool ok);
     // Finds the form field under a click and readies the text-entry window.
     bool hitTestFormField(QMouseEvent *event);
     QPoint documentPoint(const QMouseEvent *event) const;
