@@ -268,6 +268,12 @@ void TorvalineControlPanel::loadApplicationFonts()
         "Orvel Sans Wide BolIta v3.1.TTF",       "Orvel Sans Wide v3.1.ttf",
     };
     const QString folder = Platform::programFolder() + QStringLiteral("/eff-content-fonts-1.0/AppFonts/");
+    // The phone fonts are optional: without their folder the pages use the
+    // system's fonts, which the log says once.
+    if (!QFileInfo(folder).isDir()) {
+        WriteLog(3, kTag, "No phone fonts: %s is missing\n", folder);
+        return;
+    }
     for (const char *font : fonts) {
         const QString path = folder + QLatin1String(font);
         QFile file(path);

@@ -18,6 +18,8 @@ private slots:
     void secondInstanceHandsOverItsRecord();
     void failuresEndTheProgram_data();
     void failuresEndTheProgram();
+    void terminalStaysQuietUnlessAsked_data();
+    void terminalStaysQuietUnlessAsked();
 
 private:
     QProcessEnvironment environment() const;
@@ -142,6 +144,50 @@ void tst_KordaneProcess::failuresEndTheProgram()
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(logText().contains(QStringLiteral("\tmain\tStarting Simulator...\n")));
     QVERIFY(!logText().contains(QStringLiteral("Simulator UI shown..")));
+}
+
+void tst_KordaneProcess::terminalStaysQuietUnlessAsked_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("debugShown");
+
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("debug output asked for") << QStringLiteral("default.debug=true") << true;
+}
+
+void tst_KordaneProcess::terminalStaysQuietUnlessAsked()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, debugShown);
+
+    const QString config = writeDemoWebApp(m_home.filePath(QStringLiteral("quiet")));
+    QFile manifest(config);
+    QVERIFY(manifest.open(QIODevice::ReadWrite));
+    const QByteArray text = manifest.readAll().replace(
+        "</widget>", "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>");
+    manifest.resize(0);
+    manifest.write(text);
+    manifest.close();
+
+    QFile::remove(m_home.filePath(QStringLiteral("data/Orvel/Kordane/Orvel_Kordane_Simulator.log")));
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!rules.isEmpty())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    m_first.setProcessEnvironment(env);
+    m_first.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), config});
+    QVERIFY(m_first.waitForStarted());
+    // The line a user or a script waits for: the app's page is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")), 30000);
+    m_first.kill();
+    m_first.waitForFinished(5000);
+
+    const QString errors = QString::fromUtf8(m_first.readAllStandardError());
+    QCOMPARE(errors.contains(QStringLiteral("******** new DebugAgent ********")), debugShown);
+    QVERIFY2(!errors.contains(QStringLiteral("error not able to load the file")), qPrintable(errors));
+    QCOMPARE(errors.contains(QStringLiteral("System info=")), debugShown);
+    // The missing phone fonts are told once, in the log.
+    QCOMPARE(logText().count(QStringLiteral("No phone fonts: ")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_KordaneProcess)
