@@ -190,8 +190,10 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
 }
 
-void TorvalineControlPanel::placeWindows()
+ParentInspector *TorvalineControlPanel::inspectorWindow()
 {
+    if (m_inspector)
+        return m_inspector;
     m_inspector = new ParentInspector;
     connect(m_inspector, &ParentInspector::reload, this, &TorvalineControlPanel::refreshClicked);
     m_inspector->resize(750, 300);
@@ -204,7 +206,14 @@ void TorvalineControlPanel::placeWindows()
     m_inspector->setStyleSheet(QStringLiteral("QWidget{background-image: url(:/Window-assets/tarnsperant.png);}"));
     // Where the window returns after it was parked out of sight.
     m_inspector->setSavedPosition(m_inspector->pos());
+    if (m_debugAgent)
+        m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
+    m_inspector->setPage(m_phone->currentPage());
+    return m_inspector;
+}
 
+void TorvalineControlPanel::placeWindows()
+{
     TorvalineSettings *settings = TorvalineSettings::instance();
     settings->setParent(this, kToolWindowFlags);
     settings->setAttribute(Qt::WA_TranslucentBackground);
@@ -255,7 +264,6 @@ void TorvalineControlPanel::setUpDebugAgent()
     connect(m_debugAgent, &DebugAgent::listTabsRequested, this, &TorvalineControlPanel::listTabs);
     connect(m_debugAgent, &DebugAgent::debuggerDisconnected, this, &TorvalineControlPanel::debuggerDisconnected);
     m_debugAgent->setParent(this);
-    m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
 }
 
 void TorvalineControlPanel::loadApplicationFonts()
@@ -649,7 +657,7 @@ void TorvalineControlPanel::messageReceived(const QString &message)
         return;
     }
     qDebug() << "Message from a later instance:" << message;
-    if (m_inspector->isDebuggerConnected()) {
+    if (m_inspector && m_inspector->isDebuggerConnected()) {
         refuse(tr("Unable to open a new web app while a debug session is in progress. "
                   "Please terminate debugging and try again."));
         m_opening = false;
@@ -731,7 +739,8 @@ void TorvalineControlPanel::openDefaultWidget()
 {
     if (m_phone->currentPage())
         return;
-    m_inspector->setRemoteDebugging(false);
+    if (m_inspector)
+        m_inspector->setRemoteDebugging(false);
     m_BrinWidgetManager->closeCurrentWidget();
     openDefaultPageOrClose();
 }
@@ -755,6 +764,8 @@ void TorvalineControlPanel::closeApp()
 
 void TorvalineControlPanel::closeInspectorWindow()
 {
+    if (!m_inspector)
+        return;
     m_inspector->close();
     if (!m_inspector->isOnScreen()) {
         m_inspector->move(m_inspector->savedPosition());
@@ -921,7 +932,7 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     const QString manifest = m_BrinWidgetManager->manifestPath();
     const QUrl url = manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
                                                                                       : QUrl::fromLocalFile(manifest);
-    m_inspector->setRemoteDebugging(true);
+    inspectorWindow()->setRemoteDebugging(true);
     m_inspector->setDebuggerConnected(true);
     m_BrinWidgetManager->open(url.toLocalFile(), false);
     m_debugAgent->debuggerStarted(kTabId, url.toString());
@@ -937,7 +948,7 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
     const QUrl url(urlText);
     qDebug() << "TorvalineControlPanel::launchTab" << urlText;
     qDebug() << "Web App path" << url.toLocalFile() << url.path();
-    m_inspector->close();
+    inspectorWindow()->close();
     m_inspector->setRemoteDebugging(true);
     m_inspector->setDebuggerConnected(true);
     if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
@@ -963,7 +974,7 @@ void TorvalineControlPanel::debuggerDisconnected()
 {
     qDebug() << "TorvalineControlPanel::debuggerDisconnected";
     setEnabled(true);
-    if (m_inspector->isRemoteDebugging()) {
+    if (inspectorWindow()->isRemoteDebugging()) {
         m_inspector->setRemoteDebugging(false);
         closeCurrentWebApp();
     }
@@ -973,12 +984,12 @@ void TorvalineControlPanel::debuggerDisconnected()
 void TorvalineControlPanel::startInspector()
 {
     qDebug() << "TorvalineControlPanel::startInspector";
-    m_inspector->setRemoteDebugging(false);
+    inspectorWindow()->setRemoteDebugging(false);
 }
 
 void TorvalineControlPanel::webInspectorClicked()
 {
-    if (!m_inspector->isRemoteDebugging()) {
+    if (!inspectorWindow()->isRemoteDebugging()) {
         m_inspector->setVisible(!m_inspector->isVisible());
         return;
     }
@@ -990,12 +1001,16 @@ void TorvalineControlPanel::webInspectorClicked()
 
 void TorvalineControlPanel::showWebInspectorSlot()
 {
-    if (!m_inspector->isVisible())
+    if (!inspectorWindow()->isVisible())
         webInspectorClicked();
 }
 
 void TorvalineControlPanel::updateWebInspector()
 {
+    // An inspector that was never opened has no page or state to follow;
+    // it takes the current page when it is built.
+    if (!m_inspector)
+        return;
     m_inspector->setPage(m_phone->currentPage());
     if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging()) {
         m_inspector->show();

@@ -46,7 +46,8 @@ public:
     bool isConstructed() const { return m_constructed; }
     const StartupParameters &startupParameters() const { return *m_parameters; }
 
-    ParentInspector *inspectorWindow() const { return m_inspector; }
+    // The inspector window, built the first time it is needed.
+    ParentInspector *inspectorWindow();
     PhoneChrome *phoneChrome() const { return m_phone; }
     MapLocation *locationWindow() const { return m_location; }
     DebugAgent *debugAgent() const { return m_debugAgent; }
