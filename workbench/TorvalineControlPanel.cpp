@@ -103,7 +103,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     m_phone->setPhoneParent(this, kToolWindowFlags);
     setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
     phoneWindow()->hide();
-    placeWindows();
+    placeSettingsWindow();
 
     m_reloadPrompt = new CheckboxMessageWindow(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     propertyButton->hide();
@@ -138,9 +138,12 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 TorvalineControlPanel::~TorvalineControlPanel()
 {
     m_parameters.reset();
-    TorvalineSettings *settings = TorvalineSettings::instance();
+    TorvalineSettings::removeCreationHook(this);
+    // Not built for the sake of the panel's end.
+    TorvalineSettings *settings = TorvalineSettings::exists() ? TorvalineSettings::instance() : nullptr;
     if (m_location) {
-        disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
+        if (settings)
+            disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
         m_location->deleteLater();
         m_location = nullptr;
     }
@@ -161,7 +164,6 @@ TorvalineControlPanel::~TorvalineControlPanel()
     }
     if (m_phone) {
         disconnect(m_phone, nullptr, this, nullptr);
-        disconnect(m_phone, nullptr, settings, nullptr);
         m_phone->deleteLater();
         m_phone = nullptr;
     }
@@ -172,7 +174,7 @@ TorvalineControlPanel::~TorvalineControlPanel()
     }
     // The settings window lives as long as the process: it must not go with
     // its parent.
-    if (settings->parentWidget() == this)
+    if (settings && settings->parentWidget() == this)
         settings->setParent(nullptr);
     WriteLog(4, kTag, "Destructing...\n");
 }
@@ -183,8 +185,9 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::loadStartedSignal, this, &TorvalineControlPanel::loadStartedSlot);
     connect(m_phone, &PhoneChrome::loadFinishedSignal, this, &TorvalineControlPanel::loadFinishedSlot);
     connect(m_phone, &PhoneChrome::showControlPanel, this, &QWidget::showNormal);
-    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, TorvalineSettings::instance(),
-            &TorvalineSettings::downloadVeskConfigXML);
+    // The settings window, which fetches the file, is built on first use.
+    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, this,
+            [](const QString &address) { TorvalineSettings::instance()->downloadVeskConfigXML(address); });
     connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
     connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
@@ -212,12 +215,31 @@ ParentInspector *TorvalineControlPanel::inspectorWindow()
     return m_inspector;
 }
 
-void TorvalineControlPanel::placeWindows()
+void TorvalineControlPanel::placeSettingsWindow()
 {
-    TorvalineSettings *settings = TorvalineSettings::instance();
+    // The window is built on first use; what it stores at its start is
+    // stored now, for the pages' proxy.
+    if (!TorvalineSettings::exists()) {
+        TorvalineSettings::storeProxyDefaults();
+        TorvalineSettings::setCreationHook(this, [this](TorvalineSettings *settings) { adoptSettingsWindow(settings); });
+        return;
+    }
+    adoptSettingsWindow(TorvalineSettings::instance());
+}
+
+void TorvalineControlPanel::adoptSettingsWindow(TorvalineSettings *settings)
+{
     settings->setParent(this, kToolWindowFlags);
     settings->setAttribute(Qt::WA_TranslucentBackground);
     settings->setInitialAutoUpdateSettings();
+    // Singletons outlive the panel: one connection each, however many
+    // panels a process builds.
+    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
+            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
+            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
+    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
+    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
 }
 
 void TorvalineControlPanel::connectSignals()
@@ -237,22 +259,17 @@ void TorvalineControlPanel::connectSignals()
     connect(m_BrinWidgetManager, &WebAppManager::currentWebAppClosing, this,
             &TorvalineControlPanel::currentWebAppClosingSlot);
 
-    // Singletons outlive the panel: one connection each, however many
-    // panels a process builds.
-    TorvalineSettings *settings = TorvalineSettings::instance();
-    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
-            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    // A singleton's own connection: made once, however many panels a
+    // process builds.
     connect(m_BrinWidgetManager, &WebAppManager::installationSucceed, m_BrinWidgetManager,
             &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
-    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
-            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
+    // The pages' network manager exists from the start, proxy applied.
+    VeskNetworkAccessManager::instance();
     TestConnection::setSettingsOpener([] { TorvalineSettings::instance()->show(); });
 
     connect(events_close_btn, &QToolButton::clicked, this, &QWidget::close);
     connect(events_minimize_btn, &QToolButton::clicked, this, &TorvalineControlPanel::minimizeWindow);
     connect(this, &TorvalineWidget::languageChanged, this, &TorvalineControlPanel::traslateUi);
-    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
-    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
 }
 
 void TorvalineControlPanel::setUpDebugAgent()
@@ -876,14 +893,16 @@ void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
 
 void TorvalineControlPanel::updateReloadOption()
 {
-    const bool ask = TorvalineSettings::instance()->getReloadOption();
+    const bool ask = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadOption()
+                                                 : TorvalineSettings::storedReloadOption();
     m_reloadPrompt->setRemember(!ask);
     m_askReload = ask;
 }
 
 void TorvalineControlPanel::updateReloadStatus()
 {
-    m_reloadPrompt->m_okClicked = TorvalineSettings::instance()->getReloadStatus();
+    m_reloadPrompt->m_okClicked = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadStatus()
+                                                              : TorvalineSettings::storedReloadStatus();
 }
 
 void TorvalineControlPanel::setReloadStatus(bool reload)

@@ -14,6 +14,7 @@ class ChannelWrapper;
 class CheckboxMessageWindow;
 class DebugAgent;
 class MapLocation;
+class TorvalineSettings;
 class ParentInspector;
 class PhoneChrome;
 class QNetworkAccessManager;
@@ -149,7 +150,8 @@ private:
     void closeInspectorWindow();
     void setToolsDisabled();
     bool isTabDisabled(const QString &tabName) const;
-    void placeWindows();
+    void placeSettingsWindow();
+    void adoptSettingsWindow(TorvalineSettings *settings);
     void connectSignals();
     void setUpDebugAgent();
     static void loadApplicationFonts();
