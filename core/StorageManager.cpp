@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/DialogService.h"
+#include "core/Log.h"
 #include "core/Platform.h"
 
 #include <QCoreApplication>
@@ -173,6 +174,21 @@ QVariantMap StorageManager::getAll(const QVariant &TableName)
     while (query.next())
         values.insert(query.value(0).toString(), query.value(1).toString());
     return values;
+}
+
+StorageBatch::StorageBatch(StorageManager *storage)
+{
+    QSqlDatabase db = connection();
+    m_open = storage && db.isOpen() && db.transaction();
+}
+
+StorageBatch::~StorageBatch()
+{
+    if (!m_open)
+        return;
+    QSqlDatabase db = connection();
+    if (!db.commit())
+        WriteLog(1, "StorageManager", "cannot write the batched changes: %s\n", db.lastError().text());
 }
 
 QString StorageManager::dbFilePath()

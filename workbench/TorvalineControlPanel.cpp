@@ -82,6 +82,9 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     QCoreApplication::setApplicationName(tr("Kordane"));
     QCoreApplication::setOrganizationName(tr("Orvel"));
     m_storage = StorageManager::instance();
+    // What construction stores (defaults on a first start, the opened app's
+    // device settings) reaches the file in one write.
+    const StorageBatch batch(m_storage);
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
 
