@@ -106,6 +106,9 @@ bool StorageManager::set(const QVariant &TableName, const QVariant &Key, const Q
     select.prepare(QStringLiteral("SELECT value FROM ") + table + QStringLiteral(" WHERE key = :key"));
     select.bindValue(QStringLiteral(":key"), key);
     if (select.exec() && select.next()) {
+        // Rewriting the same value would only cost a synced write.
+        if (!value.isEmpty() && select.value(0).toString() == value)
+            return true;
         QSqlQuery change(db);
         if (!value.isEmpty()) {
             change.prepare(QStringLiteral("update ") + table + QStringLiteral(" set value = :Val where key = :Key"));

@@ -125,6 +125,10 @@ void tst_StorageManager::setAndGet()
     QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("platform"), QStringLiteral("Other")));
     QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("touch"), 1));
     QCOMPARE(store->get(QStringLiteral("first"), QStringLiteral("platform")).toString(), QStringLiteral("Other"));
+    // The value it already holds: nothing is written.
+    const QDateTime written = QFileInfo(store->dbFilePath()).lastModified();
+    QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("platform"), QStringLiteral("Other")));
+    QCOMPARE(QFileInfo(store->dbFilePath()).lastModified(), written);
     const QVariantMap all = store->getAll(QStringLiteral("first"));
     QCOMPARE(all, (QVariantMap{{QStringLiteral("platform"), QStringLiteral("Other")},
                                {QStringLiteral("touch"), QStringLiteral("1")}}));
