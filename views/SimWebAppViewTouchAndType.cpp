@@ -5,7 +5,7 @@
 #include "device/FakeTouchEventGenerator.h"
 #include "device/QtScroller.h"
 #include "views/PhoneViewSupport.h"
-#include "views/VeskVideoPlayer.h"
+#include "views/VideoPlayerModule.h"
 
 namespace {
 
@@ -74,5 +74,5 @@ void SimWebAppViewTouchAndType::updateCursor(QEvent *event)
 void SimWebAppViewTouchAndType::resizeVideoPlayer()
 {
     if (m_videoPlayer)
-        m_videoPlayer->resizeVideoPlayer(width(), height());
+        VideoPlayerModule::resize(m_videoPlayer, width(), height());
 }

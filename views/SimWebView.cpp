@@ -15,7 +15,7 @@
 #include "views/TextEntryWindow.h"
 #include "views/TorvalineMessageBox.h"
 #include "views/TorvalineUploadProgressBar.h"
-#include "views/VeskVideoPlayer.h"
+#include "views/VideoPlayerModule.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -176,14 +176,17 @@ void SimWebView::closeVideoPlayerSlot()
 void SimWebView::openVideoPlayer()
 {
     if (!m_videoPlayer) {
-        m_videoPlayer = new VeskVideoPlayer(nullptr);
+        m_videoPlayer = VideoPlayerModule::createPlayer();
+        if (!m_videoPlayer)
+            return;
         m_videoPlayer->setAttribute(Qt::WA_NoMousePropagation);
-        connect(m_videoPlayer, &VeskVideoPlayer::closeVideoPlayer, this, &SimWebView::closeVideoPlayerSlot);
+        // Named: the panel's class is the module's own.
+        connect(m_videoPlayer, SIGNAL(closeVideoPlayer()), this, SLOT(closeVideoPlayerSlot()));
         m_videoPlayer->setParent(this);
         m_videoPlayer->showNormal();
     }
     resizeVideoPlayer();
-    m_videoPlayer->show();
+    VideoPlayerModule::show(m_videoPlayer);
 }
 
 void SimWebView::callShowDialogBox(const QString &text)
@@ -196,7 +199,7 @@ void SimWebView::closeOpenPopups()
     if (m_textEntryWindow && m_textEntryWindow->isVisible()) {
         m_textEntryWindow->onCancelClicked();
     } else if (m_videoPlayer && m_videoPlayer->isVisible()) {
-        m_videoPlayer->closePlayer();
+        VideoPlayerModule::closePlayer(m_videoPlayer);
     } else if (m_uploadProgressBar && m_uploadProgressBar->isVisible()) {
         m_uploadProgressBar->closeDownloadProgressBar();
     } else if (m_optionsWindow && m_optionsWindow->isVisible()) {

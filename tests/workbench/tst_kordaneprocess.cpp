@@ -212,6 +212,13 @@ void tst_KordaneProcess::hiddenWindowsWaitForFirstUse()
     m_first.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), writePlatformApp(QStringLiteral("hidden"))});
     QVERIFY(m_first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")), 30000);
+    // The video player's media libraries wait for the player.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt5WebKit"));
+    QVERIFY(!mapped.contains("libphonon4qt5"));
+    QVERIFY(!mapped.contains("libkordane_video"));
     m_first.kill();
     m_first.waitForFinished(5000);
 
