@@ -16,7 +16,6 @@ class QtScroller;
 class TextEntryWindow;
 class TorvalineUploadProgressBar;
 class TorvalineWebPage;
-class VeskVideoPlayer;
 
 // The base of every page view drawn inside the phone screen. It owns what
 // all views share: phone-key and mouse handling, the hit test that edits a
@@ -91,7 +90,8 @@ protected:
 
     TextEntryWindow *m_textEntryWindow = nullptr;
     OptionsWindow *m_optionsWindow = nullptr;
-    VeskVideoPlayer *m_videoPlayer = nullptr;
+    // The video player panel, from its module (VideoPlayerModule).
+    QWidget *m_videoPlayer = nullptr;
     // The popup sits on whichever view was current when it came up.
     QPointer<TorvalineUploadProgressBar> m_uploadProgressBar;
     int m_orientation = 0;
@@ -108,6 +108,7 @@ protected:
 
 private:
     void stopFling();
+    void logLoadFinished(bool ok);
     // Finds the form field under a click and readies the text-entry window.
     bool hitTestFormField(QMouseEvent *event);
     QPoint documentPoint(const QMouseEvent *event) const;
