@@ -12,29 +12,26 @@ build=$(cd "$1" && pwd)
 seconds=${2:-20}
 parallel=${3:-$(nproc)}
 results=$build/fuzz/results
-mkdir -p "$results" "$build/fuzz/corpus"
 
-run_one() {
-    name=$(basename "$1")
+# One harness; tools/fuzz.sh calls itself this way, PARALLEL at a time.
+if [ "${FUZZ_ONE:-}" ]; then
+    name=$(basename "$FUZZ_ONE")
     mkdir -p "$build/fuzz/corpus/$name"
-    if "$1" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+    if "$FUZZ_ONE" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$results/$name-" \
             "$build/fuzz/corpus/$name" "$root/tests/fuzz/corpus/$name" >"$results/$name.log" 2>&1; then
         echo "$name passed" >"$results/$name.status"
     else
         echo "$name FAILED" >"$results/$name.status"
     fi
-}
+    exit 0
+fi
 
+mkdir -p "$results"
 rm -f "$results"/*.status
 for harness in "$build"/fuzz/fuzz_*; do
-    [ -x "$harness" ] || continue
-    while [ "$(jobs -p | wc -l)" -ge "$parallel" ]; do
-        sleep 1
-    done
-    run_one "$harness" &
-done
-wait
+    [ -x "$harness" ] && echo "$harness"
+done | xargs -P "$parallel" -I HARNESS env FUZZ_ONE=HARNESS sh "$0" "$build" "$seconds"
 
 passed=0
 failed=0
