@@ -1,5 +1,6 @@
 #include "CookieJar.h"
 
+#include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 
@@ -34,6 +35,52 @@ quint64 gListsRead = 0;
 // QSettings parses a file once and serves it from its cache while it stays
 // unchanged, so what a parse found is remembered per file.
 QHash<QString, bool> gFileReadComplete;
+
+// QSettings turns every stored "@Variant(" into whatever type it names, and
+// Qt's readers of some types allocate what a count in the file asks for. So
+// only a file of the jar's own shape is handed to QSettings: "[General]" and
+// one "cookies" line whose single value is a cookie list.
+const QByteArray CookiesLine = "cookies=";
+const QByteArray CookieListPrefix = "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0";
+// The most a cookie file may hold: far more than the per-host cap allows
+// for the hosts a developer visits.
+const qint64 MaxFileBytes = 16 * 1024 * 1024;
+
+// A value of one piece: quoted with no bare quote inside (a comma after the
+// quote would start a list), or unquoted without a comma; not continued on
+// the next line.
+bool isSingleCookieList(const QByteArray &value)
+{
+    QByteArray inner = value;
+    const bool quoted = value.startsWith('"');
+    if (quoted) {
+        if (value.size() < 2 || !value.endsWith('"'))
+            return false;
+        inner = value.mid(1, value.size() - 2);
+    }
+    bool escaped = false;
+    for (const char c : inner) {
+        if ((!escaped && c == '"') || (!quoted && (c == ',' || c == ';')))
+            return false;
+        escaped = !escaped && c == '\\';
+    }
+    return !escaped && inner.startsWith(CookieListPrefix);
+}
+
+bool hasCookieFileShape(const QByteArray &text)
+{
+    int cookieLines = 0;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line == "[General]")
+            continue;
+        if (!line.startsWith(CookiesLine) || !isSingleCookieList(line.mid(CookiesLine.size())))
+            return false;
+        ++cookieLines;
+    }
+    return cookieLines <= 1;
+}
 
 void registerCookieListType()
 {
@@ -134,7 +181,8 @@ bool CookieJar::readFile()
     if (!file.exists() && !file.isSymLink())
         return true;
     // Anything but a regular file (a FIFO would block the read) is not ours.
-    if (!file.isFile())
+    QByteArray text;
+    if (!readRegularFile(m_cookieFilePath, MaxFileBytes, &text) || !hasCookieFileShape(text))
         return false;
     const quint64 listsBefore = gListsRead;
     QSettings cookieSettings(m_cookieFilePath, QSettings::IniFormat);

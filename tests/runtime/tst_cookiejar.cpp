@@ -362,6 +362,17 @@ void tst_CookieJar::unreadableFileKeptAside_data()
     QTest::newRow("sound file") << "file" << file(typeName, one) << false;
     QTest::newRow("empty list of version 1") << "file" << file(typeName, "\\0\\0\\0\\x1\\0\\0\\0\\0") << false;
     QTest::newRow("empty file") << "file" << QByteArray() << false;
+    QTest::newRow("cookie value with an @")
+        << "file" << file(typeName, one).replace("id=42", "m=a@b") << false;
+    // Found by fuzzing: QSettings reads any type a variant names, and some
+    // readers allocate whatever count they find, here all memory.
+    QTest::newRow("a second value of another type")
+        << "file"
+        << QByteArray("[General]\ncookies=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0"
+                      "\\0\\0\\0\\x1\\0\\0\\0\\0),@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n")
+        << true;
+    QTest::newRow("another key with a variant of another type")
+        << "file" << file(typeName, one) + "other=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n" << true;
     QTest::newRow("one flipped bit in the stored type name")
         << "file" << file("QList<QNetworkCookiE>", one) << true;
     QTest::newRow("one flipped bit in the variant marker")
