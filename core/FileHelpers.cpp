@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString gDownloadDirectoryKey = QStringLiteral("downloadDirectoryPath");
@@ -117,4 +121,26 @@ bool removeDirRecursively(const QString &folder)
             removedAll = QFile::remove(path) && removedAll;
     }
     return QDir().rmdir(folder) && removedAll;
+}
+
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *content)
+{
+    // Opened without blocking, so that a FIFO put in the file's place cannot
+    // hold us; only then is it known what the name stands for.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    QFile file;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    // The size is read, not trusted: the file may grow meanwhile.
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+        return false;
+    *content = bytes;
+    return true;
 }

@@ -29,4 +29,9 @@ bool prepareTempUploadDir();
 // is gone.
 bool removeDirRecursively(const QString &folder);
 
+// Reads a whole regular file of at most maxBytes into *content. False, and
+// without waiting, for a missing or unreadable file, for anything that is
+// not a regular file (a FIFO, a device, a folder) and for a larger file.
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *content);
+
 #endif

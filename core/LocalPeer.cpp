@@ -98,23 +98,34 @@ void LocalPeer::acceptConnections()
     }
 }
 
+LocalPeer::Frame LocalPeer::readFrame(const QByteArray &received, QString *message)
+{
+    if (received.size() < 4)
+        return Frame::Incomplete;
+    const quint32 length = qFromBigEndian<quint32>(received.constData());
+    if (length > quint32(maxMessageSize()) || quint32(received.size()) > 4 + length)
+        return Frame::Malformed;
+    if (quint32(received.size()) < 4 + length)
+        return Frame::Incomplete;
+    *message = QString::fromUtf8(received.constData() + 4, int(length));
+    return Frame::Complete;
+}
+
 void LocalPeer::readFrom(QLocalSocket *socket)
 {
-    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
-    if (buffer.size() < 4) {
+    const QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    QString message;
+    switch (readFrame(buffer, &message)) {
+    case Frame::Incomplete:
         socket->setProperty(kBufferProperty, buffer);
         return;
-    }
-    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
-    if (length > quint32(maxMessageSize()) || quint32(buffer.size()) > 4 + length) {
+    case Frame::Malformed:
         WriteLog(1, kTag, "Dropped a malformed message of %i bytes\n", buffer.size());
         socket->abort();
         socket->deleteLater();
         return;
-    }
-    if (quint32(buffer.size()) < 4 + length) {
-        socket->setProperty(kBufferProperty, buffer);
-        return;
+    case Frame::Complete:
+        break;
     }
     socket->setProperty(kBufferProperty, QVariant());
     // Answer first: what the message sets off may run a modal dialog, and
@@ -122,5 +133,5 @@ void LocalPeer::readFrom(QLocalSocket *socket)
     socket->putChar(kAcknowledge);
     socket->flush();
     socket->disconnectFromServer();
-    emit messageReceived(QString::fromUtf8(buffer.constData() + 4, int(length)));
+    emit messageReceived(message);
 }

@@ -27,6 +27,12 @@ public:
     static int maxMessageSize();
     static int receiveTimeout();
 
+    enum class Frame { Incomplete, Complete, Malformed };
+    // Reads the one message a connection carries from the bytes received
+    // so far: Malformed for a length over maxMessageSize() or bytes after
+    // the message.
+    static Frame readFrame(const QByteArray &received, QString *message);
+
     // True when another instance holds the name. Otherwise this peer takes
     // it (replacing a socket that a crashed instance left) and listens.
     bool isClient();

@@ -1,17 +1,25 @@
 #include "core/Logger.h"
 
+#include "core/FileHelpers.h"
+
 #include <QDir>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutexLocker>
+#include <QXmlStreamReader>
 
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
+
+// A settings file is a few lines; anything far larger is not one.
+const qint64 kMaxSettingsBytes = 1024 * 1024;
 
 // Reads a number the way the settings have always been read: leading blanks,
 // an optional sign and digits; a text that is no number reads as 0.
@@ -35,6 +43,8 @@ Logger::Logger(const QString &folder)
 Logger::~Logger()
 {
     closeFile();
+    if (m_ownerLock >= 0)
+        ::close(m_ownerLock);
 }
 
 const char *Logger::settingsFileName()
@@ -84,24 +94,52 @@ qint64 Logger::sizeLimit() const
 bool Logger::readLogSettings()
 {
     QMutexLocker lock(&m_mutex);
-    QFile file(settingsFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (!readRegularFile(settingsFilePath(), kMaxSettingsBytes, &content))
         return false;
-    QDomDocument document;
-    if (!document.setContent(&file))
-        return false;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("LogSetting"))
-        return true;
-    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
-        const QByteArray value = element.text().toUtf8();
-        if (element.tagName() == QLatin1String("LOGLEVEL"))
-            m_logLevel = value;
-        else if (element.tagName() == QLatin1String("LOGSIZE"))
-            m_logSize = value;
-        else if (element.tagName() == QLatin1String("FLUSHLOG"))
-            m_flush = value;
+    // A streaming reader: however deep a file nests, it costs no stack.
+    QXmlStreamReader xml(content);
+    xml.setNamespaceProcessing(false);
+    QMap<QString, QByteArray> values;
+    bool inLogSetting = false;
+    QString setting;
+    QString text;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1)
+                inLogSetting = xml.qualifiedName() == QLatin1String("LogSetting");
+            if (depth == 2 && inLogSetting) {
+                setting = xml.qualifiedName().toString();
+                text.clear();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 2 && inLogSetting)
+                text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2 && inLogSetting)
+                values.insert(setting, text.toUtf8());
+            --depth;
+            break;
+        default:
+            break;
+        }
     }
+    if (xml.hasError())
+        return false;
+    // Only a file read to its end sets anything; a later element wins.
+    const auto take = [&values](const char *name, QByteArray *member) {
+        const auto found = values.constFind(QLatin1String(name));
+        if (found != values.constEnd())
+            *member = found.value();
+    };
+    take("LOGLEVEL", &m_logLevel);
+    take("LOGSIZE", &m_logSize);
+    take("FLUSHLOG", &m_flush);
     return true;
 }
 
@@ -112,13 +150,35 @@ void Logger::init()
         return;
     if (m_logLevel.isEmpty() || level() < 0)
         return;
-    rotateLogIfTooLarge();
+    // Only the instance that owns the log moves it aside: a later one that
+    // just hands its command line over appends to the running one's log.
+    const bool owner = claimLog();
+    if (owner)
+        rotateLogIfTooLarge();
     const QString name = QLatin1String(logFileName());
     openLog(name, level(), true);
-    if (!m_flush.isEmpty() && leadingNumber(m_flush) != 0) {
+    if (owner && !m_flush.isEmpty() && leadingNumber(m_flush) != 0) {
         flushLog();
         openLog(name, level(), true);
     }
+}
+
+bool Logger::claimLog()
+{
+    if (m_ownerLock >= 0)
+        return true;
+    // The system drops the lock when the process ends, however it ends, so
+    // a crashed instance never leaves the log unowned for good.
+    const QByteArray lockPath = QFile::encodeName(logFilePath() + QLatin1String(".lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0)
+        return false;
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock);
+        return false;
+    }
+    m_ownerLock = lock;
+    return true;
 }
 
 void Logger::rotateLogIfTooLarge()

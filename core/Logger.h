@@ -27,8 +27,12 @@ public:
     // Reads LOGLEVEL, LOGSIZE and FLUSHLOG; false when the settings file is
     // missing or not XML.
     bool readLogSettings();
-    // Reads the settings and opens the log, rotating it as they ask.
+    // Reads the settings and opens the log, rotating it as they ask when
+    // this process owns the log.
     void init();
+    // Makes this process the log's owner unless another one (a running
+    // instance) is; true when this one owns it.
+    bool claimLog();
 
     QString logFilePath() const;
     QString settingsFilePath() const;
@@ -71,6 +75,8 @@ private:
     bool m_ownsStream = false;
     QString m_logPath;
     bool m_timeStamp = true;
+    // Held while this process owns the log; -1 when it does not.
+    int m_ownerLock = -1;
 };
 
 #endif

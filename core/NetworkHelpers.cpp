@@ -57,9 +57,9 @@ bool isNonHtmlContentType(const QString &contentType)
         && !contentType.contains(QLatin1String("application/xhtml+xml"), Qt::CaseInsensitive);
 }
 
-QString networkErrorName(QNetworkReply::NetworkError error)
+QString networkErrorName(int code)
 {
-    switch (error) {
+    switch (code) {
     case QNetworkReply::NoError:
         return QStringLiteral("NoError");
     case QNetworkReply::ConnectionRefusedError:

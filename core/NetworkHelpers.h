@@ -22,8 +22,9 @@ QString networkCodeText();
 // downloads what is not a page.
 bool isNonHtmlContentType(const QString &contentType);
 
-// The name of a network error, "" for a code without one.
-QString networkErrorName(QNetworkReply::NetworkError error);
+// The name of a network error (a QNetworkReply::NetworkError code), "" for a
+// code without one.
+QString networkErrorName(int code);
 
 // The page shown in place of one that could not be loaded; `detail` is shown
 // as text.

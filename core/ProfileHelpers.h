@@ -11,14 +11,16 @@ class QWidget;
 // turned into the sizes, folders, fonts and forms the phone screen needs.
 
 // The phone's screen resolution; any unknown text or code is Res240x320.
-enum ScreenResolution {
+// A fixed underlying type: codes come from stored settings, and an unknown
+// one must stay a value the type can hold.
+enum ScreenResolution : int {
     Res240x320 = 0,
     Res320x240 = 1,
     Res240x400 = 2
 };
 
 // The phone's input mode; any unknown text or code is TouchAndType.
-enum PhoneMode {
+enum PhoneMode : int {
     TouchAndType = 0,
     NonTouch = 1,
     FullTouch = 2

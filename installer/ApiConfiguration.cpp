@@ -1,8 +1,10 @@
 #include "ApiConfiguration.h"
 
+#include "BoundedFile.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <strings.h>
 
 namespace Cobblet {
@@ -35,7 +37,11 @@ std::string environmentOr(const char *variable, const char *fallback)
 
 std::optional<std::string> ApiConfiguration::readValue(const char *valueName)
 {
-    std::ifstream file(environmentOr(configurationVariable, defaultConfigurationFile));
+    const std::optional<std::string> content =
+        readRegularFile(environmentOr(configurationVariable, defaultConfigurationFile));
+    if (!content)
+        return std::nullopt;
+    std::istringstream file(*content);
     std::string line;
     while (std::getline(file, line)) {
         const auto equals = line.find('=');

@@ -1,10 +1,12 @@
 #include "PnpEntitySource.h"
 
+#include "BoundedFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
+#include <sstream>
 #include <limits.h>
 #include <memory>
 #include <stdlib.h>
@@ -18,12 +20,11 @@ constexpr const char *ttyClassFolder = "/sys/class/tty";
 // Levels between a port's device folder and its USB device's folder.
 constexpr int maxUsbDeviceDepth = 3;
 
+// The first line of a sysfs attribute; empty when it cannot be read.
 std::string firstLine(const std::string &path)
 {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
+    const std::optional<std::string> content = readRegularFile(path);
+    return content ? content->substr(0, content->find('\n')) : std::string();
 }
 
 bool hasPrefix(const std::string &text, const char *prefix)
@@ -46,7 +47,7 @@ std::string usbDeviceFolder(const std::string &portDeviceLink)
         return std::string();
     std::string folder = resolved;
     for (int level = 0; level <= maxUsbDeviceDepth; ++level) {
-        if (std::ifstream(folder + "/idVendor").good())
+        if (readRegularFile(folder + "/idVendor"))
             return folder;
         const std::size_t slash = folder.rfind('/');
         if (slash == std::string::npos || slash == 0)
@@ -100,7 +101,11 @@ std::vector<PnpEntity> PnpEntitySource::readSysfs(const std::string &ttyClassFol
 std::vector<PnpEntity> PnpEntitySource::readListFile(const std::string &path)
 {
     std::vector<PnpEntity> entities;
-    std::ifstream file(path);
+    // A list that cannot be read lists no devices.
+    const std::optional<std::string> content = readRegularFile(path);
+    if (!content)
+        return entities;
+    std::istringstream file(*content);
     std::string line;
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r')

@@ -1,5 +1,6 @@
 #include "CookieJar.h"
 
+#include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 
@@ -7,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QMetaType>
 #include <QSettings>
 #include <QUrl>
@@ -19,9 +22,65 @@ const qint32 CookieFileVersion = 1;
 const char *const CookiesKey = "cookies";
 const char *const CookieListTypeName = "QList<QNetworkCookie>";
 
-// The version the last cookie list read from a stream carried; QSettings
-// gives the reader no other way to tell an unreadable value from an empty one.
-qint32 gLastReadVersion = 0;
+// Backups of unreadable files: "cookies.ini.bak" is the newest, then
+// ".bak.1" and so on; the oldest goes when all are taken.
+const int MaxBackups = 3;
+
+// Whether the last cookie list read from a stream was read whole: version 1,
+// every entry there and each one a cookie, and how many lists were read.
+// QSettings gives the reader no other way to tell a damaged value from an
+// empty one.
+bool gLastReadComplete = false;
+quint64 gListsRead = 0;
+// QSettings parses a file once and serves it from its cache while it stays
+// unchanged, so what a parse found is remembered per file.
+QHash<QString, bool> gFileReadComplete;
+
+// QSettings turns every stored "@Variant(" into whatever type it names, and
+// Qt's readers of some types allocate what a count in the file asks for. So
+// only a file of the jar's own shape is handed to QSettings: "[General]" and
+// one "cookies" line whose single value is a cookie list.
+const QByteArray CookiesLine = "cookies=";
+const QByteArray CookieListPrefix = "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0";
+// The most a cookie file may hold: far more than the per-host cap allows
+// for the hosts a developer visits.
+const qint64 MaxFileBytes = 16 * 1024 * 1024;
+
+// A value of one piece: quoted with no bare quote inside (a comma after the
+// quote would start a list), or unquoted without a comma; not continued on
+// the next line.
+bool isSingleCookieList(const QByteArray &value)
+{
+    QByteArray inner = value;
+    const bool quoted = value.startsWith('"');
+    if (quoted) {
+        if (value.size() < 2 || !value.endsWith('"'))
+            return false;
+        inner = value.mid(1, value.size() - 2);
+    }
+    bool escaped = false;
+    for (const char c : inner) {
+        if ((!escaped && c == '"') || (!quoted && (c == ',' || c == ';')))
+            return false;
+        escaped = !escaped && c == '\\';
+    }
+    return !escaped && inner.startsWith(CookieListPrefix);
+}
+
+bool hasCookieFileShape(const QByteArray &text)
+{
+    int cookieLines = 0;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line == "[General]")
+            continue;
+        if (!line.startsWith(CookiesLine) || !isSingleCookieList(line.mid(CookiesLine.size())))
+            return false;
+        ++cookieLines;
+    }
+    return cookieLines <= 1;
+}
 
 void registerCookieListType()
 {
@@ -53,21 +112,27 @@ QDataStream &operator<<(QDataStream &stream, const QList<QNetworkCookie> &cookie
 QDataStream &operator>>(QDataStream &stream, QList<QNetworkCookie> &cookies)
 {
     cookies.clear();
+    ++gListsRead;
+    gLastReadComplete = false;
     qint32 version = 0;
     stream >> version;
-    gLastReadVersion = version;
     if (version != CookieFileVersion)
         return stream;
     qint32 count = 0;
     stream >> count;
-    for (qint32 i = 0; i < count && !stream.atEnd(); ++i) {
+    bool allParsed = true;
+    qint32 read = 0;
+    for (; read < count && !stream.atEnd(); ++read) {
         QByteArray value;
         stream >> value;
         const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(value);
-        if (parsed.isEmpty() && !value.isEmpty())
+        if (parsed.isEmpty() && !value.isEmpty()) {
             qWarning() << "CookieJar: Unable to parse saved cookie:" << value;
+            allParsed = false;
+        }
         cookies += parsed;
     }
+    gLastReadComplete = allParsed && count >= 0 && read == count && stream.status() == QDataStream::Ok;
     return stream;
 }
 
@@ -102,32 +167,58 @@ void CookieJar::load()
 {
     if (m_loaded)
         return;
-    registerCookieListType();
-    gLastReadVersion = 0;
-    bool unreadable = false;
-    {
-        QSettings cookieSettings(m_cookieFilePath, QSettings::IniFormat);
-        const QVariant value = cookieSettings.value(QLatin1String(CookiesKey));
-        setAllCookies(value.value<QList<QNetworkCookie>>());
-        unreadable = cookieSettings.status() != QSettings::NoError
-                || (value.isValid() && (value.userType() != qMetaTypeId<QList<QNetworkCookie>>()
-                                        || gLastReadVersion != CookieFileVersion));
-    }
     m_loaded = true;
-    // A file this program cannot read (damaged, or written by another
+    registerCookieListType();
+    // A file this program cannot read whole (damaged, or written by another
     // version) is kept aside rather than overwritten by the next save.
-    if (unreadable)
+    if (!readFile())
         moveFileAside();
+}
+
+bool CookieJar::readFile()
+{
+    const QFileInfo file(m_cookieFilePath);
+    if (!file.exists() && !file.isSymLink())
+        return true;
+    // Anything but a regular file (a FIFO would block the read) is not ours.
+    QByteArray text;
+    if (!readRegularFile(m_cookieFilePath, MaxFileBytes, &text) || !hasCookieFileShape(text))
+        return false;
+    const quint64 listsBefore = gListsRead;
+    QSettings cookieSettings(m_cookieFilePath, QSettings::IniFormat);
+    if (cookieSettings.status() != QSettings::NoError)
+        return false;
+    if (!cookieSettings.contains(QLatin1String(CookiesKey)))
+        return file.size() == 0;
+    const QVariant value = cookieSettings.value(QLatin1String(CookiesKey));
+    if (gListsRead != listsBefore)
+        gFileReadComplete.insert(m_cookieFilePath, gLastReadComplete);
+    if (value.userType() != qMetaTypeId<QList<QNetworkCookie>>())
+        return false;
+    // What could be read is kept even from a damaged list; the file holds the rest.
+    setAllCookies(value.value<QList<QNetworkCookie>>());
+    // Not parsed now and never before: the cached text is what this process wrote.
+    return gFileReadComplete.value(m_cookieFilePath, true);
 }
 
 void CookieJar::moveFileAside()
 {
-    const QString aside = m_cookieFilePath + QStringLiteral(".bak");
-    QFile::remove(aside);
-    if (QFile::rename(m_cookieFilePath, aside))
-        WriteLog(1, LogTag, "load: unreadable %s moved to %s\n", m_cookieFilePath, aside);
-    else
-        WriteLog(1, LogTag, "load: cannot move the unreadable %s aside\n", m_cookieFilePath);
+    const QString backup = m_cookieFilePath + QStringLiteral(".bak");
+    const auto backupName = [&backup](int index) {
+        return index == 0 ? backup : backup + QLatin1Char('.') + QString::number(index);
+    };
+    QFile::remove(backupName(MaxBackups - 1));
+    for (int index = MaxBackups - 1; index > 0; --index)
+        QFile::rename(backupName(index - 1), backupName(index));
+    if (QFile::rename(m_cookieFilePath, backup)) {
+        WriteLog(1, LogTag, "load: unreadable %s moved to %s\n", m_cookieFilePath, backup);
+        // What could be read of it goes into the new file at the next save.
+        m_dirty = true;
+        return;
+    }
+    // Rather no saved cookies than the file overwritten.
+    m_fileKept = true;
+    WriteLog(1, LogTag, "load: cannot move the unreadable %s aside; the jar will not save\n", m_cookieFilePath);
 }
 
 QList<QNetworkCookie> CookieJar::cookiesForUrl(const QUrl &url) const
@@ -214,7 +305,7 @@ void CookieJar::purgeOldCookies()
 
 void CookieJar::save()
 {
-    if (!m_loaded)
+    if (!m_loaded || m_fileKept)
         return;
     purgeOldCookies();
     // The file already holds what the jar holds.
@@ -229,6 +320,8 @@ void CookieJar::save()
     QSettings cookieSettings(m_cookieFilePath, QSettings::IniFormat);
     cookieSettings.setValue(QLatin1String(CookiesKey), QVariant::fromValue(persistent));
     cookieSettings.sync();
+    // The file now holds a list QSettings will serve from its cache unparsed.
+    gFileReadComplete.remove(m_cookieFilePath);
     if (cookieSettings.status() != QSettings::NoError)
         WriteLog(1, LogTag, "save: cannot write %s\n", m_cookieFilePath);
     else

@@ -47,12 +47,18 @@ public slots:
 private:
     // QNetworkCookieJar keeps its list protected; the merge reads another jar's.
     static QList<QNetworkCookie> cookiesOf(const QNetworkCookieJar *jar);
+    // Reads the file into the jar; false when it exists but cannot be read
+    // whole and as a cookie list.
+    bool readFile();
+    // Renames the file to the newest backup, shifting the older ones.
     void moveFileAside();
     void capCookiesOfHost(const QString &host);
 
     bool m_loaded = false;
     // Cookies changed since the file was last written.
     bool m_dirty = false;
+    // Set when an unreadable file could not be moved aside: it is never overwritten.
+    bool m_fileKept = false;
     QString m_cookieFilePath;
     QString m_dataDirectory;
 };

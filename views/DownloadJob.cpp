@@ -148,7 +148,7 @@ void DownloadJob::restore(const QUrl &url, const QString &path, int storedError)
 {
     m_url = url;
     m_destPath = path;
-    m_error = QNetworkReply::NetworkError(storedError);
+    m_error = storedError;
     if (storedError == QNetworkReply::OperationCanceledError)
         m_state = Stopped;
     else if ((storedError >= 1 && storedError <= 99) || (storedError >= 201 && storedError <= 299))

@@ -50,8 +50,9 @@ public:
 
     State state() const { return m_state; }
     QUrl url() const { return m_url; }
-    // The reply's last error; NoError while none.
-    QNetworkReply::NetworkError error() const { return m_error; }
+    // The reply's last error (a QNetworkReply::NetworkError code), or the
+    // code the download list stored, which may be none of them; 0 while none.
+    int error() const { return m_error; }
     QString errorString() const { return m_errorString; }
     // Where the file goes (or went).
     QString destinationPath() const { return m_destPath; }
@@ -84,7 +85,7 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     QUrl m_url;
     QString m_destPath;
-    QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
+    int m_error = QNetworkReply::NoError;
     QString m_errorString;
     qint64 m_bytesReceived = 0;
     qint64 m_bytesTotal = -1;

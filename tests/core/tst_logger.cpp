@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -56,6 +57,9 @@ private slots:
     void settingsFile();
     void startupRotation_data();
     void startupRotation();
+    void unreadableSettingsLeaveLoggingOff_data();
+    void unreadableSettingsLeaveLoggingOff();
+    void onlyTheOwnerRotates();
     void concurrentWritersKeepLinesWhole();
     void processLogFollowsDataFolder();
 };
@@ -158,6 +162,52 @@ void tst_Logger::settingsFile_data()
                                          << true << 4 << qint64(9223372036854LL * 1000000) << true;
     QTest::newRow("negative level keeps logging off") << true << settings("<LOGLEVEL>-2</LOGLEVEL>") << true << -2
                                                       << qint64(10000000) << false;
+    const int depth = 100000;
+    QTest::newRow("100,000 nested elements") << true
+                                             << settings("<LOGLEVEL>4</LOGLEVEL>" + QByteArray("<a>").repeated(depth)
+                                                         + QByteArray("</a>").repeated(depth))
+                                             << true << 4 << qint64(10000000) << true;
+    QTest::newRow("cut short after a level") << true << QByteArray("<LogSetting><LOGLEVEL>4</LOGLEVEL><LOGSIZE>1")
+                                             << false << -1 << qint64(10000000) << false;
+    QTest::newRow("over 1 MiB") << true
+                                << settings("<LOGLEVEL>4</LOGLEVEL><!--" + QByteArray(1024 * 1024, ' ') + "-->")
+                                << false << -1 << qint64(10000000) << false;
+}
+
+void tst_Logger::unreadableSettingsLeaveLoggingOff_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("device");
+    QTest::newRow("no read permission") << QStringLiteral("unreadable");
+}
+
+void tst_Logger::unreadableSettingsLeaveLoggingOff()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = folder + QLatin1String(Logger::settingsFileName());
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else
+        writeFile(path, settings("<LOGLEVEL>4</LOGLEVEL>"));
+    if (kind == QLatin1String("unreadable")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("this user reads every file");
+    }
+
+    Logger logger(folder);
+    QVERIFY(!logger.readLogSettings());
+    logger.init();
+    QCOMPARE(logger.level(), -1);
+    QVERIFY(!QFile::exists(logger.logFilePath()));
 }
 
 void tst_Logger::settingsFile()
@@ -241,6 +291,39 @@ void tst_Logger::startupRotation()
     const QByteArray content = readAll(log);
     QVERIFY(content.endsWith("\tRun\tthis run\n"));
     QCOMPARE(content.startsWith(QByteArray(int(qMin<qint64>(logSize, 16)), '\0')), previousLogKept);
+}
+
+void tst_Logger::onlyTheOwnerRotates()
+{
+    // A second instance starts while the first runs: with FLUSHLOG set it
+    // must not move the running instance's log aside.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    writeFile(folder + QLatin1String(Logger::settingsFileName()),
+              settings("<LOGLEVEL>3</LOGLEVEL><FLUSHLOG>1</FLUSHLOG>"));
+    const QString backup = Logger(folder).logFilePath() + QLatin1String(".bak");
+    {
+        Logger running(folder);
+        running.init();
+        running.write(3, "Running", "before\n", nullptr, 0);
+        {
+            Logger handingOver(folder);
+            handingOver.init();
+            handingOver.write(3, "Second", "handed over\n", nullptr, 0);
+        }
+        running.write(3, "Running", "after\n", nullptr, 0);
+
+        const QByteArray log = readAll(running.logFilePath());
+        QVERIFY(log.contains("\tRunning\tbefore\n"));
+        QVERIFY(log.contains("\tSecond\thanded over\n"));
+        QVERIFY(log.contains("\tRunning\tafter\n"));
+        QVERIFY(!QFile::exists(backup));
+    }
+
+    // Once the running instance is gone, the next start owns the log again.
+    Logger next(folder);
+    next.init();
+    QVERIFY(readAll(backup).contains("\tRunning\tafter\n"));
 }
 
 void tst_Logger::concurrentWritersKeepLinesWhole()

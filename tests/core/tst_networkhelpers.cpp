@@ -172,7 +172,7 @@ void tst_NetworkHelpers::errorName()
 {
     QFETCH(int, code);
     QFETCH(QString, name);
-    QCOMPARE(networkErrorName(QNetworkReply::NetworkError(code)), name);
+    QCOMPARE(networkErrorName(code), name);
 }
 
 void tst_NetworkHelpers::errorPage()

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A plain jar whose content a test can set, as the network access manager's jar would be.
@@ -73,6 +75,8 @@ private slots:
     void savedFileLayout();
     void unreadableFileKeptAside_data();
     void unreadableFileKeptAside();
+    void earlierBackupsKept();
+    void cookiesReadFromADamagedFileAreSavedAnew();
     void saveKeepsOnlyLivePersistentCookies();
     void unusedJarLeavesFileAlone();
     void fileWrittenOnlyAfterChanges();
@@ -346,47 +350,138 @@ void tst_CookieJar::savedFileLayout()
 
 void tst_CookieJar::unreadableFileKeptAside_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("keptAside");
 
-    QTest::newRow("version 2")
-            << QByteArray("[General]\ncookies=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0\\0\\0\\0\\x2"
-                          "\\0\\0\\0\\0)\"\n")
-            << true;
-    QTest::newRow("value of another type") << QByteArray("[General]\ncookies=@ByteArray(abc)\n") << true;
-    QTest::newRow("empty list of version 1")
-            << QByteArray("[General]\ncookies=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0\\0\\0\\0\\x1"
-                          "\\0\\0\\0\\0)\"\n")
-            << false;
-    QTest::newRow("no cookies key") << QByteArray("[General]\nother=1\n") << false;
+    // The file as the jar writes it: a version, a count, then each cookie's length and text.
+    const QByteArray cookieText = "id=42; expires=Fri, 01-Jan-2100 00:00:00 GMT; domain=.example.com; path=/";
+    const auto file = [](const QByteArray &typeName, const QByteArray &list) {
+        return "[General]\ncookies=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16" + typeName + "\\0" + list + ")\"\n";
+    };
+    const QByteArray typeName = "QList<QNetworkCookie>";
+    const QByteArray one = "\\0\\0\\0\\x1\\0\\0\\0\\x1\\0\\0\\0I" + cookieText;
+    QTest::newRow("sound file") << "file" << file(typeName, one) << false;
+    QTest::newRow("empty list of version 1") << "file" << file(typeName, "\\0\\0\\0\\x1\\0\\0\\0\\0") << false;
+    QTest::newRow("empty file") << "file" << QByteArray() << false;
+    QTest::newRow("cookie value with an @")
+        << "file" << file(typeName, one).replace("id=42", "m=a@b") << false;
+    // Found by fuzzing: QSettings reads any type a variant names, and some
+    // readers allocate whatever count they find, here all memory.
+    QTest::newRow("a second value of another type")
+        << "file"
+        << QByteArray("[General]\ncookies=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0"
+                      "\\0\\0\\0\\x1\\0\\0\\0\\0),@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n")
+        << true;
+    QTest::newRow("another key with a variant of another type")
+        << "file" << file(typeName, one) + "other=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n" << true;
+    QTest::newRow("one flipped bit in the stored type name")
+        << "file" << file("QList<QNetworkCookiE>", one) << true;
+    QTest::newRow("one flipped bit in the variant marker")
+        << "file" << file(typeName, one).replace("@Variant", "@Varian4") << true;
+    QTest::newRow("version 2") << "file" << file(typeName, "\\0\\0\\0\\x2\\0\\0\\0\\0") << true;
+    QTest::newRow("value of another type") << "file" << QByteArray("[General]\ncookies=@ByteArray(abc)\n") << true;
+    QTest::newRow("cookie cut short")
+        << "file" << file(typeName, "\\0\\0\\0\\x1\\0\\0\\0\\x1\\0\\0\\0I" + cookieText.left(20)) << true;
+    QTest::newRow("fewer cookies than counted")
+        << "file" << file(typeName, "\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\0\\0I" + cookieText) << true;
+    QTest::newRow("negative count") << "file" << file(typeName, "\\0\\0\\0\\x1\\xff\\xff\\xff\\xff") << true;
+    QTest::newRow("entry that is no cookie")
+        << "file" << file(typeName, "\\0\\0\\0\\x1\\0\\0\\0\\x1\\0\\0\\0\\x1;") << true;
+    QTest::newRow("no cookies key") << "file" << QByteArray("[General]\nother=1\n") << true;
+    QTest::newRow("FIFO in its place") << "fifo" << QByteArray() << true;
+    QTest::newRow("folder in its place") << "folder" << QByteArray() << true;
 }
 
 void tst_CookieJar::unreadableFileKeptAside()
 {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     QFETCH(bool, keptAside);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cookies.ini"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const bool regularFile = QFileInfo(path).isFile();
 
     const QUrl url(QStringLiteral("http://www.example.com/"));
     {
         CookieJar jar(dir.path());
-        QVERIFY(jar.cookiesForUrl(url).isEmpty());
+        jar.cookiesForUrl(url);
         QVERIFY(jar.setCookiesFromUrl(QNetworkCookie::parseCookies("new=1; max-age=3600"), url));
     }
-    QFile aside(path + QStringLiteral(".bak"));
-    QCOMPARE(aside.exists(), keptAside);
+    const QString aside = path + QStringLiteral(".bak");
+    QCOMPARE(QFileInfo::exists(aside), keptAside);
     if (keptAside) {
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QCOMPARE(aside.readAll(), content);
+        QCOMPARE(QFileInfo(aside).isFile(), regularFile);
+        QFile kept(aside);
+        if (regularFile) {
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+        }
     }
     CookieJar reloaded(dir.path());
-    QCOMPARE(reloaded.cookiesForUrl(url).size(), 1);
+    QVERIFY(reloaded.cookiesForUrl(url).size() >= 1);
+    QVERIFY(!QFileInfo::exists(aside + QStringLiteral(".1")));
+}
+
+void tst_CookieJar::cookiesReadFromADamagedFileAreSavedAnew()
+{
+    // The list counts two cookies but holds one: the file goes aside, and the
+    // cookie that could be read is written to a new file though nothing changed.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cookies.ini"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\ncookies=\"@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x16QList<QNetworkCookie>\\0"
+                   "\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\0\\0I"
+                   "id=42; expires=Fri, 01-Jan-2100 00:00:00 GMT; domain=.example.com; path=/)\"\n");
+    }
+    const QUrl url(QStringLiteral("http://www.example.com/"));
+    {
+        CookieJar jar(dir.path());
+        QCOMPARE(jar.cookiesForUrl(url).size(), 1);
+    }
+    QVERIFY(QFileInfo::exists(path + QStringLiteral(".bak")));
+    QVERIFY(QFileInfo::exists(path));
+    const QList<QNetworkCookie> saved = CookieJar(dir.path()).cookiesForUrl(url);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().name(), QByteArray("id"));
+}
+
+void tst_CookieJar::earlierBackupsKept()
+{
+    // Each damaged file becomes the newest backup; the older ones move up a
+    // number, and only beyond three is the oldest dropped.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cookies.ini"));
+    const QUrl url(QStringLiteral("http://www.example.com/"));
+    for (int damage = 1; damage <= 4; ++damage) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\ncookies=@ByteArray(damage " + QByteArray::number(damage) + ")\n");
+        file.close();
+        CookieJar jar(dir.path());
+        QVERIFY(jar.setCookiesFromUrl(QNetworkCookie::parseCookies("new=1; max-age=3600"), url));
+    }
+    const auto backup = [&path](const QString &suffix) {
+        QFile file(path + suffix);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY(backup(QStringLiteral(".bak")).contains("damage 4"));
+    QVERIFY(backup(QStringLiteral(".bak.1")).contains("damage 3"));
+    QVERIFY(backup(QStringLiteral(".bak.2")).contains("damage 2"));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bak.3")));
+    QCOMPARE(CookieJar(dir.path()).cookiesForUrl(url).size(), 1);
 }
 
 void tst_CookieJar::saveKeepsOnlyLivePersistentCookies()

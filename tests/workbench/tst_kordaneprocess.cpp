@@ -44,7 +44,12 @@ void tst_KordaneProcess::initTestCase()
     QVERIFY(QDir().mkpath(dataFolder));
     QFile settings(dataFolder + QStringLiteral("/Simulator_Log_Setting.xml"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("<?xml version=\"1.0\"?>\n<LogSetting><LOGLEVEL>4</LOGLEVEL></LogSetting>\n");
+    // Rotation at every start, and nesting far deeper than a recursive
+    // reader's stack would take: the program must start all the same, and
+    // only the running instance may rotate the log.
+    const int depth = 100000;
+    settings.write("<?xml version=\"1.0\"?>\n<LogSetting><LOGLEVEL>4</LOGLEVEL><FLUSHLOG>1</FLUSHLOG>"
+                   + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</LogSetting>\n");
 }
 
 void tst_KordaneProcess::cleanup()
@@ -113,6 +118,7 @@ void tst_KordaneProcess::secondInstanceHandsOverItsRecord()
     QTRY_VERIFY(logText().contains(QStringLiteral("doActivateConsoleActions open(fileName) ; \n")));
     QCOMPARE(m_first.state(), QProcess::Running);
     QCOMPARE(logText().count(QStringLiteral("Simulator UI shown..")), 1);
+    QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("data/Orvel/Kordane/Orvel_Kordane_Simulator.log.bak"))));
 }
 
 void tst_KordaneProcess::failuresEndTheProgram_data()
