@@ -26,6 +26,8 @@ private slots:
     void init();
     void debuggerBreaksEvaluatesAndDetaches_data();
     void debuggerBreaksEvaluatesAndDetaches();
+    void openDuringBreakWaitsUntilDebuggerLeaves();
+    void debuggerAttachesAgainAfterDetach();
 
 private:
     // The app's files packed into a bundle next to its folder.
@@ -43,6 +45,25 @@ int pageTicks(const JourneyFixture &program)
         const QWebView *view = program.pageView();
         return view ? view->page()->mainFrame()->title().section(QLatin1Char(' '), 1).toInt() : -1;
     });
+}
+
+bool remoteMode(const JourneyFixture &program)
+{
+    return onProgramThread([&program] { return program.panel()->inspectorWindow()->isRemoteDebugging(); });
+}
+
+// Attaches and sets a breakpoint on main.js's title line; the break's body.
+QJsonObject attachAndBreak(LegacyDebugClient &client, quint16 port)
+{
+    if (!client.connectTo(port))
+        return QJsonObject();
+    client.sendV8("{\"command\":\"attach\"}");
+    if (client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1) != 0)
+        return QJsonObject();
+    client.request("scripts", {{"types", 4}, {"includeSource", true}});
+    client.request("setbreakpoint",
+                   {{"type", "script"}, {"target", "main.js"}, {"line", DebugWebApp::TickTitleLine}, {"enabled", true}});
+    return client.event(QStringLiteral("break")).value("body").toObject();
 }
 
 // What the user sees of remote mode: the panel's Reload is off.
@@ -166,6 +187,84 @@ void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
     const int ticksAtDetach = pageTicks(program);
     QVERIFY(ticksAtDetach > 502);
     QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+}
+
+void tst_JourneyRemoteDebug::openDuringBreakWaitsUntilDebuggerLeaves()
+{
+    const QString first = DebugWebApp::write(m_dir->filePath(QStringLiteral("first")), false);
+    const QString second = DebugWebApp::write(m_dir->filePath(QStringLiteral("second")), false);
+    QFile secondPage(m_dir->filePath(QStringLiteral("second/index.html")));
+    QVERIFY(secondPage.open(QIODevice::WriteOnly));
+    secondPage.write("<html><head><title>tick 0</title><script src=\"main.js\"></script></head><body>second</body></html>");
+    secondPage.close();
+
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(first));
+    QTRY_VERIFY(pageTicks(program) > 2);
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(!attachAndBreak(client, port).isEmpty());
+        // The user opens another app while the page stands at the break: the
+        // open waits, the page stays where it stopped.
+        const int ticksAtBreak = pageTicks(program);
+        QVERIFY(onProgramThread([&program, second] {
+            program.dialogs().pushFiles({second});
+            program.pressShortcut(Qt::Key_F3, Qt::ControlModifier);
+            return true;
+        }));
+        QVERIFY(client.request("backtrace", {{"inlineRefs", true}}).value("success").toBool());
+        QCOMPARE(pageTicks(program), ticksAtBreak);
+        QVERIFY(!reloadEnabled(program));
+        // The debugger goes away without a detach.
+        client.socket().abort();
+    }));
+
+    // The page is let go, the session ends and the open that waited shows the other app.
+    QTRY_COMPARE(program.evaluate(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("second"));
+    QTRY_VERIFY(reloadEnabled(program));
+    QVERIFY(!remoteMode(program));
+    QTRY_VERIFY(pageTicks(program) > 2);
+
+    // A new session debugs the app now shown.
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(!attachAndBreak(client, port).isEmpty());
+        const QJsonObject seen =
+            client.request("evaluate", {{"expression", "document.body.textContent + ' ' + label"}, {"frame", 0}});
+        QCOMPARE(seen.value("body").toObject().value("value").toString(), QStringLiteral("second tick "));
+        QVERIFY(!reloadEnabled(program));
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+    }));
+    QTRY_VERIFY(reloadEnabled(program));
+    const int ticksAtDetach = pageTicks(program);
+    QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+}
+
+void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
+{
+    const QString app = DebugWebApp::write(m_dir->filePath(QStringLiteral("app")), false);
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(app));
+    QTRY_VERIFY(pageTicks(program) > 2);
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+
+    // The developer debugs, detaches, edits nothing and debugs the same page again.
+    for (int session = 0; session < 2; ++session) {
+        QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+            QCOMPARE(attachAndBreak(client, port).value("sourceLine").toInt(), DebugWebApp::TickTitleLine);
+            QVERIFY(!reloadEnabled(program));
+            client.sendV8("{\"command\":\"detach\"}");
+            QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+        }));
+        QTRY_VERIFY(reloadEnabled(program));
+        const int ticksAtDetach = pageTicks(program);
+        QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+    }
 }
 
 JOURNEY_MAIN(tst_JourneyRemoteDebug)
