@@ -265,6 +265,15 @@ void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
         const int ticksAtDetach = pageTicks(program);
         QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
     }
+
+    // The panel's Debugger button shows the engine's own inspector again, not the back end.
+    QTest::mouseClick(program.panel()->webInspectorButton, Qt::LeftButton);
+    ParentInspector *inspector = program.panel()->inspectorWindow();
+    QTRY_VERIFY(inspector->isVisible());
+    QWebView *frontend = nullptr;
+    QTRY_VERIFY((frontend = inspector->findChild<QWebView *>()) && !frontend->url().isEmpty());
+    QCOMPARE(frontend->url().scheme(), QStringLiteral("qrc"));
+    QVERIFY2(frontend->url() != ParentInspector::remoteFrontendUrl(), qPrintable(frontend->url().toString()));
 }
 
 JOURNEY_MAIN(tst_JourneyRemoteDebug)
