@@ -47,6 +47,7 @@ int pageTicks(const JourneyFixture &program)
     });
 }
 
+// The panel's own record of a debugging session.
 bool remoteMode(const JourneyFixture &program)
 {
     return onProgramThread([&program] { return program.panel()->inspectorWindow()->isRemoteDebugging(); });
@@ -183,7 +184,7 @@ void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
 
     // Remote mode ends with the detach; the page runs on.
     QTRY_VERIFY(reloadEnabled(program));
-    QVERIFY(!program.panel()->inspectorWindow()->isRemoteDebugging());
+    QVERIFY(!remoteMode(program));
     const int ticksAtDetach = pageTicks(program);
     QVERIFY(ticksAtDetach > 502);
     QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
