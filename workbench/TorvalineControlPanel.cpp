@@ -24,6 +24,7 @@
 #include "workbench/ResMonitorController.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,6 +84,9 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     QCoreApplication::setApplicationName(tr("Kordane"));
     QCoreApplication::setOrganizationName(tr("Orvel"));
     m_storage = StorageManager::instance();
+    // What construction stores (defaults on a first start, the opened app's
+    // device settings) reaches the file in one write.
+    const StorageBatch batch(m_storage);
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
 
@@ -104,7 +108,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     m_phone->setPhoneParent(this, kToolWindowFlags);
     setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
     phoneWindow()->hide();
-    placeWindows();
+    placeSettingsWindow();
 
     m_reloadPrompt = new CheckboxMessageWindow(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     propertyButton->hide();
@@ -139,9 +143,12 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 TorvalineControlPanel::~TorvalineControlPanel()
 {
     m_parameters.reset();
-    TorvalineSettings *settings = TorvalineSettings::instance();
+    TorvalineSettings::removeCreationHook(this);
+    // Not built for the sake of the panel's end.
+    TorvalineSettings *settings = TorvalineSettings::exists() ? TorvalineSettings::instance() : nullptr;
     if (m_location) {
-        disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
+        if (settings)
+            disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
         m_location->deleteLater();
         m_location = nullptr;
     }
@@ -162,7 +169,6 @@ TorvalineControlPanel::~TorvalineControlPanel()
     }
     if (m_phone) {
         disconnect(m_phone, nullptr, this, nullptr);
-        disconnect(m_phone, nullptr, settings, nullptr);
         m_phone->deleteLater();
         m_phone = nullptr;
     }
@@ -173,7 +179,7 @@ TorvalineControlPanel::~TorvalineControlPanel()
     }
     // The settings window lives as long as the process: it must not go with
     // its parent.
-    if (settings->parentWidget() == this)
+    if (settings && settings->parentWidget() == this)
         settings->setParent(nullptr);
     WriteLog(4, kTag, "Destructing...\n");
 }
@@ -184,15 +190,18 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::loadStartedSignal, this, &TorvalineControlPanel::loadStartedSlot);
     connect(m_phone, &PhoneChrome::loadFinishedSignal, this, &TorvalineControlPanel::loadFinishedSlot);
     connect(m_phone, &PhoneChrome::showControlPanel, this, &QWidget::showNormal);
-    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, TorvalineSettings::instance(),
-            &TorvalineSettings::downloadVeskConfigXML);
+    // The settings window, which fetches the file, is built on first use.
+    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, this,
+            [](const QString &address) { TorvalineSettings::instance()->downloadVeskConfigXML(address); });
     connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
     connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
 }
 
-void TorvalineControlPanel::placeWindows()
+ParentInspector *TorvalineControlPanel::inspectorWindow()
 {
+    if (m_inspector)
+        return m_inspector;
     m_inspector = new ParentInspector;
     connect(m_inspector, &ParentInspector::reload, this, &TorvalineControlPanel::refreshClicked);
     m_inspector->resize(750, 300);
@@ -205,11 +214,37 @@ void TorvalineControlPanel::placeWindows()
     m_inspector->setStyleSheet(QStringLiteral("QWidget{background-image: url(:/Window-assets/tarnsperant.png);}"));
     // Where the window returns after it was parked out of sight.
     m_inspector->setSavedPosition(m_inspector->pos());
+    if (m_debugAgent)
+        m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
+    m_inspector->setPage(m_phone->currentPage());
+    return m_inspector;
+}
 
-    TorvalineSettings *settings = TorvalineSettings::instance();
+void TorvalineControlPanel::placeSettingsWindow()
+{
+    // The window is built on first use; what it stores at its start is
+    // stored now, for the pages' proxy.
+    if (!TorvalineSettings::exists()) {
+        TorvalineSettings::storeProxyDefaults();
+        TorvalineSettings::setCreationHook(this, [this](TorvalineSettings *settings) { adoptSettingsWindow(settings); });
+        return;
+    }
+    adoptSettingsWindow(TorvalineSettings::instance());
+}
+
+void TorvalineControlPanel::adoptSettingsWindow(TorvalineSettings *settings)
+{
     settings->setParent(this, kToolWindowFlags);
     settings->setAttribute(Qt::WA_TranslucentBackground);
     settings->setInitialAutoUpdateSettings();
+    // Singletons outlive the panel: one connection each, however many
+    // panels a process builds.
+    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
+            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
+            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
+    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
+    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
 }
 
 void TorvalineControlPanel::connectSignals()
@@ -229,22 +264,17 @@ void TorvalineControlPanel::connectSignals()
     connect(m_BrinWidgetManager, &WebAppManager::currentWebAppClosing, this,
             &TorvalineControlPanel::currentWebAppClosingSlot);
 
-    // Singletons outlive the panel: one connection each, however many
-    // panels a process builds.
-    TorvalineSettings *settings = TorvalineSettings::instance();
-    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
-            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    // A singleton's own connection: made once, however many panels a
+    // process builds.
     connect(m_BrinWidgetManager, &WebAppManager::installationSucceed, m_BrinWidgetManager,
             &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
-    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
-            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
+    // The pages' network manager exists from the start, proxy applied.
+    VeskNetworkAccessManager::instance();
     TestConnection::setSettingsOpener([] { TorvalineSettings::instance()->show(); });
 
     connect(events_close_btn, &QToolButton::clicked, this, &QWidget::close);
     connect(events_minimize_btn, &QToolButton::clicked, this, &TorvalineControlPanel::minimizeWindow);
     connect(this, &TorvalineWidget::languageChanged, this, &TorvalineControlPanel::traslateUi);
-    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
-    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
 }
 
 void TorvalineControlPanel::setUpDebugAgent()
@@ -263,7 +293,6 @@ void TorvalineControlPanel::setUpDebugAgent()
             Qt::QueuedConnection);
     m_debugAgent->setParent(this);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
-    m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
 }
 
 void TorvalineControlPanel::loadApplicationFonts()
@@ -276,6 +305,12 @@ void TorvalineControlPanel::loadApplicationFonts()
         "Orvel Sans Wide BolIta v3.1.TTF",       "Orvel Sans Wide v3.1.ttf",
     };
     const QString folder = Platform::programFolder() + QStringLiteral("/eff-content-fonts-1.0/AppFonts/");
+    // The phone fonts are optional: without their folder the pages use the
+    // system's fonts, which the log says once.
+    if (!QFileInfo(folder).isDir()) {
+        WriteLog(3, kTag, "No phone fonts: %s is missing\n", folder);
+        return;
+    }
     for (const char *font : fonts) {
         const QString path = folder + QLatin1String(font);
         QFile file(path);
@@ -695,7 +730,7 @@ void TorvalineControlPanel::applyLaterInstance(const QString &message)
         return;
     }
     qDebug() << "Message from a later instance:" << message;
-    if (m_inspector->isDebuggerConnected()) {
+    if (m_inspector && m_inspector->isDebuggerConnected()) {
         refuse(tr("Unable to open a new web app while a debug session is in progress. "
                   "Please terminate debugging and try again."));
         m_opening = false;
@@ -778,7 +813,8 @@ void TorvalineControlPanel::openDefaultWidget()
 {
     if (m_phone->currentPage())
         return;
-    m_inspector->setRemoteDebugging(false);
+    if (m_inspector)
+        m_inspector->setRemoteDebugging(false);
     m_BrinWidgetManager->closeCurrentWidget();
     openDefaultPageOrClose();
 }
@@ -802,6 +838,8 @@ void TorvalineControlPanel::closeApp()
 
 void TorvalineControlPanel::closeInspectorWindow()
 {
+    if (!m_inspector)
+        return;
     m_inspector->close();
     if (!m_inspector->isOnScreen()) {
         m_inspector->move(m_inspector->savedPosition());
@@ -918,14 +956,16 @@ void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
 
 void TorvalineControlPanel::updateReloadOption()
 {
-    const bool ask = TorvalineSettings::instance()->getReloadOption();
+    const bool ask = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadOption()
+                                                 : TorvalineSettings::storedReloadOption();
     m_reloadPrompt->setRemember(!ask);
     m_askReload = ask;
 }
 
 void TorvalineControlPanel::updateReloadStatus()
 {
-    m_reloadPrompt->m_okClicked = TorvalineSettings::instance()->getReloadStatus();
+    m_reloadPrompt->m_okClicked = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadStatus()
+                                                              : TorvalineSettings::storedReloadStatus();
 }
 
 void TorvalineControlPanel::setReloadStatus(bool reload)
@@ -1003,14 +1043,14 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     const QUrl url = manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
                                                                                       : QUrl::fromLocalFile(manifest);
     WriteLog(4, kTag, "Starting the debugger back end for %s\n", url.toString());
-    m_inspector->setRemoteDebugging(true);
+    inspectorWindow()->setRemoteDebugging(true);
     m_debugAgent->debuggerStarted(kTabId, url.toString());
     updateWebInspector();
 }
 
 void TorvalineControlPanel::enterRemoteDebugging()
 {
-    if (!m_inspector->isRemoteDebugging())
+    if (!m_inspector || !m_inspector->isRemoteDebugging())
         return;
     m_inspector->setDebuggerConnected(true);
     resetToolbar(false);
@@ -1019,7 +1059,7 @@ void TorvalineControlPanel::enterRemoteDebugging()
 
 void TorvalineControlPanel::leaveRemoteDebugging()
 {
-    if (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected())
+    if (!m_inspector || (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected()))
         return;
     WriteLog(4, kTag, "Remote debugging ended\n");
     m_inspector->setRemoteDebugging(false);
@@ -1043,7 +1083,7 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
     if (m_pausedPageGate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
         return;
     // Remote mode waits for the attach that follows.
-    m_inspector->close();
+    inspectorWindow()->close();
     requestOpen([this, url, urlText] {
         bool opened = true;
         if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
@@ -1078,12 +1118,14 @@ void TorvalineControlPanel::debuggerDisconnected()
 void TorvalineControlPanel::startInspector()
 {
     qDebug() << "TorvalineControlPanel::startInspector";
-    m_inspector->setRemoteDebugging(false);
+    inspectorWindow()->setRemoteDebugging(false);
 }
 
 void TorvalineControlPanel::webInspectorClicked()
 {
-    if (!m_inspector->isRemoteDebugging()) {
+    if (!inspectorWindow()->isRemoteDebugging()) {
+        if (!m_inspector->isVisible() && m_inspector->isOnScreen())
+            placeInspectorBesidePhone();
         m_inspector->setVisible(!m_inspector->isVisible());
         return;
     }
@@ -1093,14 +1135,26 @@ void TorvalineControlPanel::webInspectorClicked()
     m_messageBoxPending = false;
 }
 
+void TorvalineControlPanel::placeInspectorBesidePhone()
+{
+    // Beside the phone, so neither its screen nor its keys are covered.
+    m_inspector->setGeometry(placeBeside(phoneWindow()->frameGeometry(), m_inspector->size(), availableArea(),
+                                         m_inspector->minimumSizeHint().width()));
+    m_inspector->setSavedPosition(m_inspector->pos());
+}
+
 void TorvalineControlPanel::showWebInspectorSlot()
 {
-    if (!m_inspector->isVisible())
+    if (!inspectorWindow()->isVisible())
         webInspectorClicked();
 }
 
 void TorvalineControlPanel::updateWebInspector()
 {
+    // An inspector that was never opened has no page or state to follow;
+    // it takes the current page when it is built.
+    if (!m_inspector)
+        return;
     m_inspector->setPage(m_phone->currentPage());
     if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging()) {
         m_inspector->show();

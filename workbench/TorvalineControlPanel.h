@@ -16,6 +16,7 @@ class ChannelWrapper;
 class CheckboxMessageWindow;
 class DebugAgent;
 class MapLocation;
+class TorvalineSettings;
 class ParentInspector;
 class PausedPageGate;
 class PhoneChrome;
@@ -49,7 +50,8 @@ public:
     bool isConstructed() const { return m_constructed; }
     const StartupParameters &startupParameters() const { return *m_parameters; }
 
-    ParentInspector *inspectorWindow() const { return m_inspector; }
+    // The inspector window, built the first time it is needed.
+    ParentInspector *inspectorWindow();
     PhoneChrome *phoneChrome() const { return m_phone; }
     MapLocation *locationWindow() const { return m_location; }
     DebugAgent *debugAgent() const { return m_debugAgent; }
@@ -163,7 +165,9 @@ private:
     void closeInspectorWindow();
     void setToolsDisabled();
     bool isTabDisabled(const QString &tabName) const;
-    void placeWindows();
+    void placeInspectorBesidePhone();
+    void placeSettingsWindow();
+    void adoptSettingsWindow(TorvalineSettings *settings);
     void connectSignals();
     void setUpDebugAgent();
     // The back end has the engine's debugger on: from now the panel is in
