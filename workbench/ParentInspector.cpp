@@ -130,9 +130,12 @@ void ParentInspector::setPage(QWebPage *page)
 {
     if (!page || (page == m_inspector->page() && m_frontendRemote == m_remoteDebugging))
         return;
-    // The engine keeps the old front end for the same page: it goes first.
-    if (page == m_inspector->page())
+    // The engine keeps the old front end for the same page: it goes first,
+    // or the next show brings it back instead of the one asked for now.
+    if (page == m_inspector->page()) {
+        m_inspector->closeFrontend();
         m_inspector->setPage(nullptr);
+    }
     m_frontendRemote = m_remoteDebugging;
     page->settings()->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
     // An invalid value removes the property, which gives the engine's own

@@ -17,6 +17,14 @@ void WebInspector::closeEvent(QCloseEvent *event)
     emit reloadInspector();
 }
 
+void WebInspector::closeFrontend()
+{
+    // The engine ends its front end on the inspector's close, which this
+    // class turns into a reload request when the user asks for it.
+    QCloseEvent event;
+    QWebInspector::closeEvent(&event);
+}
+
 void WebInspector::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();

@@ -14,6 +14,11 @@ class WebInspector : public QWebInspector
 public:
     explicit WebInspector(QWidget *parent = nullptr);
 
+    // Ends the engine's front end of the inspected page, so that the next
+    // show opens one anew from the address set then. Hiding or unbinding the
+    // page keeps it: the engine gives the same one back.
+    void closeFrontend();
+
 signals:
     void reloadInspector();
 

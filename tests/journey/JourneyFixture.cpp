@@ -54,7 +54,10 @@ JourneyFixture::~JourneyFixture()
     manager->setDefaultPageOpened(true);
     // A panel that fails or closes asks the application to quit; with no
     // loop running, that request would end the next test's modal loops at
-    // once. A turn of the application's own loop takes it.
+    // once. A turn of the application's own loop takes it. Its end must not
+    // announce the application's quit: the engine's timers stop for good then,
+    // and the next program's pages would stand still.
+    const QSignalBlocker quietEnd(qApp);
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
 }

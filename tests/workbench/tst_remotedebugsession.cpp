@@ -14,7 +14,6 @@
 
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 #include <QWebFrame>
 #include <QWebPage>
@@ -41,16 +40,6 @@ private slots:
     void commandsWithoutAttachAreAnswered();
 
 private:
-    // Runs the debugger's steps on their own thread while this one serves.
-    void runClient(const std::function<void(LegacyDebugClient &)> &steps);
-    // Runs f on the program's thread and returns its result.
-    template <typename F>
-    auto onMain(F f) -> decltype(f())
-    {
-        decltype(f()) result{};
-        QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection, &result);
-        return result;
-    }
     bool openApp(const QString &name, bool platformApp = true);
     // Connects the client so that each message reaches the server in two reads.
     bool connectClient(LegacyDebugClient &client);
@@ -93,16 +82,6 @@ void tst_RemoteDebugSession::cleanup()
     m_dialogs.reset();
 }
 
-void tst_RemoteDebugSession::runClient(const std::function<void(LegacyDebugClient &)> &steps)
-{
-    std::unique_ptr<QThread> thread(QThread::create([steps] {
-        LegacyDebugClient client;
-        steps(client);
-    }));
-    thread->start();
-    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 90000);
-}
-
 bool tst_RemoteDebugSession::openApp(const QString &name, bool platformApp)
 {
     if (!m_panel->openWebAppChecked(DebugWebApp::write(m_dir.filePath(name), platformApp)))
@@ -112,10 +91,10 @@ bool tst_RemoteDebugSession::openApp(const QString &name, bool platformApp)
 
 bool tst_RemoteDebugSession::connectClient(LegacyDebugClient &client)
 {
-    const quint16 port = onMain([this] { return m_panel->debugAgent()->chromeServer()->serverPort(); });
+    const quint16 port = onProgramThread([this] { return m_panel->debugAgent()->chromeServer()->serverPort(); });
     if (!client.connectTo(port))
         return false;
-    const bool watched = onMain([this] {
+    const bool watched = onProgramThread([this] {
         ChromeRequestHandler *handler = m_panel->debugAgent()->chromeFrontend();
         auto *serverSocket = handler ? handler->findChild<QTcpSocket *>() : nullptr;
         if (serverSocket)
@@ -145,12 +124,12 @@ int tst_RemoteDebugSession::pageTicks()
         QWebPage *page = m_panel->phoneChrome()->currentPage();
         return page ? page->mainFrame()->title().section(QLatin1Char(' '), 1).toInt() : -1;
     };
-    return QThread::currentThread() == qApp->thread() ? ticks() : onMain(ticks);
+    return onProgramThread(ticks);
 }
 
 bool tst_RemoteDebugSession::isPaused()
 {
-    return onMain([this] { return m_panel->debugAgent()->isPaused(); });
+    return onProgramThread([this] { return m_panel->debugAgent()->isPaused(); });
 }
 
 QJsonObject tst_RemoteDebugSession::waitForBreak(LegacyDebugClient &client)
@@ -167,7 +146,7 @@ QJsonObject tst_RemoteDebugSession::topFrame(LegacyDebugClient &client)
 void tst_RemoteDebugSession::attachWithoutAppFailsAtOnce()
 {
     QVERIFY(BrinWidgetManager::instance()->isDefaultPageOpened());
-    runClient([this](LegacyDebugClient &client) {
+    QVERIFY(runLegacyDebugger([this](LegacyDebugClient &client) {
         QVERIFY(connectClient(client));
         QElapsedTimer clock;
         clock.start();
@@ -176,7 +155,7 @@ void tst_RemoteDebugSession::attachWithoutAppFailsAtOnce()
         QCOMPARE(reply.value("command").toString(), QStringLiteral("attach"));
         QVERIFY(reply.value("result").toInt() != 0);
         QVERIFY(clock.elapsed() < 1000);
-    });
+    }));
     QVERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
     QTRY_VERIFY(!m_panel->inspectorWindow()->isRemoteDebugging());
 }
@@ -185,9 +164,9 @@ void tst_RemoteDebugSession::fullSession()
 {
     QVERIFY(openApp(QStringLiteral("app")));
     ParentInspector *inspector = m_panel->inspectorWindow();
-    const auto debuggerConnected = [this, inspector] { return onMain([inspector] { return inspector->isDebuggerConnected(); }); };
+    const auto debuggerConnected = [this, inspector] { return onProgramThread([inspector] { return inspector->isDebuggerConnected(); }); };
 
-    runClient([&](LegacyDebugClient &client) {
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
         QVERIFY(connectClient(client));
 
         // STEP 1 version, STEP 2 list_tabs: answered by the server itself.
@@ -205,7 +184,7 @@ void tst_RemoteDebugSession::fullSession()
         QVERIFY(!debuggerConnected());
         attach(client);
         QTRY_VERIFY(debuggerConnected());
-        QVERIFY(onMain([this] {
+        QVERIFY(onProgramThread([this] {
             return m_panel->inspectorWindow()->isRemoteDebugging() && !m_panel->refreshButton->isEnabled()
                 && !m_panel->webInspectorButton->isEnabled();
         }));
@@ -385,7 +364,7 @@ void tst_RemoteDebugSession::fullSession()
                      QJsonDocument(message.body).toJson());
             QCOMPARE(message.headers.value("Destination"), QByteArray("3"));
         }
-    });
+    }));
     QTRY_VERIFY(!inspector->isRemoteDebugging());
     QTRY_VERIFY(m_panel->refreshButton->isEnabled());
     QVERIFY(!BrinWidgetManager::instance()->isDefaultPageOpened());
@@ -396,7 +375,7 @@ void tst_RemoteDebugSession::disconnectOfPausedClientResumesAndReleasesHeldReloa
     QVERIFY(openApp(QStringLiteral("paused")));
     QWebPage *pausedPage = m_panel->phoneChrome()->currentPage();
     QSignalSpy loads(pausedPage->mainFrame(), &QWebFrame::loadStarted);
-    runClient([&](LegacyDebugClient &client) {
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
         QVERIFY(connectClient(client));
         attach(client);
         client.request("scripts", {{"includeSource", false}});
@@ -407,13 +386,13 @@ void tst_RemoteDebugSession::disconnectOfPausedClientResumesAndReleasesHeldReloa
         QVERIFY(isPaused());
 
         // A reload while the page stands at the break waits; the panel answers.
-        QVERIFY(onMain([this] {
+        QVERIFY(onProgramThread([this] {
             m_panel->refreshClicked();
             return m_panel->isEnabled();
         }));
-        QCOMPARE(onMain([&loads] { return loads.size(); }), 0);
+        QCOMPARE(onProgramThread([&loads] { return loads.size(); }), 0);
         // The debugger goes without a detach.
-    });
+    }));
     // The page resumes, the held reload runs and the session is over.
     QTRY_VERIFY(!m_panel->debugAgent()->isPaused());
     QTRY_VERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
@@ -423,7 +402,7 @@ void tst_RemoteDebugSession::disconnectOfPausedClientResumesAndReleasesHeldReloa
 
 void tst_RemoteDebugSession::commandsWithoutAttachAreAnswered()
 {
-    runClient([this](LegacyDebugClient &client) {
+    QVERIFY(runLegacyDebugger([this](LegacyDebugClient &client) {
         QVERIFY(connectClient(client));
         const int seq = client.sendDebuggerCommand("backtrace", {{"inlineRefs", true}});
         const QJsonObject response = client.response(seq, 3000);
@@ -432,7 +411,7 @@ void tst_RemoteDebugSession::commandsWithoutAttachAreAnswered()
         client.sendV8("{\"command\":\"detach\"}");
         QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
         QVERIFY2(client.error().isEmpty(), client.error());
-    });
+    }));
 }
 
 QTEST_MAIN(tst_RemoteDebugSession)

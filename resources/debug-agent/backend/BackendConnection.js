@@ -10,8 +10,18 @@ BackendConnection.prototype = {
     // pass on an attach it holds.
     start: function (receiver)
     {
+        this.receiver = receiver;
         this.qobj.backendRequestReceived.connect(receiver);
         this.qobj.backendConnected();
+    },
+
+    // The server outlives this page: a connection left behind would call
+    // into a page that is gone.
+    stop: function ()
+    {
+        if (this.receiver)
+            this.qobj.backendRequestReceived.disconnect(this.receiver);
+        this.receiver = null;
     },
 
     send: function (text) { this.qobj.backendSendResponse(text); },

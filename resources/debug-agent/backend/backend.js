@@ -11,5 +11,6 @@ window.addEventListener("load", function () {
     window.addEventListener("unload", function () {
         if (server.channel)
             connection.send(ChromeWire.format(server.tool, server.destination, { command: "closed", result: 0 }));
+        connection.stop();
     }, false);
 }, false);

@@ -2,6 +2,7 @@
 #define KORDANE_TESTS_LEGACYDEBUGCLIENT_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -11,8 +12,11 @@
 #include <QMap>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTest>
+#include <QThread>
 
 #include <functional>
+#include <memory>
 
 // A remote debugger as the legacy Chrome developer-tools clients are on the
 // wire: "Name:value" headers without a blank, bodies without a closing line
@@ -237,5 +241,33 @@ private:
     QList<Message> m_aside;
     int m_seq = 0;
 };
+
+// Runs a debugger's steps with a client of its own on a thread of its own,
+// while this thread serves the program; false when they did not end in time.
+inline bool runLegacyDebugger(const std::function<void(LegacyDebugClient &)> &steps, int timeoutMs = 90000)
+{
+    std::unique_ptr<QThread> thread(QThread::create([steps] {
+        LegacyDebugClient client;
+        steps(client);
+    }));
+    thread->start();
+    if (QTest::qWaitFor([&thread] { return thread->isFinished(); }, timeoutMs))
+        return true;
+    // A running thread cannot be destroyed; the failed test leaves it behind.
+    thread.release();
+    return false;
+}
+
+// Runs f on the program's thread (at once when called there) and returns its
+// result: the debugger's thread looks at the program through it.
+template <typename F>
+auto onProgramThread(F f) -> decltype(f())
+{
+    if (QThread::currentThread() == qApp->thread())
+        return f();
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection, &result);
+    return result;
+}
 
 #endif

@@ -1,0 +1,281 @@
+#include "DebugWebApp.h"
+#include "JourneyFixture.h"
+#include "LegacyDebugClient.h"
+#include "ZipFixture.h"
+
+#include "engine/debugger/ChromeServer.h"
+#include "engine/debugger/DebugAgent.h"
+#include "workbench/ParentInspector.h"
+#include "workbench/TorvalineControlPanel.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWebFrame>
+#include <QWebView>
+#include <QtTest>
+
+// A developer opens a web app in the program and debugs it from a legacy
+// Chrome-protocol debugger on the same machine: attach, find the script,
+// break in it, look at and change the page's state, run on and detach.
+class tst_JourneyRemoteDebug : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void debuggerBreaksEvaluatesAndDetaches_data();
+    void debuggerBreaksEvaluatesAndDetaches();
+    void openDuringBreakWaitsUntilDebuggerLeaves();
+    void debuggerAttachesAgainAfterDetach();
+
+private:
+    // The app's files packed into a bundle next to its folder.
+    QString bundle(const QString &folder) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+// The page counts its ticks in its title ("tick N").
+int pageTicks(const JourneyFixture &program)
+{
+    return onProgramThread([&program] {
+        const QWebView *view = program.pageView();
+        return view ? view->page()->mainFrame()->title().section(QLatin1Char(' '), 1).toInt() : -1;
+    });
+}
+
+// The panel's own record of a debugging session.
+bool remoteMode(const JourneyFixture &program)
+{
+    return onProgramThread([&program] { return program.panel()->inspectorWindow()->isRemoteDebugging(); });
+}
+
+// Attaches and sets a breakpoint on main.js's title line; the break's body.
+QJsonObject attachAndBreak(LegacyDebugClient &client, quint16 port)
+{
+    if (!client.connectTo(port))
+        return QJsonObject();
+    client.sendV8("{\"command\":\"attach\"}");
+    if (client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1) != 0)
+        return QJsonObject();
+    client.request("scripts", {{"types", 4}, {"includeSource", true}});
+    client.request("setbreakpoint",
+                   {{"type", "script"}, {"target", "main.js"}, {"line", DebugWebApp::TickTitleLine}, {"enabled", true}});
+    return client.event(QStringLiteral("break")).value("body").toObject();
+}
+
+// What the user sees of remote mode: the panel's Reload is off.
+bool reloadEnabled(const JourneyFixture &program)
+{
+    return onProgramThread([&program] { return program.panel()->refreshButton->isEnabled(); });
+}
+
+} // namespace
+
+void tst_JourneyRemoteDebug::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString tst_JourneyRemoteDebug::bundle(const QString &folder) const
+{
+    QVector<ZipFixtureEntry> entries;
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + QLatin1Char('/') + name);
+        file.open(QIODevice::ReadOnly);
+        entries.append(zipEntry(name.toUtf8(), file.readAll()));
+    }
+    const QString path = folder + QStringLiteral(".wgt");
+    return writeZipFixture(path, entries) ? path : QString();
+}
+
+void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches_data()
+{
+    QTest::addColumn<bool>("platformApp");
+    QTest::addColumn<bool>("packed");
+
+    QTest::newRow("plain folder app") << false << false;
+    QTest::newRow("plain bundle") << false << true;
+    QTest::newRow("platform folder app") << true << false;
+}
+
+void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
+{
+    QFETCH(bool, platformApp);
+    QFETCH(bool, packed);
+
+    QString app = DebugWebApp::write(m_dir->filePath(QStringLiteral("app")), platformApp);
+    if (packed)
+        app = bundle(QFileInfo(app).absolutePath());
+    QVERIFY(!app.isEmpty());
+
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(app));
+    QTRY_VERIFY(pageTicks(program) > 2);
+    QVERIFY(reloadEnabled(program));
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        // The debugger connects as the real one does: version, tabs, attach.
+        QVERIFY(client.connectTo(port));
+        client.sendDevTools("{\"command\":\"version\"}");
+        QCOMPARE(client.reply(QStringLiteral("version"), 3000).value("data"), QJsonValue("0.1"));
+        client.sendDevTools("{\"command\":\"list_tabs\"}");
+        const QJsonArray tabs = client.reply(QStringLiteral("list_tabs"), 3000).value("data").toArray();
+        QCOMPARE(tabs.size(), 1);
+        QCOMPARE(tabs.at(0).toArray().at(0), QJsonValue(1));
+        QVERIFY(reloadEnabled(program));
+
+        client.sendV8("{\"command\":\"attach\"}");
+        QCOMPARE(client.reply(QStringLiteral("attach"), 3000), QJsonObject({{"command", "attach"}, {"result", 0}}));
+        QTRY_VERIFY(!reloadEnabled(program));
+        QVERIFY(client.request("version").value("running").toBool());
+
+        // The app's script is listed with its source; a breakpoint by its file name.
+        const QJsonObject scripts = client.request("scripts", {{"types", 4}, {"includeSource", true}});
+        QString mainUrl;
+        for (const QJsonValue &script : scripts.value("body").toArray()) {
+            if (script.toObject().value("source").toString().startsWith(QStringLiteral("var counter = 0;")))
+                mainUrl = script.toObject().value("name").toString();
+        }
+        QVERIFY2(mainUrl.endsWith(QStringLiteral("/main.js")), QJsonDocument(scripts).toJson());
+        const QJsonObject set = client.request(
+            "setbreakpoint",
+            {{"type", "script"}, {"target", "main.js"}, {"line", DebugWebApp::TickTitleLine}, {"enabled", true}});
+        QVERIFY2(set.value("success").toBool(), QJsonDocument(set).toJson());
+        const int breakpoint = set.value("body").toObject().value("breakpoint").toInt();
+
+        // The break: the page stands still while the debugger looks at it.
+        const QJsonObject breakBody = client.event(QStringLiteral("break")).value("body").toObject();
+        QCOMPARE(breakBody.value("breakpoints").toArray(), QJsonArray({breakpoint}));
+        QCOMPARE(breakBody.value("sourceLine").toInt(), DebugWebApp::TickTitleLine);
+        QCOMPARE(breakBody.value("script").toObject().value("name").toString(), mainUrl);
+        const int ticksAtBreak = pageTicks(program);
+        const QJsonObject frames = client.request("backtrace", {{"inlineRefs", true}});
+        QCOMPARE(frames.value("body").toObject().value("frames").toArray().at(0).toObject().value("func")
+                     .toObject().value("name").toString(),
+                 QStringLiteral("tick"));
+
+        // Evaluating in the frame sees tick's local and the counter it has just
+        // counted; an assignment changes what the page shows next.
+        const QJsonObject seen = client.request("evaluate", {{"expression", "label + counter"}, {"frame", 0}});
+        QCOMPARE(seen.value("body").toObject().value("value").toString(),
+                 QStringLiteral("tick %1").arg(ticksAtBreak + 1));
+        const QJsonObject set500 = client.request("evaluate", {{"expression", "counter = 500"}, {"frame", 0}});
+        QVERIFY2(set500.value("success").toBool(), QJsonDocument(set500).toJson());
+        QCOMPARE(pageTicks(program), ticksAtBreak);
+        QVERIFY(!reloadEnabled(program));
+
+        // Run on without the breakpoint: the page counts on from the new value.
+        QVERIFY(client.request("clearbreakpoint", {{"breakpoint", breakpoint}}).value("success").toBool());
+        QVERIFY(client.request("continue").value("running").toBool());
+        QTRY_VERIFY(pageTicks(program) > 502);
+
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach"), 3000), QJsonObject({{"command", "detach"}, {"result", 0}}));
+        QVERIFY2(client.error().isEmpty(), client.error());
+    }));
+
+    // Remote mode ends with the detach; the page runs on.
+    QTRY_VERIFY(reloadEnabled(program));
+    QVERIFY(!remoteMode(program));
+    const int ticksAtDetach = pageTicks(program);
+    QVERIFY(ticksAtDetach > 502);
+    QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+}
+
+void tst_JourneyRemoteDebug::openDuringBreakWaitsUntilDebuggerLeaves()
+{
+    const QString first = DebugWebApp::write(m_dir->filePath(QStringLiteral("first")), false);
+    const QString second = DebugWebApp::write(m_dir->filePath(QStringLiteral("second")), false);
+    QFile secondPage(m_dir->filePath(QStringLiteral("second/index.html")));
+    QVERIFY(secondPage.open(QIODevice::WriteOnly));
+    secondPage.write("<html><head><title>tick 0</title><script src=\"main.js\"></script></head><body>second</body></html>");
+    secondPage.close();
+
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(first));
+    QTRY_VERIFY(pageTicks(program) > 2);
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(!attachAndBreak(client, port).isEmpty());
+        // The user opens another app while the page stands at the break: the
+        // open waits, the page stays where it stopped.
+        const int ticksAtBreak = pageTicks(program);
+        QVERIFY(onProgramThread([&program, second] {
+            program.dialogs().pushFiles({second});
+            program.pressShortcut(Qt::Key_F3, Qt::ControlModifier);
+            return true;
+        }));
+        QVERIFY(client.request("backtrace", {{"inlineRefs", true}}).value("success").toBool());
+        QCOMPARE(pageTicks(program), ticksAtBreak);
+        QVERIFY(!reloadEnabled(program));
+        // The debugger goes away without a detach.
+        client.socket().abort();
+    }));
+
+    // The page is let go, the session ends and the open that waited shows the other app.
+    QTRY_COMPARE(program.evaluate(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("second"));
+    QTRY_VERIFY(reloadEnabled(program));
+    QVERIFY(!remoteMode(program));
+    QTRY_VERIFY(pageTicks(program) > 2);
+
+    // A new session debugs the app now shown.
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(!attachAndBreak(client, port).isEmpty());
+        const QJsonObject seen =
+            client.request("evaluate", {{"expression", "document.body.textContent + ' ' + label"}, {"frame", 0}});
+        QCOMPARE(seen.value("body").toObject().value("value").toString(), QStringLiteral("second tick "));
+        QVERIFY(!reloadEnabled(program));
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+    }));
+    QTRY_VERIFY(reloadEnabled(program));
+    const int ticksAtDetach = pageTicks(program);
+    QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+}
+
+void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
+{
+    const QString app = DebugWebApp::write(m_dir->filePath(QStringLiteral("app")), false);
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(app));
+    QTRY_VERIFY(pageTicks(program) > 2);
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+
+    // The developer debugs, detaches, edits nothing and debugs the same page again.
+    for (int session = 0; session < 2; ++session) {
+        QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+            QCOMPARE(attachAndBreak(client, port).value("sourceLine").toInt(), DebugWebApp::TickTitleLine);
+            QVERIFY(!reloadEnabled(program));
+            client.sendV8("{\"command\":\"detach\"}");
+            QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+        }));
+        QTRY_VERIFY(reloadEnabled(program));
+        const int ticksAtDetach = pageTicks(program);
+        QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+    }
+
+    // The panel's Debugger button shows the engine's own inspector again, not the back end.
+    QTest::mouseClick(program.panel()->webInspectorButton, Qt::LeftButton);
+    ParentInspector *inspector = program.panel()->inspectorWindow();
+    QTRY_VERIFY(inspector->isVisible());
+    QWebView *frontend = nullptr;
+    QTRY_VERIFY((frontend = inspector->findChild<QWebView *>()) && !frontend->url().isEmpty());
+    QCOMPARE(frontend->url().scheme(), QStringLiteral("qrc"));
+    QVERIFY2(frontend->url() != ParentInspector::remoteFrontendUrl(), qPrintable(frontend->url().toString()));
+}
+
+JOURNEY_MAIN(tst_JourneyRemoteDebug)
+#include "tst_journey_remotedebug.moc"
