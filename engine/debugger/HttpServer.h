@@ -1,9 +1,12 @@
 #pragma once
 
+#include "BufferBudget.h"
+
 #include <QObject>
 #include <QString>
 
 class DebugAgent;
+class InspectorSocket;
 class QNetworkAccessManager;
 class QTcpServer;
 
@@ -24,12 +27,26 @@ public:
     // 0 when it could not listen.
     quint16 serverPort() const;
 
+    // What all its connections hold together.
+    BufferBudget &bufferBudget() { return m_budget; }
+    // The browser inspector's WebSocket endpoint on the same port.
+    InspectorSocket *inspectorSocket() const { return m_inspectorSocket; }
+
+    // The page's engine connection went (its front end is loaded anew, or
+    // replaced by the local inspector): a browser that used it starts over.
+    void backendGone();
+    // The open web app was closed: a browser inspector is detached.
+    void appClosed();
+
 signals:
     // A message for the back-end page, which is connected to it.
     void backendRequestReceived(const QString &req);
 
 public slots:
+    // The back-end page announces itself once its engine connection runs.
     void backendConnected();
+    // A message of the back-end page for the browser inspector, or else for
+    // the parked inspector poll.
     void backendSendResponse(const QString &resp);
 
 private:
@@ -39,4 +56,6 @@ private:
     DebugAgent *m_agent;
     QTcpServer *m_tcpServer;
     int m_nextId = 0;
+    BufferBudget m_budget;
+    InspectorSocket *m_inspectorSocket;
 };
