@@ -351,13 +351,16 @@ void tst_HttpServer::forgedHostIsRefusedEverywhere_data()
     QTest::newRow("resources") << QByteArray("/qrc/debug-agent/backend/backend.html");
     QTest::newRow("channel") << QByteArray("/toconsole/");
     QTest::newRow("fetch") << QByteArray("/resource/http://127.0.0.1:1/");
+    QTest::newRow("inspector socket") << QByteArray("/devtools/page/1");
 }
 
 void tst_HttpServer::forgedHostIsRefusedEverywhere()
 {
     QFETCH(QByteArray, path);
-    const QByteArray forged = "GET " + path + " HTTP/1.0\r\nHost: attacker.example:" + QByteArray::number(port())
-        + "\r\n\r\n";
+    m_agent->setOpenApp({QStringLiteral("App"), QStringLiteral("file:///x/config.xml"), {}});
+    const QByteArray forged = "GET " + path + " HTTP/1.1\r\nHost: attacker.example:" + QByteArray::number(port())
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
     QCOMPARE(exchange(forged), httpAnswer("", 403));
 }
 
