@@ -128,8 +128,12 @@ QUrl ParentInspector::remoteFrontendUrl()
 
 void ParentInspector::setPage(QWebPage *page)
 {
-    if (!page || page == m_inspector->page())
+    if (!page || (page == m_inspector->page() && m_frontendRemote == m_remoteDebugging))
         return;
+    // The engine keeps the old front end for the same page: it goes first.
+    if (page == m_inspector->page())
+        m_inspector->setPage(nullptr);
+    m_frontendRemote = m_remoteDebugging;
     page->settings()->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
     // An invalid value removes the property, which gives the engine's own
     // front end, wherever this engine version keeps it.

@@ -37,7 +37,7 @@ public:
     void setOnScreen(bool onScreen) { m_onScreen = onScreen; }
 
     // Inspects the page with the front end of the current mode. A null page,
-    // or the page already inspected, changes nothing.
+    // or the page already inspected in the current mode, changes nothing.
     void setPage(QWebPage *page);
 
     static QUrl remoteFrontendUrl();
@@ -58,6 +58,8 @@ private:
     bool m_debuggerConnected = false;
     QPoint m_savedPosition;
     bool m_onScreen = true;
+    // The mode the current front end was loaded in.
+    bool m_frontendRemote = false;
 };
 
 #endif

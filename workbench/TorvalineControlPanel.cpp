@@ -20,6 +20,7 @@
 #include "views/CheckboxMessageWindow.h"
 #include "workbench/ChannelWrapper.h"
 #include "workbench/ParentInspector.h"
+#include "workbench/PausedPageGate.h"
 #include "workbench/ResMonitorController.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
@@ -254,7 +255,14 @@ void TorvalineControlPanel::setUpDebugAgent()
     connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
     connect(m_debugAgent, &DebugAgent::listTabsRequested, this, &TorvalineControlPanel::listTabs);
     connect(m_debugAgent, &DebugAgent::debuggerDisconnected, this, &TorvalineControlPanel::debuggerDisconnected);
+    // Queued: both come from inside the back-end page's script, and leaving
+    // takes that page down.
+    connect(m_debugAgent, &DebugAgent::debuggerAttached, this, &TorvalineControlPanel::enterRemoteDebugging,
+            Qt::QueuedConnection);
+    connect(m_debugAgent, &DebugAgent::debuggerDetached, this, &TorvalineControlPanel::leaveRemoteDebugging,
+            Qt::QueuedConnection);
     m_debugAgent->setParent(this);
+    m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
     m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
 }
 
@@ -389,6 +397,12 @@ void TorvalineControlPanel::mouseMoveEvent(QMouseEvent *event)
 
 void TorvalineControlPanel::closeEvent(QCloseEvent *event)
 {
+    // The app stands at a break: it is let go first, and closed once it runs.
+    if (m_pausedPageGate && m_pausedPageGate->holdWhilePaused("Closing the simulator", [this] { close(); })) {
+        m_debugAgent->endDebuggerSession();
+        event->ignore();
+        return;
+    }
     closePhone();
     if (m_inspector)
         m_inspector->close();
@@ -588,6 +602,8 @@ void TorvalineControlPanel::openClicked()
 
 bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
 {
+    if (m_pausedPageGate->holdWhilePaused("Opening a web app", [this, configPath] { openWebAppChecked(configPath); }))
+        return true;
     m_opening = true;
     if (hasOpenDialog(DialogRule::AnyDialog)) {
         WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
@@ -612,6 +628,9 @@ bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
 
 bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QString &serverUrl)
 {
+    if (m_pausedPageGate->holdWhilePaused("Opening a web app",
+                                          [this, configPath, serverUrl] { openWebAppUrl(configPath, serverUrl); }))
+        return true;
     m_opening = true;
     if (hasOpenDialog(DialogRule::AnyDialog)) {
         WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
@@ -763,6 +782,8 @@ void TorvalineControlPanel::closeInvalidWebApp()
 
 bool TorvalineControlPanel::closeCurrentWebApp()
 {
+    if (m_pausedPageGate->holdWhilePaused("Closing the web app", [this] { closeCurrentWebApp(); }))
+        return true;
     return m_phone->closeWebApp();
 }
 
@@ -900,6 +921,8 @@ void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *co
 
 void TorvalineControlPanel::refreshClicked()
 {
+    if (m_pausedPageGate->holdWhilePaused("Reload", [this] { refreshClicked(); }))
+        return;
     VeskNetworkAccessManager::instance()->disconnect();
     if (m_BrinWidgetManager->isVeskApp())
         m_reloading = true;
@@ -911,14 +934,42 @@ void TorvalineControlPanel::refreshClicked()
 void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
 {
     qDebug() << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
-    // A plain path has no scheme, and a URL without one names no local file.
+    if (m_BrinWidgetManager->isDefaultPageOpened() || !m_phone->currentPage()) {
+        WriteLog(1, kTag, "Debugger start refused: no web app is open\n");
+        m_debugAgent->debuggerStartFailed();
+        return;
+    }
+    // The debugger attaches to the app as it runs: the engine reports the
+    // scripts it has parsed, so nothing is reopened.
     const QString manifest = m_BrinWidgetManager->manifestPath();
     const QUrl url = manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
                                                                                       : QUrl::fromLocalFile(manifest);
+    WriteLog(4, kTag, "Starting the debugger back end for %s\n", url.toString());
     m_inspector->setRemoteDebugging(true);
-    m_inspector->setDebuggerConnected(true);
-    m_BrinWidgetManager->open(url.toLocalFile(), false);
     m_debugAgent->debuggerStarted(kTabId, url.toString());
+    updateWebInspector();
+}
+
+void TorvalineControlPanel::enterRemoteDebugging()
+{
+    if (!m_inspector->isRemoteDebugging())
+        return;
+    m_inspector->setDebuggerConnected(true);
+    resetToolbar(false);
+    updateWebInspector();
+}
+
+void TorvalineControlPanel::leaveRemoteDebugging()
+{
+    if (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected())
+        return;
+    WriteLog(4, kTag, "Remote debugging ended\n");
+    m_inspector->setRemoteDebugging(false);
+    m_inspector->setDebuggerConnected(false);
+    closeInspectorWindow();
+    // The local front end takes the back-end page's place.
+    updateWebInspector();
+    resetToolbar(false);
 }
 
 void TorvalineControlPanel::launchTab(const QString &urlText)
@@ -931,9 +982,10 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
     const QUrl url(urlText);
     qDebug() << "TorvalineControlPanel::launchTab" << urlText;
     qDebug() << "Web App path" << url.toLocalFile() << url.path();
+    if (m_pausedPageGate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
+        return;
+    // Remote mode waits for the attach that follows.
     m_inspector->close();
-    m_inspector->setRemoteDebugging(true);
-    m_inspector->setDebuggerConnected(true);
     if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
         m_BrinWidgetManager->setDefaultPageOpened(false);
         // Only "file:" URLs name a local file; a "widget:" URL carries the path.
@@ -956,12 +1008,9 @@ void TorvalineControlPanel::listTabs()
 void TorvalineControlPanel::debuggerDisconnected()
 {
     qDebug() << "TorvalineControlPanel::debuggerDisconnected";
+    // The session itself ends when the back end has detached, which resumes
+    // a paused app (leaveRemoteDebugging); the app runs on.
     setEnabled(true);
-    if (m_inspector->isRemoteDebugging()) {
-        m_inspector->setRemoteDebugging(false);
-        closeCurrentWebApp();
-    }
-    m_inspector->setDebuggerConnected(false);
 }
 
 void TorvalineControlPanel::startInspector()

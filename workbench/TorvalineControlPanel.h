@@ -15,6 +15,7 @@ class CheckboxMessageWindow;
 class DebugAgent;
 class MapLocation;
 class ParentInspector;
+class PausedPageGate;
 class PhoneChrome;
 class QNetworkAccessManager;
 class StorageManager;
@@ -151,6 +152,12 @@ private:
     void placeWindows();
     void connectSignals();
     void setUpDebugAgent();
+    // The back end has the engine's debugger on: from now the panel is in
+    // remote mode (inspector and reload disabled, other opens refused).
+    void enterRemoteDebugging();
+    // The session ended or never started: back to the local inspector, the
+    // app running on.
+    void leaveRemoteDebugging();
     static void loadApplicationFonts();
 
     ParentInspector *m_inspector = nullptr;
@@ -159,6 +166,7 @@ private:
     int m_dirtyFlags = 0;
     std::unique_ptr<StartupParameters> m_parameters;
     DebugAgent *m_debugAgent = nullptr;
+    PausedPageGate *m_pausedPageGate = nullptr;
     std::unique_ptr<ChannelWrapper> m_channel;
     int m_channelPort = 0;
     bool m_constructed = true;

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace ChromeMessages {
@@ -32,17 +33,24 @@ QByteArray frame(const QByteArray &tool, const QByteArray &destination, const QB
 
 Command classify(const QByteArray &tool, const QByteArray &body)
 {
+    // Clients write "/" as "\/" and put members in any order: only a JSON
+    // reading tells the command, and an expression that merely mentions
+    // "attach" is not one.
+    const QString command = QJsonDocument::fromJson(body).object().value(QLatin1String("command")).toString();
     if (tool == DevToolsService) {
-        if (body.contains("version"))
+        if (command == QLatin1String("version"))
             return Command::Version;
-        if (body.contains("list_tabs"))
+        if (command == QLatin1String("list_tabs"))
             return Command::ListTabs;
-        if (body.contains("launch_tab"))
+        if (command == QLatin1String("launch_tab"))
             return Command::LaunchTab;
-        if (body.contains("close_tab"))
+        if (command == QLatin1String("close_tab"))
             return Command::CloseTab;
-    } else if (tool == "V8Debugger" && body.contains("attach")) {
-        return Command::Attach;
+    } else if (tool == "V8Debugger") {
+        if (command == QLatin1String("attach"))
+            return Command::Attach;
+        if (command == QLatin1String("detach"))
+            return Command::Detach;
     }
     return Command::PassThrough;
 }
@@ -56,8 +64,31 @@ QString launchUrl(const QByteArray &body)
 
 QByteArray versionReply()
 {
-    return "{\"command\":\"version\", \"result\":0, \"data\": 0.1, \"brinprotocolversion\":\""
+    // Clients read "data" as a string and give up on a number.
+    return "{\"command\":\"version\", \"result\":0, \"data\":\"0.1\", \"brinprotocolversion\":\""
         + QByteArray(gProtocolVersion.latin1(), gProtocolVersion.size()) + "\"}";
+}
+
+QByteArray resultReply(const QByteArray &command, int result)
+{
+    return "{\"command\":\"" + command + "\",\"result\":" + QByteArray::number(result) + "}";
+}
+
+QByteArray failedDebuggerResponse(const QByteArray &body, const QString &message)
+{
+    const QJsonObject request = QJsonDocument::fromJson(body).object();
+    if (request.value(QLatin1String("command")).toString() != QLatin1String("debugger_command"))
+        return QByteArray();
+    const QJsonObject data = request.value(QLatin1String("data")).toObject();
+    const QJsonObject response{{"seq", 0},
+                               {"request_seq", data.value(QLatin1String("seq"))},
+                               {"type", "response"},
+                               {"command", data.value(QLatin1String("command"))},
+                               {"success", false},
+                               {"running", true},
+                               {"message", message}};
+    return QJsonDocument(QJsonObject{{"command", "debugger_command"}, {"result", 0}, {"data", response}})
+        .toJson(QJsonDocument::Compact);
 }
 
 QByteArray launchTabReply(long tabId, const QString &url)

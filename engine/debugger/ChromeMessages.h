@@ -10,7 +10,7 @@ using DebugTabMap = QMap<long, QString>;
 // form, built and recognised without any connection.
 namespace ChromeMessages {
 
-enum class Command { Version, ListTabs, LaunchTab, CloseTab, Attach, PassThrough };
+enum class Command { Version, ListTabs, LaunchTab, CloseTab, Attach, Detach, PassThrough };
 
 // Header lines Tool, Destination and Content-Length (and content-type when
 // given), an empty line, then the body with CR LF appended; the length
@@ -18,14 +18,19 @@ enum class Command { Version, ListTabs, LaunchTab, CloseTab, Attach, PassThrough
 QByteArray frame(const QByteArray &tool, const QByteArray &destination, const QByteArray &body,
                  const QByteArray &contentType = QByteArray());
 
-// What a message asks for: case-sensitive substring tests on the raw body, in
-// a fixed order, so the first command word found wins.
+// What a message asks for: the "command" of its JSON body, for the tools
+// "DevToolsService" and "V8Debugger"; anything else passes through.
 Command classify(const QByteArray &tool, const QByteArray &body);
 
 // The URL of a "launch_tab" body; empty when it names none.
 QString launchUrl(const QByteArray &body);
 
 QByteArray versionReply();
+// {"command":<command>,"result":<result>}, the answer to attach and detach.
+QByteArray resultReply(const QByteArray &command, int result);
+// A failed V8 response to a "debugger_command" body, or an empty array when
+// the body is no debugger command.
+QByteArray failedDebuggerResponse(const QByteArray &body, const QString &message);
 QByteArray launchTabReply(long tabId, const QString &url);
 QByteArray listTabsReply(const DebugTabMap &tabs);
 

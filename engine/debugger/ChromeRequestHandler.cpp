@@ -4,6 +4,8 @@
 #include "HttpServer.h"
 #include "MessageReader.h"
 
+#include "core/Log.h"
+
 #include <QDebug>
 #include <QTcpSocket>
 #include <QUrl>
@@ -23,7 +25,14 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     connect(this, &ChromeRequestHandler::closeTabRequested, agent, &DebugAgent::closeTabRequested);
     connect(this, &ChromeRequestHandler::debuggerDisconnected, agent, &DebugAgent::debuggerDisconnected);
     agent->setChromeFrontend(this);
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(AnswerTimeoutMs);
+    connect(&m_answerTimer, &QTimer::timeout, this, &ChromeRequestHandler::answerTimedOut);
 }
+
+namespace {
+const char kTag[] = "ChromeRequestHandler";
+} // namespace
 
 ChromeRequestHandler::~ChromeRequestHandler()
 {
@@ -100,12 +109,101 @@ void ChromeRequestHandler::dispatch(const QByteArray &body)
     case ChromeMessages::Command::CloseTab:
         break;
     case ChromeMessages::Command::Attach:
+        m_destination = destination;
         handleAttach(ChromeMessages::frame(tool, destination, body, m_contentType));
         break;
+    case ChromeMessages::Command::Detach:
+        m_destination = destination;
+        handleDetach(ChromeMessages::frame(tool, destination, body, m_contentType));
+        break;
     case ChromeMessages::Command::PassThrough:
-        finishAttach(ChromeMessages::frame(tool, destination, body, m_contentType));
+        passThrough(body, ChromeMessages::frame(tool, destination, body, m_contentType));
         break;
     }
+}
+
+void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray &message)
+{
+    switch (m_session) {
+    case Session::Attaching:
+        m_waiting.append(message);
+        return;
+    case Session::Attached:
+        finishAttach(message);
+        return;
+    case Session::Detached:
+    case Session::Detaching:
+        break;
+    }
+    // Nothing would answer: a debugger command learns why at once.
+    const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, QStringLiteral("not attached"));
+    WriteLog(1, kTag, "Message while not attached: %s\n", body);
+    if (!failed.isEmpty())
+        completeRequest(200, ChromeMessages::frame("V8Debugger", m_requestHeader.value("Destination"), failed));
+}
+
+void ChromeRequestHandler::sendResult(const QByteArray &command, int result)
+{
+    completeRequest(200, ChromeMessages::frame("V8Debugger", m_destination, ChromeMessages::resultReply(command, result)));
+}
+
+bool ChromeRequestHandler::attachFinished(int result)
+{
+    if (m_session != Session::Attaching)
+        return false;
+    m_answerTimer.stop();
+    m_pendingAttach.clear();
+    WriteLog(result == 0 ? 4 : 1, kTag, "Attach %s\n", result == 0 ? "succeeded" : "failed");
+    sendResult("attach", result);
+    if (result != 0) {
+        m_session = Session::Detached;
+        m_waiting.clear();
+        m_agent->debuggerSessionEnded();
+        return true;
+    }
+    m_session = Session::Attached;
+    m_agent->debuggerSessionStarted();
+    const QList<QByteArray> waiting = m_waiting;
+    m_waiting.clear();
+    for (const QByteArray &message : waiting)
+        finishAttach(message);
+    return true;
+}
+
+void ChromeRequestHandler::detachFinished()
+{
+    if (m_session != Session::Detaching)
+        return;
+    m_answerTimer.stop();
+    m_session = Session::Detached;
+    WriteLog(4, kTag, "Detached\n");
+    sendResult("detach", 0);
+}
+
+void ChromeRequestHandler::answerTimedOut()
+{
+    if (m_session == Session::Attaching) {
+        WriteLog(1, kTag, "The debugger back end did not answer the attach in time\n");
+        m_agent->setDebuggerStartRequested(false);
+        attachFinished(1);
+    } else if (m_session == Session::Detaching) {
+        WriteLog(1, kTag, "The debugger back end did not answer the detach in time\n");
+        m_session = Session::Detached;
+        sendResult("detach", 0);
+        m_agent->debuggerSessionEnded();
+    }
+}
+
+void ChromeRequestHandler::handleDetach(const QByteArray &message)
+{
+    WriteLog(4, kTag, "Detach requested\n");
+    if (m_session != Session::Attached) {
+        sendResult("detach", 0);
+        return;
+    }
+    m_session = Session::Detaching;
+    m_answerTimer.start();
+    finishAttach(message);
 }
 
 QByteArray ChromeRequestHandler::reply(const QByteArray &body) const
@@ -129,6 +227,15 @@ void ChromeRequestHandler::handleLaunchTab(const QByteArray &body)
 void ChromeRequestHandler::handleAttach(const QByteArray &message)
 {
     qDebug() << "ChromeRequestHandler::handleAttach" << "debuggerStarted" << m_agent->isDebuggerStarted();
+    WriteLog(4, kTag, "Attach requested\n");
+    if (m_session == Session::Attached) {
+        sendResult("attach", 0);
+        return;
+    }
+    if (m_session == Session::Attaching)
+        return;
+    m_session = Session::Attaching;
+    m_answerTimer.start();
     if (m_agent->isDebuggerStarted()) {
         finishAttach(message);
         return;
@@ -151,7 +258,7 @@ void ChromeRequestHandler::finishAttach(const QByteArray &message)
         backend->completeRequest(200, message);
     } else {
         qDebug() << "emitting backendRequestReceived";
-        emit backendRequestReceived(QString::fromLatin1(message));
+        emit backendRequestReceived(QString::fromUtf8(message));
     }
 }
 
@@ -230,6 +337,13 @@ void ChromeRequestHandler::completeRequest(int, const QByteArray &message)
 void ChromeRequestHandler::tcpConnectionDisconnected()
 {
     qDebug() << "ChromeRequestHandler::tcpConnectionDisconnected";
+    WriteLog(4, kTag, "The remote debugger disconnected\n");
+    // A paused page would wait for a debugger that is gone.
+    if (m_session != Session::Detached) {
+        m_answerTimer.stop();
+        m_session = Session::Detached;
+        m_agent->endDebuggerSession();
+    }
     emit debuggerDisconnected();
     qDebug() << "tcpConnectionDisconnected" << m_data;
     // A later connection may have taken over; its state is not ours to clear.

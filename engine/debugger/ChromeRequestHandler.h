@@ -7,20 +7,27 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class DebugAgent;
 class QTcpSocket;
 
 // One remote debugger's connection: echoes its handshake line, reads header
 // blocks and bodies, answers the DevToolsService commands itself and passes
-// the rest to the debugger back end. Deletes itself once its socket has
-// disconnected.
+// the rest to the debugger back end. It answers attach and detach itself, once
+// the back end has switched the engine's debugger on or off, or when the back
+// end did not answer in time; the debugger's messages wait while an attach is
+// under way. Deletes itself once its socket has disconnected.
 class ChromeRequestHandler : public DebugAgentRequestHandler
 {
     Q_OBJECT
 
 public:
     static const int SocketReadBufferSize = 64 * 1024;
+    // Clients give up on an attach or detach after 3 s.
+    static const int AnswerTimeoutMs = 2500;
+
+    enum class Session { Detached, Attaching, Attached, Detaching };
 
     ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket);
     ~ChromeRequestHandler() override;
@@ -29,6 +36,13 @@ public:
     void completeRequest(int status, const QByteArray &message) override;
     // The back end runs: answers a pending launch or attach.
     void backendConnected(DebugAgentRequestHandler *backend) override;
+
+    Session session() const { return m_session; }
+    // The back end's outcome of an attach (0 when the engine's debugger is
+    // on); false when no attach waited for it.
+    bool attachFinished(int result);
+    // The back end has switched the engine's debugger off.
+    void detachFinished();
 
 signals:
     void startDebuggerRequested(const QString &url);
@@ -50,6 +64,10 @@ private:
     void dispatch(const QByteArray &body);
     void handleLaunchTab(const QByteArray &body);
     void handleAttach(const QByteArray &message);
+    void handleDetach(const QByteArray &message);
+    void passThrough(const QByteArray &body, const QByteArray &message);
+    void answerTimedOut();
+    void sendResult(const QByteArray &command, int result);
     void finishAttach(const QByteArray &message);
     QByteArray reply(const QByteArray &body) const;
     void tcpConnectionDisconnected();
@@ -63,5 +81,10 @@ private:
     bool m_headerComplete = false;
     QByteArray m_data;
     QByteArray m_pendingAttach;
+    // Messages that came while the attach was under way.
+    QList<QByteArray> m_waiting;
+    Session m_session = Session::Detached;
+    QByteArray m_destination;
+    QTimer m_answerTimer;
     HttpHeader m_requestHeader;
 };

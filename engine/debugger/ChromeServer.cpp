@@ -3,6 +3,8 @@
 #include "ChromeRequestHandler.h"
 #include "DebugAgent.h"
 
+#include "core/Log.h"
+
 #include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -42,6 +44,7 @@ void ChromeServer::gotNewConnection()
 void ChromeServer::backendConnected()
 {
     qDebug() << "ChromeServer::backendConnected" << "JavaScript backend is running";
+    WriteLog(4, "ChromeServer", "The debugger back end is running\n");
     if (ChromeRequestHandler *frontend = m_agent->chromeFrontend())
         frontend->backendConnected(nullptr);
 }
@@ -52,4 +55,24 @@ void ChromeServer::backendSendResponse(const QString &response)
         frontend->backendSendResponse(response);
     else
         qDebug() << "ChromeServer::backendSendResponse" << "No chromeFrontend";
+}
+
+void ChromeServer::backendAttached(int result)
+{
+    m_agent->backendAttached(result);
+}
+
+void ChromeServer::backendDetached()
+{
+    m_agent->backendDetached();
+}
+
+void ChromeServer::backendPaused(bool paused)
+{
+    m_agent->setPaused(paused);
+}
+
+void ChromeServer::backendLog(int level, const QString &text)
+{
+    WriteLog(level, "DebugBackend", "%s\n", text);
 }

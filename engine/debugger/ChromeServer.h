@@ -30,6 +30,13 @@ signals:
 public slots:
     void backendConnected();
     void backendSendResponse(const QString &response);
+    // The back-end page's outcome of an attach (0: the engine's debugger is
+    // on), its detach, a break or resume of the page, and its log lines
+    // (level 1 errors, 4 traces).
+    void backendAttached(int result);
+    void backendDetached();
+    void backendPaused(bool paused);
+    void backendLog(int level, const QString &text);
 
 private:
     void gotNewConnection();

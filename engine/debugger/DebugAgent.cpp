@@ -5,7 +5,15 @@
 #include "HttpServer.h"
 #include "InspectorSocket.h"
 
+#include "core/Log.h"
+
 #include <QDebug>
+
+namespace {
+const char kTag[] = "DebugAgent";
+// Longer than the Chrome side waits for the back end's detach.
+const int kDetachTimeoutMs = 3000;
+} // namespace
 
 DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort)
     : QObject(nullptr)
@@ -18,6 +26,12 @@ DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort)
     m_chromeServer->setParent(this);
     connect(m_httpServer->inspectorSocket(), &InspectorSocket::attached, this, &DebugAgent::browserInspectorAttached);
     connect(m_httpServer->inspectorSocket(), &InspectorSocket::detached, this, &DebugAgent::browserInspectorDetached);
+    m_detachTimer.setSingleShot(true);
+    m_detachTimer.setInterval(kDetachTimeoutMs);
+    connect(&m_detachTimer, &QTimer::timeout, this, [this] {
+        WriteLog(1, kTag, "The debugger back end did not detach in time\n");
+        debuggerSessionEnded();
+    });
 }
 
 DebugAgent::~DebugAgent()
@@ -120,6 +134,78 @@ void DebugAgent::detachDebugger()
 {
     if (m_chromeBackend)
         m_chromeBackend->completeRequest(200, ChromeMessages::detachMessage());
+}
+
+void DebugAgent::sendToBackend(const QByteArray &message)
+{
+    if (m_chromeBackend) {
+        m_chromeBackend->completeRequest(200, message);
+        return;
+    }
+    // Queued, as every message the page gets from the Chrome side.
+    QMetaObject::invokeMethod(
+        m_chromeServer, [server = m_chromeServer, message] { emit server->backendRequestReceived(QString::fromUtf8(message)); },
+        Qt::QueuedConnection);
+}
+
+void DebugAgent::debuggerSessionStarted()
+{
+    WriteLog(4, kTag, "Debugger attached to tab %l\n", m_tabId);
+    m_sessionActive = true;
+    emit debuggerAttached();
+}
+
+void DebugAgent::debuggerSessionEnded()
+{
+    m_detachTimer.stop();
+    WriteLog(4, kTag, "Debugger detached\n");
+    m_sessionActive = false;
+    // The panel takes the back-end page down; the next attach starts it anew.
+    m_debuggerStarted = false;
+    m_debuggerStartRequested = false;
+    setPaused(false);
+    emit debuggerDetached();
+}
+
+void DebugAgent::endDebuggerSession()
+{
+    WriteLog(4, kTag, "The remote debugger went; detaching the back end\n");
+    sendToBackend(ChromeMessages::detachMessage());
+    m_detachTimer.start();
+}
+
+void DebugAgent::backendAttached(int result)
+{
+    if (m_chromeFrontend && m_chromeFrontend->attachFinished(result))
+        return;
+    if (result == 0) {
+        WriteLog(1, kTag, "The back end attached with no debugger waiting; detaching it\n");
+        endDebuggerSession();
+    }
+}
+
+void DebugAgent::backendDetached()
+{
+    if (m_chromeFrontend)
+        m_chromeFrontend->detachFinished();
+    debuggerSessionEnded();
+}
+
+void DebugAgent::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    WriteLog(4, kTag, "Debugged page %s\n", paused ? "paused" : "resumed");
+    emit pausedChanged(paused);
+}
+
+void DebugAgent::debuggerStartFailed()
+{
+    WriteLog(1, kTag, "No page to debug\n");
+    m_debuggerStartRequested = false;
+    if (m_chromeFrontend)
+        m_chromeFrontend->attachFinished(1);
 }
 
 void DebugAgent::chromeBackendConnected()

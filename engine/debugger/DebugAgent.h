@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 // The web app on the phone, as the debug HTTP server shows and serves it.
@@ -88,6 +89,25 @@ public:
     // "_chromeConnection" and "_inspectorConnection".
     QVariantMap jsObjectMap() const;
 
+    // A debugging session: from the back end's successful attach to its
+    // detach, the failure of the attach, or the end of the remote debugger.
+    bool isSessionActive() const { return m_sessionActive; }
+    // The debugged page stands at a break.
+    bool isPaused() const { return m_paused; }
+
+    // Called by the Chrome side.
+    void debuggerSessionStarted();
+    void debuggerSessionEnded();
+    // The remote debugger went while a session was on: the back end is told
+    // to detach (which resumes a paused page); the session ends when it has,
+    // or after a while without its answer.
+    void endDebuggerSession();
+
+    // Called by the back end through the Chrome-protocol server.
+    void backendAttached(int result);
+    void backendDetached();
+    void setPaused(bool paused);
+
 signals:
     void startDebuggerRequested(const QString &url);
     void launchTabRequested(const QString &url);
@@ -98,6 +118,10 @@ signals:
     // went: the page's engine connection is wanted, or no longer for it.
     void browserInspectorAttached();
     void browserInspectorDetached();
+    // A session started or ended (see isSessionActive).
+    void debuggerAttached();
+    void debuggerDetached();
+    void pausedChanged(bool paused);
 
 public slots:
     void debuggerStarted(long id, const QString &url);
@@ -106,8 +130,13 @@ public slots:
     void debuggerStopped(long tabid, const QString &url);
     void detachDebugger();
     void chromeBackendConnected();
+    // The panel cannot start a debugger: the attach fails at once.
+    void debuggerStartFailed();
 
 private:
+    // Into the back end: over its framed socket, or to the page's connection.
+    void sendToBackend(const QByteArray &message);
+
     HttpServer *m_httpServer = nullptr;
     ChromeServer *m_chromeServer = nullptr;
     ChromeRequestHandler *m_chromeFrontend = nullptr;
@@ -124,4 +153,7 @@ private:
     bool m_newTabConnected = false;
     bool m_debuggerStartRequested = false;
     bool m_debuggerStarted = false;
+    bool m_sessionActive = false;
+    bool m_paused = false;
+    QTimer m_detachTimer;
 };

@@ -3,28 +3,25 @@
 function BackendConnection(qobj)
 {
     this.qobj = qobj;
-    this.receiver = null;
 }
 
 BackendConnection.prototype = {
     // receiver(text) gets every request; announcing ourselves lets the server
     // pass on an attach it holds.
-    start: function(receiver)
+    start: function (receiver)
     {
-        this.receiver = receiver;
-        var self = this;
-        this.qobj.backendRequestReceived.connect(function(text) { self.receive(text); });
+        this.qobj.backendRequestReceived.connect(receiver);
         this.qobj.backendConnected();
     },
 
-    receive: function(text)
-    {
-        if (this.receiver)
-            this.receiver(text);
-    },
+    send: function (text) { this.qobj.backendSendResponse(text); },
 
-    send: function(text)
-    {
-        this.qobj.backendSendResponse(text);
-    }
+    // The server answers the debugger's attach and detach itself, once the
+    // engine's debugger is on or off.
+    attached: function (result) { this.qobj.backendAttached(result); },
+    detached: function () { this.qobj.backendDetached(); },
+    paused: function (isPaused) { this.qobj.backendPaused(isPaused); },
+
+    // Level 1 for errors, 4 for traces.
+    log: function (level, text) { this.qobj.backendLog(level, String(text)); }
 };

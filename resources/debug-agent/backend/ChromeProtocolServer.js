@@ -1,757 +1,1026 @@
-// The protocol end of the debug back end: turns the remote debugger's
-// "V8Debugger" messages into calls of the web engine's debugger, and the
-// engine's notifications into protocol events.
+// The protocol end of the debug back end: a translator between the remote
+// debugger's legacy V8 debugger protocol (messages of the tools
+// "DevToolsService" and "V8Debugger") and the web engine's inspector
+// protocol, which it reaches as one client of the InspectorChannel.
+//
+// connection: start(receiver), send(text), attached(result), detached(),
+// paused(isPaused), log(level, text) (see BackendConnection.js).
 
-// ---- Scripts the engine parsed ------------------------------------------
+// ---- Messages on the wire ---------------------------------------------------
 
-function Script(sourceID, sourceURL, source, startingLine, errorLine, errorMessage)
-{
-    this.sourceID = sourceID;
-    this.sourceURL = sourceURL || "";
-    this.source = source || "";
-    this.startingLine = startingLine;
-    this.errorLine = errorLine;
-    this.errorMessage = errorMessage;
-    this.positions = [0];
-    for (var i = 0; i < this.source.length; ++i) {
-        if (this.source.charAt(i) === "\n")
-            this.positions.push(i);
-    }
-    this.lineCount = this.positions.length - 1;
-    this.id = 0;
-    this.internal = this.source.indexOf("//TorvalineInternalScript") === 0
-        || this.source.indexOf("//RavorInternalScript") === 0;
-}
-
-Script.reset = function()
-{
-    Script.byId = {};
-    Script.bySourceId = {};
-    Script.byUrl = {};
-    Script.replaced = {};
-    Script.nextId = 1;
-};
-Script.reset();
-
-// A script parsed again (a reload) keeps the own id of its earlier self, and
-// the breakpoints of the earlier engine source id follow it.
-Script.register = function(script)
-{
-    var old = null;
-    if (!script.sourceURL) {
-        for (var id in Script.byId) {
-            var candidate = Script.byId[id];
-            if (!candidate.sourceURL && candidate.source === script.source) {
-                old = candidate;
-                break;
-            }
-        }
-    } else {
-        var list = Script.byUrl[script.sourceURL] || [];
-        for (var i = 0; i < list.length; ++i) {
-            if (list[i].source === script.source && list[i].startingLine === script.startingLine) {
-                old = list[i];
-                list.splice(i, 1);
-                break;
-            }
-        }
-    }
-    if (old) {
-        script.id = old.id;
-        if (old.sourceID !== undefined) {
-            Script.replaced[old.sourceID] = script.sourceID;
-            delete Script.bySourceId[old.sourceID];
-        }
-    } else {
-        script.id = Script.nextId++;
-    }
-    Script.byId[script.id] = script;
-    if (script.sourceID !== undefined)
-        Script.bySourceId[script.sourceID] = script;
-    if (script.sourceURL)
-        (Script.byUrl[script.sourceURL] = Script.byUrl[script.sourceURL] || []).push(script);
-    Breakpoint.moveReplaced(Script.replaced);
-    Script.replaced = {};
-};
-
-Script.prototype = {
-    positionOfLine: function(line)
+var ChromeWire = {
+    // Header lines, an empty line, the JSON text and CR LF. Characters outside
+    // ASCII are written as JSON escapes, so the length, which counts the
+    // closing CR LF too, is the body's size in bytes.
+    format: function (tool, destination, object)
     {
-        var index = line - this.startingLine;
-        if (index < 0)
-            return 0;
-        return index < this.positions.length ? this.positions[index] : this.source.length;
+        var body = JSON.stringify(object).replace(/[\u007f-\uffff]/g, function (c) {
+            return "\\u" + ("0000" + c.charCodeAt(0).toString(16)).slice(-4);
+        }) + "\r\n";
+        return "Tool:" + tool + "\r\nDestination:" + destination + "\r\nContent-Length:" + body.length
+            + "\r\n\r\n" + body;
     },
 
-    // The protocol's record of the script, and its context record for refs.
-    serialise: function(handle, withSource)
+    parse: function (text)
     {
-        var record = { handle: handle, context: { ref: handle + 1 }, id: this.id, compilationType: 0 };
-        if (this.sourceURL)
-            record.name = this.sourceURL;
-        record.text = this.sourceURL || ("http://" + this.id + "/" + this.id);
-        record.type = "script";
-        record.scriptType = 2;
-        record.sourceLength = this.source.length;
-        record.lineCount = this.lineCount;
-        record.lineOffset = this.startingLine;
-        record.columnOffset = 0;
+        var message = { tool: "<notool>", destination: "<nodestination>", request: null };
+        var end = text.indexOf("\r\n\r\n");
+        if (end < 0)
+            return message;
+        var fields = {};
+        text.substring(0, end).split("\r\n").forEach(function (line) {
+            var match = /^([^:]*):\s*(.*)$/.exec(line);
+            if (match)
+                fields[match[1]] = match[2];
+        });
+        message.tool = fields.Tool;
+        message.destination = fields.Destination;
+        message.request = JSON.parse(text.substring(end + 4));
+        return message;
+    }
+};
+
+// ---- Scripts the engine parsed ---------------------------------------------
+
+function Script(event, id)
+{
+    this.scriptId = event.scriptId;
+    this.url = event.url || "";
+    this.startLine = event.startLine || 0;
+    this.startColumn = event.startColumn || 0;
+    this.endLine = event.endLine || this.startLine;
+    this.id = id;
+    this.source = null;
+    this.lineStarts = null;
+}
+
+Script.prototype = {
+    // Scripts of our own making: the runtime's, marked by their first line.
+    isInternal: function ()
+    {
+        return this.source !== null && (this.source.indexOf("//TorvalineInternalScript") === 0
+                                        || this.source.indexOf("//RavorInternalScript") === 0);
+    },
+
+    setSource: function (source)
+    {
+        this.source = source || "";
+        this.lineStarts = [0];
+        for (var i = this.source.indexOf("\n"); i >= 0; i = this.source.indexOf("\n", i + 1))
+            this.lineStarts.push(i + 1);
+    },
+
+    lineCount: function () { return this.lineStarts ? this.lineStarts.length : this.endLine - this.startLine + 1; },
+
+    // Offset in the source of a line and column of the document.
+    position: function (line, column)
+    {
+        var index = line - this.startLine;
+        if (!this.lineStarts || index < 0)
+            return 0;
+        if (index >= this.lineStarts.length)
+            return this.source.length;
+        return this.lineStarts[index] + (index === 0 ? column - this.startColumn : column);
+    },
+
+    lineText: function (line)
+    {
+        var index = line - this.startLine;
+        if (!this.lineStarts || index < 0 || index >= this.lineStarts.length)
+            return "";
+        var end = index + 1 < this.lineStarts.length ? this.lineStarts[index + 1] - 1 : this.source.length;
+        return this.source.substring(this.lineStarts[index], end).replace(/\r$/, "");
+    },
+
+    serialise: function (handle, withSource)
+    {
+        var record = { handle: handle, type: "script", context: { ref: handle + 1 }, id: this.id,
+                       compilationType: 0, name: this.url, text: this.url, scriptType: 2,
+                       sourceLength: this.source === null ? 0 : this.source.length, lineCount: this.lineCount(),
+                       lineOffset: this.startLine, columnOffset: this.startColumn };
         if (withSource)
             record.source = this.source;
         return record;
     },
 
-    context: function(handle)
+    context: function (handle)
     {
         return { handle: handle + 1, type: "context", data: "page,1", text: "#<ContextMirror>" };
     }
 };
 
-// ---- Breakpoints ----------------------------------------------------------
-
-function Breakpoint(type, sourceID, line)
+function ScriptRegistry()
 {
-    this.type = type;
-    this.sourceID = sourceID;
-    this.line = line;
-    this.id = Breakpoint.nextId++;
+    this.byScriptId = {};
+    this.ids = {};     // url and starting line -> our own id, kept across reloads
+    this.nextId = 1;
 }
 
-Breakpoint.reset = function()
-{
-    Breakpoint.byId = {};
-    Breakpoint.byKey = {};
-    Breakpoint.nextId = 1;
-};
-Breakpoint.reset();
-
-Breakpoint.key = function(sourceID, line) { return sourceID + ":" + line; };
-
-Breakpoint.findOrCreate = function(type, sourceID, line)
-{
-    var key = Breakpoint.key(sourceID, line);
-    var breakpoint = Breakpoint.byKey[key];
-    if (!breakpoint) {
-        breakpoint = new Breakpoint(type, sourceID, line);
-        Breakpoint.byKey[key] = breakpoint;
-        Breakpoint.byId[breakpoint.id] = breakpoint;
-    }
-    return breakpoint;
-};
-
-Breakpoint.moveReplaced = function(replaced)
-{
-    for (var id in Breakpoint.byId) {
-        var breakpoint = Breakpoint.byId[id];
-        if (!(breakpoint.sourceID in replaced))
-            continue;
-        breakpoint.unset();
-        delete Breakpoint.byKey[Breakpoint.key(breakpoint.sourceID, breakpoint.line)];
-        breakpoint.sourceID = replaced[breakpoint.sourceID];
-        Breakpoint.byKey[Breakpoint.key(breakpoint.sourceID, breakpoint.line)] = breakpoint;
-        breakpoint.set();
-    }
-};
-
-Breakpoint.prototype = {
-    set: function() { InspectorBackend.setBreakpoint(this.sourceID, this.line + 1, true, true); },
-    unset: function() { InspectorBackend.removeBreakpoint(this.sourceID, this.line + 1); },
-
-    remove: function()
+ScriptRegistry.prototype = {
+    // Evaluations without a URL and the inspector's own scripts are none of
+    // the user's business.
+    add: function (event)
     {
-        this.unset();
-        delete Breakpoint.byId[this.id];
-        delete Breakpoint.byKey[Breakpoint.key(this.sourceID, this.line)];
-    }
-};
-
-// ---- The debugger's requests ----------------------------------------------
-
-function DebuggerProtocol(server)
-{
-    this.server = server;
-    this.seq = 1;
-    this.selectedFrame = 0;
-    this.stepping = false;
-    this.reset([]);
-}
-
-DebuggerProtocol.undefinedRecord = function() { return { handle: 1, type: "undefined", text: "undefined" }; };
-
-DebuggerProtocol.prototype = {
-    reset: function(callFrames)
-    {
-        this.callFrames = callFrames;
-        this.objectHash = {};
-        this.scopeHash = {};
-        this.refHash = {};
-        this.nextIndex = 20;
+        if (!event.url || event.url.indexOf("__WebInspector") === 0 || this.byScriptId[event.scriptId])
+            return null;
+        var key = event.url + "#" + (event.startLine || 0) + ":" + (event.startColumn || 0);
+        if (!this.ids[key])
+            this.ids[key] = this.nextId++;
+        var script = new Script(event, this.ids[key]);
+        this.byScriptId[event.scriptId] = script;
+        return script;
     },
 
-    // answer(response) is called once, now or when an engine callback comes.
-    handle: function(request, answer)
+    clear: function () { this.byScriptId = {}; },
+
+    list: function ()
     {
-        var response = {
-            type: "response", seq: this.seq++, request_seq: request.seq, command: request.command,
-            success: true, running: this.server.running
-        };
-        var handler = this.commands[request.command];
-        if (!handler) {
-            log("no implementation for debugger command: " + request.command);
-            answer(response);
+        var self = this;
+        return Object.keys(this.byScriptId).map(function (key) { return self.byScriptId[key]; })
+            .filter(function (script) { return !script.isInternal(); })
+            .sort(function (a, b) { return a.id - b.id; });
+    },
+
+    byId: function (id)
+    {
+        var scripts = this.list();
+        for (var i = 0; i < scripts.length; ++i) {
+            if (scripts[i].id === id)
+                return scripts[i];
+        }
+        return null;
+    },
+
+    // The URL a breakpoint target names: a URL of a script, or the file name
+    // (or a trailing part of the path) of one.
+    resolveUrl: function (target)
+    {
+        var scripts = this.list();
+        var i;
+        for (i = 0; i < scripts.length; ++i) {
+            if (scripts[i].url === target)
+                return target;
+        }
+        for (i = 0; i < scripts.length; ++i) {
+            var url = scripts[i].url.split(/[?#]/)[0];
+            if (url.length > target.length && url.substr(url.length - target.length) === target
+                && url.charAt(url.length - target.length - 1) === "/")
+                return scripts[i].url;
+        }
+        return /^[a-z][a-z0-9+.-]*:/i.test(target) ? target : null;
+    },
+
+    // The source of every script in the list, fetched once, then done().
+    withSources: function (channel, scripts, done)
+    {
+        var missing = scripts.filter(function (script) { return script.source === null; });
+        var count = missing.length;
+        if (!count) {
+            done();
             return;
         }
-        handler.call(this, request, request.arguments || {}, response, answer);
-    },
-
-    handleFor: function(key, value)
-    {
-        if (!(key in this.scopeHash)) {
-            var handle = this.nextIndex++;
-            this.scopeHash[key] = handle;
-            this.objectHash[handle] = value;
-        }
-        return this.scopeHash[key];
-    },
-
-    isObject: function(value)
-    {
-        return value && (value.type === "object" || value.type === "array" || value.type === "node");
-    },
-
-    // Fetches the properties of the handles' objects the first time, then done().
-    withProperties: function(handles, done)
-    {
-        var pending = 1;
-        var self = this;
-        function finished() {
-            if (--pending === 0)
-                done();
-        }
-        handles.forEach(function(handle) {
-            var value = self.objectHash[handle];
-            if (handle in self.refHash || !self.isObject(value))
-                return;
-            self.refHash[handle] = [];
-            ++pending;
-            InjectedScriptAccess.get(value.injectedScriptId).getProperties(value, false, true, function(properties) {
-                (properties || []).forEach(function(property) {
-                    var ref = self.nextIndex++;
-                    self.objectHash[ref] = property.value;
-                    self.refHash[handle].push({ name: property.name, propertyType: 1, ref: ref });
-                });
-                finished();
+        missing.forEach(function (script) {
+            channel.call("Debugger.getScriptSource", { scriptId: script.scriptId }, function (error, result) {
+                script.setSource(error ? "" : result.scriptSource);
+                if (--count === 0)
+                    done();
             });
         });
-        finished();
-    },
+    }
+};
 
-    serialiseValue: function(handle)
+// ---- Values the debugger holds by handle -------------------------------------
+
+// Handles are valid until execution pauses again; an object keeps its handle
+// while they are.
+function HandleTable()
+{
+    this.reset();
+}
+
+HandleTable.Undefined = { handle: 1, type: "undefined", text: "undefined" };
+
+HandleTable.prototype = {
+    reset: function ()
     {
-        var value = this.objectHash[handle];
-        if (handle === 1 || !value)
-            return DebuggerProtocol.undefinedRecord();
-        var text = String(value.description);
-        switch (value.type) {
-        case "null":
-            return { handle: handle, type: "null", text: "null" };
-        case "number":
-            return { handle: handle, type: "number", value: parseFloat(text), text: text };
-        case "boolean":
-            return { handle: handle, type: "boolean", value: text === "true", text: text };
-        case "string":
-            return { handle: handle, type: "string", value: text, length: text.length, text: text };
-        case "function":
-            return { handle: handle, type: "function", className: "Function", name: text,
-                     constructorFunction: { ref: -1 }, protoObject: { ref: -1 }, prototypeObject: { ref: -1 },
-                     text: "#<an Object>" };
-        case "array":
-        case "node":
-        case "object":
-            return { handle: handle, type: "object", className: text, properties: this.refHash[handle] || [],
-                     text: "#<an Object>" };
-        }
-        return { handle: handle, type: "undefined", text: "undefined" };
+        this.values = {};
+        this.byObjectId = {};
+        this.properties = {};
+        this.next = 20;
     },
 
-    propertyRefs: function(handle)
+    allocate: function (count)
+    {
+        var handle = this.next;
+        this.next += count || 1;
+        return handle;
+    },
+
+    add: function (remote)
+    {
+        if (remote.objectId && this.byObjectId[remote.objectId])
+            return this.byObjectId[remote.objectId];
+        var handle = this.allocate();
+        this.values[handle] = remote;
+        if (remote.objectId)
+            this.byObjectId[remote.objectId] = handle;
+        return handle;
+    },
+
+    // The properties of the objects of the handles, fetched once each.
+    withProperties: function (channel, handles, done)
     {
         var self = this;
-        return (this.refHash[handle] || []).map(function(property) { return self.serialiseValue(property.ref); });
-    },
-
-    scopeType: function(scope, index, count)
-    {
-        if (scope.isLocal)
-            return 1;
-        if (scope.isClosure)
-            return 3;
-        if (scope.isWithBlock)
-            return 2;
-        return index === count - 1 ? 0 : 4;
-    },
-
-    serialiseFrame: function(index, refs)
-    {
-        var frame = this.callFrames[index];
-        var line = frame.line - 1;
-        var script = Script.bySourceId[frame.sourceID];
-        var position = script ? script.positionOfLine(line) : 0;
-        var chain = frame.scopeChain || [];
-        var local = null;
-        for (var i = 0; i < chain.length; ++i) {
-            if (chain[i].isLocal)
-                local = chain[i];
-        }
-        var thisObject = (local && local.thisObject) || { type: "undefined" };
-        var receiver = this.handleFor(frame.id + "-thisObject", thisObject);
-        var scriptHandle = this.handleFor("script-" + frame.sourceID, script);
-        if (script)
-            refs.push(script.serialise(scriptHandle, false));
-        var self = this;
-        var scopes = chain.map(function(scope, n) {
-            return { type: self.scopeType(scope, n, chain.length), index: n };
+        var missing = handles.filter(function (handle) {
+            var value = self.values[handle];
+            return value && value.objectId && !self.properties[handle];
         });
-        var url = script ? script.sourceURL : "";
-        return {
-            type: "frame", index: frame.id,
-            receiver: { ref: receiver, type: thisObject.type, className: thisObject.description },
-            func: { ref: 1, type: "function", name: frame.functionName, inferredName: "",
-                    scriptId: script ? script.id : 0 },
-            script: { ref: scriptHandle },
-            constructCall: false, debuggerFrame: false, arguments: [], locals: [],
-            position: position, line: line, column: 0, sourceLineText: "", scopes: scopes,
-            text: "#00 " + frame.functionName + "() " + url + " line " + line + " column 0 (position " + position + ")"
-        };
+        var count = missing.length;
+        if (!count) {
+            done();
+            return;
+        }
+        missing.forEach(function (handle) {
+            channel.call("Runtime.getProperties", { objectId: self.values[handle].objectId, ownProperties: true },
+                         function (error, result) {
+                self.properties[handle] = (error ? [] : result.result || []).map(function (property) {
+                    return { name: property.name, propertyType: 1,
+                             ref: self.add(property.value || { type: "undefined" }) };
+                });
+                if (--count === 0)
+                    done();
+            });
+        });
+    },
+
+    serialise: function (handle)
+    {
+        var value = this.values[handle];
+        if (!value)
+            return { handle: handle, type: "undefined", text: "undefined" };
+        return this.mirror(value, handle);
+    },
+
+    mirror: function (value, handle)
+    {
+        var record = { handle: handle };
+        var text = value.description !== undefined ? String(value.description) : String(value.value);
+        switch (value.type) {
+        case "undefined":
+            record.type = "undefined";
+            record.text = "undefined";
+            return record;
+        case "number":
+            record.type = "number";
+            record.value = typeof value.value === "number" && isFinite(value.value) ? value.value : text;
+            record.text = text;
+            return record;
+        case "boolean":
+            record.type = "boolean";
+            record.value = !!value.value;
+            record.text = String(!!value.value);
+            return record;
+        case "string":
+            record.type = "string";
+            record.value = value.value;
+            record.length = value.value.length;
+            record.text = value.value;
+            return record;
+        case "function":
+            record.type = "function";
+            record.className = "Function";
+            record.name = (/^function\s*([^(\s]*)/.exec(text) || [])[1] || "";
+            record.inferredName = "";
+            record.text = text;
+            break;
+        default:
+            if (value.subtype === "null") {
+                record.type = "null";
+                record.text = "null";
+                return record;
+            }
+            record.type = "object";
+            record.className = value.className || "Object";
+            record.text = "#<" + record.className + ">";
+        }
+        record.properties = this.properties[handle] || [];
+        return record;
+    },
+
+    propertyRefs: function (handle)
+    {
+        var self = this;
+        return (this.properties[handle] || []).map(function (property) { return self.serialise(property.ref); });
+    }
+};
+
+// ---- The server ---------------------------------------------------------------
+
+function ChromeProtocolServer(connection)
+{
+    this.connection = connection;
+    this.name = "ChromeProtocolServer";
+    this.channel = null;      // our InspectorChannel client while attached
+    this.running = true;
+    this.scriptsRequested = false;
+    this.seq = 1;             // events
+    this.responseSeq = 1;
+    this.tool = "V8Debugger";
+    this.destination = "";
+    this.scripts = new ScriptRegistry();
+    this.handles = new HandleTable();
+    this.breakpoints = {};    // our id -> { id, url, line, column, condition, enabled, breakpointId }
+    this.nextBreakpointId = 1;
+    this.callFrames = [];
+    this.selectedFrame = 0;
+    this.pauseOnExceptions = "none";
+    this.groupLevel = 0;
+}
+
+// The one tab the back end reports when it is asked directly.
+ChromeProtocolServer.TabUrl = "file:///index.html";
+
+// V8's scope types: 0 global, 1 local, 2 with, 3 closure, 4 catch.
+ChromeProtocolServer.scopeType = function (scope, index)
+{
+    switch (scope.type) {
+    case "global":
+    case "globalLexicalEnvironment":
+        return 0;
+    case "with":
+        return 2;
+    case "catch":
+        return 4;
+    case "closure":
+        return index === 0 ? 1 : 3;
+    }
+    return index === 0 ? 1 : 3;
+};
+
+ChromeProtocolServer.consoleCodes = {
+    source: { xml: 2, javascript: 3, "console-api": 3, css: 4, rendering: 0, network: 0 },
+    level: { tip: 0, log: 1, info: 1, warning: 2, error: 3, debug: 4 },
+    type: { log: 0, dir: 1, dirxml: 1, table: 1, trace: 2, startGroup: 3, startGroupCollapsed: 3, endGroup: 4,
+            assert: 5 }
+};
+
+ChromeProtocolServer.prototype = {
+    start: function ()
+    {
+        var self = this;
+        this.connection.start(function (text) { self.receive(text); });
+    },
+
+    log: function (level, text)
+    {
+        this.connection.log(level, text);
+    },
+
+    receive: function (text)
+    {
+        var message;
+        try {
+            message = ChromeWire.parse(text);
+        } catch (e) {
+            this.log(1, "unparsable message: " + e + ": " + text);
+            return;
+        }
+        if (!message.request)
+            return;
+        var command = message.request.command;
+        try {
+            if (command === "debugger_command")
+                this.debuggerCommand(message);
+            else if (this.commands[command])
+                this.commands[command].call(this, message);
+            else
+                this.log(1, "could not find command: " + command);
+        } catch (e) {
+            this.log(1, "command " + command + " failed: " + e);
+            if (command === "debugger_command")
+                this.failed(message, String(e));
+        }
+    },
+
+    reply: function (message, data)
+    {
+        var answer = { command: message.request.command, result: 0 };
+        if (data !== undefined)
+            answer.data = data;
+        this.connection.send(ChromeWire.format(message.tool, message.destination, answer));
+    },
+
+    sendEvent: function (name, body, refs)
+    {
+        var event = { seq: this.seq++, type: "event", event: name, success: true, running: this.running,
+                      body: body };
+        if (refs)
+            event.refs = refs;
+        this.connection.send(ChromeWire.format(this.tool, this.destination,
+                                               { command: "debugger_command", result: 0, data: event }));
+    },
+
+    // Every debugger request gets a response: this one when it failed.
+    failed: function (message, text)
+    {
+        var request = message.request.data || {};
+        this.log(1, "debugger command " + request.command + " failed: " + text);
+        this.reply(message, { type: "response", seq: this.responseSeq++, request_seq: request.seq,
+                              command: request.command, success: false, running: this.running, message: text });
     },
 
     commands: {
-        version: function(request, args, response, answer)
+        version: function (message) { this.reply(message, "0.1"); },
+        list_tabs: function (message) { this.reply(message, [[1, ChromeProtocolServer.TabUrl]]); },
+
+        attach: function (message)
+        {
+            this.tool = message.tool;
+            this.destination = message.destination;
+            if (this.channel) {
+                this.connection.attached(0);
+                return;
+            }
+            var self = this;
+            this.channel = InspectorChannel.connect(function (event) { self.engineEvent(event); });
+            this.channel.call("Runtime.enable");
+            this.channel.call("Console.enable");
+            this.channel.call("Debugger.enable", {}, function (error) {
+                if (error) {
+                    self.log(1, "the engine's debugger could not be enabled: " + error.message);
+                    self.channel.close();
+                    self.channel = null;
+                    self.connection.attached(1);
+                    return;
+                }
+                self.channel.call("Debugger.setBreakpointsActive", { active: true });
+                self.channel.call("Debugger.setPauseOnExceptions", { state: self.pauseOnExceptions }, function () {
+                    self.log(4, "attached");
+                    self.connection.attached(0);
+                });
+            });
+        },
+
+        detach: function (message)
+        {
+            if (!this.channel) {
+                this.connection.detached();
+                return;
+            }
+            var channel = this.channel;
+            var self = this;
+            for (var id in this.breakpoints) {
+                if (this.breakpoints[id].breakpointId)
+                    channel.call("Debugger.removeBreakpoint", { breakpointId: this.breakpoints[id].breakpointId });
+            }
+            this.breakpoints = {};
+            channel.call("Debugger.setPauseOnExceptions", { state: "none" });
+            channel.call("Debugger.resume", {}, function () {
+                channel.close();
+                self.channel = null;
+                self.resumed();
+                self.scriptsRequested = false;
+                self.log(4, "detached");
+                self.connection.detached();
+            });
+        },
+
+        evaluate_javascript: function (message)
+        {
+            var code = message.request.data;
+            if (code !== "javascript:void(0);" && this.channel) {
+                if (code === "window.location.reload();") {
+                    this.pauseOnExceptions = "uncaught";
+                    this.channel.call("Debugger.setPauseOnExceptions", { state: this.pauseOnExceptions });
+                }
+                this.channel.call("Runtime.evaluate", { expression: code, objectGroup: "debugger" });
+            }
+            this.reply(message);
+        }
+    },
+
+    debuggerCommand: function (message)
+    {
+        var request = message.request.data || {};
+        var self = this;
+        var response = { type: "response", seq: this.responseSeq++, request_seq: request.seq,
+                         command: request.command, success: true, running: this.running };
+        var handler = this.debuggerCommands[request.command];
+        if (!handler) {
+            this.failed(message, "unknown debugger command: " + request.command);
+            return;
+        }
+        if (!this.channel && request.command !== "version") {
+            this.failed(message, "not attached");
+            return;
+        }
+        handler.call(this, request.arguments || {}, response, function (error) {
+            if (error) {
+                self.failed(message, error);
+                return;
+            }
+            self.reply(message, response);
+        }, request);
+    },
+
+    // ---- Building the debugger's records ----
+
+    frameRecord: function (index, refs)
+    {
+        var frame = this.callFrames[index];
+        var script = this.scripts.byScriptId[frame.location.scriptId];
+        var line = frame.location.lineNumber;
+        var column = frame.location.columnNumber || 0;
+        var position = script ? script.position(line, column) : 0;
+        var receiver = this.handles.add(frame.this || { type: "undefined" });
+        refs.push(this.handles.serialise(receiver));
+        var func = { ref: this.handles.allocate(), type: "function", name: frame.functionName || "",
+                     inferredName: frame.functionName || "", scriptId: script ? script.id : 0 };
+        var record = {
+            type: "frame", index: index,
+            receiver: { ref: receiver },
+            func: func,
+            constructCall: false, atReturn: false, debuggerFrame: false,
+            arguments: [], locals: [],
+            position: position, line: line, column: column,
+            sourceLineText: script ? script.lineText(line) : "",
+            scopes: (frame.scopeChain || []).map(function (scope, n) {
+                return { type: ChromeProtocolServer.scopeType(scope, n), index: n };
+            }),
+            text: "#" + (index < 10 ? "0" : "") + index + " " + (frame.functionName || "(anonymous function)")
+                + "() " + (script ? script.url : "") + " line " + (line + 1) + " column " + (column + 1)
+                + " (position " + position + ")"
+        };
+        if (script) {
+            var handle = this.handles.allocate(2);
+            record.script = { ref: handle };
+            refs.push(script.serialise(handle, false), script.context(handle));
+        }
+        return record;
+    },
+
+    // The frame's scripts with their sources, then done().
+    withFrameSources: function (done)
+    {
+        var self = this;
+        var scripts = [];
+        this.callFrames.forEach(function (frame) {
+            var script = self.scripts.byScriptId[frame.location.scriptId];
+            if (script)
+                scripts.push(script);
+        });
+        this.scripts.withSources(this.channel, scripts, done);
+    },
+
+    breakpointsAt: function (url, line)
+    {
+        var ids = [];
+        for (var id in this.breakpoints) {
+            var breakpoint = this.breakpoints[id];
+            if (breakpoint.url === url && breakpoint.line === line)
+                ids.push(breakpoint.id);
+        }
+        return ids;
+    },
+
+    setEngineBreakpoint: function (breakpoint, done)
+    {
+        var params = { url: breakpoint.url, lineNumber: breakpoint.line, columnNumber: breakpoint.column };
+        if (breakpoint.condition)
+            params.options = { condition: breakpoint.condition };
+        this.channel.call("Debugger.setBreakpointByUrl", params, function (error, result) {
+            if (!error)
+                breakpoint.breakpointId = result.breakpointId;
+            done(error ? error.message : null, result);
+        });
+    },
+
+    removeEngineBreakpoint: function (breakpoint, done)
+    {
+        var id = breakpoint.breakpointId;
+        breakpoint.breakpointId = null;
+        if (!id) {
+            done(null);
+            return;
+        }
+        this.channel.call("Debugger.removeBreakpoint", { breakpointId: id }, function (error) {
+            done(error ? error.message : null);
+        });
+    },
+
+    breakpointBody: function (breakpoint, result)
+    {
+        var self = this;
+        return {
+            type: breakpoint.type, breakpoint: breakpoint.id, script_name: breakpoint.url,
+            line: breakpoint.line, column: breakpoint.column,
+            actual_locations: ((result && result.locations) || []).map(function (location) {
+                var script = self.scripts.byScriptId[location.scriptId];
+                return { line: location.lineNumber, column: location.columnNumber || 0,
+                         script_id: script ? script.id : 0 };
+            })
+        };
+    },
+
+    evaluationResult: function (error, result, response, answer)
+    {
+        if (error) {
+            answer(error.message);
+            return;
+        }
+        var value = result.result || { type: "undefined" };
+        if (result.wasThrown) {
+            answer(value.description !== undefined ? String(value.description) : "exception");
+            return;
+        }
+        var handle = this.handles.add(value);
+        var self = this;
+        this.handles.withProperties(this.channel, [handle], function () {
+            response.body = self.handles.serialise(handle);
+            response.refs = self.handles.propertyRefs(handle);
+            answer(null);
+        });
+    },
+
+    // Each takes the request's arguments and the response to fill, and calls
+    // answer() with null once it is filled, or with the reason it failed.
+    debuggerCommands: {
+        version: function (args, response, answer)
         {
             response.body = { V8Version: "1.3.19" };
-            answer(response);
+            answer(null);
         },
 
-        scripts: function(request, args, response, answer)
+        scripts: function (args, response, answer)
         {
-            var includeSource = args.includeSource === undefined ? true : !!args.includeSource;
-            var scripts = [];
+            var scripts = this.scripts.list();
             if (args.ids) {
-                args.ids.forEach(function(id) {
-                    if (Script.byId[id])
-                        scripts.push(Script.byId[id]);
-                });
-            } else {
-                for (var id in Script.byId) {
-                    if (Script.byId[id].sourceURL)
-                        scripts.push(Script.byId[id]);
-                }
+                scripts = scripts.filter(function (script) { return args.ids.indexOf(script.id) >= 0; });
             }
-            response.body = scripts.map(function(script, i) { return script.serialise(2 * i, includeSource); });
-            response.refs = scripts.map(function(script, i) { return script.context(2 * i); });
-            this.server.scriptsRequested = true;
-            answer(response);
+            var includeSource = args.includeSource === undefined ? true : !!args.includeSource;
+            var self = this;
+            this.scriptsRequested = true;
+            this.scripts.withSources(this.channel, scripts, function () {
+                // Fetching the sources shows which scripts are our own.
+                scripts = scripts.filter(function (script) { return !script.isInternal(); });
+                response.body = scripts.map(function (script, i) { return script.serialise(2 * i, includeSource); });
+                response.refs = scripts.map(function (script, i) { return script.context(2 * i); });
+                answer(null);
+            });
         },
 
-        setbreakpoint: function(request, args, response, answer)
+        setbreakpoint: function (args, response, answer)
         {
-            var scripts = Script.byUrl[args.target] || [];
-            if (!scripts.length) {
-                response.success = false;
-                response.message = "script: " + args.target + " not found. \n" + "Known scripts: "
-                    + Object.keys(Script.byUrl).join(", ");
-                answer(response);
+            var url = null;
+            if (args.type === "scriptId") {
+                var script = this.scripts.byId(Number(args.target));
+                url = script && script.url;
+            } else {
+                url = this.scripts.resolveUrl(String(args.target));
+            }
+            if (!url) {
+                answer("script: " + args.target + " not found. \nKnown scripts: "
+                       + this.scripts.list().map(function (s) { return s.url; }).join(", "));
                 return;
             }
             var line = args.line || 0;
-            var chosen = null;
-            scripts.forEach(function(script) {
-                if (script.startingLine <= line && (!chosen || script.startingLine > chosen.startingLine))
-                    chosen = script;
-            });
-            chosen = chosen || scripts[0];
-            var breakpoint = Breakpoint.findOrCreate(args.type, chosen.sourceID, line);
-            breakpoint.set();
-            response.body = { type: args.type, breakpoint: breakpoint.id };
-            answer(response);
-        },
-
-        clearbreakpoint: function(request, args, response, answer)
-        {
-            var breakpoint = Breakpoint.byId[args.breakpoint];
-            if (breakpoint) {
-                breakpoint.remove();
-                response.body = { type: breakpoint.type, breakpoint: breakpoint.id };
-            } else {
-                response.success = false;
+            var column = args.column || 0;
+            for (var id in this.breakpoints) {
+                var existing = this.breakpoints[id];
+                if (existing.url === url && existing.line === line && existing.column === column) {
+                    response.body = this.breakpointBody(existing);
+                    answer(null);
+                    return;
+                }
             }
-            answer(response);
-        },
-
-        "continue": function(request, args, response, answer)
-        {
-            this.callFrames = [];
-            var action = args.stepaction;
-            this.stepping = action === "in" || action === "out" || action === "next";
-            if (action === "in")
-                InspectorBackend.stepIntoStatementInDebugger();
-            else if (action === "out")
-                InspectorBackend.stepOutOfFunctionInDebugger();
-            else if (action === "next")
-                InspectorBackend.stepOverStatementInDebugger();
+            var breakpoint = { id: this.nextBreakpointId++, type: args.type || "script", url: url, line: line,
+                               column: column, condition: args.condition || "",
+                               enabled: args.enabled === undefined ? true : !!args.enabled, breakpointId: null };
+            var self = this;
+            function done(error, result) {
+                if (error) {
+                    answer(error);
+                    return;
+                }
+                self.breakpoints[breakpoint.id] = breakpoint;
+                response.body = self.breakpointBody(breakpoint, result);
+                answer(null);
+            }
+            if (breakpoint.enabled)
+                this.setEngineBreakpoint(breakpoint, done);
             else
-                InspectorBackend.resumeDebugger();
-            this.server.running = true;
-            response.running = true;
-            answer(response);
+                done(null);
         },
 
-        suspend: function(request, args, response, answer)
+        changebreakpoint: function (args, response, answer)
         {
-            InspectorBackend.pauseInDebugger();
-            response.running = true;
-            answer(response);
+            var breakpoint = this.breakpoints[args.breakpoint];
+            if (!breakpoint) {
+                answer("no breakpoint " + args.breakpoint);
+                return;
+            }
+            if (args.enabled !== undefined)
+                breakpoint.enabled = !!args.enabled;
+            if (args.condition !== undefined)
+                breakpoint.condition = args.condition || "";
+            var self = this;
+            this.removeEngineBreakpoint(breakpoint, function () {
+                function done(error, result) {
+                    response.body = self.breakpointBody(breakpoint, result);
+                    answer(error);
+                }
+                if (breakpoint.enabled)
+                    self.setEngineBreakpoint(breakpoint, done);
+                else
+                    done(null);
+            });
         },
 
-        backtrace: function(request, args, response, answer)
+        clearbreakpoint: function (args, response, answer)
+        {
+            var breakpoint = this.breakpoints[args.breakpoint];
+            if (!breakpoint) {
+                answer("no breakpoint " + args.breakpoint);
+                return;
+            }
+            delete this.breakpoints[breakpoint.id];
+            this.removeEngineBreakpoint(breakpoint, function (error) {
+                response.body = { type: breakpoint.type, breakpoint: breakpoint.id };
+                answer(error);
+            });
+        },
+
+        listbreakpoints: function (args, response, answer)
+        {
+            var self = this;
+            response.body = {
+                breakpoints: Object.keys(this.breakpoints).map(function (id) {
+                    var breakpoint = self.breakpoints[id];
+                    return { number: breakpoint.id, type: breakpoint.type, script_name: breakpoint.url,
+                             line: breakpoint.line, column: breakpoint.column, active: breakpoint.enabled,
+                             condition: breakpoint.condition || null, ignoreCount: 0, actual_locations: [] };
+                }),
+                breakOnExceptions: this.pauseOnExceptions === "all",
+                breakOnUncaughtExceptions: this.pauseOnExceptions !== "none"
+            };
+            answer(null);
+        },
+
+        setexceptionbreak: function (args, response, answer)
+        {
+            var enabled = !!args.enabled;
+            if (args.type === "all")
+                this.pauseOnExceptions = enabled ? "all" : (this.pauseOnExceptions === "all" ? "none" : this.pauseOnExceptions);
+            else
+                this.pauseOnExceptions = enabled ? (this.pauseOnExceptions === "all" ? "all" : "uncaught") : "none";
+            this.channel.call("Debugger.setPauseOnExceptions", { state: this.pauseOnExceptions }, function (error) {
+                response.body = { type: args.type, enabled: enabled };
+                answer(error ? error.message : null);
+            });
+        },
+
+        "continue": function (args, response, answer)
+        {
+            var methods = { "in": "Debugger.stepInto", out: "Debugger.stepOut", next: "Debugger.stepOver" };
+            var method = methods[args.stepaction] || "Debugger.resume";
+            if (this.running) {
+                response.running = true;
+                answer(null);
+                return;
+            }
+            var self = this;
+            this.channel.call(method, {}, function (error) {
+                if (error) {
+                    answer(error.message);
+                    return;
+                }
+                self.resumed();
+                response.running = true;
+                answer(null);
+            });
+        },
+
+        suspend: function (args, response, answer)
+        {
+            this.channel.call("Debugger.pause", {}, function (error) {
+                response.running = true;
+                answer(error ? error.message : null);
+            });
+        },
+
+        backtrace: function (args, response, answer)
         {
             var from = args.fromFrame || 0;
             var to = Math.min(args.toFrame === undefined ? 10 : args.toFrame, this.callFrames.length);
             var refs = [];
             var frames = [];
             for (var i = from; i < to; ++i)
-                frames.push(this.serialiseFrame(i, refs));
+                frames.push(this.frameRecord(i, refs));
             response.body = { fromFrame: from, toFrame: to, totalFrames: this.callFrames.length, frames: frames };
             response.refs = refs;
-            answer(response);
+            answer(null);
         },
 
-        frame: function(request, args, response, answer)
+        frame: function (args, response, answer, request)
         {
-            var number = request.number || 0;
-            if (number < this.callFrames.length) {
-                response.refs = [];
-                response.body = this.serialiseFrame(number, response.refs);
-                this.selectedFrame = number;
-            } else {
-                response.success = false;
+            var number = args.number !== undefined ? args.number
+                                                   : (request.number !== undefined ? request.number : this.selectedFrame);
+            if (number >= this.callFrames.length) {
+                answer("no frame " + number);
+                return;
             }
-            answer(response);
+            this.selectedFrame = number;
+            response.refs = [];
+            response.body = this.frameRecord(number, response.refs);
+            answer(null);
         },
 
-        scopes: function(request, args, response, answer)
+        scopes: function (args, response, answer)
         {
-            var frame = this.callFrames[args.frameNumber || 0];
-            var chain = (frame && frame.scopeChain) || [];
-            var self = this;
-            response.body = {
-                fromScope: 0, toScope: chain.length - 1, totalScopes: chain.length,
-                scopes: chain.map(function(scope, n) { return { type: self.scopeType(scope, n, chain.length), index: n }; })
-            };
-            answer(response);
+            var frameNumber = args.frameNumber === undefined ? this.selectedFrame : args.frameNumber;
+            var frame = this.callFrames[frameNumber];
+            if (!frame) {
+                answer("no frame " + frameNumber);
+                return;
+            }
+            var chain = frame.scopeChain || [];
+            response.body = { fromScope: 0, toScope: chain.length - 1, totalScopes: chain.length,
+                              scopes: chain.map(function (scope, n) {
+                                  return { type: ChromeProtocolServer.scopeType(scope, n), index: n,
+                                           frameIndex: frameNumber };
+                              }) };
+            answer(null);
         },
 
-        scope: function(request, args, response, answer)
+        scope: function (args, response, answer)
         {
             var frameNumber = args.frameNumber === undefined ? this.selectedFrame : args.frameNumber;
             var frame = this.callFrames[frameNumber];
             var chain = (frame && frame.scopeChain) || [];
             var number = args.number || 0;
             if (number >= chain.length) {
-                response.success = false;
-                answer(response);
+                answer("no scope " + number + " in frame " + frameNumber);
                 return;
             }
-            var handle = this.handleFor(frame.id + "-" + number, chain[number]);
+            var handle = this.handles.add(chain[number].object);
             var self = this;
-            this.withProperties([handle], function() {
-                var object = self.serialiseValue(handle);
+            this.handles.withProperties(this.channel, [handle], function () {
+                var object = self.handles.serialise(handle);
                 object.handle = -handle;
-                response.body = { type: self.scopeType(chain[number], number, chain.length), index: number,
+                response.body = { type: ChromeProtocolServer.scopeType(chain[number], number), index: number,
                                   frameIndex: frameNumber, object: object };
-                response.refs = self.propertyRefs(handle);
-                answer(response);
+                response.refs = self.handles.propertyRefs(handle);
+                answer(null);
             });
         },
 
-        lookup: function(request, args, response, answer)
+        lookup: function (args, response, answer)
         {
-            if (!args.handles) {
-                answer(response);
-                return;
-            }
+            var handles = (args.handles || []).map(Math.abs);
             var self = this;
-            var handles = args.handles.filter(function(handle) { return handle === 1 || handle in self.objectHash; });
-            this.withProperties(handles, function() {
+            this.handles.withProperties(this.channel, handles, function () {
                 var body = {};
-                var refs = [DebuggerProtocol.undefinedRecord()];
-                handles.forEach(function(handle) {
-                    body[handle] = self.serialiseValue(handle);
-                    refs = refs.concat(self.propertyRefs(handle));
+                var refs = [HandleTable.Undefined];
+                handles.forEach(function (handle) {
+                    body[handle] = handle === 1 ? HandleTable.Undefined : self.handles.serialise(handle);
+                    refs = refs.concat(self.handles.propertyRefs(handle));
                 });
                 response.body = body;
                 response.refs = refs;
-                answer(response);
+                answer(null);
             });
         },
 
-        evaluate: function(request, args, response, answer)
+        evaluate: function (args, response, answer)
         {
             if (!args.expression) {
-                response.success = false;
-                answer(response);
+                answer("no expression");
                 return;
             }
-            function done(result) {
-                var value = result;
-                if (result && result.type === "number")
-                    value = parseFloat(result.description);
-                else if (result && result.type === "boolean")
-                    value = result.description === "true";
-                else if (result && result.type === "string")
-                    value = result.description;
-                else if (result && result.type === "object" && "value" in result)
-                    value = result.value;
-                response.body = { handle: 1, type: result ? result.type : "undefined", value: value,
-                                  text: result ? String(result.description) : "undefined" };
-                answer(response);
-            }
-            var frame = this.callFrames[args.frame || 0];
-            if (frame)
-                InjectedScriptAccess.get(frame.injectedScriptId).evaluateInCallFrame(frame.id, args.expression, "debugger", done);
-            else
-                InjectedScriptAccess.getDefault().evaluate(args.expression, "debugger", done);
-        },
-
-        source: function(request, args, response, answer)
-        {
-            var frame = this.callFrames[this.selectedFrame];
-            var script = frame && Script.bySourceId[frame.sourceID];
-            if (!script) {
-                response.success = false;
-            } else {
-                response.body = { source: script.source, fromLine: script.startingLine,
-                                  toLine: script.startingLine + script.lineCount, fromPosition: 0,
-                                  toPosition: script.source.length, totalLines: script.lineCount };
-            }
-            answer(response);
-        }
-    }
-};
-
-// ---- The server -------------------------------------------------------------
-
-function ChromeProtocolServer(connection)
-{
-    this.connection = connection;
-    this.name = "ChromeProtocolServer";
-    this.running = true;
-    this.scriptsRequested = false;
-    this.seq = 1;
-    this.debuggerEnabled = false;
-    this.resourceTrackingEnabled = false;
-    this.pauseOnExceptionsState = 0;
-    this.callFrames = [];
-    this.selectedFrame = 0;
-    this.tool = "";
-    this.destination = "";
-    this.groupLevel = 0;
-    this.protocol = new DebuggerProtocol(this);
-}
-
-// The one tab the back end reports when it is asked directly.
-ChromeProtocolServer.TabUrl = "file:///index.html";
-
-// Header lines, an empty line, the JSON text and CR LF. Characters outside
-// ASCII are written as JSON escapes, so the length counts bytes as well.
-ChromeProtocolServer.format = function(tool, destination, object)
-{
-    var json = JSON.stringify(object).replace(/[\u007f-\uffff]/g, function(c) {
-        return "\\u" + ("0000" + c.charCodeAt(0).toString(16)).slice(-4);
-    });
-    return "Tool:" + tool + "\r\nDestination:" + destination + "\r\nContent-Length:" + json.length + "\r\n\r\n"
-        + json + "\r\n";
-};
-
-ChromeProtocolServer.parse = function(text)
-{
-    var message = { tool: "<notool>", destination: "<nodestination>", request: null };
-    var end = text.indexOf("\r\n\r\n");
-    if (end < 0)
-        return message;
-    var fields = {};
-    text.substring(0, end).split("\r\n").forEach(function(line) {
-        var match = /^([^:]*):\s*(.*)$/.exec(line);
-        if (match)
-            fields[match[1]] = match[2];
-    });
-    try {
-        var request = JSON.parse(text.substring(end + 4));
-        message.tool = fields.Tool;
-        message.destination = fields.Destination;
-        message.request = request;
-    } catch (e) {
-        log("unparsable message: " + e);
-    }
-    return message;
-};
-
-ChromeProtocolServer.prototype = {
-    start: function()
-    {
-        var self = this;
-        this.connection.start(function(text) { self.receive(text); });
-    },
-
-    receive: function(text)
-    {
-        var message = ChromeProtocolServer.parse(text);
-        if (!message.request)
-            return;
-        var handler = this.commands[message.request.command];
-        if (!handler) {
-            log("could not find command: " + message.request.command);
-            return;
-        }
-        try {
-            handler.call(this, message);
-        } catch (e) {
-            log("command " + message.request.command + " failed: " + e);
-        }
-    },
-
-    reply: function(message, data)
-    {
-        var answer = { command: message.request.command, result: 0 };
-        if (data !== undefined)
-            answer.data = data;
-        this.connection.send(ChromeProtocolServer.format(message.tool, message.destination, answer));
-    },
-
-    sendEvent: function(name, body, refs)
-    {
-        var event = { seq: this.seq++, type: "event", event: name, success: true, body: body, running: this.running };
-        if (refs)
-            event.refs = refs;
-        this.connection.send(ChromeProtocolServer.format(this.tool, this.destination,
-                                                         { command: "debugger_command", result: 0, data: event }));
-    },
-
-    commands: {
-        version: function(message) { this.reply(message, "0.1"); },
-        list_tabs: function(message) { this.reply(message, [[23, ChromeProtocolServer.TabUrl]]); },
-
-        attach: function(message)
-        {
-            this.tool = message.tool;
-            this.destination = message.destination;
-            this.debuggerEnabled = true;
-            InspectorBackend.enableDebugger(true);
-            InspectorBackend.setPauseOnExceptionsState(0);
-            this.reply(message);
-        },
-
-        detach: function(message)
-        {
-            this.debuggerEnabled = false;
-            InspectorBackend.disableDebugger(true);
-            this.reply(message);
-        },
-
-        evaluate_javascript: function(message)
-        {
-            var code = message.request.data;
-            if (code === "window.location.reload();") {
-                this.pauseOnExceptionsState = 2;
-                InspectorBackend.setPauseOnExceptionsState(2);
-            }
-            if (code !== "javascript:void(0);")
-                InjectedScriptAccess.getDefault().evaluate(code, "debugger", function() {});
-            this.reply(message);
-        },
-
-        debugger_command: function(message)
-        {
             var self = this;
-            this.protocol.handle(message.request.data || {}, function(response) { self.reply(message, response); });
+            var frame = args.global ? null : this.callFrames[args.frame === undefined ? this.selectedFrame : args.frame];
+            function done(error, result) { self.evaluationResult(error, result, response, answer); }
+            if (frame)
+                this.channel.call("Debugger.evaluateOnCallFrame",
+                                  { callFrameId: frame.callFrameId, expression: String(args.expression),
+                                    objectGroup: "debugger" }, done);
+            else
+                this.channel.call("Runtime.evaluate", { expression: String(args.expression), objectGroup: "debugger" },
+                                  done);
+        },
+
+        source: function (args, response, answer)
+        {
+            var frame = this.callFrames[args.frame === undefined ? this.selectedFrame : args.frame];
+            var script = frame && this.scripts.byScriptId[frame.location.scriptId];
+            if (!script) {
+                answer("no source");
+                return;
+            }
+            this.scripts.withSources(this.channel, [script], function () {
+                var lines = script.lineCount();
+                response.body = { source: script.source, fromLine: script.startLine,
+                                  toLine: script.startLine + lines, fromPosition: 0,
+                                  toPosition: script.source.length, totalLines: lines };
+                answer(null);
+            });
         }
     },
 
-    // ---- Notifications of the engine, through WebInspector.dispatch ----
+    // ---- What the engine tells ----
 
-    dispatch: function(message)
+    engineEvent: function (message)
     {
-        var handler = this[message[0]];
-        if (typeof handler === "function" && message[0] !== "dispatch")
-            handler.apply(this, message.slice(1));
+        var handler = this.engineEvents[message.method];
+        if (handler)
+            handler.call(this, message.params || {});
     },
 
-    closeRequested: function()
+    resumed: function ()
     {
-        this.debuggerEnabled = false;
-        InspectorBackend.disableDebugger(true);
-        this.connection.send(ChromeProtocolServer.format(this.tool, this.destination, { command: "closed", result: 0 }));
-    },
-
-    parsedScriptSource: function(sourceID, sourceURL, source, startingLine)
-    {
-        this.addScript(new Script(sourceID, String(sourceURL || "").replace("sandbox://", "widget://"), source,
-                                  startingLine - 1));
-    },
-
-    failedToParseScriptSource: function(sourceURL, source, startingLine, errorLine, errorMessage)
-    {
-        this.addScript(new Script(undefined, String(sourceURL || "").replace("sandbox://", "widget://"), source,
-                                  startingLine - 1, errorLine, errorMessage));
-    },
-
-    addScript: function(script)
-    {
-        Script.register(script);
-        if (!this.scriptsRequested || script.internal)
+        if (this.running)
             return;
-        var handle = this.protocol.nextIndex;
-        this.protocol.nextIndex += 2;
-        this.sendEvent("afterCompile", { script: script.serialise(handle, false) }, [script.context(handle)]);
-    },
-
-    pausedScript: function(callFrames)
-    {
-        this.protocol.reset(callFrames || []);
-        this.callFrames = this.protocol.callFrames;
-        this.running = false;
-        var top = this.callFrames[0];
-        if (!top)
-            return;
-        var line = top.line - 1;
-        var script = Script.bySourceId[top.sourceID];
-        var body = { invocationText: 0, sourceLine: line };
-        if (script)
-            body.script = { name: script.sourceURL, id: script.id, lineCount: script.lineCount, lineOffset: script.startingLine };
-        var breakpoint = Breakpoint.byKey[Breakpoint.key(top.sourceID, line)];
-        if (breakpoint)
-            body.breakpoints = [breakpoint.id];
-        if (breakpoint || this.protocol.stepping) {
-            this.sendEvent("break", body);
-            return;
-        }
-        var text = (top.exception && top.exception.message) || "an exception";
-        body.uncaught = true;
-        body.exception = { handle: 0, type: "string", value: text, length: text.length, text: text };
-        this.sendEvent("exception", body);
-    },
-
-    resumedScript: function()
-    {
         this.running = true;
+        this.callFrames = [];
+        this.connection.paused(false);
     },
 
-    addConsoleMessage: function(payload)
-    {
-        if (payload.type === 4)
-            this.groupLevel = Math.max(0, this.groupLevel - 1);
-        this.sendEvent("console", ConsoleMessage.body(payload, this.groupLevel));
-        if (payload.type === 3)
-            ++this.groupLevel;
+    engineEvents: {
+        "Debugger.scriptParsed": function (params)
+        {
+            var script = this.scripts.add(params);
+            if (!script || !this.scriptsRequested)
+                return;
+            var self = this;
+            this.scripts.withSources(this.channel, [script], function () {
+                if (script.isInternal())
+                    return;
+                var handle = self.handles.allocate(2);
+                self.sendEvent("afterCompile", { script: script.serialise(handle, false) }, [script.context(handle)]);
+            });
+        },
+
+        "Debugger.globalObjectCleared": function ()
+        {
+            this.scripts.clear();
+            this.resumed();
+        },
+
+        "Debugger.paused": function (params)
+        {
+            this.handles.reset();
+            this.callFrames = params.callFrames || [];
+            this.selectedFrame = 0;
+            this.running = false;
+            this.connection.paused(true);
+            var top = this.callFrames[0];
+            if (!top)
+                return;
+            var self = this;
+            var frames = this.callFrames;
+            this.withFrameSources(function () {
+                if (frames !== self.callFrames)
+                    return;
+                var script = self.scripts.byScriptId[top.location.scriptId];
+                var line = top.location.lineNumber;
+                var body = { invocationText: (top.functionName || "(anonymous function)") + "()",
+                             sourceLine: line, sourceColumn: top.location.columnNumber || 0,
+                             sourceLineText: script ? script.lineText(line) : "" };
+                if (script)
+                    body.script = { id: script.id, name: script.url, lineOffset: script.startLine,
+                                    columnOffset: script.startColumn, lineCount: script.lineCount() };
+                if (params.reason === "exception" || params.reason === "assert") {
+                    var data = params.data || {};
+                    var text = data.description !== undefined ? String(data.description)
+                        : (data.value !== undefined ? String(data.value) : "an exception");
+                    body.uncaught = params.reason === "exception" && self.pauseOnExceptions !== "all";
+                    body.exception = { handle: self.handles.add(data.type ? data : { type: "string", value: text }),
+                                       type: "string", value: text, length: text.length, text: text };
+                    self.sendEvent("exception", body);
+                    return;
+                }
+                var breakpoints = script ? self.breakpointsAt(script.url, line) : [];
+                if (breakpoints.length)
+                    body.breakpoints = breakpoints;
+                self.sendEvent("break", body);
+            });
+        },
+
+        "Debugger.resumed": function ()
+        {
+            this.resumed();
+        },
+
+        "Console.messageAdded": function (params)
+        {
+            var message = params.message || {};
+            var codes = ChromeProtocolServer.consoleCodes;
+            var type = message.type in codes.type ? codes.type[message.type] : 0;
+            if (type === 4)
+                this.groupLevel = Math.max(0, this.groupLevel - 1);
+            this.sendEvent("console", ConsoleMessage.body(message, codes, this.groupLevel));
+            if (type === 3)
+                ++this.groupLevel;
+        }
     }
 };
