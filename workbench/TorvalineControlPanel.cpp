@@ -261,6 +261,10 @@ void TorvalineControlPanel::setUpDebugAgent()
             Qt::QueuedConnection);
     connect(m_debugAgent, &DebugAgent::debuggerDetached, this, &TorvalineControlPanel::leaveRemoteDebugging,
             Qt::QueuedConnection);
+    connect(m_debugAgent, &DebugAgent::browserInspectorAttached, this,
+            &TorvalineControlPanel::browserInspectorAttached);
+    connect(m_debugAgent, &DebugAgent::browserInspectorDetached, this,
+            &TorvalineControlPanel::browserInspectorDetached);
     m_debugAgent->setParent(this);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
     m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
@@ -941,13 +945,19 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     }
     // The debugger attaches to the app as it runs: the engine reports the
     // scripts it has parsed, so nothing is reopened.
-    const QString manifest = m_BrinWidgetManager->manifestPath();
-    const QUrl url = manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
-                                                                                      : QUrl::fromLocalFile(manifest);
+    const QUrl url = manifestUrl();
     WriteLog(4, kTag, "Starting the debugger back end for %s\n", url.toString());
     m_inspector->setRemoteDebugging(true);
     m_debugAgent->debuggerStarted(kTabId, url.toString());
     updateWebInspector();
+}
+
+QUrl TorvalineControlPanel::manifestUrl() const
+{
+    // A plain path has no scheme, and a URL without one names no local file.
+    const QString manifest = m_BrinWidgetManager->manifestPath();
+    return manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
+                                                                             : QUrl::fromLocalFile(manifest);
 }
 
 void TorvalineControlPanel::enterRemoteDebugging()
@@ -964,12 +974,52 @@ void TorvalineControlPanel::leaveRemoteDebugging()
     if (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected())
         return;
     WriteLog(4, kTag, "Remote debugging ended\n");
-    m_inspector->setRemoteDebugging(false);
     m_inspector->setDebuggerConnected(false);
+    if (m_browserInspectorAttached) {
+        // The browser inspector still goes through the back-end page.
+        resetToolbar(false);
+        return;
+    }
+    m_inspector->setRemoteDebugging(false);
     closeInspectorWindow();
     // The local front end takes the back-end page's place.
     updateWebInspector();
     resetToolbar(false);
+}
+
+void TorvalineControlPanel::browserInspectorAttached()
+{
+    WriteLog(4, kTag, "A browser inspector attached\n");
+    m_browserInspectorAttached = true;
+    if (m_inspector->isRemoteDebugging())
+        return;
+    m_inspector->setRemoteDebugging(true);
+    updateWebInspector();
+}
+
+void TorvalineControlPanel::browserInspectorDetached()
+{
+    WriteLog(4, kTag, "The browser inspector detached\n");
+    m_browserInspectorAttached = false;
+    if (!m_inspector->isRemoteDebugging() || m_inspector->isDebuggerConnected()
+        || m_debugAgent->isDebuggerStartRequested())
+        return;
+    m_inspector->setRemoteDebugging(false);
+    updateWebInspector();
+}
+
+void TorvalineControlPanel::reportOpenApp()
+{
+    DebugApp app;
+    if (!m_BrinWidgetManager->isDefaultPageOpened() && m_phone->currentPage()) {
+        const QUrl url = manifestUrl();
+        app.name = m_BrinWidgetManager->webAppInfo().value(WebAppManager::InfoName);
+        app.url = url.toString();
+        app.folders = QStringList{m_BrinWidgetManager->installFolder()};
+        if (url.isLocalFile())
+            app.folders.append(QFileInfo(url.toLocalFile()).absolutePath());
+    }
+    m_debugAgent->setOpenApp(app);
 }
 
 void TorvalineControlPanel::launchTab(const QString &urlText)
@@ -1071,6 +1121,7 @@ void TorvalineControlPanel::loadStartedSlot()
             m_location->gotoMyMapLocation();
         }
     }
+    reportOpenApp();
     updateWebInspector();
 }
 

@@ -20,6 +20,7 @@ HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port)
         qWarning() << "HttpServer: cannot listen on port" << port << m_tcpServer->errorString();
     connect(m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::gotNewConnection);
     connect(m_inspectorSocket, &InspectorSocket::messageReceived, this, &HttpServer::backendRequestReceived);
+    connect(m_inspectorSocket, &InspectorSocket::detached, this, &HttpServer::inspectorFrontendDetached);
 }
 
 HttpServer::~HttpServer()
@@ -36,11 +37,11 @@ quint16 HttpServer::serverPort() const
 void HttpServer::backendConnected()
 {
     qDebug() << "HttpServer::backendConnected" << "JavaScript backend is running";
-    backendGone();
+    backendReplaced();
     m_inspectorSocket->setBackendReady(true);
 }
 
-void HttpServer::backendGone()
+void HttpServer::backendReplaced()
 {
     if (m_inspectorSocket->hasReachedBackend())
         m_inspectorSocket->detach(InspectorSocket::PageReplacedCode, QStringLiteral("The inspected page was replaced"));

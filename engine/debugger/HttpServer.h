@@ -32,15 +32,14 @@ public:
     // The browser inspector's WebSocket endpoint on the same port.
     InspectorSocket *inspectorSocket() const { return m_inspectorSocket; }
 
-    // The page's engine connection went (its front end is loaded anew, or
-    // replaced by the local inspector): a browser that used it starts over.
-    void backendGone();
     // The open web app was closed: a browser inspector is detached.
     void appClosed();
 
 signals:
     // A message for the back-end page, which is connected to it.
     void backendRequestReceived(const QString &req);
+    // The browser inspector went: the page lets its engine client go.
+    void inspectorFrontendDetached();
 
 public slots:
     // The back-end page announces itself once its engine connection runs.
@@ -51,6 +50,9 @@ public slots:
 
 private:
     void gotNewConnection();
+    // A browser whose messages went to an earlier engine connection knows
+    // objects the new one does not: it starts over.
+    void backendReplaced();
 
     QNetworkAccessManager *m_nam;
     DebugAgent *m_agent;

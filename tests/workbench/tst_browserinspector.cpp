@@ -1,0 +1,338 @@
+#include "HttpFixture.h"
+
+#include "core/Platform.h"
+#include "core/StartupParameters.h"
+#include "core/ScriptedDialogs.h"
+#include "core/WebAppManager.h"
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/InspectorSocket.h"
+#include "workbench/TorvalineControlPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSocket>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// The app under inspection: it reports every tick to the test's server, so
+// the test sees it run and sees it stop at a break.
+const char kMainScript[] = "var tickCount = 0;\n"
+                           "var clockName = \"tick-clock-42\";\n"
+                           "function tick() {\n"
+                           "    tickCount = tickCount + 1;\n" // line 3, counted from 0
+                           "    new Image().src = \"%1/tick?n=\" + tickCount;\n"
+                           "}\n"
+                           "setInterval(tick, 100);\n";
+const int kTickLine = 3;
+
+const char kPage[] = "<!DOCTYPE html>\n<html><head><title>Tick Clock</title><script src=\"main.js\"></script></head>\n"
+                     "<body><h1 id=\"clock-title\">Tick Clock</h1><ul id=\"clock-list\"><li>first</li></ul></body>"
+                     "</html>\n";
+
+// An expression on the interface, which runs in a frame of the inspector
+// page: `w` is that frame's window.
+QString onInterface(const QString &body)
+{
+    return QStringLiteral("(function (w) { %1 })(document.getElementById('frontend').contentWindow)").arg(body);
+}
+
+// A client of the browser's own debugging protocol, over its WebSocket.
+class BrowserControl : public QObject
+{
+public:
+    using Reply = std::function<void(const QJsonObject &)>;
+
+    bool open(const QUrl &url)
+    {
+        QSignalSpy connected(&m_socket, &QWebSocket::connected);
+        connect(&m_socket, &QWebSocket::textMessageReceived, this, &BrowserControl::receive);
+        m_socket.open(url);
+        return connected.wait(10000);
+    }
+
+    void call(const QString &method, const QJsonObject &params, const Reply &reply)
+    {
+        const int id = m_nextId++;
+        m_replies.insert(id, reply);
+        const QJsonObject message{{"id", id}, {"method", method}, {"params", params}};
+        m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+
+    // The value of an expression in the inspector page; it may be a promise.
+    void evaluate(const QString &expression, const std::function<void(const QJsonValue &)> &done)
+    {
+        call(QStringLiteral("Runtime.evaluate"),
+             {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}},
+             [done](const QJsonObject &reply) {
+                 done(reply.value("result").toObject().value("result").toObject().value("value"));
+             });
+    }
+
+    // The same, waited for; only where the app is not at a break.
+    QJsonValue evaluate(const QString &expression)
+    {
+        QJsonValue value;
+        bool answered = false;
+        evaluate(expression, [&](const QJsonValue &result) {
+            value = result;
+            answered = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        return value;
+    }
+
+    void pressEnter()
+    {
+        for (const char *type : {"rawKeyDown", "char", "keyUp"}) {
+            QJsonObject key{{"type", type}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}};
+            if (qstrcmp(type, "char") == 0)
+                key.insert("text", "\r");
+            call(QStringLiteral("Input.dispatchKeyEvent"), key, [](const QJsonObject &) {});
+        }
+    }
+
+private:
+    void receive(const QString &text)
+    {
+        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+        const int id = message.value("id").toInt(-1);
+        if (id >= 0 && m_replies.contains(id))
+            m_replies.take(id)(message);
+    }
+
+    QWebSocket m_socket;
+    QHash<int, Reply> m_replies;
+    int m_nextId = 1;
+};
+
+} // namespace
+
+// A current browser opens the inspector interface from the debug HTTP
+// server and inspects the web app on the phone: the app's DOM in the
+// Elements panel, a console evaluation in the app, a breakpoint that stops it.
+class tst_BrowserInspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void browserInspectsTheRunningApp();
+
+private:
+    // Starts the browser on the inspector page and connects to it; skips
+    // the test when no display-less browser can start.
+    bool startBrowser(quint16 serverPort);
+    int ticks() const { return m_ticks.requests().size(); }
+
+    QTemporaryDir m_dir;
+    QString m_programFolder;
+    HttpFixture m_ticks;
+    QProcess m_browser;
+    QTemporaryDir m_browserProfile;
+    BrowserControl m_control;
+};
+
+void tst_BrowserInspector::initTestCase()
+{
+    const QString source = qEnvironmentVariable("KORDANE_SOURCE_DIR") + QStringLiteral("/resources/files");
+    m_programFolder = m_dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(m_programFolder));
+    for (const QString &entry : QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry != QLatin1String("launchKeyboard.sh"))
+            QVERIFY(QFile::link(source + QLatin1Char('/') + entry, m_programFolder + QLatin1Char('/') + entry));
+    }
+    Platform::setProgramFolder(m_programFolder);
+    QVERIFY(m_ticks.listen());
+}
+
+void tst_BrowserInspector::cleanup()
+{
+    if (m_browser.state() != QProcess::NotRunning) {
+        m_browser.kill();
+        m_browser.waitForFinished(5000);
+    }
+}
+
+bool tst_BrowserInspector::startBrowser(quint16 serverPort)
+{
+    QString program;
+    for (const char *name : {"chromium", "chromium-browser", "google-chrome"}) {
+        program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty())
+            break;
+    }
+    if (program.isEmpty())
+        return false;
+    const QString inspector
+        = QStringLiteral("http://127.0.0.1:%1/qrc/debug-agent/remote-inspector/inspector.html").arg(serverPort);
+    m_browser.setProgram(program);
+    m_browser.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                            QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
+                            QStringLiteral("--disable-background-networking"),
+                            QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                            QStringLiteral("--window-size=1280,900"),
+                            QStringLiteral("--user-data-dir=") + m_browserProfile.path(),
+                            QStringLiteral("--remote-debugging-address=127.0.0.1"),
+                            QStringLiteral("--remote-debugging-port=0"), inspector});
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.start();
+    if (!m_browser.waitForStarted(10000))
+        return false;
+
+    // The browser writes the port it chose into its profile.
+    QFile portFile(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
+    QElapsedTimer waited;
+    waited.start();
+    while (!portFile.exists() && m_browser.state() == QProcess::Running && waited.elapsed() < 30000)
+        QTest::qWait(50);
+    if (!portFile.open(QIODevice::ReadOnly))
+        return false;
+    const int port = portFile.readLine().trimmed().toInt();
+
+    QNetworkAccessManager nam;
+    QJsonArray targets;
+    while (waited.elapsed() < 30000) {
+        QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(5000);
+        targets = QJsonDocument::fromJson(reply->readAll()).array();
+        reply->deleteLater();
+        for (const QJsonValue &target : targets) {
+            const QJsonObject page = target.toObject();
+            if (page.value("type").toString() == QLatin1String("page")
+                && page.value("url").toString().startsWith(inspector))
+                return m_control.open(QUrl(page.value("webSocketDebuggerUrl").toString()));
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+void tst_BrowserInspector::browserInspectsTheRunningApp()
+{
+    ScriptedDialogs dialogs;
+    auto *record = new StartupParameters;
+    record->httpPort = 0;
+    record->chromePort = 0;
+    TorvalineControlPanel panel(record);
+    QVERIFY(panel.isConstructed());
+    HttpServer *server = panel.debugAgent()->httpServer();
+
+    const QString appFolder = m_dir.filePath(QStringLiteral("clock"));
+    QVERIFY(QDir().mkpath(appFolder));
+    QFile config(appFolder + QStringLiteral("/config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"clock\" version=\"1.0\">\n"
+                 "  <name>Tick Clock</name>\n  <content src=\"index.html\"/>\n"
+                 "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
+    config.close();
+    QFile page(appFolder + QStringLiteral("/index.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(kPage);
+    page.close();
+    QFile script(appFolder + QStringLiteral("/main.js"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QString::fromLatin1(kMainScript).arg(m_ticks.url(QString()).toString()).toUtf8());
+    script.close();
+
+    QVERIFY(panel.openWebAppChecked(config.fileName()));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > 3, 15000);
+    QTRY_VERIFY(panel.debugAgent()->openApp().isOpen());
+
+    if (!startBrowser(server->serverPort()))
+        QSKIP("No display-less browser could start (chromium --headless with --remote-debugging-port)");
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_control.evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
+            .toBool(),
+        30000);
+
+    // The Elements panel shows the app's document.
+    m_control.evaluate(onInterface(QStringLiteral("w.WebInspector.showElementsTab(); return true;")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_control
+                                 .evaluate(onInterface(QStringLiteral(
+                                     "var tree = w.document.querySelector('.tree-outline.dom');"
+                                     "return !!tree && tree.textContent.indexOf('clock-list') >= 0;")))
+                                 .toBool(),
+                             20000);
+
+    // A console evaluation, typed into the prompt, answers with the app's value.
+    m_control.evaluate(onInterface(QStringLiteral("w.WebInspector.showConsoleTab();"
+                                                  "w.WebInspector.quickConsole.prompt.text = "
+                                                  "'clockName + \":\" + typeof tick';"
+                                                  "w.WebInspector.quickConsole.prompt.focus(); return true;")));
+    m_control.pressEnter();
+    QTRY_VERIFY_WITH_TIMEOUT(m_control
+                                 .evaluate(onInterface(QStringLiteral(
+                                     "var log = w.document.querySelector('.console-messages');"
+                                     "return !!log && log.textContent.indexOf('tick-clock-42:function') >= 0;")))
+                                 .toBool(),
+                             20000);
+
+    // A breakpoint set in the browser stops the app: no tick reaches the
+    // test's server while it stands. The app's own thread waits at the
+    // break, so what happens meanwhile runs from events.
+    const QString scriptUrl
+        = panel.phoneChrome()->currentPage()->mainFrame()->url().resolved(QUrl("main.js")).toString();
+    const QString setBreakpoint = onInterface(
+        QStringLiteral("w.WebInspector.showDebuggerTab();"
+                       "w.WebInspector.debuggerManager.addBreakpoint(new w.WebInspector.Breakpoint("
+                       "{url: '%1', lineNumber: %2})); return true;")
+            .arg(scriptUrl)
+            .arg(kTickLine));
+    bool paused = false;
+    int ticksAtBreak = -1;
+    int ticksLater = -1;
+    bool resumed = false;
+    std::function<void()> waitForBreak = [&] {
+        m_control.evaluate(onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;")),
+                           [&](const QJsonValue &value) {
+                               if (!value.toBool()) {
+                                   QTimer::singleShot(50, this, waitForBreak);
+                                   return;
+                               }
+                               paused = true;
+                               ticksAtBreak = ticks();
+                               // A tick would come every 100 ms if the app ran.
+                               QTimer::singleShot(1000, this, [&] {
+                                   ticksLater = ticks();
+                                   m_control.evaluate(onInterface(QStringLiteral(
+                                                          "w.WebInspector.debuggerManager.breakpointsEnabled = false;"
+                                                          "w.WebInspector.debuggerManager.resume(); return true;")),
+                                                      [&](const QJsonValue &) { resumed = true; });
+                               });
+                           });
+    };
+    m_control.evaluate(setBreakpoint, [&](const QJsonValue &) { waitForBreak(); });
+    QTRY_VERIFY_WITH_TIMEOUT(resumed, 30000);
+    QVERIFY(paused);
+    QCOMPARE(ticksLater, ticksAtBreak);
+
+    // With the breakpoints off the app runs on.
+    const int before = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+}
+
+QTEST_MAIN(tst_BrowserInspector)
+#include "tst_browserinspector.moc"
