@@ -58,6 +58,8 @@ const Qt::WindowFlags kToolWindowFlags = Qt::Window | Qt::FramelessWindowHint | 
 
 // The only tab the panel ever lists for a remote debugger.
 const long kTabId = 1;
+// How long the back-end page waits for a browser inspector to come back.
+const int kBrowserInspectorGraceMs = 5000;
 
 QRect availableArea()
 {
@@ -265,6 +267,9 @@ void TorvalineControlPanel::setUpDebugAgent()
             &TorvalineControlPanel::browserInspectorAttached);
     connect(m_debugAgent, &DebugAgent::browserInspectorDetached, this,
             &TorvalineControlPanel::browserInspectorDetached);
+    m_browserInspectorGrace.setSingleShot(true);
+    m_browserInspectorGrace.setInterval(kBrowserInspectorGraceMs);
+    connect(&m_browserInspectorGrace, &QTimer::timeout, this, &TorvalineControlPanel::leaveBrowserInspection);
     m_debugAgent->setParent(this);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
     m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
@@ -755,13 +760,18 @@ void TorvalineControlPanel::openDefaultWidget()
 
 void TorvalineControlPanel::setDefaultPageSettings(bool opened)
 {
-    if (opened)
+    if (opened) {
         resetToolbar(true);
+        if (m_debugAgent)
+            m_debugAgent->setOpenApp(DebugApp());
+    }
 }
 
 void TorvalineControlPanel::currentWebAppClosingSlot()
 {
     m_phone->executeWindowOnUnload();
+    if (m_debugAgent)
+        m_debugAgent->setOpenApp(DebugApp());
 }
 
 void TorvalineControlPanel::closeApp()
@@ -991,6 +1001,7 @@ void TorvalineControlPanel::browserInspectorAttached()
 {
     WriteLog(4, kTag, "A browser inspector attached\n");
     m_browserInspectorAttached = true;
+    m_browserInspectorGrace.stop();
     if (m_inspector->isRemoteDebugging())
         return;
     m_inspector->setRemoteDebugging(true);
@@ -1001,7 +1012,14 @@ void TorvalineControlPanel::browserInspectorDetached()
 {
     WriteLog(4, kTag, "The browser inspector detached\n");
     m_browserInspectorAttached = false;
-    if (!m_inspector->isRemoteDebugging() || m_inspector->isDebuggerConnected()
+    // A browser told that its page was replaced or closed comes back soon:
+    // the back-end page stays for it a while.
+    m_browserInspectorGrace.start();
+}
+
+void TorvalineControlPanel::leaveBrowserInspection()
+{
+    if (m_browserInspectorAttached || !m_inspector->isRemoteDebugging() || m_inspector->isDebuggerConnected()
         || m_debugAgent->isDebuggerStartRequested())
         return;
     m_inspector->setRemoteDebugging(false);
@@ -1019,7 +1037,8 @@ void TorvalineControlPanel::reportOpenApp()
         if (url.isLocalFile())
             app.folders.append(QFileInfo(url.toLocalFile()).absolutePath());
     }
-    m_debugAgent->setOpenApp(app);
+    if (m_debugAgent)
+        m_debugAgent->setOpenApp(app);
 }
 
 void TorvalineControlPanel::launchTab(const QString &urlText)

@@ -6,6 +6,7 @@
 #include "workbench/ToolbarUi.h"
 
 #include <QPoint>
+#include <QTimer>
 
 #include <memory>
 
@@ -162,6 +163,7 @@ private:
     // back-end page, which connects it to the engine, is loaded or left.
     void browserInspectorAttached();
     void browserInspectorDetached();
+    void leaveBrowserInspection();
     // The open app's config.xml as a URL.
     QUrl manifestUrl() const;
     // Tells the debug agent which app the phone shows, if any.
@@ -176,6 +178,7 @@ private:
     DebugAgent *m_debugAgent = nullptr;
     PausedPageGate *m_pausedPageGate = nullptr;
     bool m_browserInspectorAttached = false;
+    QTimer m_browserInspectorGrace;
     std::unique_ptr<ChannelWrapper> m_channel;
     int m_channelPort = 0;
     bool m_constructed = true;

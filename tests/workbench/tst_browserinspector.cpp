@@ -332,6 +332,29 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     // With the breakpoints off the app runs on.
     const int before = ticks();
     QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+
+    // A reload shows the new page in the interface.
+    const QString elementsText = onInterface(QStringLiteral(
+        "w.WebInspector.showElementsTab(); var tree = w.document.querySelector('.tree-outline.dom');"
+        "return tree ? tree.textContent : '';"));
+    QFile installed(panel.phoneChrome()->currentPage()->mainFrame()->url().toLocalFile());
+    QVERIFY(installed.open(QIODevice::WriteOnly));
+    installed.write(QByteArray(kPage).replace("clock-list", "reloaded-list"));
+    installed.close();
+    panel.refreshClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(m_control.evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
+                             20000);
+
+    // Closing the app detaches the interface, which says so and waits;
+    // the next app is inspected without a hand on the browser.
+    QVERIFY(panel.closeCurrentWebApp());
+    const QString status = QStringLiteral("document.getElementById('status').textContent");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_control.evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
+    QVERIFY(panel.openWebAppChecked(config.fileName()));
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control.evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
+                             30000);
 }
 
 QTEST_MAIN(tst_BrowserInspector)
