@@ -126,7 +126,11 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
 {
     switch (m_session) {
     case Session::Attaching:
-        m_waiting.append(message);
+        // A back end on a framed socket answers for itself.
+        if (m_agent->chromeBackend())
+            finishAttach(message);
+        else
+            m_waiting.append(message);
         return;
     case Session::Attached:
         finishAttach(message);
@@ -134,6 +138,10 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
     case Session::Detached:
     case Session::Detaching:
         break;
+    }
+    if (m_agent->isDebuggerStarted() || m_agent->chromeBackend()) {
+        finishAttach(message);
+        return;
     }
     // Nothing would answer: a debugger command learns why at once.
     const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, QStringLiteral("not attached"));
@@ -304,6 +312,11 @@ void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
     const QByteArray attach = m_pendingAttach;
     m_pendingAttach.clear();
     finishAttach(attach);
+    // A back end on a framed socket answers the attach in its own words.
+    if (m_agent->chromeBackend() && m_session == Session::Attaching) {
+        m_answerTimer.stop();
+        m_session = Session::Attached;
+    }
 }
 
 void ChromeRequestHandler::debuggerStopped(long tabid, const QString &url)

@@ -170,14 +170,18 @@ void tst_ParentInspector::samePageOrNullPageChangesNothing()
     m_window->setPage(nullptr);
     QCOMPARE(m_window->inspector()->page(), page);
 
-    // A mode switch applies only to the next page.
-    m_window->setRemoteDebugging(true);
     m_window->setPage(page);
     QVERIFY(!m_window->inspector()->property("_q_inspectorUrl").isValid());
+    QCOMPARE(m_window->inspector()->page(), page);
+
+    // A mode switch gives the same page the other front end.
+    m_window->setRemoteDebugging(true);
+    m_window->setPage(page);
+    QCOMPARE(m_window->inspector()->property("_q_inspectorUrl").toUrl(), ParentInspector::remoteFrontendUrl());
+    QCOMPARE(m_window->inspector()->page(), page);
     qputenv(gConsoleVariable, "1");
     m_window->setPage(page);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->inspector()->page(), page);
 }
 
 void tst_ParentInspector::remoteModeKeepsTheWindowOutOfSight_data()

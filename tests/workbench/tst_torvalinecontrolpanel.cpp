@@ -1,3 +1,4 @@
+#include "DebugWebApp.h"
 #include "DemoWebApp.h"
 #include "core/Constants.h"
 #include "core/Platform.h"
@@ -838,10 +839,10 @@ void tst_TorvalineControlPanel::launchTab()
     QCOMPARE(BrinWidgetManager::instance()->manifestPath() == config, opens);
     QCOMPARE(panel.debugAgent()->tabId(), 1L);
     QCOMPARE(panel.debugAgent()->tabUrl(), url);
-    QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
-    QVERIFY(panel.inspectorWindow()->isDebuggerConnected());
+    // Remote mode waits for the attach that follows.
+    QVERIFY(!panel.inspectorWindow()->isRemoteDebugging());
+    QVERIFY(!panel.inspectorWindow()->isDebuggerConnected());
     QVERIFY(dialogs.requests().isEmpty());
-    panel.debuggerDisconnected();
 }
 
 void tst_TorvalineControlPanel::remoteDebuggingSession()
@@ -849,25 +850,25 @@ void tst_TorvalineControlPanel::remoteDebuggingSession()
     ScriptedDialogs dialogs;
     TorvalineControlPanel panel(freshRecord());
     ParentInspector *inspector = panel.inspectorWindow();
-    const QString config = writeDemoWebApp(m_dir.filePath(QStringLiteral("remote")));
+    const QString config = DebugWebApp::write(m_dir.filePath(QStringLiteral("remote")));
     QVERIFY(panel.openWebAppChecked(config));
     QSignalSpy opens(BrinWidgetManager::instance(), &WebAppManager::installationSucceed);
 
+    // The debugger attaches to the app as it runs: nothing is reopened, and
+    // remote mode waits for the back end's attach.
     emit panel.debugAgent()->startDebuggerRequested(QStringLiteral("ws://127.0.0.1:1/devtools"));
     QVERIFY(inspector->isRemoteDebugging());
-    QVERIFY(inspector->isDebuggerConnected());
-    QCOMPARE(opens.size(), 1);
-    QCOMPARE(BrinWidgetManager::instance()->manifestPath(), config);
+    QVERIFY(!inspector->isDebuggerConnected());
+    QCOMPARE(opens.size(), 0);
     QCOMPARE(panel.debugAgent()->tabId(), 1L);
     QCOMPARE(panel.debugAgent()->tabUrl(), QUrl::fromLocalFile(config).toString());
 
-    panel.controlPanelButtonsDisplayDisable(false);
+    const QPoint home = inspector->pos();
+    panel.debugAgent()->debuggerSessionStarted();
+    QTRY_VERIFY(inspector->isDebuggerConnected());
     QVERIFY(!panel.webInspectorButton->isEnabled());
     QVERIFY(!panel.refreshButton->isEnabled());
-
-    // The page load parks the shown inspector out of sight.
-    const QPoint home = inspector->pos();
-    panel.updateWebInspector();
+    // The back-end page runs in the shown window, out of sight.
     QVERIFY(inspector->isVisible());
     QVERIFY(!inspector->isOnScreen());
     QCOMPARE(inspector->pos(), QPoint(0, -3000));
@@ -878,13 +879,14 @@ void tst_TorvalineControlPanel::remoteDebuggingSession()
     QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("Web Inspector disabled"));
     QCOMPARE(dialogs.requests().at(0).text, QStringLiteral("Web Inspector disabled while debugger connected."));
 
-    emit panel.debugAgent()->debuggerDisconnected();
+    // The session ends: the app runs on, the window comes back.
+    panel.debugAgent()->debuggerSessionEnded();
+    QTRY_VERIFY(!inspector->isDebuggerConnected());
     QVERIFY(!inspector->isRemoteDebugging());
-    QVERIFY(!inspector->isDebuggerConnected());
-    QVERIFY(BrinWidgetManager::instance()->isDefaultPageOpened());
-    panel.updateWebInspector();
+    QVERIFY(!BrinWidgetManager::instance()->isDefaultPageOpened());
     QVERIFY(inspector->isOnScreen());
     QCOMPARE(inspector->pos(), home);
+    QVERIFY(panel.refreshButton->isEnabled());
 }
 
 void tst_TorvalineControlPanel::inspectorToggles()

@@ -33,6 +33,8 @@ var InspectorChannel = (function () {
 
     function deliver(client, message)
     {
+        if (clients.indexOf(client) < 0)
+            return;
         try {
             client.receiver(message);
         } catch (e) {
@@ -42,7 +44,7 @@ var InspectorChannel = (function () {
 
     function answerLocally(client, id, result)
     {
-        setTimeout(function () { deliver(client, { id: id, result: result }); }, 0);
+        setTimeout(function () { client.take({ id: id, result: result }); }, 0);
     }
 
     function Client(receiver)

@@ -1,11 +1,11 @@
 #include "DebugPeer.h"
 
 #include "engine/debugger/ChromeMessages.h"
-#include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -13,8 +13,11 @@
 #include <QWebPage>
 #include <QtTest>
 
-// The debug back-end page's scripts in a web page, with the web engine's
-// inspector objects replaced by recorders.
+// The debug back-end page's scripts in a plain web page: the engine's
+// inspector connection is a stand-in that records what is sent and lets the
+// test answer. The whole road with the real engine is the remote debugging
+// session test; this one pins the page's own logic: the shared channel's
+// routing and the translator's wire texts.
 class tst_BackendPage : public QObject
 {
     Q_OBJECT
@@ -22,26 +25,31 @@ class tst_BackendPage : public QObject
 private slots:
     void init();
     void cleanup();
-    void versions();
-    void attachEnablesTheDebugger();
-    void breakpointLandsInTheBlockOfItsLine();
-    void reloadedScriptKeepsItsIdAndBreakpoints();
-    void afterCompileOnlyAfterScriptsAndNeverForInternalScripts();
-    void pauseIsBreakOrException();
-    void evaluateJavascript_data();
-    void evaluateJavascript();
-    void unknownCommandGetsNoAnswer();
+    void channelRoutesRepliesToTheAskingClientAndEventsToAll();
+    void channelKeepsADomainOnWhileAnotherClientUsesIt();
+    void channelReplaysParsedScriptsToALaterDebuggerClient();
+    void attachEnablesTheEngineAndReportsTheOutcome_data();
+    void attachEnablesTheEngineAndReportsTheOutcome();
+    void everyDebuggerCommandIsAnswered_data();
+    void everyDebuggerCommandIsAnswered();
+    void breakpointTargetsResolveToScriptUrls_data();
+    void breakpointTargetsResolveToScriptUrls();
+    void pauseReasonsBecomeBreakOrException_data();
+    void pauseReasonsBecomeBreakOrException();
     void nonAsciiIsEscapedSoTheLengthCountsBytes();
-    void roundTripThroughTheChromeServer();
     void longPollsThroughTheHttpServer();
 
 private:
     QVariant run(const QString &script) { return m_page->mainFrame()->evaluateJavaScript(script); }
     void loadScripts();
     void receive(const QByteArray &tool, const QByteArray &json);
-    // The messages the page sent since the last call, as header and JSON.
+    // Answers every request to the engine that is still open with the result.
+    void answerEngine(const QString &method, const QString &resultJson);
+    void engineEvent(const QString &method, const QString &paramsJson);
+    QStringList engineMethods() { return run(QStringLiteral("engine.map(function (m) { return m.method; })")).toStringList(); }
+    // The messages the page sent since the last call: header text and body.
     QList<QPair<QByteArray, QJsonObject>> sent();
-    QStringList calls();
+    void attach();
 
     QWebPage *m_page = nullptr;
 };
@@ -50,26 +58,15 @@ void tst_BackendPage::init()
 {
     m_page = new QWebPage;
     run(QStringLiteral(
-        "var calls = [];"
-        "function recorder(name) { return function() {"
-        "  calls.push(name + '(' + Array.prototype.slice.call(arguments).join(',') + ')'); }; }"
-        "var InspectorBackend = {};"
-        "['enableDebugger', 'disableDebugger', 'setPauseOnExceptionsState', 'setBreakpoint', 'removeBreakpoint',"
-        " 'pauseInDebugger', 'resumeDebugger', 'stepOverStatementInDebugger', 'stepIntoStatementInDebugger',"
-        " 'stepOutOfFunctionInDebugger', 'setInjectedScriptSource'].forEach(function(name) {"
-        "  InspectorBackend[name] = recorder(name); });"
-        "var InspectorFrontendHost = { closeWindow: recorder('closeWindow'), loaded: recorder('loaded') };"
-        "var InjectedScriptAccess = {"
-        "  getDefault: function() { return { evaluate: function(code, group, done) {"
-        "    calls.push('evaluate(' + code + ')'); done({ type: 'number', description: '42' }); } }; },"
-        "  get: function() { return {"
-        "    evaluateInCallFrame: function(id, code, group, done) { done({ type: 'string', description: 'hi' }); },"
-        "    getProperties: function(o, a, b, done) { done([{ name: 'x', value: { type: 'number', description: '1' } }]); }"
-        "  }; } };"));
+        "var engine = [];"
+        "var InspectorFrontendHost = { sendMessageToBackend: function (text) { engine.push(JSON.parse(text)); },"
+        "                              loaded: function () {} };"
+        "var states = [];"
+        "var conn = { sent: [], start: function (r) { this.r = r; }, send: function (t) { this.sent.push(t); },"
+        "  attached: function (r) { states.push('attached ' + r); }, detached: function () { states.push('detached'); },"
+        "  paused: function (p) { states.push('paused ' + p); }, log: function () {} };"));
     loadScripts();
-    run(QStringLiteral(
-        "var conn = { sent: [], start: function(r) { this.r = r; }, send: function(t) { this.sent.push(t); } };"
-        "var server = new ChromeProtocolServer(conn); server.start(); WebInspector.registerFrontend(server);"));
+    run(QStringLiteral("var server = new ChromeProtocolServer(conn); server.start();"));
 }
 
 void tst_BackendPage::cleanup()
@@ -79,21 +76,34 @@ void tst_BackendPage::cleanup()
 
 void tst_BackendPage::loadScripts()
 {
-    for (const char *name : {"logger.js", "BackendConnection.js", "WebInspectorPrototype.js", "ConsoleMessage.js",
-                             "ChromeProtocolServer.js"}) {
+    for (const char *name : {"InspectorChannel.js", "BackendConnection.js", "ConsoleMessage.js", "ChromeProtocolServer.js"}) {
         QFile file(QStringLiteral(":/debug-agent/backend/") + QLatin1String(name));
         QVERIFY2(file.open(QIODevice::ReadOnly), name);
         m_page->mainFrame()->evaluateJavaScript(QString::fromUtf8(file.readAll()));
     }
-    QCOMPARE(run(QStringLiteral("typeof ChromeProtocolServer")).toString(), QStringLiteral("function"));
+    QCOMPARE(run(QStringLiteral("typeof ChromeProtocolServer + typeof InspectorFrontendAPI")).toString(),
+             QStringLiteral("functionobject"));
 }
 
 void tst_BackendPage::receive(const QByteArray &tool, const QByteArray &json)
 {
-    const QByteArray text = "Tool: " + tool + "\r\nDestination: 2\r\nContent-Length: " + QByteArray::number(json.size())
-        + "\r\n\r\n" + json + "\r\n";
+    const QByteArray text = ChromeMessages::frame(tool, "2", json);
     const QByteArray quoted = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
     run(QStringLiteral("conn.r(%1[0])").arg(QString::fromUtf8(quoted)));
+}
+
+void tst_BackendPage::answerEngine(const QString &method, const QString &resultJson)
+{
+    run(QStringLiteral("engine.filter(function (m) { return m.method === '%1'; }).forEach(function (m) {"
+                       "  engine.splice(engine.indexOf(m), 1);"
+                       "  InspectorFrontendAPI.dispatchMessageAsync({ id: m.id, result: %2 }); });")
+            .arg(method, resultJson));
+    QTest::qWait(0);
+}
+
+void tst_BackendPage::engineEvent(const QString &method, const QString &paramsJson)
+{
+    run(QStringLiteral("InspectorFrontendAPI.dispatchMessageAsync({ method: '%1', params: %2 });").arg(method, paramsJson));
 }
 
 QList<QPair<QByteArray, QJsonObject>> tst_BackendPage::sent()
@@ -103,194 +113,200 @@ QList<QPair<QByteArray, QJsonObject>> tst_BackendPage::sent()
     for (const QString &text : texts) {
         const QByteArray bytes = text.toUtf8();
         const int end = bytes.indexOf("\r\n\r\n");
-        messages.append({bytes.left(end + 2), QJsonDocument::fromJson(bytes.mid(end + 4)).object()});
+        const QByteArray body = bytes.mid(end + 4);
+        // The length counts every byte after the blank line.
+        [&] { QVERIFY2(bytes.left(end).endsWith("Content-Length:" + QByteArray::number(body.size())), bytes); }();
+        messages.append({bytes.left(end + 2), QJsonDocument::fromJson(body).object()});
     }
     return messages;
 }
 
-QStringList tst_BackendPage::calls()
+void tst_BackendPage::attach()
 {
-    return run(QStringLiteral("calls.splice(0)")).toStringList();
+    receive("V8Debugger", "{\"command\":\"attach\"}");
+    for (const char *method : {"Runtime.enable", "Console.enable", "Debugger.enable"})
+        answerEngine(QLatin1String(method), QStringLiteral("{}"));
+    answerEngine(QStringLiteral("Debugger.setBreakpointsActive"), QStringLiteral("{}"));
+    answerEngine(QStringLiteral("Debugger.setPauseOnExceptions"), QStringLiteral("{}"));
+    QCOMPARE(run(QStringLiteral("states.splice(0)")).toStringList(), QStringList({"attached 0"}));
 }
 
-void tst_BackendPage::versions()
+void tst_BackendPage::channelRoutesRepliesToTheAskingClientAndEventsToAll()
 {
-    receive("DevToolsService", "{\"command\":\"version\"}");
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":5,\"type\":\"request\",\"command\":\"version\"}}");
+    run(QStringLiteral("var a = [], b = [];"
+                       "var ca = InspectorChannel.connect(function (m) { a.push(m); });"
+                       "var cb = InspectorChannel.connect(function (m) { b.push(m); });"
+                       "ca.send({ id: 1, method: 'Runtime.evaluate', params: { expression: '1' } });"
+                       "cb.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression: '2' } }));"));
+    const QVariantList ids = run(QStringLiteral("engine.map(function (m) { return m.id; })")).toList();
+    QCOMPARE(ids.size(), 2);
+    QVERIFY(ids.at(0) != ids.at(1));
+    // The second request's reply comes first, and goes to its client only, with its own id.
+    run(QStringLiteral("InspectorFrontendAPI.dispatchMessageAsync({ id: engine[1].id, result: { v: 'b' } });"
+                       "InspectorFrontendAPI.dispatchMessageAsync({ id: engine[0].id, result: { v: 'a' } });"
+                       "InspectorFrontendAPI.dispatchMessageAsync({ method: 'Debugger.resumed', params: {} });"));
+    QCOMPARE(run(QStringLiteral("JSON.stringify(a)")).toString(),
+             QStringLiteral("[{\"id\":1,\"result\":{\"v\":\"a\"}},{\"method\":\"Debugger.resumed\",\"params\":{}}]"));
+    QCOMPARE(run(QStringLiteral("JSON.stringify(b)")).toString(),
+             QStringLiteral("[{\"id\":1,\"result\":{\"v\":\"b\"}},{\"method\":\"Debugger.resumed\",\"params\":{}}]"));
+    // A closed client hears nothing more.
+    run(QStringLiteral("cb.close(); InspectorFrontendAPI.dispatchMessageAsync({ method: 'Debugger.resumed', params: {} });"));
+    QCOMPARE(run(QStringLiteral("b.length")).toInt(), 2);
+    QCOMPARE(run(QStringLiteral("a.length")).toInt(), 3);
+}
+
+void tst_BackendPage::channelKeepsADomainOnWhileAnotherClientUsesIt()
+{
+    run(QStringLiteral("var ca = InspectorChannel.connect(); var cb = InspectorChannel.connect();"
+                       "ca.call('Debugger.enable'); cb.call('Debugger.enable'); engine.splice(0);"
+                       "var done = false; ca.call('Debugger.disable', {}, function () { done = true; });"));
+    QVERIFY(engineMethods().isEmpty());
+    QTRY_VERIFY(run(QStringLiteral("done")).toBool());
+    run(QStringLiteral("cb.call('Debugger.disable');"));
+    QCOMPARE(engineMethods(), QStringList({"Debugger.disable"}));
+}
+
+void tst_BackendPage::channelReplaysParsedScriptsToALaterDebuggerClient()
+{
+    run(QStringLiteral("var ca = InspectorChannel.connect(); ca.call('Debugger.enable');"));
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '7', url: 'file:///a.js' }"));
+    run(QStringLiteral("engine.splice(0); var later = [];"
+                       "var cb = InspectorChannel.connect(function (m) { later.push(m.method || 'reply'); });"
+                       "cb.send({ id: 3, method: 'Debugger.enable' });"));
+    QVERIFY(engineMethods().isEmpty());
+    QTRY_COMPARE(run(QStringLiteral("later")).toStringList(), QStringList({"reply", "Debugger.scriptParsed"}));
+}
+
+void tst_BackendPage::attachEnablesTheEngineAndReportsTheOutcome_data()
+{
+    QTest::addColumn<QString>("enableReply");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("enabled") << QStringLiteral("{ id: %1, result: {} }") << QStringLiteral("attached 0");
+    QTest::newRow("refused") << QStringLiteral("{ id: %1, error: { message: 'no' } }") << QStringLiteral("attached 1");
+}
+
+void tst_BackendPage::attachEnablesTheEngineAndReportsTheOutcome()
+{
+    QFETCH(QString, enableReply);
+    QFETCH(QString, outcome);
+    receive("V8Debugger", "{\"command\":\"attach\"}");
+    QCOMPARE(engineMethods(), QStringList({"Runtime.enable", "Console.enable", "Debugger.enable"}));
+    const int id = run(QStringLiteral("engine[2].id")).toInt();
+    run(QStringLiteral("InspectorFrontendAPI.dispatchMessageAsync(%1);").arg(enableReply.arg(id)));
+    answerEngine(QStringLiteral("Debugger.setBreakpointsActive"), QStringLiteral("{}"));
+    answerEngine(QStringLiteral("Debugger.setPauseOnExceptions"), QStringLiteral("{}"));
+    QCOMPARE(run(QStringLiteral("states.splice(0)")).toStringList(), QStringList({outcome}));
+    // The Chrome side answers attach itself; the page does not.
+    QVERIFY(sent().isEmpty());
+}
+
+void tst_BackendPage::everyDebuggerCommandIsAnswered_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("version") << QByteArray("{\"seq\":5,\"type\":\"request\",\"command\":\"version\"}") << true;
+    QTest::newRow("unknown") << QByteArray("{\"seq\":5,\"type\":\"request\",\"command\":\"nonsense\"}") << false;
+    QTest::newRow("no frame") << QByteArray("{\"seq\":5,\"command\":\"frame\",\"arguments\":{\"number\":3}}") << false;
+    QTest::newRow("no expression") << QByteArray("{\"seq\":5,\"command\":\"evaluate\",\"arguments\":{}}") << false;
+    QTest::newRow("no breakpoint") << QByteArray("{\"seq\":5,\"command\":\"clearbreakpoint\",\"arguments\":{\"breakpoint\":4}}")
+                                   << false;
+}
+
+void tst_BackendPage::everyDebuggerCommandIsAnswered()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, success);
+    attach();
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":" + request + "}");
     const auto messages = sent();
-    QCOMPARE(messages.size(), 2);
-    QCOMPARE(messages.at(0).second, QJsonObject({{"command", "version"}, {"result", 0}, {"data", "0.1"}}));
-    QVERIFY(messages.at(1).first.startsWith("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:"));
-    const QJsonObject answer = messages.at(1).second;
-    QCOMPARE(answer.value("command").toString(), QStringLiteral("debugger_command"));
-    QCOMPARE(answer.value("result").toInt(), 0);
-    const QJsonObject response = answer.value("data").toObject();
-    QCOMPARE(response.value("body").toObject().value("V8Version").toString(), QStringLiteral("1.3.19"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.at(0).first.startsWith("Tool:V8Debugger\r\nDestination:2\r\n"));
+    QCOMPARE(messages.at(0).second.value("result").toInt(-1), 0);
+    const QJsonObject response = messages.at(0).second.value("data").toObject();
     QCOMPARE(response.value("request_seq").toInt(), 5);
     QCOMPARE(response.value("type").toString(), QStringLiteral("response"));
-    QVERIFY(response.value("success").toBool());
+    QCOMPARE(response.value("success").toBool(), success);
+    QVERIFY(response.value("running").toBool());
+    if (!success)
+        QVERIFY(!response.value("message").toString().isEmpty());
 }
 
-void tst_BackendPage::attachEnablesTheDebugger()
+void tst_BackendPage::breakpointTargetsResolveToScriptUrls_data()
 {
-    receive("V8Debugger", "{\"command\":\"attach\"}");
-    QCOMPARE(calls(), QStringList({"enableDebugger(true)", "setPauseOnExceptionsState(0)"}));
-    QCOMPARE(sent().first().second, QJsonObject({{"command", "attach"}, {"result", 0}}));
-    receive("V8Debugger", "{\"command\":\"detach\"}");
-    QCOMPARE(calls(), QStringList({"disableDebugger(true)"}));
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("full URL") << "file:///app/js/main.js" << "file:///app/js/main.js";
+    QTest::newRow("file name") << "main.js" << "file:///app/js/main.js";
+    QTest::newRow("end of the path") << "js/main.js" << "file:///app/js/main.js";
+    QTest::newRow("name that only ends alike") << "ain.js" << QString();
+    QTest::newRow("unknown name") << "other.js" << QString();
+    // A URL not parsed yet may be for a script still to come.
+    QTest::newRow("unknown URL") << "http://host/later.js" << "http://host/later.js";
 }
 
-void tst_BackendPage::breakpointLandsInTheBlockOfItsLine()
+void tst_BackendPage::breakpointTargetsResolveToScriptUrls()
 {
-    run(QStringLiteral("WebInspector.dispatch('parsedScriptSource', 10, 'http://a/p.html', 'a\\nb\\n', 1);"
-                       "WebInspector.dispatch('parsedScriptSource', 11, 'http://a/p.html', 'c\\n', 21);"));
-    const QByteArray set = "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"setbreakpoint\","
-                           "\"arguments\":{\"type\":\"script\",\"target\":\"http://a/p.html\",\"line\":%1}}}";
-    receive("V8Debugger", QByteArray(set).replace("%1", "25"));
-    receive("V8Debugger", QByteArray(set).replace("%1", "5"));
-    QCOMPARE(calls(), QStringList({"setBreakpoint(11,26,true,true)", "setBreakpoint(10,6,true,true)"}));
+    QFETCH(QString, target);
+    QFETCH(QString, url);
+    attach();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///app/js/main.js' }"));
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: '' }"));
+    engineEvent(QStringLiteral("Debugger.scriptParsed"),
+                QStringLiteral("{ scriptId: '5', url: '__WebInspectorInjectedScript__' }"));
+    QCOMPARE(run(QStringLiteral("server.scripts.list().length")).toInt(), 1);
+    QCOMPARE(run(QStringLiteral("server.scripts.resolveUrl('%1')").arg(target)).toString(), url);
+}
+
+void tst_BackendPage::pauseReasonsBecomeBreakOrException_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("breakpoint") << "Breakpoint" << "break";
+    QTest::newRow("step") << "other" << "break";
+    QTest::newRow("pause request") << "PauseOnNextStatement" << "break";
+    QTest::newRow("exception") << "exception" << "exception";
+    QTest::newRow("assertion") << "assert" << "exception";
+}
+
+void tst_BackendPage::pauseReasonsBecomeBreakOrException()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, event);
+    attach();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"),
+                QStringLiteral("{ scriptId: '3', url: 'file:///m.js', startLine: 0, endLine: 1 }"));
+    engineEvent(QStringLiteral("Debugger.paused"),
+                QStringLiteral("{ reason: '%1', data: { type: 'object', description: 'Error: boom' }, callFrames: [{"
+                               " callFrameId: 'f0', functionName: 'f', location: { scriptId: '3', lineNumber: 1, columnNumber: 2 },"
+                               " scopeChain: [], this: { type: 'undefined' } }] }")
+                    .arg(reason));
+    QCOMPARE(run(QStringLiteral("states.splice(0)")).toStringList(), QStringList({"paused true"}));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'var x;\\n  f();' }"));
     const auto messages = sent();
-    QCOMPARE(messages.at(1).second.value("data").toObject().value("body").toObject().value("breakpoint").toInt(), 2);
-
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":2,\"command\":\"setbreakpoint\","
-                          "\"arguments\":{\"type\":\"script\",\"target\":\"http://none/\",\"line\":1}}}");
-    const QJsonObject missing = sent().first().second.value("data").toObject();
-    QVERIFY(!missing.value("success").toBool());
-    QVERIFY(missing.value("message").toString().startsWith("script: http://none/ not found. \nKnown scripts: "));
-}
-
-void tst_BackendPage::reloadedScriptKeepsItsIdAndBreakpoints()
-{
-    run(QStringLiteral("WebInspector.dispatch('parsedScriptSource', 10, 'http://a/p.js', 'a\\nb\\n', 1);"));
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"setbreakpoint\","
-                          "\"arguments\":{\"type\":\"script\",\"target\":\"http://a/p.js\",\"line\":1}}}");
-    calls();
-    run(QStringLiteral("WebInspector.dispatch('parsedScriptSource', 30, 'http://a/p.js', 'a\\nb\\n', 1);"));
-    QCOMPARE(calls(), QStringList({"removeBreakpoint(10,2)", "setBreakpoint(30,2,true,true)"}));
-    sent();
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":2,\"command\":\"scripts\","
-                          "\"arguments\":{\"includeSource\":false}}}");
-    const QJsonArray scripts = sent().first().second.value("data").toObject().value("body").toArray();
-    QCOMPARE(scripts.size(), 1);
-    QCOMPARE(scripts.first().toObject().value("id").toInt(), 1);
-    QVERIFY(!scripts.first().toObject().contains("source"));
-}
-
-void tst_BackendPage::afterCompileOnlyAfterScriptsAndNeverForInternalScripts()
-{
-    receive("V8Debugger", "{\"command\":\"attach\"}");
-    run(QStringLiteral("WebInspector.dispatch('parsedScriptSource', 1, 'http://a/early.js', 'x', 1);"));
-    QCOMPARE(sent().size(), 1);
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"scripts\"}}");
-    const QJsonArray listed = sent().first().second.value("data").toObject().value("body").toArray();
-    QCOMPARE(listed.first().toObject().value("source").toString(), QStringLiteral("x"));
-
-    run(QStringLiteral("WebInspector.dispatch('parsedScriptSource', 2, 'http://a/late.js', 'y', 1);"
-                       "WebInspector.dispatch('parsedScriptSource', 3, 'http://a/i.js', '//TorvalineInternalScript', 1);"
-                       "WebInspector.dispatch('parsedScriptSource', 4, 'http://a/j.js', '//RavorInternalScript', 1);"));
-    const auto events = sent();
-    QCOMPARE(events.size(), 1);
-    const QJsonObject event = events.first().second.value("data").toObject();
-    QCOMPARE(event.value("event").toString(), QStringLiteral("afterCompile"));
-    QCOMPARE(event.value("body").toObject().value("script").toObject().value("name").toString(),
-             QStringLiteral("http://a/late.js"));
-}
-
-void tst_BackendPage::pauseIsBreakOrException()
-{
-    receive("V8Debugger", "{\"command\":\"attach\"}");
-    run(QStringLiteral("WebInspector.dispatch('parsedScriptSource', 10, 'http://a/p.js', 'a\\nb\\nc\\n', 1);"));
-    sent();
-    const QString pause = QStringLiteral(
-        "WebInspector.dispatch('pausedScript', [{ id: 0, sourceID: 10, line: %1, functionName: 'f', scopeChain: [] }]);");
-
-    run(pause.arg(3));
-    auto events = sent();
-    QJsonObject event = events.first().second.value("data").toObject();
-    QCOMPARE(event.value("event").toString(), QStringLiteral("exception"));
-    QVERIFY(event.value("body").toObject().value("uncaught").toBool());
-    QCOMPARE(event.value("body").toObject().value("exception").toObject().value("text").toString(),
-             QStringLiteral("an exception"));
-
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"continue\","
-                          "\"arguments\":{\"stepaction\":\"next\"}}}");
-    QCOMPARE(calls().last(), QStringLiteral("stepOverStatementInDebugger()"));
-    sent();
-    run(pause.arg(3));
-    const QStringList wire = run(QStringLiteral("conn.sent")).toStringList();
-    QVERIFY(ChromeMessages::isBreakEvent(wire.first().toUtf8()));
-    event = sent().first().second.value("data").toObject();
-    QCOMPARE(event.value("event").toString(), QStringLiteral("break"));
-    QVERIFY(!event.value("body").toObject().contains("breakpoints"));
-    QCOMPARE(event.value("body").toObject().value("sourceLine").toInt(), 2);
-
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":2,\"command\":\"continue\"}}");
-    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":3,\"command\":\"setbreakpoint\","
-                          "\"arguments\":{\"type\":\"script\",\"target\":\"http://a/p.js\",\"line\":2}}}");
-    sent();
-    run(pause.arg(3));
-    event = sent().first().second.value("data").toObject();
-    QCOMPARE(event.value("event").toString(), QStringLiteral("break"));
-    QCOMPARE(event.value("body").toObject().value("breakpoints").toArray(), QJsonArray({1}));
-}
-
-void tst_BackendPage::evaluateJavascript_data()
-{
-    QTest::addColumn<QByteArray>("code");
-    QTest::addColumn<QStringList>("expectedCalls");
-
-    QTest::newRow("reload") << QByteArray("window.location.reload();")
-                            << QStringList({"setPauseOnExceptionsState(2)", "evaluate(window.location.reload();)"});
-    QTest::newRow("void") << QByteArray("javascript:void(0);") << QStringList();
-    QTest::newRow("other") << QByteArray("f();") << QStringList({"evaluate(f();)"});
-}
-
-void tst_BackendPage::evaluateJavascript()
-{
-    QFETCH(QByteArray, code);
-    QFETCH(QStringList, expectedCalls);
-    receive("V8Debugger", "{\"command\":\"evaluate_javascript\",\"data\":\"" + code + "\"}");
-    QCOMPARE(calls(), expectedCalls);
-    QCOMPARE(sent().first().second, QJsonObject({{"command", "evaluate_javascript"}, {"result", 0}}));
-}
-
-void tst_BackendPage::unknownCommandGetsNoAnswer()
-{
-    receive("V8Debugger", "{\"command\":\"nonsense\"}");
-    run(QStringLiteral("conn.r('no header and no json')"));
-    QVERIFY(sent().isEmpty());
+    QCOMPARE(messages.size(), 1);
+    const QJsonObject data = messages.at(0).second.value("data").toObject();
+    QCOMPARE(data.value("event").toString(), event);
+    QVERIFY(!data.value("running").toBool());
+    const QJsonObject body = data.value("body").toObject();
+    QCOMPARE(body.value("sourceLine").toInt(), 1);
+    QCOMPARE(body.value("sourceLineText").toString(), QStringLiteral("  f();"));
+    if (event == QLatin1String("exception"))
+        QCOMPARE(body.value("exception").toObject().value("text").toString(), QStringLiteral("Error: boom"));
 }
 
 void tst_BackendPage::nonAsciiIsEscapedSoTheLengthCountsBytes()
 {
-    receive("V8Debugger", "{\"command\":\"attach\"}");
-    sent();
-    run(QStringLiteral("WebInspector.dispatch('addConsoleMessage', { source: 3, type: 0, level: 1, line: 4,"
-                       " url: 'http://a/', repeatCount: 1, parameters: ['caf\\u00e9'] });"));
-    const QByteArray wire = run(QStringLiteral("conn.sent[0]")).toString().toUtf8();
-    const int end = wire.indexOf("\r\n\r\n");
-    const QByteArray json = wire.mid(end + 4, wire.size() - end - 6);
-    QVERIFY(wire.contains("Content-Length:" + QByteArray::number(json.size()) + "\r\n"));
-    const QJsonObject body = sent().first().second.value("data").toObject().value("body").toObject();
-    QCOMPARE(body.value("message").toString(), QString::fromUtf8("caf\xc3\xa9"));
+    attach();
+    engineEvent(QStringLiteral("Console.messageAdded"),
+                QStringLiteral("{ message: { source: 'console-api', level: 'warning', type: 'log', line: 4,"
+                               " url: 'http://a/', parameters: [{ type: 'string', value: 'caf\\u00e9 \\ud83d\\ude00' }] } }"));
+    const auto messages = sent();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.at(0).first.size() > 0);
+    const QJsonObject body = messages.at(0).second.value("data").toObject().value("body").toObject();
+    QCOMPARE(body.value("message").toString(), QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80"));
     QCOMPARE(body.value("source").toInt(), 3);
-}
-
-void tst_BackendPage::roundTripThroughTheChromeServer()
-{
-    QNetworkAccessManager nam;
-    DebugAgent agent(&nam, 0, 0);
-    m_page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("_chromeConnection"), agent.chromeServer());
-    run(QStringLiteral("var live = new ChromeProtocolServer(new BackendConnection(_chromeConnection)); live.start();"));
-
-    DebugPeer debugger;
-    QVERIFY(debugger.connectTo(agent.chromeServer()->serverPort()));
-    const QByteArray body = "{\"command\":\"debugger_command\",\"data\":{\"seq\":9,\"command\":\"version\"}}\r\n";
-    debugger.send("handshake\r\nTool: V8Debugger\r\nDestination: 4\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QCOMPARE(debugger.readBytes(11), QByteArray("handshake\r\n"));
-    const QByteArray header = "Tool:V8Debugger\r\nDestination:4\r\nContent-Length:";
-    QCOMPARE(debugger.readBytes(header.size()), header);
+    QCOMPARE(body.value("level").toInt(), 2);
 }
 
 void tst_BackendPage::longPollsThroughTheHttpServer()

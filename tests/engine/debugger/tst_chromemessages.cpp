@@ -45,9 +45,9 @@ void tst_ChromeMessages::classify_data()
 
     QTest::newRow("version") << QByteArray("DevToolsService") << QByteArray("{\"command\":\"version\"}")
                              << Command::Version;
-    QTest::newRow("version wins over list_tabs")
+    QTest::newRow("the JSON command decides, not a word elsewhere")
         << QByteArray("DevToolsService") << QByteArray("{\"command\":\"list_tabs\",\"x\":\"version\"}")
-        << Command::Version;
+        << Command::ListTabs;
     QTest::newRow("list_tabs") << QByteArray("DevToolsService") << QByteArray("{\"command\":\"list_tabs\"}")
                                << Command::ListTabs;
     QTest::newRow("launch_tab") << QByteArray("DevToolsService") << QByteArray("{\"command\":\"launch_tab\"}")
@@ -58,9 +58,14 @@ void tst_ChromeMessages::classify_data()
                                   << Command::PassThrough;
     QTest::newRow("attach") << QByteArray("V8Debugger") << QByteArray("{\"command\":\"attach\"}")
                             << Command::Attach;
-    // "detach" does not hold the letters of "attach": it passes through.
-    QTest::newRow("detach passes through") << QByteArray("V8Debugger") << QByteArray("{\"command\":\"detach\"}")
-                                           << Command::PassThrough;
+    QTest::newRow("detach") << QByteArray("V8Debugger") << QByteArray("{\"command\":\"detach\"}")
+                            << Command::Detach;
+    QTest::newRow("expression naming attach")
+        << QByteArray("V8Debugger")
+        << QByteArray("{\"command\":\"debugger_command\",\"data\":{\"arguments\":{\"expression\":\"attach\"}}}")
+        << Command::PassThrough;
+    QTest::newRow("command word outside JSON") << QByteArray("DevToolsService") << QByteArray("version")
+                                               << Command::PassThrough;
     QTest::newRow("debugger command") << QByteArray("V8Debugger")
                                       << QByteArray("{\"command\":\"debugger_command\"}") << Command::PassThrough;
     QTest::newRow("empty body") << QByteArray("DevToolsService") << QByteArray() << Command::PassThrough;
@@ -103,7 +108,7 @@ void tst_ChromeMessages::replies_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("version") << ChromeMessages::versionReply()
-                             << QByteArray("{\"command\":\"version\", \"result\":0, \"data\": 0.1, "
+                             << QByteArray("{\"command\":\"version\", \"result\":0, \"data\":\"0.1\", "
                                            "\"brinprotocolversion\":\"0.1\"}");
     QTest::newRow("launch") << ChromeMessages::launchTabReply(5, QStringLiteral("http://x/"))
                             << QByteArray("{\"command\":\"launch_tab\", \"result\":0, \"data\":[5, \"http://x/\"]}");

@@ -79,7 +79,7 @@ void tst_ChromeServer::handshakeComesBackThenVersion()
     const QByteArray expected = "any first line\r\n" + reply(ChromeMessages::versionReply());
     QCOMPARE(debugger.readBytes(expected.size()), expected);
     // The length counts the body and its closing CR LF.
-    QVERIFY(expected.contains("Content-Length: 77\r\n"));
+    QVERIFY(expected.contains("Content-Length: 78\r\n"));
 }
 
 void tst_ChromeServer::bodyInTwoPartsIsDispatchedOnce()
@@ -101,7 +101,7 @@ void tst_ChromeServer::loneLineFeedDoesNotEndTheHeaderBlock()
     attachDebugger(debugger);
     debugger.send("Tool: DevToolsService\nDestination: \n\n");
     QTRY_VERIFY(debugger.bytesToWrite() == 0);
-    debugger.send("Content-Length: 9\r\n\r\nversion\r\n");
+    debugger.send("Content-Length: 21\r\n\r\n{\"command\":\"version\"}");
     const QByteArray expected = reply(ChromeMessages::versionReply());
     QCOMPARE(debugger.readBytes(expected.size()), expected);
 }
@@ -111,6 +111,7 @@ void tst_ChromeServer::emptyBodyPassesThrough()
     QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
     DebugPeer debugger;
     attachDebugger(debugger);
+    m_agent->chromeServer()->backendConnected();
     debugger.send(request("DevToolsService", ""));
     QVERIFY(toPage.wait());
     QCOMPARE(toPage.first().first().toString().toLatin1(), ChromeMessages::frame("DevToolsService", "7", ""));
@@ -155,7 +156,7 @@ void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheBackendRuns()
     QVERIFY(!m_agent->isNewTabConnected());
 
     m_agent->tabLaunched(4, QStringLiteral("http://app/"));
-    debugger.send(request("DevToolsService", "version"));
+    debugger.send(request("DevToolsService", "{\"command\":\"version\"}"));
     const QByteArray version = reply(ChromeMessages::versionReply());
     QCOMPARE(debugger.readBytes(version.size()), version);
 }
@@ -166,7 +167,7 @@ void tst_ChromeServer::launchTabWithoutUrlIsIgnored()
     DebugPeer debugger;
     attachDebugger(debugger);
     debugger.send(request("DevToolsService", "{\"command\":\"launch_tab\"}\r\n"));
-    debugger.send(request("DevToolsService", "version"));
+    debugger.send(request("DevToolsService", "{\"command\":\"version\"}"));
     const QByteArray version = reply(ChromeMessages::versionReply());
     QCOMPARE(debugger.readBytes(version.size()), version);
     QCOMPARE(launch.size(), 0);
@@ -202,9 +203,16 @@ void tst_ChromeServer::attachWaitsForTheBackendPage()
     m_agent->chromeServer()->backendSendResponse(QStringLiteral("answer"));
     QCOMPARE(debugger.readBytes(6), QByteArray("answer"));
 
-    // A second attach finds the debugger running and goes straight on.
+    // The page has the engine's debugger on: the attach is answered.
+    m_agent->chromeServer()->backendAttached(0);
+    const QByteArray attached = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":0}");
+    QCOMPARE(debugger.readBytes(attached.size()), attached);
+    QVERIFY(m_agent->isSessionActive());
+
+    // A second attach is answered at once.
     debugger.send("Tool: V8Debugger\r\nDestination: 2\r\nContent-Length: 22\r\n\r\n" + attachBody);
-    QTRY_COMPARE(toPage.size(), 2);
+    QCOMPARE(debugger.readBytes(attached.size()), attached);
+    QCOMPARE(toPage.size(), 1);
     QCOMPARE(start.size(), 1);
 }
 

@@ -1,0 +1,232 @@
+#ifndef KORDANE_TESTS_LEGACYDEBUGCLIENT_H
+#define KORDANE_TESTS_LEGACYDEBUGCLIENT_H
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QTcpSocket>
+
+#include <functional>
+
+// A remote debugger as the legacy Chrome developer-tools clients are on the
+// wire: "Name:value" headers without a blank, bodies without a closing line
+// end, the first header name sent on its own before the rest (as Nagle's
+// algorithm splits their writes), the evaluate_javascript trailer behind
+// every immediate command in the same write, and V8 sequence numbers with
+// gaps. It reads replies strictly: every header block must name Tool and
+// Content-Length exactly, and the body must be exactly Content-Length bytes.
+// It blocks on its socket and needs no event loop, so it runs on a thread of
+// its own, as a remote debugger does: a page stopped at a break holds the
+// program's thread in the engine's nested event loop.
+class LegacyDebugClient
+{
+public:
+    struct Message {
+        QMap<QByteArray, QByteArray> headers;
+        QJsonObject body;
+    };
+
+    // Called between the two pieces of every message, so the server reads
+    // them apart (the tests wait there until the server has read the first).
+    std::function<void()> betweenFragments;
+    std::function<void()> beforeMessage;
+
+    bool connectTo(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!m_socket.waitForConnected(1000))
+            return false;
+        send("ChromeDevToolsHandshake\r\n");
+        const QByteArray echo = readRaw(25);
+        return echo == "ChromeDevToolsHandshake\r\n";
+    }
+
+    QTcpSocket &socket() { return m_socket; }
+
+    void sendDevTools(const QByteArray &json)
+    {
+        sendMessage("Tool:DevToolsService\r\nContent-Length:" + QByteArray::number(json.size()) + "\r\n\r\n" + json);
+    }
+
+    void sendV8(const QByteArray &json, bool immediate = false)
+    {
+        QByteArray bytes = v8Bytes(json);
+        if (immediate)
+            bytes += v8Bytes("{\"command\":\"evaluate_javascript\",\"data\":\"javascript:void(0);\"}");
+        sendMessage(bytes);
+    }
+
+    // A V8 request; returns its seq. The numbers jump, as the clients share
+    // one counter across their whole process.
+    int sendDebuggerCommand(const QByteArray &command, const QJsonObject &arguments = QJsonObject())
+    {
+        m_seq += 3;
+        QJsonObject data{{"seq", m_seq}, {"type", "request"}, {"command", QString::fromLatin1(command)}};
+        if (!arguments.isEmpty())
+            data.insert(QStringLiteral("arguments"), arguments);
+        QByteArray json = QJsonDocument(QJsonObject{{"command", "debugger_command"}, {"data", data}})
+                              .toJson(QJsonDocument::Compact);
+        // The clients write "/" as "\/".
+        json.replace("/", "\\/");
+        static const QList<QByteArray> immediate{"version", "scripts", "setbreakpoint", "continue", "suspend",
+                                                 "evaluate"};
+        sendV8(json, immediate.contains(command));
+        return m_seq;
+    }
+
+    // The next message, or an empty one when none comes in time.
+    Message next(int timeoutMs = 5000)
+    {
+        Message message;
+        QElapsedTimer clock;
+        clock.start();
+        int end;
+        while ((end = m_buffer.indexOf("\r\n\r\n")) < 0 || !hasBody(end)) {
+            if (m_buffer.startsWith("\r\n")) {
+                m_error = "an empty header block (an uncounted line end)";
+                return message;
+            }
+            if (!waitForData(timeoutMs - int(clock.elapsed())))
+                return message;
+        }
+        const QByteArray block = m_buffer.left(end);
+        for (const QByteArray &line : block.split('\n')) {
+            const int colon = line.indexOf(':');
+            message.headers.insert(line.left(colon), line.mid(colon + 1).trimmed());
+        }
+        const int length = message.headers.value("Content-Length").toInt();
+        const QByteArray body = m_buffer.mid(end + 4, length);
+        m_buffer.remove(0, end + 4 + length);
+        QJsonParseError error;
+        message.body = QJsonDocument::fromJson(body, &error).object();
+        if (error.error != QJsonParseError::NoError)
+            m_error = "unparsable body: " + body;
+        return message;
+    }
+
+    // The message whose "command" is the one named (DevToolsService and
+    // attach or detach replies); others that come first are kept aside.
+    QJsonObject reply(const QString &command, int timeoutMs = 5000)
+    {
+        return waitFor([&](const Message &m) { return m.body.value("command").toString() == command; }, timeoutMs)
+            .body;
+    }
+
+    // The V8 response to a request.
+    QJsonObject response(int seq, int timeoutMs = 5000)
+    {
+        return waitFor([&](const Message &m) {
+                   const QJsonObject data = m.body.value("data").toObject();
+                   return data.value("type").toString() == "response" && data.value("request_seq").toInt() == seq;
+               },
+                       timeoutMs)
+            .body.value("data")
+            .toObject();
+    }
+
+    QJsonObject event(const QString &name, int timeoutMs = 5000)
+    {
+        return waitFor([&](const Message &m) {
+                   const QJsonObject data = m.body.value("data").toObject();
+                   return data.value("type").toString() == "event" && data.value("event").toString() == name;
+               },
+                       timeoutMs)
+            .body.value("data")
+            .toObject();
+    }
+
+    // A round trip: the request, then its response.
+    QJsonObject request(const QByteArray &command, const QJsonObject &arguments = QJsonObject())
+    {
+        return response(sendDebuggerCommand(command, arguments));
+    }
+
+    QList<Message> aside() const { return m_aside; }
+    QByteArray error() const { return m_error; }
+
+private:
+    static QByteArray v8Bytes(const QByteArray &json)
+    {
+        return "Destination:3\r\nTool:V8Debugger\r\nContent-Length:" + QByteArray::number(json.size()) + "\r\n\r\n"
+            + json;
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.waitForBytesWritten(1000);
+    }
+
+    void sendMessage(const QByteArray &bytes)
+    {
+        const int firstName = bytes.indexOf(':');
+        if (beforeMessage)
+            beforeMessage();
+        send(bytes.left(firstName));
+        if (betweenFragments)
+            betweenFragments();
+        send(bytes.mid(firstName));
+    }
+
+    bool hasBody(int end) const
+    {
+        const QByteArray block = m_buffer.left(end);
+        for (const QByteArray &line : block.split('\n')) {
+            if (line.startsWith("Content-Length:"))
+                return m_buffer.size() >= end + 4 + line.mid(15).trimmed().toInt();
+        }
+        return true;
+    }
+
+    bool waitForData(int timeoutMs)
+    {
+        if (timeoutMs <= 0)
+            return false;
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(timeoutMs))
+            return false;
+        m_buffer += m_socket.readAll();
+        return true;
+    }
+
+    QByteArray readRaw(int count)
+    {
+        while (m_buffer.size() < count && waitForData(3000)) {
+        }
+        const QByteArray taken = m_buffer.left(count);
+        m_buffer.remove(0, taken.size());
+        return taken;
+    }
+
+    Message waitFor(const std::function<bool(const Message &)> &matches, int timeoutMs)
+    {
+        for (int i = 0; i < m_aside.size(); ++i) {
+            if (matches(m_aside.at(i)))
+                return m_aside.takeAt(i);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            const Message message = next(timeoutMs - int(clock.elapsed()));
+            if (message.headers.isEmpty())
+                break;
+            if (matches(message))
+                return message;
+            m_aside.append(message);
+        }
+        return Message();
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QByteArray m_error;
+    QList<Message> m_aside;
+    int m_seq = 0;
+};
+
+#endif

@@ -1,0 +1,439 @@
+#include "DebugWebApp.h"
+#include "LegacyDebugClient.h"
+#include "core/Platform.h"
+#include "core/ScriptedDialogs.h"
+#include "core/StartupParameters.h"
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
+#include "engine/debugger/ChromeRequestHandler.h"
+#include "engine/debugger/ChromeServer.h"
+#include "engine/debugger/DebugAgent.h"
+#include "runtime/BrinWidgetManager.h"
+#include "workbench/ParentInspector.h"
+#include "workbench/TorvalineControlPanel.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QtTest>
+
+#include <memory>
+
+// A legacy Chrome-protocol debugger against the real control panel, its
+// debug agent and the web app's page on the phone, through the debug
+// back-end page in the engine's inspector: every step of a session, byte for
+// byte as the real clients send it. The debugger runs on a thread of its own
+// and looks at the program through calls on the program's thread.
+class tst_RemoteDebugSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void attachWithoutAppFailsAtOnce();
+    void fullSession();
+    void disconnectOfPausedClientResumesAndReleasesHeldReload();
+    void commandsWithoutAttachAreAnswered();
+
+private:
+    // Runs the debugger's steps on their own thread while this one serves.
+    void runClient(const std::function<void(LegacyDebugClient &)> &steps);
+    // Runs f on the program's thread and returns its result.
+    template <typename F>
+    auto onMain(F f) -> decltype(f())
+    {
+        decltype(f()) result{};
+        QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection, &result);
+        return result;
+    }
+    bool openApp(const QString &name, bool platformApp = true);
+    // Connects the client so that each message reaches the server in two reads.
+    bool connectClient(LegacyDebugClient &client);
+    void attach(LegacyDebugClient &client);
+    int pageTicks();
+    bool isPaused();
+    // The break event's body, and the top frame of the backtrace that follows.
+    QJsonObject waitForBreak(LegacyDebugClient &client);
+    QJsonObject topFrame(LegacyDebugClient &client);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TorvalineControlPanel> m_panel;
+    QSemaphore m_serverRead;
+};
+
+void tst_RemoteDebugSession::initTestCase()
+{
+    Platform::setProgramFolder(qEnvironmentVariable("KORDANE_PROGRAM_DIR"));
+}
+
+void tst_RemoteDebugSession::init()
+{
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    auto *record = new StartupParameters;
+    record->httpPort = 0;
+    record->chromePort = 0;
+    m_panel = std::make_unique<TorvalineControlPanel>(record);
+    QVERIFY(m_panel->isConstructed());
+}
+
+void tst_RemoteDebugSession::cleanup()
+{
+    m_panel.reset();
+    // The engine ends an inspector's front end in tasks of its own. No
+    // application loop may end here: the engine's timers die with the
+    // application's aboutToQuit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(0);
+    m_dialogs.reset();
+}
+
+void tst_RemoteDebugSession::runClient(const std::function<void(LegacyDebugClient &)> &steps)
+{
+    std::unique_ptr<QThread> thread(QThread::create([steps] {
+        LegacyDebugClient client;
+        steps(client);
+    }));
+    thread->start();
+    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 90000);
+}
+
+bool tst_RemoteDebugSession::openApp(const QString &name, bool platformApp)
+{
+    if (!m_panel->openWebAppChecked(DebugWebApp::write(m_dir.filePath(name), platformApp)))
+        return false;
+    return QTest::qWaitFor([this] { return pageTicks() > 2; }, 10000);
+}
+
+bool tst_RemoteDebugSession::connectClient(LegacyDebugClient &client)
+{
+    const quint16 port = onMain([this] { return m_panel->debugAgent()->chromeServer()->serverPort(); });
+    if (!client.connectTo(port))
+        return false;
+    const bool watched = onMain([this] {
+        ChromeRequestHandler *handler = m_panel->debugAgent()->chromeFrontend();
+        auto *serverSocket = handler ? handler->findChild<QTcpSocket *>() : nullptr;
+        if (serverSocket)
+            connect(serverSocket, &QTcpSocket::readyRead, serverSocket, [this] { m_serverRead.release(); });
+        return serverSocket != nullptr;
+    });
+    client.betweenFragments = [this] {
+        m_serverRead.tryAcquire(1, 1000);
+    };
+    client.beforeMessage = [this] { m_serverRead.tryAcquire(m_serverRead.available()); };
+    return watched;
+}
+
+void tst_RemoteDebugSession::attach(LegacyDebugClient &client)
+{
+    QElapsedTimer clock;
+    clock.start();
+    client.sendV8("{\"command\":\"attach\"}");
+    const QJsonObject reply = client.reply(QStringLiteral("attach"), 3000);
+    QCOMPARE(reply, QJsonObject({{"command", "attach"}, {"result", 0}}));
+    QVERIFY(clock.elapsed() < 3000);
+}
+
+int tst_RemoteDebugSession::pageTicks()
+{
+    const auto ticks = [this] {
+        QWebPage *page = m_panel->phoneChrome()->currentPage();
+        return page ? page->mainFrame()->title().section(QLatin1Char(' '), 1).toInt() : -1;
+    };
+    return QThread::currentThread() == qApp->thread() ? ticks() : onMain(ticks);
+}
+
+bool tst_RemoteDebugSession::isPaused()
+{
+    return onMain([this] { return m_panel->debugAgent()->isPaused(); });
+}
+
+QJsonObject tst_RemoteDebugSession::waitForBreak(LegacyDebugClient &client)
+{
+    return client.event(QStringLiteral("break")).value("body").toObject();
+}
+
+QJsonObject tst_RemoteDebugSession::topFrame(LegacyDebugClient &client)
+{
+    const QJsonObject backtrace = client.request("backtrace", {{"inlineRefs", true}});
+    return backtrace.value("body").toObject().value("frames").toArray().at(0).toObject();
+}
+
+void tst_RemoteDebugSession::attachWithoutAppFailsAtOnce()
+{
+    QVERIFY(BrinWidgetManager::instance()->isDefaultPageOpened());
+    runClient([this](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        QElapsedTimer clock;
+        clock.start();
+        client.sendV8("{\"command\":\"attach\"}");
+        const QJsonObject reply = client.reply(QStringLiteral("attach"), 3000);
+        QCOMPARE(reply.value("command").toString(), QStringLiteral("attach"));
+        QVERIFY(reply.value("result").toInt() != 0);
+        QVERIFY(clock.elapsed() < 1000);
+    });
+    QVERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
+    QTRY_VERIFY(!m_panel->inspectorWindow()->isRemoteDebugging());
+}
+
+void tst_RemoteDebugSession::fullSession()
+{
+    QVERIFY(openApp(QStringLiteral("app")));
+    ParentInspector *inspector = m_panel->inspectorWindow();
+    const auto debuggerConnected = [this, inspector] { return onMain([inspector] { return inspector->isDebuggerConnected(); }); };
+
+    runClient([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+
+        // STEP 1 version, STEP 2 list_tabs: answered by the server itself.
+        client.sendDevTools("{\"command\":\"version\"}");
+        const QJsonObject version = client.reply(QStringLiteral("version"), 3000);
+        QCOMPARE(version.value("result").toInt(-1), 0);
+        QCOMPARE(version.value("data"), QJsonValue("0.1"));
+        client.sendDevTools("{\"command\":\"list_tabs\"}");
+        const QJsonArray tabs = client.reply(QStringLiteral("list_tabs"), 3000).value("data").toArray();
+        QCOMPARE(tabs.size(), 1);
+        QCOMPARE(tabs.at(0).toArray().at(0), QJsonValue(1));
+        QVERIFY(tabs.at(0).toArray().at(1).toString().endsWith(QStringLiteral("config.xml")));
+
+        // STEP 3 attach: the panel enters remote mode only once it succeeded.
+        QVERIFY(!debuggerConnected());
+        attach(client);
+        QTRY_VERIFY(debuggerConnected());
+        QVERIFY(onMain([this] {
+            return m_panel->inspectorWindow()->isRemoteDebugging() && !m_panel->refreshButton->isEnabled()
+                && !m_panel->webInspectorButton->isEnabled();
+        }));
+
+        // STEP 4 the V8 version, which tells that the page runs.
+        const QJsonObject v8 = client.request("version");
+        QVERIFY(v8.value("success").toBool());
+        QVERIFY(v8.value("running").toBool());
+        QVERIFY(!v8.value("body").toObject().value("V8Version").toString().isEmpty());
+
+        // STEP 5 scripts: main.js with its source, and a context record for it.
+        const QJsonObject scripts = client.request("scripts", {{"types", 4}, {"includeSource", true}});
+        QVERIFY(scripts.value("success").toBool());
+        QJsonObject mainScript;
+        for (const QJsonValue &script : scripts.value("body").toArray()) {
+            if (script.toObject().value("name").toString().endsWith(QStringLiteral("/main.js")))
+                mainScript = script.toObject();
+            QVERIFY(!script.toObject().value("name").toString().isEmpty());
+        }
+        QVERIFY2(!mainScript.isEmpty(), QJsonDocument(scripts).toJson());
+        QVERIFY(mainScript.value("source").toString().startsWith(QStringLiteral("var counter = 0;\nfunction add")));
+        const int contextRef = mainScript.value("context").toObject().value("ref").toInt();
+        bool contextFound = false;
+        for (const QJsonValue &ref : scripts.value("refs").toArray())
+            contextFound |= ref.toObject().value("handle").toInt() == contextRef
+                && ref.toObject().value("type").toString() == QStringLiteral("context")
+                && !ref.toObject().value("data").isNull();
+        QVERIFY(contextFound);
+        const QString mainUrl = mainScript.value("name").toString();
+
+        // STEP 6 setbreakpoint by URL (sent with "\/"), STEP 7 by the bare name.
+        const QJsonObject byUrl = client.request("setbreakpoint", {{"type", "script"},
+                                                                   {"target", mainUrl},
+                                                                   {"line", DebugWebApp::TickCallLine},
+                                                                   {"enabled", true}});
+        QVERIFY2(byUrl.value("success").toBool(), QJsonDocument(byUrl).toJson());
+        const int tickBreakpoint = byUrl.value("body").toObject().value("breakpoint").toInt();
+        const QJsonObject byName = client.request("setbreakpoint", {{"line", DebugWebApp::AddFirstLine},
+                                                                    {"type", "script"},
+                                                                    {"enabled", true},
+                                                                    {"target", "main.js"}});
+        QVERIFY2(byName.value("success").toBool(), QJsonDocument(byName).toJson());
+        const int addBreakpoint = byName.value("body").toObject().value("breakpoint").toInt();
+        QVERIFY(tickBreakpoint > 0 && addBreakpoint > 0 && tickBreakpoint != addBreakpoint);
+        const QJsonObject unknown =
+            client.request("setbreakpoint", {{"type", "script"}, {"target", "nowhere.js"}, {"line", 1}});
+        QVERIFY(!unknown.value("success").toBool());
+        QVERIFY(!unknown.value("message").toString().isEmpty());
+
+        // STEP 8 the break event at the tick's breakpoint; the page stops.
+        QJsonObject breakBody = waitForBreak(client);
+        QCOMPARE(breakBody.value("sourceLine").toInt(), DebugWebApp::TickCallLine);
+        QCOMPARE(breakBody.value("breakpoints").toArray(), QJsonArray({tickBreakpoint}));
+        QCOMPARE(breakBody.value("script").toObject().value("name").toString(), mainUrl);
+        QVERIFY(isPaused());
+        const int ticksAtBreak = pageTicks();
+
+        // STEP 9 backtrace: frame 0 in tick() with its line, text and script.
+        const QJsonObject backtrace = client.request("backtrace", {{"inlineRefs", true}});
+        QVERIFY(backtrace.value("success").toBool());
+        QVERIFY(!backtrace.value("running").toBool());
+        const QJsonArray frames = backtrace.value("body").toObject().value("frames").toArray();
+        QVERIFY(frames.size() >= 1);
+        const QJsonObject frame = frames.at(0).toObject();
+        QCOMPARE(frame.value("index").toInt(-1), 0);
+        QCOMPARE(frame.value("func").toObject().value("name").toString(), QStringLiteral("tick"));
+        QCOMPARE(frame.value("line").toInt(), DebugWebApp::TickCallLine);
+        QCOMPARE(frame.value("sourceLineText").toString(), QStringLiteral("    counter = add(counter, 1);"));
+        const int scriptRef = frame.value("script").toObject().value("ref").toInt();
+        bool scriptFound = false;
+        for (const QJsonValue &ref : backtrace.value("refs").toArray())
+            scriptFound |= ref.toObject().value("handle").toInt() == scriptRef
+                && ref.toObject().value("name").toString() == mainUrl;
+        QVERIFY(scriptFound);
+        QCOMPARE(frame.value("scopes").toArray().at(0).toObject().value("type").toInt(), 1);
+
+        // STEP 10 step in: into add(). The engine stops at the function's
+        // entry on its opening line first; one step more reaches its body.
+        int seq = client.sendDebuggerCommand("continue", {{"stepaction", "in"}, {"stepcount", 1}});
+        QVERIFY(client.response(seq).value("running").toBool());
+        breakBody = waitForBreak(client);
+        QCOMPARE(topFrame(client).value("func").toObject().value("name").toString(), QStringLiteral("add"));
+        if (breakBody.value("sourceLine").toInt() == DebugWebApp::AddFirstLine - 1) {
+            seq = client.sendDebuggerCommand("continue", {{"stepaction", "next"}, {"stepcount", 1}});
+            QVERIFY(client.response(seq).value("success").toBool());
+            breakBody = waitForBreak(client);
+        }
+        QCOMPARE(breakBody.value("sourceLine").toInt(), DebugWebApp::AddFirstLine);
+
+        // STEP 11 scope 0 of frame 0: add's locals a, b and sum.
+        const QJsonObject scope = client.request("scope", {{"frameNumber", 0}, {"number", 0}});
+        QVERIFY2(scope.value("success").toBool(), QJsonDocument(scope).toJson());
+        QCOMPARE(scope.value("body").toObject().value("type").toInt(), 1);
+        QMap<QString, int> locals;
+        for (const QJsonValue &property :
+             scope.value("body").toObject().value("object").toObject().value("properties").toArray())
+            locals.insert(property.toObject().value("name").toString(), property.toObject().value("ref").toInt());
+        QVERIFY2(locals.contains("a") && locals.contains("b") && locals.contains("sum"),
+                 qPrintable(QStringList(locals.keys()).join(',')));
+        QJsonObject aValue;
+        for (const QJsonValue &ref : scope.value("refs").toArray()) {
+            if (ref.toObject().value("handle").toInt() == locals.value("a"))
+                aValue = ref.toObject();
+        }
+        QCOMPARE(aValue.value("type").toString(), QStringLiteral("number"));
+        QCOMPARE(aValue.value("value").toInt(-1), ticksAtBreak);
+
+        // STEP 12 lookup of b's handle.
+        const QJsonObject lookup = client.request("lookup", {{"handles", QJsonArray{locals.value("b")}}});
+        QVERIFY(lookup.value("success").toBool());
+        const QJsonObject bValue = lookup.value("body").toObject().value(QString::number(locals.value("b"))).toObject();
+        QCOMPARE(bValue.value("value").toInt(), 1);
+
+        // STEP 13 evaluate in the frame, STEP 14 globally; a throw fails.
+        const QJsonObject inFrame = client.request("evaluate", {{"expression", "a + b"}, {"frame", 0}});
+        QVERIFY2(inFrame.value("success").toBool(), QJsonDocument(inFrame).toJson());
+        QCOMPARE(inFrame.value("body").toObject().value("value").toInt(-1), ticksAtBreak + 1);
+        const QJsonObject global =
+            client.request("evaluate", {{"expression", "typeof add + '/' + counter"}, {"global", true}});
+        QCOMPARE(global.value("body").toObject().value("value").toString(),
+                 QStringLiteral("function/%1").arg(ticksAtBreak));
+        const QJsonObject thrown = client.request("evaluate", {{"expression", "noSuchName"}, {"frame", 0}});
+        QVERIFY(!thrown.value("success").toBool());
+        QVERIFY(thrown.value("message").toString().contains(QStringLiteral("noSuchName")));
+
+        // STEP 15 step over: to add's return line.
+        seq = client.sendDebuggerCommand("continue", {{"stepaction", "next"}, {"stepcount", 1}});
+        QVERIFY(client.response(seq).value("success").toBool());
+        QCOMPARE(waitForBreak(client).value("sourceLine").toInt(), DebugWebApp::AddReturnLine);
+
+        // STEP 16 step out: back in tick().
+        seq = client.sendDebuggerCommand("continue", {{"stepaction", "out"}, {"stepcount", 1}});
+        QVERIFY(client.response(seq).value("success").toBool());
+        waitForBreak(client);
+        QCOMPARE(topFrame(client).value("func").toObject().value("name").toString(), QStringLiteral("tick"));
+
+        // STEP 17 clearbreakpoint of both, STEP 18 continue: the page runs again.
+        for (int id : {tickBreakpoint, addBreakpoint}) {
+            const QJsonObject cleared = client.request("clearbreakpoint", {{"breakpoint", id}});
+            QVERIFY(cleared.value("success").toBool());
+            QCOMPARE(cleared.value("body").toObject().value("breakpoint").toInt(), id);
+        }
+        QVERIFY(!client.request("clearbreakpoint", {{"breakpoint", 999}}).value("success").toBool());
+        seq = client.sendDebuggerCommand("continue");
+        QVERIFY(client.response(seq).value("running").toBool());
+        QTRY_VERIFY(!isPaused());
+        QTRY_VERIFY(pageTicks() > ticksAtBreak + 2);
+
+        // STEP 19 suspend: the page stops at its next statement, then goes on.
+        seq = client.sendDebuggerCommand("suspend");
+        QVERIFY(client.response(seq).value("success").toBool());
+        waitForBreak(client);
+        QVERIFY(isPaused());
+        const int ticksAtSuspend = pageTicks();
+        seq = client.sendDebuggerCommand("continue");
+        QVERIFY(client.response(seq).value("success").toBool());
+        QTRY_VERIFY(pageTicks() > ticksAtSuspend);
+
+        // An unknown command is answered, not ignored.
+        QVERIFY(!client.request("nonsense").value("success").toBool());
+
+        // STEP 20 detach: answered, the panel leaves remote mode, the page runs on.
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach"), 3000), QJsonObject({{"command", "detach"}, {"result", 0}}));
+        QTRY_VERIFY(!debuggerConnected());
+        const int ticksAtDetach = pageTicks();
+        QTRY_VERIFY(pageTicks() > ticksAtDetach + 2);
+
+        // Every reply was framed as the clients read it, and nothing came that
+        // the session did not ask for.
+        QVERIFY2(client.error().isEmpty(), client.error());
+        for (const LegacyDebugClient::Message &message : client.aside()) {
+            const QString event = message.body.value("data").toObject().value("event").toString();
+            QVERIFY2(event == QStringLiteral("break") || event == QStringLiteral("console")
+                         || event == QStringLiteral("afterCompile")
+                         || message.body.value("command").toString() == QStringLiteral("evaluate_javascript"),
+                     QJsonDocument(message.body).toJson());
+            QCOMPARE(message.headers.value("Destination"), QByteArray("3"));
+        }
+    });
+    QTRY_VERIFY(!inspector->isRemoteDebugging());
+    QTRY_VERIFY(m_panel->refreshButton->isEnabled());
+    QVERIFY(!BrinWidgetManager::instance()->isDefaultPageOpened());
+}
+
+void tst_RemoteDebugSession::disconnectOfPausedClientResumesAndReleasesHeldReload()
+{
+    QVERIFY(openApp(QStringLiteral("paused")));
+    QWebPage *pausedPage = m_panel->phoneChrome()->currentPage();
+    QSignalSpy loads(pausedPage->mainFrame(), &QWebFrame::loadStarted);
+    runClient([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        client.request("scripts", {{"includeSource", false}});
+        QVERIFY(client.request("setbreakpoint", {{"type", "script"}, {"target", "main.js"}, {"line", DebugWebApp::TickTitleLine}})
+                    .value("success")
+                    .toBool());
+        waitForBreak(client);
+        QVERIFY(isPaused());
+
+        // A reload while the page stands at the break waits; the panel answers.
+        QVERIFY(onMain([this] {
+            m_panel->refreshClicked();
+            return m_panel->isEnabled();
+        }));
+        QCOMPARE(onMain([&loads] { return loads.size(); }), 0);
+        // The debugger goes without a detach.
+    });
+    // The page resumes, the held reload runs and the session is over.
+    QTRY_VERIFY(!m_panel->debugAgent()->isPaused());
+    QTRY_VERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
+    QTRY_VERIFY(loads.size() > 0 || m_panel->phoneChrome()->currentPage() != pausedPage);
+    QTRY_VERIFY(pageTicks() > 1);
+}
+
+void tst_RemoteDebugSession::commandsWithoutAttachAreAnswered()
+{
+    runClient([this](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        const int seq = client.sendDebuggerCommand("backtrace", {{"inlineRefs", true}});
+        const QJsonObject response = client.response(seq, 3000);
+        QCOMPARE(response.value("success"), QJsonValue(false));
+        QCOMPARE(response.value("command").toString(), QStringLiteral("backtrace"));
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+        QVERIFY2(client.error().isEmpty(), client.error());
+    });
+}
+
+QTEST_MAIN(tst_RemoteDebugSession)
+#include "tst_remotedebugsession.moc"
