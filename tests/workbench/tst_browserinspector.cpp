@@ -9,6 +9,7 @@
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
+#include "workbench/ParentInspector.h"
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -149,7 +151,7 @@ private:
     HttpFixture m_ticks;
     QProcess m_browser;
     QTemporaryDir m_browserProfile;
-    BrowserControl m_control;
+    std::unique_ptr<BrowserControl> m_control;
 };
 
 void tst_BrowserInspector::initTestCase()
@@ -185,6 +187,8 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
         return false;
     const QString inspector
         = QStringLiteral("http://127.0.0.1:%1/qrc/debug-agent/remote-inspector/inspector.html").arg(serverPort);
+    m_control.reset(new BrowserControl);
+    QFile::remove(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
     m_browser.setProgram(program);
     m_browser.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
                             QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
@@ -221,7 +225,7 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
             const QJsonObject page = target.toObject();
             if (page.value("type").toString() == QLatin1String("page")
                 && page.value("url").toString().startsWith(inspector))
-                return m_control.open(QUrl(page.value("webSocketDebuggerUrl").toString()));
+                return m_control->open(QUrl(page.value("webSocketDebuggerUrl").toString()));
         }
         QTest::qWait(100);
     }
@@ -264,27 +268,27 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
         QSKIP("No display-less browser could start (chromium --headless with --remote-debugging-port)");
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_control.evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
+        m_control->evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
             .toBool(),
         30000);
 
     // The Elements panel shows the app's document.
-    m_control.evaluate(onInterface(QStringLiteral("w.WebInspector.showElementsTab(); return true;")));
+    m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.showElementsTab(); return true;")));
     QTRY_VERIFY_WITH_TIMEOUT(m_control
-                                 .evaluate(onInterface(QStringLiteral(
+                                 ->evaluate(onInterface(QStringLiteral(
                                      "var tree = w.document.querySelector('.tree-outline.dom');"
                                      "return !!tree && tree.textContent.indexOf('clock-list') >= 0;")))
                                  .toBool(),
                              20000);
 
     // A console evaluation, typed into the prompt, answers with the app's value.
-    m_control.evaluate(onInterface(QStringLiteral("w.WebInspector.showConsoleTab();"
+    m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.showConsoleTab();"
                                                   "w.WebInspector.quickConsole.prompt.text = "
                                                   "'clockName + \":\" + typeof tick';"
                                                   "w.WebInspector.quickConsole.prompt.focus(); return true;")));
-    m_control.pressEnter();
+    m_control->pressEnter();
     QTRY_VERIFY_WITH_TIMEOUT(m_control
-                                 .evaluate(onInterface(QStringLiteral(
+                                 ->evaluate(onInterface(QStringLiteral(
                                      "var log = w.document.querySelector('.console-messages');"
                                      "return !!log && log.textContent.indexOf('tick-clock-42:function') >= 0;")))
                                  .toBool(),
@@ -306,7 +310,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     int ticksLater = -1;
     bool resumed = false;
     std::function<void()> waitForBreak = [&] {
-        m_control.evaluate(onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;")),
+        m_control->evaluate(onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;")),
                            [&](const QJsonValue &value) {
                                if (!value.toBool()) {
                                    QTimer::singleShot(50, this, waitForBreak);
@@ -317,14 +321,14 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                // A tick would come every 100 ms if the app ran.
                                QTimer::singleShot(1000, this, [&] {
                                    ticksLater = ticks();
-                                   m_control.evaluate(onInterface(QStringLiteral(
+                                   m_control->evaluate(onInterface(QStringLiteral(
                                                           "w.WebInspector.debuggerManager.breakpointsEnabled = false;"
                                                           "w.WebInspector.debuggerManager.resume(); return true;")),
                                                       [&](const QJsonValue &) { resumed = true; });
                                });
                            });
     };
-    m_control.evaluate(setBreakpoint, [&](const QJsonValue &) { waitForBreak(); });
+    m_control->evaluate(setBreakpoint, [&](const QJsonValue &) { waitForBreak(); });
     QTRY_VERIFY_WITH_TIMEOUT(resumed, 30000);
     QVERIFY(paused);
     QCOMPARE(ticksLater, ticksAtBreak);
@@ -342,7 +346,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     installed.write(QByteArray(kPage).replace("clock-list", "reloaded-list"));
     installed.close();
     panel.refreshClicked();
-    QTRY_VERIFY_WITH_TIMEOUT(m_control.evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
                              20000);
 
     // Closing the app detaches the interface, which says so and waits;
@@ -350,10 +354,23 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     QVERIFY(panel.closeCurrentWebApp());
     const QString status = QStringLiteral("document.getElementById('status').textContent");
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_control.evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
+        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
     QVERIFY(panel.openWebAppChecked(config.fileName()));
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_control.evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
+                             30000);
+
+    // The browser goes and the inspector window is opened and closed
+    // meanwhile; a browser that comes back inspects the app again.
+    cleanup();
+    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), 15000);
+    panel.webInspectorClicked();
+    QVERIFY(panel.inspectorWindow()->isVisible());
+    panel.webInspectorClicked();
+    QVERIFY(startBrowser(server->serverPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
                              30000);
 }
 
