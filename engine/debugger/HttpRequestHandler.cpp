@@ -314,6 +314,8 @@ void HttpRequestHandler::gotBrinSocketData()
     m_buffer += m_tcpConnection->readAll();
     qDebug() << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
     for (;;) {
+        if (!account(m_buffer.size()))
+            return;
         QByteArray payload;
         switch (MessageReader::takePacket(m_buffer, payload)) {
         case MessageReader::Result::Incomplete:

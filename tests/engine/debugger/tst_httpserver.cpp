@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -51,6 +52,7 @@ private slots:
     void resetsAfterRequests_data();
     void resetsAfterRequests();
     void malformedConnections();
+    void totalBufferLimit_data();
     void totalBufferLimit();
 
 private:
@@ -516,8 +518,16 @@ void tst_HttpServer::malformedConnections()
     QCOMPARE(m_agent->httpServer()->bufferBudget().used(), 0);
 }
 
+void tst_HttpServer::totalBufferLimit_data()
+{
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("request bodies") << false;
+    QTest::newRow("framed packets") << true;
+}
+
 void tst_HttpServer::totalBufferLimit()
 {
+    QFETCH(bool, framed);
     // Each body stays under the limit of one connection; together they
     // would pass what the server holds for all of them.
     const BufferBudget &budget = m_agent->httpServer()->bufferBudget();
@@ -528,7 +538,13 @@ void tst_HttpServer::totalBufferLimit()
         peers.emplace_back(new DebugPeer);
         DebugPeer &peer = *peers.back();
         QVERIFY(peer.connectTo(port()));
-        peer.send("POST /toHttpFrontend/ HTTP/1.0\r\nContent-Length: " + QByteArray::number(body) + "\r\n\r\n");
+        if (framed) {
+            QByteArray size(4, '\0');
+            qToBigEndian(quint32(body), reinterpret_cast<uchar *>(size.data()));
+            peer.send("CONNECT console HTTP/1.0\r\n\r\nQMSG" + size);
+        } else {
+            peer.send("POST /toHttpFrontend/ HTTP/1.0\r\nContent-Length: " + QByteArray::number(body) + "\r\n\r\n");
+        }
         peer.write(QByteArray(body - 1, 'x'));
         if (i < 2) {
             QTRY_VERIFY_WITH_TIMEOUT(budget.used() >= qint64(i + 1) * (body - 1), 20000);
