@@ -957,9 +957,14 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     // scripts it has parsed, so nothing is reopened.
     const QUrl url = manifestUrl();
     WriteLog(4, kTag, "Starting the debugger back end for %s\n", url.toString());
+    // A browser inspector keeps the back-end page loaded: it announced
+    // itself before this debugger came, so it is announced for it again.
+    const bool backendLoaded = m_inspector->isRemoteDebugging();
     m_inspector->setRemoteDebugging(true);
     m_debugAgent->debuggerStarted(kTabId, url.toString());
     updateWebInspector();
+    if (backendLoaded)
+        m_debugAgent->chromeBackendConnected();
 }
 
 QUrl TorvalineControlPanel::manifestUrl() const

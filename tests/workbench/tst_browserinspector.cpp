@@ -1,4 +1,5 @@
 #include "HttpFixture.h"
+#include "LegacyDebugClient.h"
 
 #include "core/Platform.h"
 #include "core/StartupParameters.h"
@@ -6,6 +7,7 @@
 #include "core/WebAppManager.h"
 #include "device/PhoneChrome.h"
 #include "device/PhoneUi.h"
+#include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
@@ -20,6 +22,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebFrame>
@@ -139,12 +144,19 @@ private slots:
     void initTestCase();
     void cleanup();
     void browserInspectsTheRunningApp();
+    void browserAndLegacyDebuggerTogether();
 
 private:
     // Starts the browser on the inspector page and connects to it; skips
     // the test when no display-less browser can start.
     bool startBrowser(quint16 serverPort);
     int ticks() const { return m_ticks.requests().size(); }
+    // Writes the app under inspection; returns its config.xml.
+    QString writeClockApp();
+    bool interfaceReady();
+    // Types the expression into the console prompt; true once the console
+    // shows the answer.
+    bool consoleAnswers(const QString &expression, const QString &answer);
 
     QTemporaryDir m_dir;
     QString m_programFolder;
@@ -232,6 +244,57 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
     return false;
 }
 
+QString tst_BrowserInspector::writeClockApp()
+{
+    const QString appFolder = m_dir.filePath(QStringLiteral("clock"));
+    QDir().mkpath(appFolder);
+    QFile config(appFolder + QStringLiteral("/config.xml"));
+    config.open(QIODevice::WriteOnly);
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"clock\" version=\"1.0\">\n"
+                 "  <name>Tick Clock</name>\n  <content src=\"index.html\"/>\n"
+                 "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
+    QFile page(appFolder + QStringLiteral("/index.html"));
+    page.open(QIODevice::WriteOnly);
+    page.write(kPage);
+    QFile script(appFolder + QStringLiteral("/main.js"));
+    script.open(QIODevice::WriteOnly);
+    script.write(QString::fromLatin1(kMainScript).arg(m_ticks.url(QString()).toString()).toUtf8());
+    return config.fileName();
+}
+
+bool tst_BrowserInspector::interfaceReady()
+{
+    return QTest::qWaitFor(
+        [this] {
+            return m_control
+                ->evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
+                .toBool();
+        },
+        30000);
+}
+
+bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QString &answer)
+{
+    m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.showConsoleTab();"
+                                                   "w.WebInspector.quickConsole.prompt.text = %1;"
+                                                   "w.WebInspector.quickConsole.prompt.focus(); return true;")
+                                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{expression}).toJson(
+                                                 QJsonDocument::Compact))
+                                                 .mid(1)
+                                                 .chopped(1))));
+    m_control->pressEnter();
+    return QTest::qWaitFor(
+        [&] {
+            return m_control
+                ->evaluate(onInterface(QStringLiteral("var log = w.document.querySelector('.console-messages');"
+                                                      "return log ? log.textContent : '';")))
+                .toString()
+                .contains(answer);
+        },
+        20000);
+}
+
 void tst_BrowserInspector::browserInspectsTheRunningApp()
 {
     ScriptedDialogs dialogs;
@@ -242,25 +305,8 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     QVERIFY(panel.isConstructed());
     HttpServer *server = panel.debugAgent()->httpServer();
 
-    const QString appFolder = m_dir.filePath(QStringLiteral("clock"));
-    QVERIFY(QDir().mkpath(appFolder));
-    QFile config(appFolder + QStringLiteral("/config.xml"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"clock\" version=\"1.0\">\n"
-                 "  <name>Tick Clock</name>\n  <content src=\"index.html\"/>\n"
-                 "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
-    config.close();
-    QFile page(appFolder + QStringLiteral("/index.html"));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write(kPage);
-    page.close();
-    QFile script(appFolder + QStringLiteral("/main.js"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QString::fromLatin1(kMainScript).arg(m_ticks.url(QString()).toString()).toUtf8());
-    script.close();
-
-    QVERIFY(panel.openWebAppChecked(config.fileName()));
+    const QString config = writeClockApp();
+    QVERIFY(panel.openWebAppChecked(config));
     QTRY_VERIFY_WITH_TIMEOUT(ticks() > 3, 15000);
     QTRY_VERIFY(panel.debugAgent()->openApp().isOpen());
 
@@ -282,17 +328,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                              20000);
 
     // A console evaluation, typed into the prompt, answers with the app's value.
-    m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.showConsoleTab();"
-                                                  "w.WebInspector.quickConsole.prompt.text = "
-                                                  "'clockName + \":\" + typeof tick';"
-                                                  "w.WebInspector.quickConsole.prompt.focus(); return true;")));
-    m_control->pressEnter();
-    QTRY_VERIFY_WITH_TIMEOUT(m_control
-                                 ->evaluate(onInterface(QStringLiteral(
-                                     "var log = w.document.querySelector('.console-messages');"
-                                     "return !!log && log.textContent.indexOf('tick-clock-42:function') >= 0;")))
-                                 .toBool(),
-                             20000);
+    QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
 
     // A breakpoint set in the browser stops the app: no tick reaches the
     // test's server while it stands. The app's own thread waits at the
@@ -355,7 +391,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString status = QStringLiteral("document.getElementById('status').textContent");
     QTRY_VERIFY_WITH_TIMEOUT(
         m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
-    QVERIFY(panel.openWebAppChecked(config.fileName()));
+    QVERIFY(panel.openWebAppChecked(config));
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
                              30000);
@@ -372,6 +408,65 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
                              30000);
+}
+
+void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
+{
+    ScriptedDialogs dialogs;
+    auto *record = new StartupParameters;
+    record->httpPort = 0;
+    record->chromePort = 0;
+    TorvalineControlPanel panel(record);
+    QVERIFY(panel.isConstructed());
+    QVERIFY(panel.openWebAppChecked(writeClockApp()));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > 3, 15000);
+    if (!startBrowser(panel.debugAgent()->httpServer()->serverPort()))
+        QSKIP("No display-less browser could start (chromium --headless with --remote-debugging-port)");
+    QVERIFY(interfaceReady());
+
+    // A legacy debugger attaches beside the browser; each gets its own
+    // answers, and its detach leaves the browser attached.
+    const quint16 chromePort = panel.debugAgent()->chromeServer()->serverPort();
+    QSemaphore legacyAttached;
+    QSemaphore browserChecked;
+    QString legacyValue;
+    int attachResult = -1;
+    int detachResult = -1;
+    std::unique_ptr<QThread> legacy(QThread::create([&] {
+        LegacyDebugClient client;
+        if (!client.connectTo(chromePort))
+            return;
+        client.sendV8("{\"command\":\"attach\"}");
+        attachResult = client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1);
+        legacyValue = client.request("evaluate", {{"expression", "clockName + '/' + typeof tick"}, {"global", true}})
+                          .value("body")
+                          .toObject()
+                          .value("value")
+                          .toString();
+        legacyAttached.release();
+        browserChecked.tryAcquire(1, 60000);
+        client.sendV8("{\"command\":\"detach\"}");
+        detachResult = client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1);
+    }));
+    legacy->start();
+    // The thread uses this function's locals: it ends before they do.
+    const auto joinLegacy = qScopeGuard([&] {
+        browserChecked.release();
+        legacy->wait(60000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, 30000);
+    QCOMPARE(attachResult, 0);
+    QCOMPARE(legacyValue, QStringLiteral("tick-clock-42/function"));
+    QVERIFY(panel.inspectorWindow()->isDebuggerConnected());
+    QVERIFY(consoleAnswers(QStringLiteral("'browser:' + clockName"), QStringLiteral("\"browser:tick-clock-42\"")));
+    browserChecked.release();
+    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), 30000);
+    QCOMPARE(detachResult, 0);
+
+    QTRY_VERIFY(!panel.inspectorWindow()->isDebuggerConnected());
+    QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
+    QVERIFY(panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
+    QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
 }
 
 QTEST_MAIN(tst_BrowserInspector)
