@@ -17,6 +17,9 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
+    // A response and the events behind it go out at once, not held back
+    // until the debugger acknowledges the one before.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &ChromeRequestHandler::gotChromeData);
     connect(socket, &QTcpSocket::disconnected, this, &ChromeRequestHandler::tcpConnectionDisconnected);
     connect(this, &ChromeRequestHandler::startDebuggerRequested, agent, &DebugAgent::startDebuggerRequested);
@@ -130,7 +133,7 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
         if (m_agent->chromeBackend())
             finishAttach(message);
         else
-            m_waiting.append(message);
+            m_waiting.append({body, message});
         return;
     case Session::Attached:
         finishAttach(message);
@@ -143,9 +146,13 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
         finishAttach(message);
         return;
     }
-    // Nothing would answer: a debugger command learns why at once.
-    const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, QStringLiteral("not attached"));
-    WriteLog(1, kTag, "Message while not attached: %s\n", body);
+    refuse(body, QStringLiteral("not attached"));
+}
+
+void ChromeRequestHandler::refuse(const QByteArray &body, const QString &reason)
+{
+    WriteLog(1, kTag, "Message not passed on (%s): %s\n", reason, body);
+    const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, reason);
     if (!failed.isEmpty())
         completeRequest(200, ChromeMessages::frame("V8Debugger", m_requestHeader.value("Destination"), failed));
 }
@@ -163,18 +170,19 @@ bool ChromeRequestHandler::attachFinished(int result)
     m_pendingAttach.clear();
     WriteLog(result == 0 ? 4 : 1, kTag, "Attach %s\n", result == 0 ? "succeeded" : "failed");
     sendResult("attach", result);
+    const auto waiting = m_waiting;
+    m_waiting.clear();
     if (result != 0) {
         m_session = Session::Detached;
-        m_waiting.clear();
+        for (const auto &message : waiting)
+            refuse(message.first, QStringLiteral("the attach failed"));
         m_agent->debuggerSessionEnded();
         return true;
     }
     m_session = Session::Attached;
     m_agent->debuggerSessionStarted();
-    const QList<QByteArray> waiting = m_waiting;
-    m_waiting.clear();
-    for (const QByteArray &message : waiting)
-        finishAttach(message);
+    for (const auto &message : waiting)
+        finishAttach(message.second);
     return true;
 }
 
@@ -293,10 +301,11 @@ void ChromeRequestHandler::tabLaunched(long tabid, const QString &url)
 {
     qDebug() << "ChromeRequestHandler::tabLaunched" << tabid << url << m_agent->isTabLaunchRequested()
              << m_agent->isNewTabConnected();
-    if (!m_agent->isTabLaunchRequested() || !m_agent->isNewTabConnected())
+    // The back end starts with the attach that follows, not with the tab: the
+    // launch is answered once the panel has opened it.
+    if (!m_agent->isTabLaunchRequested())
         return;
     m_agent->setTabLaunchRequested(false);
-    m_agent->setNewTabConnected(false);
     completeRequest(200, reply(ChromeMessages::launchTabReply(tabid, url)));
 }
 

@@ -68,6 +68,8 @@ private:
     void passThrough(const QByteArray &body, const QByteArray &message);
     void answerTimedOut();
     void sendResult(const QByteArray &command, int result);
+    // A debugger command that nothing will answer learns why.
+    void refuse(const QByteArray &body, const QString &reason);
     void finishAttach(const QByteArray &message);
     QByteArray reply(const QByteArray &body) const;
     void tcpConnectionDisconnected();
@@ -81,8 +83,8 @@ private:
     bool m_headerComplete = false;
     QByteArray m_data;
     QByteArray m_pendingAttach;
-    // Messages that came while the attach was under way.
-    QList<QByteArray> m_waiting;
+    // Messages that came while the attach was under way: body and framed.
+    QList<QPair<QByteArray, QByteArray>> m_waiting;
     Session m_session = Session::Detached;
     QByteArray m_destination;
     QTimer m_answerTimer;

@@ -36,10 +36,15 @@ public:
     // them apart (the tests wait there until the server has read the first).
     std::function<void()> betweenFragments;
     std::function<void()> beforeMessage;
+    // Off: each message goes out in one write with Nagle's algorithm off, so
+    // a benchmark times the program rather than the client's delayed writes.
+    bool fragmented = true;
 
     bool connectTo(quint16 port)
     {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!fragmented)
+            m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!m_socket.waitForConnected(1000))
             return false;
         send("ChromeDevToolsHandshake\r\n");
@@ -165,6 +170,10 @@ private:
 
     void sendMessage(const QByteArray &bytes)
     {
+        if (!fragmented) {
+            send(bytes);
+            return;
+        }
         const int firstName = bytes.indexOf(':');
         if (beforeMessage)
             beforeMessage();

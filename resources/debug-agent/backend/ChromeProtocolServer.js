@@ -333,6 +333,7 @@ function ChromeProtocolServer(connection)
     this.nextBreakpointId = 1;
     this.callFrames = [];
     this.selectedFrame = 0;
+    this.outstanding = [];    // debugger requests waiting for the engine
     this.pauseOnExceptions = "none";
     this.groupLevel = 0;
 }
@@ -397,8 +398,6 @@ ChromeProtocolServer.prototype = {
                 this.log(1, "could not find command: " + command);
         } catch (e) {
             this.log(1, "command " + command + " failed: " + e);
-            if (command === "debugger_command")
-                this.failed(message, String(e));
         }
     },
 
@@ -442,7 +441,10 @@ ChromeProtocolServer.prototype = {
                 return;
             }
             var self = this;
-            this.channel = InspectorChannel.connect(function (event) { self.engineEvent(event); });
+            this.channel = InspectorChannel.connect(function (event) { self.engineEvent(event); },
+                                                    function (error) {
+                                                        self.failOutstanding("translation failed: " + error);
+                                                    });
             this.channel.call("Runtime.enable");
             this.channel.call("Console.enable");
             this.channel.call("Debugger.enable", {}, function (error) {
@@ -476,6 +478,7 @@ ChromeProtocolServer.prototype = {
             this.breakpoints = {};
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
             channel.call("Debugger.resume", {}, function () {
+                self.failOutstanding("detached");
                 channel.close();
                 self.channel = null;
                 self.resumed();
@@ -499,6 +502,15 @@ ChromeProtocolServer.prototype = {
         }
     },
 
+    // The requests still waiting for the engine are answered as failed, so the
+    // debugger does not wait for ever: after an engine answer that broke the
+    // translation, and when the engine connection goes.
+    failOutstanding: function (text)
+    {
+        var self = this;
+        this.outstanding.splice(0).forEach(function (message) { self.failed(message, text); });
+    },
+
     debuggerCommand: function (message)
     {
         var request = message.request.data || {};
@@ -514,13 +526,22 @@ ChromeProtocolServer.prototype = {
             this.failed(message, "not attached");
             return;
         }
-        handler.call(this, request.arguments || {}, response, function (error) {
-            if (error) {
-                self.failed(message, error);
+        function answer(error) {
+            var index = self.outstanding.indexOf(message);
+            if (index < 0)
                 return;
-            }
-            self.reply(message, response);
-        }, request);
+            self.outstanding.splice(index, 1);
+            if (error)
+                self.failed(message, error);
+            else
+                self.reply(message, response);
+        }
+        this.outstanding.push(message);
+        try {
+            handler.call(this, request.arguments || {}, response, answer, request);
+        } catch (e) {
+            answer(String(e));
+        }
     },
 
     // ---- Building the debugger's records ----

@@ -1,7 +1,7 @@
 // The page's one connection to the web engine's inspector back end, shared by
 // every client in the page (the V8 translator, a browser front end, ...).
 //
-//   var client = InspectorChannel.connect(function (message) { ... });
+//   var client = InspectorChannel.connect(function (message) { ... }, function (error) { ... });
 //   client.send({ id: 7, method: "Runtime.evaluate", params: {...} }); // an object or its JSON text
 //   client.call("Debugger.pause", {}, function (error, result) { ... });
 //   client.close();
@@ -10,7 +10,8 @@
 // request gets an id no other request has, and the reply comes back with the
 // client's own id, to that client only. Events (messages without an id) go to
 // every client. call() numbers its own requests and hands the reply's error
-// (or null) and result to the callback. "<Domain>.disable" reaches the engine
+// (or null) and result to the callback; a callback that throws is reported
+// to the client's error function (optional). "<Domain>.disable" reaches the engine
 // only when no other client still has that domain enabled, so one client's
 // leaving does not switch the domain off under another; a client that enables
 // the debugger while another already has it gets the scripts parsed so far
@@ -47,9 +48,10 @@ var InspectorChannel = (function () {
         setTimeout(function () { client.take({ id: id, result: result }); }, 0);
     }
 
-    function Client(receiver)
+    function Client(receiver, onError)
     {
         this.receiver = receiver;
+        this.onError = onError;
         this.enabled = {};
         this.nextCallId = 1;
         this.callbacks = {};
@@ -118,6 +120,8 @@ var InspectorChannel = (function () {
                     callback(message.error || null, message.result || {});
                 } catch (e) {
                     InspectorChannel.onError("callback failed: " + e);
+                    if (this.onError)
+                        this.onError(String(e));
                 }
                 return;
             }
@@ -156,9 +160,9 @@ var InspectorChannel = (function () {
     };
 
     return {
-        connect: function (receiver)
+        connect: function (receiver, onError)
         {
-            var client = new Client(receiver || function () {});
+            var client = new Client(receiver || function () {}, onError);
             clients.push(client);
             return client;
         },

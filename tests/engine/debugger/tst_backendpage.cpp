@@ -34,8 +34,10 @@ private slots:
     void everyDebuggerCommandIsAnswered();
     void breakpointTargetsResolveToScriptUrls_data();
     void breakpointTargetsResolveToScriptUrls();
+    void changedBreakpointLeavesAndReturnsToTheEngine();
     void pauseReasonsBecomeBreakOrException_data();
     void pauseReasonsBecomeBreakOrException();
+    void engineAnswerThatBreaksTheTranslationFailsTheRequest();
     void nonAsciiIsEscapedSoTheLengthCountsBytes();
     void longPollsThroughTheHttpServer();
 
@@ -257,6 +259,33 @@ void tst_BackendPage::breakpointTargetsResolveToScriptUrls()
     QCOMPARE(run(QStringLiteral("server.scripts.resolveUrl('%1')").arg(target)).toString(), url);
 }
 
+void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///app/main.js' }"));
+    const auto command = [this](const QByteArray &name, const QByteArray &arguments) {
+        receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"" + name
+                    + "\",\"arguments\":" + arguments + "}}");
+    };
+    command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":4,\"condition\":\"x > 1\"}");
+    QCOMPARE(run(QStringLiteral("JSON.stringify(engine[0].params)")).toString(),
+             QStringLiteral("{\"url\":\"file:///app/main.js\",\"lineNumber\":4,\"columnNumber\":0,"
+                            "\"options\":{\"condition\":\"x > 1\"}}"));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b1', locations: [] }"));
+    QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoint").toInt(), 1);
+
+    command("changebreakpoint", "{\"breakpoint\":1,\"enabled\":false}");
+    QCOMPARE(run(QStringLiteral("JSON.stringify(engine)")).toString().contains(QStringLiteral("\"breakpointId\":\"b1\"")), true);
+    answerEngine(QStringLiteral("Debugger.removeBreakpoint"), QStringLiteral("{}"));
+    QVERIFY(engineMethods().isEmpty());
+    QVERIFY(sent().at(0).second.value("data").toObject().value("success").toBool());
+
+    command("changebreakpoint", "{\"breakpoint\":1,\"enabled\":true}");
+    QCOMPARE(engineMethods(), QStringList({"Debugger.setBreakpointByUrl"}));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b2', locations: [] }"));
+    QVERIFY(sent().at(0).second.value("data").toObject().value("success").toBool());
+}
+
 void tst_BackendPage::pauseReasonsBecomeBreakOrException_data()
 {
     QTest::addColumn<QString>("reason");
@@ -292,6 +321,26 @@ void tst_BackendPage::pauseReasonsBecomeBreakOrException()
     QCOMPARE(body.value("sourceLineText").toString(), QStringLiteral("  f();"));
     if (event == QLatin1String("exception"))
         QCOMPARE(body.value("exception").toObject().value("text").toString(), QStringLiteral("Error: boom"));
+}
+
+void tst_BackendPage::engineAnswerThatBreaksTheTranslationFailsTheRequest()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.paused"),
+                QStringLiteral("{ reason: 'other', callFrames: [{ callFrameId: 'f0', functionName: 'f',"
+                               " location: { scriptId: '9', lineNumber: 0 },"
+                               " scopeChain: [{ type: 'closure', object: { type: 'object', objectId: 'o1' } }] }] }"));
+    sent();
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":8,\"command\":\"scope\","
+                          "\"arguments\":{\"frameNumber\":0,\"number\":0}}}");
+    QVERIFY(sent().isEmpty());
+    answerEngine(QStringLiteral("Runtime.getProperties"), QStringLiteral("{ result: 7 }"));
+    const auto messages = sent();
+    QCOMPARE(messages.size(), 1);
+    const QJsonObject response = messages.at(0).second.value("data").toObject();
+    QCOMPARE(response.value("request_seq").toInt(), 8);
+    QVERIFY(!response.value("success").toBool());
+    QVERIFY(response.value("message").toString().startsWith(QStringLiteral("translation failed")));
 }
 
 void tst_BackendPage::nonAsciiIsEscapedSoTheLengthCountsBytes()

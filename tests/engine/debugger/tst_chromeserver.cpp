@@ -26,10 +26,12 @@ private slots:
     void loneLineFeedDoesNotEndTheHeaderBlock();
     void emptyBodyPassesThrough();
     void listTabs();
-    void launchTabIsAnsweredOnceWhenTheBackendRuns();
+    void launchTabIsAnsweredOnceWhenTheTabIsOpen();
     void launchTabWithoutUrlIsIgnored();
     void attachWaitsForTheBackendPage();
     void attachReachesAFramedBackend();
+    void attachUnansweredByTheBackendFailsInTime();
+    void disconnectDuringASessionDetachesTheBackend();
     void disconnectOfAnOlderConnectionLeavesTheNewer();
     void debuggerStoppedClosesTheConnection();
     void endlessHandshakeLineDropsTheConnection();
@@ -115,6 +117,13 @@ void tst_ChromeServer::emptyBodyPassesThrough()
     debugger.send(request("DevToolsService", ""));
     QVERIFY(toPage.wait());
     QCOMPARE(toPage.first().first().toString().toLatin1(), ChromeMessages::frame("DevToolsService", "7", ""));
+
+    // Text outside ASCII reaches the page as it was written.
+    const QByteArray evaluate = u8"{\"command\":\"evaluate_javascript\",\"data\":\"'caf\u00e9'\"}";
+    debugger.send(request("V8Debugger", evaluate));
+    QVERIFY(toPage.wait());
+    QCOMPARE(toPage.last().first().toString(), QString::fromUtf8(ChromeMessages::frame("V8Debugger", "7", evaluate)));
+    QVERIFY(toPage.last().first().toString().contains(QString::fromUtf8("caf\xc3\xa9")));
 }
 
 void tst_ChromeServer::listTabs()
@@ -134,7 +143,7 @@ void tst_ChromeServer::listTabs()
     QCOMPARE(debugger.readBytes(expected.size()), expected);
 }
 
-void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheBackendRuns()
+void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheTabIsOpen()
 {
     QSignalSpy launch(m_agent, &DebugAgent::launchTabRequested);
     DebugPeer debugger;
@@ -143,19 +152,17 @@ void tst_ChromeServer::launchTabIsAnsweredOnceWhenTheBackendRuns()
     QVERIFY(launch.wait());
     QCOMPARE(launch.first().first().toString(), QStringLiteral("http://app/"));
     QVERIFY(m_agent->isTabLaunchRequested());
-
-    // The panel reports the tab before the page's back end runs: no answer yet.
-    m_agent->tabLaunched(4, QStringLiteral("http://app/"));
-    QCOMPARE(m_agent->tabId(), 4L);
     QVERIFY(debugger.received().isEmpty());
 
-    m_agent->chromeServer()->backendConnected();
+    // The panel reports the tab: the back end starts only with an attach.
+    m_agent->tabLaunched(4, QStringLiteral("http://app/"));
+    QCOMPARE(m_agent->tabId(), 4L);
     const QByteArray launched = reply(ChromeMessages::launchTabReply(4, QStringLiteral("http://app/")));
     QCOMPARE(debugger.readBytes(launched.size()), launched);
     QVERIFY(!m_agent->isTabLaunchRequested());
-    QVERIFY(!m_agent->isNewTabConnected());
 
     m_agent->tabLaunched(4, QStringLiteral("http://app/"));
+    m_agent->chromeServer()->backendConnected();
     debugger.send(request("DevToolsService", "{\"command\":\"version\"}"));
     const QByteArray version = reply(ChromeMessages::versionReply());
     QCOMPARE(debugger.readBytes(version.size()), version);
@@ -239,6 +246,60 @@ void tst_ChromeServer::attachReachesAFramedBackend()
     // Its events come back to the debugger as they are.
     backend.send(MessageReader::packet("event"));
     QCOMPARE(debugger.readBytes(5), QByteArray("event"));
+}
+
+void tst_ChromeServer::attachUnansweredByTheBackendFailsInTime()
+{
+    QSignalSpy ended(m_agent, &DebugAgent::debuggerDetached);
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    QElapsedTimer clock;
+    clock.start();
+    debugger.send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    // A command that waits for the attach is answered when it fails.
+    const QByteArray version = "{\"command\":\"debugger_command\",\"data\":{\"seq\":4,\"command\":\"version\"}}";
+    debugger.send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:" + QByteArray::number(version.size()) + "\r\n\r\n"
+                  + version);
+    const QByteArray failed = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":1}");
+    QSignalSpy arrived(&debugger, &QTcpSocket::readyRead);
+    QVERIFY(arrived.wait(3000));
+    QCOMPARE(debugger.readBytes(failed.size()), failed);
+    QVERIFY(clock.elapsed() < 3000);
+    const QByteArray refused = ChromeMessages::frame(
+        "V8Debugger", "2", ChromeMessages::failedDebuggerResponse(version, QStringLiteral("the attach failed")));
+    QCOMPARE(debugger.readBytes(refused.size()), refused);
+    QVERIFY(refused.contains("\"request_seq\":4"));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_agent->isSessionActive());
+
+    // A back end that answers after all is sent away again.
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    m_agent->chromeServer()->backendAttached(0);
+    QVERIFY(toPage.wait());
+    QCOMPARE(toPage.first().first().toString().toLatin1(), ChromeMessages::detachMessage());
+}
+
+void tst_ChromeServer::disconnectDuringASessionDetachesTheBackend()
+{
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    QSignalSpy ended(m_agent, &DebugAgent::debuggerDetached);
+    auto *debugger = new DebugPeer;
+    attachDebugger(*debugger);
+    m_agent->chromeServer()->backendConnected();
+    debugger->send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    QVERIFY(toPage.wait());
+    m_agent->chromeServer()->backendAttached(0);
+    m_agent->chromeServer()->backendPaused(true);
+    QVERIFY(m_agent->isSessionActive() && m_agent->isPaused());
+
+    delete debugger;
+    QTRY_COMPARE(toPage.size(), 2);
+    QCOMPARE(toPage.last().first().toString().toLatin1(), ChromeMessages::detachMessage());
+    QCOMPARE(ended.size(), 0);
+    m_agent->chromeServer()->backendDetached();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_agent->isSessionActive());
+    QVERIFY(!m_agent->isPaused());
 }
 
 void tst_ChromeServer::disconnectOfAnOlderConnectionLeavesTheNewer()
