@@ -52,6 +52,8 @@ const char kPage[] = "<!DOCTYPE html>\n<html><head><title>Tick Clock</title><scr
                      "<body><h1 id=\"clock-title\">Tick Clock</h1><ul id=\"clock-list\"><li>first</li></ul></body>"
                      "</html>\n";
 
+const char kNoBrowser[] = "No display-less browser could start (chromium --headless with --remote-debugging-port)";
+
 // An expression on the interface, which runs in a frame of the inspector
 // page: `w` is that frame's window.
 QString onInterface(const QString &body)
@@ -142,21 +144,30 @@ class tst_BrowserInspector : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void browserInspectsTheRunningApp();
     void browserAndLegacyDebuggerTogether();
+    void browserThatGoesAtABreakLetsTheAppRun();
 
 private:
     // Starts the browser on the inspector page and connects to it; skips
     // the test when no display-less browser can start.
     bool startBrowser(quint16 serverPort);
+    void stopBrowser();
     int ticks() const { return m_ticks.requests().size(); }
+    // The program's objects with the app under inspection running.
+    std::unique_ptr<TorvalineControlPanel> panelWithClock();
     // Writes the app under inspection; returns its config.xml.
     QString writeClockApp();
     bool interfaceReady();
     // Types the expression into the console prompt; true once the console
     // shows the answer.
     bool consoleAnswers(const QString &expression, const QString &answer);
+    // Sets a breakpoint on the tick line from the interface and calls
+    // atBreak once the app stands there. The app's own thread then waits in
+    // the engine, so atBreak and what follows it run from events.
+    void breakInTick(TorvalineControlPanel &panel, const std::function<void()> &atBreak);
 
     QTemporaryDir m_dir;
     QString m_programFolder;
@@ -164,6 +175,9 @@ private:
     QProcess m_browser;
     QTemporaryDir m_browserProfile;
     std::unique_ptr<BrowserControl> m_control;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TorvalineControlPanel> m_panel;
+    std::function<void()> m_waitForBreak;
 };
 
 void tst_BrowserInspector::initTestCase()
@@ -179,7 +193,22 @@ void tst_BrowserInspector::initTestCase()
     QVERIFY(m_ticks.listen());
 }
 
+void tst_BrowserInspector::init()
+{
+    m_ticks.clearRequests();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_panel = panelWithClock();
+    QVERIFY(m_panel);
+}
+
 void tst_BrowserInspector::cleanup()
+{
+    stopBrowser();
+    m_panel.reset();
+    m_dialogs.reset();
+}
+
+void tst_BrowserInspector::stopBrowser()
 {
     if (m_browser.state() != QProcess::NotRunning) {
         m_browser.kill();
@@ -244,6 +273,18 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
     return false;
 }
 
+std::unique_ptr<TorvalineControlPanel> tst_BrowserInspector::panelWithClock()
+{
+    auto *record = new StartupParameters;
+    record->httpPort = 0;
+    record->chromePort = 0;
+    auto panel = std::make_unique<TorvalineControlPanel>(record);
+    if (!panel->isConstructed() || !panel->openWebAppChecked(writeClockApp())
+        || !QTest::qWaitFor([this] { return ticks() > 3; }, 15000))
+        return nullptr;
+    return panel;
+}
+
 QString tst_BrowserInspector::writeClockApp()
 {
     const QString appFolder = m_dir.filePath(QStringLiteral("clock"));
@@ -295,28 +336,38 @@ bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QStri
         20000);
 }
 
+void tst_BrowserInspector::breakInTick(TorvalineControlPanel &panel, const std::function<void()> &atBreak)
+{
+    const QString scriptUrl
+        = panel.phoneChrome()->currentPage()->mainFrame()->url().resolved(QUrl("main.js")).toString();
+    const QString setBreakpoint = onInterface(
+        QStringLiteral("w.WebInspector.showDebuggerTab();"
+                       "w.WebInspector.debuggerManager.addBreakpoint(new w.WebInspector.Breakpoint("
+                       "{url: '%1', lineNumber: %2})); return true;")
+            .arg(scriptUrl)
+            .arg(kTickLine));
+    m_waitForBreak = [this, atBreak] {
+        m_control->evaluate(onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;")),
+                            [this, atBreak](const QJsonValue &paused) {
+                                if (paused.toBool())
+                                    atBreak();
+                                else
+                                    QTimer::singleShot(50, this, m_waitForBreak);
+                            });
+    };
+    m_control->evaluate(setBreakpoint, [this](const QJsonValue &) { m_waitForBreak(); });
+}
+
 void tst_BrowserInspector::browserInspectsTheRunningApp()
 {
-    ScriptedDialogs dialogs;
-    auto *record = new StartupParameters;
-    record->httpPort = 0;
-    record->chromePort = 0;
-    TorvalineControlPanel panel(record);
-    QVERIFY(panel.isConstructed());
+    TorvalineControlPanel &panel = *m_panel;
     HttpServer *server = panel.debugAgent()->httpServer();
-
-    const QString config = writeClockApp();
-    QVERIFY(panel.openWebAppChecked(config));
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > 3, 15000);
-    QTRY_VERIFY(panel.debugAgent()->openApp().isOpen());
+    QVERIFY(panel.debugAgent()->openApp().isOpen());
 
     if (!startBrowser(server->serverPort()))
-        QSKIP("No display-less browser could start (chromium --headless with --remote-debugging-port)");
+        QSKIP(kNoBrowser);
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_control->evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
-            .toBool(),
-        30000);
+    QVERIFY(interfaceReady());
 
     // The Elements panel shows the app's document.
     m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.showElementsTab(); return true;")));
@@ -331,40 +382,22 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
 
     // A breakpoint set in the browser stops the app: no tick reaches the
-    // test's server while it stands. The app's own thread waits at the
-    // break, so what happens meanwhile runs from events.
-    const QString scriptUrl
-        = panel.phoneChrome()->currentPage()->mainFrame()->url().resolved(QUrl("main.js")).toString();
-    const QString setBreakpoint = onInterface(
-        QStringLiteral("w.WebInspector.showDebuggerTab();"
-                       "w.WebInspector.debuggerManager.addBreakpoint(new w.WebInspector.Breakpoint("
-                       "{url: '%1', lineNumber: %2})); return true;")
-            .arg(scriptUrl)
-            .arg(kTickLine));
+    // test's server while it stands.
     bool paused = false;
     int ticksAtBreak = -1;
     int ticksLater = -1;
     bool resumed = false;
-    std::function<void()> waitForBreak = [&] {
-        m_control->evaluate(onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;")),
-                           [&](const QJsonValue &value) {
-                               if (!value.toBool()) {
-                                   QTimer::singleShot(50, this, waitForBreak);
-                                   return;
-                               }
-                               paused = true;
-                               ticksAtBreak = ticks();
-                               // A tick would come every 100 ms if the app ran.
-                               QTimer::singleShot(1000, this, [&] {
-                                   ticksLater = ticks();
-                                   m_control->evaluate(onInterface(QStringLiteral(
-                                                          "w.WebInspector.debuggerManager.breakpointsEnabled = false;"
-                                                          "w.WebInspector.debuggerManager.resume(); return true;")),
-                                                      [&](const QJsonValue &) { resumed = true; });
-                               });
-                           });
-    };
-    m_control->evaluate(setBreakpoint, [&](const QJsonValue &) { waitForBreak(); });
+    breakInTick(panel, [&] {
+        paused = true;
+        ticksAtBreak = ticks();
+        // A tick would come every 100 ms if the app ran.
+        QTimer::singleShot(1000, this, [&] {
+            ticksLater = ticks();
+            m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.breakpointsEnabled = false;"
+                                                           "w.WebInspector.debuggerManager.resume(); return true;")),
+                                [&](const QJsonValue &) { resumed = true; });
+        });
+    });
     QTRY_VERIFY_WITH_TIMEOUT(resumed, 30000);
     QVERIFY(paused);
     QCOMPARE(ticksLater, ticksAtBreak);
@@ -391,14 +424,14 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString status = QStringLiteral("document.getElementById('status').textContent");
     QTRY_VERIFY_WITH_TIMEOUT(
         m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
-    QVERIFY(panel.openWebAppChecked(config));
+    QVERIFY(panel.openWebAppChecked(writeClockApp()));
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
                              30000);
 
     // The browser goes and the inspector window is opened and closed
     // meanwhile; a browser that comes back inspects the app again.
-    cleanup();
+    stopBrowser();
     QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), 15000);
     panel.webInspectorClicked();
@@ -412,16 +445,9 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
 
 void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
 {
-    ScriptedDialogs dialogs;
-    auto *record = new StartupParameters;
-    record->httpPort = 0;
-    record->chromePort = 0;
-    TorvalineControlPanel panel(record);
-    QVERIFY(panel.isConstructed());
-    QVERIFY(panel.openWebAppChecked(writeClockApp()));
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > 3, 15000);
+    TorvalineControlPanel &panel = *m_panel;
     if (!startBrowser(panel.debugAgent()->httpServer()->serverPort()))
-        QSKIP("No display-less browser could start (chromium --headless with --remote-debugging-port)");
+        QSKIP(kNoBrowser);
     QVERIFY(interfaceReady());
 
     // A legacy debugger attaches beside the browser; each gets its own
@@ -467,6 +493,26 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
     QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
     QVERIFY(panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
     QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
+}
+
+void tst_BrowserInspector::browserThatGoesAtABreakLetsTheAppRun()
+{
+    TorvalineControlPanel &panel = *m_panel;
+    if (!startBrowser(panel.debugAgent()->httpServer()->serverPort()))
+        QSKIP(kNoBrowser);
+    QVERIFY(interfaceReady());
+
+    // The browser ends while the app stands at its breakpoint: what it had
+    // switched on goes with it, and the app runs on.
+    bool browserGone = false;
+    breakInTick(panel, [&] {
+        m_browser.kill();
+        browserGone = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(browserGone, 30000);
+    const int before = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+    QTRY_VERIFY(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
 }
 
 QTEST_MAIN(tst_BrowserInspector)
