@@ -25,6 +25,7 @@ private slots:
     void messagesWaitForTheEngineConnection();
     void pageReplacedOrAppClosed_data();
     void pageReplacedOrAppClosed();
+    void oversizedMessageEndsTheConnection();
 
 private:
     // A browser's socket to the inspector endpoint; null when the upgrade
@@ -174,6 +175,20 @@ void tst_InspectorSocket::pageReplacedOrAppClosed()
     QCOMPARE(int(browser->closeCode()), code);
     QCOMPARE(told.size(), 1);
     QVERIFY(told.at(0).at(0).toString().startsWith(QStringLiteral("{\"method\":\"Inspector.detached\"")));
+    QTRY_VERIFY(!server->inspectorSocket()->isAttached());
+}
+
+void tst_InspectorSocket::oversizedMessageEndsTheConnection()
+{
+    HttpServer *server = m_agent->httpServer();
+    server->backendConnected();
+    const auto browser = attach();
+    QVERIFY(browser);
+    QSignalSpy toEngine(server, &HttpServer::backendRequestReceived);
+    QSignalSpy closed(browser.get(), &QWebSocket::disconnected);
+    browser->sendTextMessage(QString(InspectorSocket::MaxMessageBytes + 1, QLatin1Char('x')));
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
+    QVERIFY(toEngine.isEmpty());
     QTRY_VERIFY(!server->inspectorSocket()->isAttached());
 }
 
