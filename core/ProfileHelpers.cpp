@@ -127,6 +127,23 @@ QString phoneModeFont(PhoneMode mode)
     return QLatin1String(phoneModeSpec(mode).font);
 }
 
+QStringList resolutionsForDeviceType(const QStringList &resolutions, const QString &deviceType)
+{
+    const auto is = [&deviceType](const char *name) {
+        return deviceType.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    const int n = resolutions.size();
+    QStringList chosen;
+    if (is("Full Touch"))
+        chosen = resolutions.mid(qMax(0, n - 1));
+    else if (is("Touch and Type") || is("Touch"))
+        chosen = n >= 2 ? resolutions.mid(n - 2, 1) : QStringList();
+    else if (is("Non touch"))
+        chosen = resolutions.mid(0, qMax(0, n - 2));
+    chosen.removeDuplicates();
+    return chosen;
+}
+
 QWidget *loadDeviceForm(const QString &formFile, QWidget *parent)
 {
     if (!parent)

@@ -2,6 +2,7 @@
 #define KORDANE_CORE_PROFILEHELPERS_H
 
 #include <QString>
+#include <QStringList>
 
 class QWebView;
 class QWidget;
@@ -36,6 +37,12 @@ QString phoneModeText(PhoneMode mode);
 // The folder of the per-device forms: "TT", "NT" or "FT".
 QString phoneModeFolder(PhoneMode mode);
 QString phoneModeFont(PhoneMode mode);
+
+// The resolutions a device type can have among a platform version's
+// resolution options, which run from the non-touch phones to the
+// touch-and-type phone and the full-touch one, last. "Touch" is a
+// touch-and-type phone. Each resolution is named once.
+QStringList resolutionsForDeviceType(const QStringList &resolutions, const QString &deviceType);
 
 // Builds the form ":/forms/<resolution>/<TT|NT|FT>/<formFile>" of the current
 // device as a child of `parent`. None without a parent; none, after a warning

@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/DialogService.h"
+#include "core/Log.h"
 #include "core/Platform.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,9 @@ bool StorageManager::set(const QVariant &TableName, const QVariant &Key, const Q
     select.prepare(QStringLiteral("SELECT value FROM ") + table + QStringLiteral(" WHERE key = :key"));
     select.bindValue(QStringLiteral(":key"), key);
     if (select.exec() && select.next()) {
+        // Rewriting the same value would only cost a synced write.
+        if (!value.isEmpty() && select.value(0).toString() == value)
+            return true;
         QSqlQuery change(db);
         if (!value.isEmpty()) {
             change.prepare(QStringLiteral("update ") + table + QStringLiteral(" set value = :Val where key = :Key"));
@@ -173,6 +177,21 @@ QVariantMap StorageManager::getAll(const QVariant &TableName)
     while (query.next())
         values.insert(query.value(0).toString(), query.value(1).toString());
     return values;
+}
+
+StorageBatch::StorageBatch(StorageManager *storage)
+{
+    QSqlDatabase db = connection();
+    m_open = storage && db.isOpen() && db.transaction();
+}
+
+StorageBatch::~StorageBatch()
+{
+    if (!m_open)
+        return;
+    QSqlDatabase db = connection();
+    if (!db.commit())
+        WriteLog(1, "StorageManager", "cannot write the batched changes: %s\n", db.lastError().text());
 }
 
 QString StorageManager::dbFilePath()

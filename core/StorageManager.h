@@ -39,4 +39,19 @@ private:
     StorageManager() = default;
 };
 
+// Gathers the store's writes made during its lifetime into one transaction,
+// so that the file is synced once at its end rather than after every write
+// (the first start writes every default). Without a store it does nothing.
+class StorageBatch
+{
+public:
+    explicit StorageBatch(StorageManager *storage);
+    ~StorageBatch();
+    StorageBatch(const StorageBatch &) = delete;
+    StorageBatch &operator=(const StorageBatch &) = delete;
+
+private:
+    bool m_open = false;
+};
+
 #endif

@@ -291,6 +291,28 @@ QString TorvalineConfiguration::skinFile(const QString &type, const QString &pla
     return QString();
 }
 
+QString TorvalineConfiguration::deviceSkinFile(const QString &type, const QString &platform, const QString &version,
+                                               const QString &resolution, bool touchDevice) const
+{
+    const RuntimeVersionConfig *found = findVersion(type, platform, version);
+    if (!found) {
+        const PlatformConfig *entry = findPlatform(type, platform);
+        if (!entry || entry->versions.isEmpty())
+            return QString();
+        found = &entry->versions.first();
+    }
+    QString skin;
+    for (const ResolutionOption &option : found->resolutions) {
+        if (option.resolution != resolution)
+            continue;
+        if (option.isTouchDevice == touchDevice)
+            return option.skin;
+        if (skin.isEmpty())
+            skin = option.skin;
+    }
+    return skin;
+}
+
 bool TorvalineConfiguration::isControlTabDisabled(const QString &type, const QString &platform,
                                                   const QString &version, const QString &tabName) const
 {

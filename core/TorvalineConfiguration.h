@@ -39,6 +39,11 @@ public:
     QStringList resolutions(const QString &type, const QString &platform, const QString &version) const;
     QString skinFile(const QString &type, const QString &platform, const QString &version,
                      const QString &resolution) const;
+    // The skin of a phone of that kind: a version may offer one resolution
+    // for a touch and a non-touch phone; the option whose touch flag fits
+    // wins. A version the platform does not list answers for its first one.
+    QString deviceSkinFile(const QString &type, const QString &platform, const QString &version,
+                           const QString &resolution, bool touchDevice) const;
     bool isControlTabDisabled(const QString &type, const QString &platform, const QString &version,
                               const QString &tabName) const;
     QString userAgent(const QString &type, const QString &platform) const;

@@ -5,6 +5,7 @@
 #include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/Platform.h"
+#include "core/ProfileHelpers.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineConfiguration.h"
 #include "core/WebAppManager.h"
@@ -163,16 +164,23 @@ void TorvalineDeviceEngine::prepareInitialSettings()
         store(gPlatformKey, platform);
     }
     if (!version.isValid()) {
-        version = firstVersion;
+        // The version the app declares, when its phone offers it: the device
+        // form shows the app's version.
+        const QString declared = manager ? manager->runtimeVersion() : QString();
+        const bool offered = !declared.isEmpty()
+            && m_configuration->versions(widgetType, platform.toString()).contains(declared);
+        version = offered ? declared : firstVersion;
         store(gBrinVersionKey, version);
     }
     m_selected.deviceType = touch.toString();
     if (manager)
         manager->setTouchType(m_selected.deviceType);
     if (!resolution.isValid()) {
+        // The first resolution the device form offers for the device type, so
+        // the first phone has a skin and forms of its kind; a list too short
+        // for the rule gives its first entry.
         const QStringList resolutions = m_configuration->resolutions(widgetType, firstPlatform, firstVersion);
-        const bool touchDevice = platformApp && manager->isTouchType();
-        resolution = touchDevice ? resolutions.value(2, resolutions.value(0)) : resolutions.value(0);
+        resolution = resolutionsForDeviceType(resolutions, touch.toString()).value(0, resolutions.value(0));
         store(gResolutionKey, resolution);
     }
     if (!language.isValid()) {

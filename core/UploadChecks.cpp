@@ -1,8 +1,8 @@
 #include "core/UploadChecks.h"
 
-#include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
+#include "core/PhonePrompt.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,8 +42,8 @@ bool optimizeImageForUpload(const QString &path)
     if (!imageSuffixes.contains(suffix))
         return false;
 
-    const QMessageBox::StandardButton answer = DialogService::message(
-        QMessageBox::NoIcon, nullptr, tr("resizing"), tr("Optimizing %1 for faster upload").arg(info.fileName()),
+    const QMessageBox::StandardButton answer = PhonePrompt::ask(
+        tr("resizing"), tr("Optimizing %1 for faster upload").arg(info.fileName()),
         QMessageBox::Ok);
     if (answer == QMessageBox::NoButton)
         return true;
@@ -74,16 +74,15 @@ bool checkUploadFile(const QString &path)
 {
     const qint64 size = QFileInfo(path).size();
     if (size > gMaximumUploadSize) {
-        DialogService::message(QMessageBox::NoIcon, nullptr, tr("error"),
-                               tr("This file is too large to be uploaded. Chosse a file smaller than 5.0 MB."),
-                               QMessageBox::Ok);
+        PhonePrompt::ask(tr("error"), tr("This file is too large to be uploaded. Chosse a file smaller than 5.0 MB."),
+                         QMessageBox::Ok);
         return false;
     }
     if (optimizeImageForUpload(path))
         return true;
     if (size > gLargeUploadSize) {
-        const QMessageBox::StandardButton answer = DialogService::message(
-            QMessageBox::NoIcon, nullptr, tr("size"),
+        const QMessageBox::StandardButton answer = PhonePrompt::ask(
+            tr("size"),
             tr("This is a large file(%1) and will take a while to upload. Would you like to continue?")
                 .arg(fileSizeText(size)),
             QMessageBox::Yes | QMessageBox::No);

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QStyleFactory>
 #include <QSysInfo>
 #include <QTranslator>
@@ -26,6 +27,9 @@ const int kFailureExitCode = 1;
 
 int main(int argc, char *argv[])
 {
+    // The program's diagnostics go to the debug output, which stays quiet
+    // unless asked for: QT_LOGGING_RULES="default.debug=true" overrides this.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     initLog();
     WriteLog(4, kTag, "Starting Simulator...\n");
     // There is no Windows version to report on this system.

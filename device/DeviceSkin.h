@@ -38,6 +38,9 @@ public:
     QWidget *view() const { return m_view; }
     bool isPhoneOpen() const { return m_isOpen; }
     bool supportsPortrait() const;
+    // The skin's key areas and where each lies on the shown picture.
+    const QVector<SkinKeyArea> &keyAreas() const { return m_skin.areas; }
+    QRegion keyRegion(int index) const { return m_keyRegions.value(index); }
 
     void applyTransform(const QTransform &m);
     void applyPortraitLayout();

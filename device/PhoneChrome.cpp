@@ -117,7 +117,9 @@ void PhoneChrome::open(const QString &path, const QString &)
     updateDeviceProfile();
     m_url = path;
     m_nonLocal = 1;
-    if (m_widgetManager->isLocalWebApp()) {
+    // Every installed app, platform app or not, is loaded from its install folder.
+    const bool installed = !path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+    if (m_widgetManager->isLocalWebApp() || installed) {
         m_nonLocal = 0;
         m_url = QUrl::fromLocalFile(m_url).toString();
     } else {
@@ -133,11 +135,14 @@ void PhoneChrome::updateDeviceProfile()
 {
     WriteLog(4, LogTag, "updateDeviceProfile");
     const QString resolution = m_widgetManager->resolution();
-    QString skinFile = TorvalineConfiguration::instance()->skinFile(
-        m_widgetManager->widgetType(), m_widgetManager->platform(), m_widgetManager->brinVersion(), resolution);
+    m_mode = phoneModeFromString(m_widgetManager->touchType());
+    // The skin shows the phone of the mode the views take: a resolution may
+    // have a keypad phone and a touch phone.
+    QString skinFile = TorvalineConfiguration::instance()->deviceSkinFile(
+        m_widgetManager->widgetType(), m_widgetManager->platform(), m_widgetManager->brinVersion(), resolution,
+        m_mode != NonTouch);
     skinFile.replace(QLatin1String(ProgramFolderToken), Platform::programFolder(), Qt::CaseSensitive);
     m_skinFile = skinFile;
-    m_mode = phoneModeFromString(m_widgetManager->touchType());
     m_resolution = resolutionFromString(resolution);
     m_language = m_widgetManager->currentLanguage();
     WriteLog(4, LogTag, "updateDeviceProfile SkinFile=%s , \n", m_skinFile);

@@ -171,6 +171,11 @@ QWebElement QtScroller::pressedBlockElement() const
     return d->pressedBlockElement;
 }
 
+QPointF QtScroller::fingerDownPosition() const
+{
+    return d->fingerDownPosition;
+}
+
 void QtScroller::setScrollerProperties(const QtScrollerProperties &prop)
 {
     if (d->motion.properties() == prop)

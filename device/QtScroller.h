@@ -66,6 +66,8 @@ public:
     // A released flick scrolls the page, never a page element.
     bool overflowScrollAllowed() const;
     QWebElement pressedBlockElement() const;
+    // Where the finger last went down, in the target's coordinates.
+    QPointF fingerDownPosition() const;
 
 public slots:
     void setScrollerProperties(const QtScrollerProperties &prop);

@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>
-#include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
@@ -52,6 +51,7 @@ void QtScrollerFilter::forgetTarget(QObject *target)
 {
     m_frames.remove(target);
     m_overshoots.remove(target);
+    m_elementDrags.remove(target);
 }
 
 void QtScrollerFilter::remove(QObject *target)
@@ -109,15 +109,25 @@ bool QtScrollerFilter::handleWebView(QWebView *view, QEvent *event)
     if (!frame)
         return false;
     auto *scroll = static_cast<QtScrollEvent *>(event);
-    const QPoint cursor = view->mapFromGlobal(QCursor::pos());
-    const QWebHitTestResult hit = frame->hitTestContent(cursor);
     QtScroller *scroller = QtScroller::scroller(view);
+    if (scroll->phase() == QtScrollEvent::ScrollBegins)
+        m_elementDrags.remove(view);
+    // Boxes are probed where the finger went down: a box does not move while
+    // it scrolls, but its content lags the finger and would slide another
+    // block under it. Once the page itself moved, the point shows another
+    // block, and a box slid under the finger stays still.
+    const QPoint point = scroller->fingerDownPosition().toPoint();
+    const QWebHitTestResult hit = frame->hitTestContent(point);
     const bool sameElement = !hit.isNull() && hit.enclosingBlockElement() == scroller->pressedBlockElement();
-    if (sameElement && scroller->overflowScrollAllowed()) {
+    if ((sameElement || m_elementDrags.contains(view)) && scroller->overflowScrollAllowed()) {
         const QPoint step(int(scroll->step().x()), int(scroll->step().y()));
-        // The element took the movement; the page stays where it is.
-        if (WebOverflowScroll::scroll(frame, step, cursor))
+        // The element took the movement; the page stays where it is, and
+        // the ignored event tells the scroller so.
+        if (WebOverflowScroll::scroll(frame, step, point)) {
+            m_elementDrags.insert(view);
+            scroll->ignore();
             return false;
+        }
     }
     frame->setScrollPosition(scroll->contentPosition().toPoint());
     return true;

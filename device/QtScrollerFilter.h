@@ -5,6 +5,7 @@
 
 #include <QItemSelection>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -47,6 +48,8 @@ private:
     // Keyed by the watched target: the web view or the area's viewport.
     QMap<QObject *, QPointer<QWebFrame>> m_frames;
     QMap<QObject *, QPoint> m_overshoots;
+    // The web views whose current drag a page element follows.
+    QSet<QObject *> m_elementDrags;
     bool m_ignoreMove = false;
     QItemSelection m_savedSelection;
     QPersistentModelIndex m_savedCurrent;

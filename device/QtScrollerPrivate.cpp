@@ -8,7 +8,6 @@
 #include "WebOverflowScroll.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QGestureRecognizer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -186,6 +185,10 @@ QPointF QtScrollerPrivate::currentVelocity() const
 
 bool QtScrollerPrivate::feedInput(QtScroller::ScrollInput input, const QPointF &inputPosition, qint64 timestamp)
 {
+    if (input == QtScroller::PressInput) {
+        fingerDownPosition = inputPosition;
+        elementTookDrag = false;
+    }
     const QPointF position = inputPosition - motion.overshootPosition();
     switch (state) {
     case QtScroller::Inactive:
@@ -226,7 +229,7 @@ bool QtScrollerPrivate::overflowWouldScroll(const QPointF &remaining) const
     QWebFrame *frame = mainFrameOf(view);
     if (!frame)
         return false;
-    const QPoint point = view->mapFromGlobal(QCursor::pos());
+    const QPoint point = fingerDownPosition.toPoint();
     const QPoint alongX(int(-remaining.x()), 0);
     const QPoint alongY(0, int(-remaining.y()));
     for (const QPoint &probe : {alongX, alongY}) {
@@ -283,6 +286,14 @@ bool QtScrollerPrivate::releaseWhilePressed()
 bool QtScrollerPrivate::releaseWhileDragging(const QPointF &position, qint64 timestamp)
 {
     motion.collectDrag(position, timestamp);
+    if (elementTookDrag) {
+        dragFrame();
+        // The page stayed put while a box in it scrolled under the finger;
+        // it takes up its real position again and does not fly off.
+        sendPrepare(motion.pressPosition());
+        changeState(QtScroller::Inactive);
+        return true;
+    }
     motion.release(position, timestamp);
     if (!motion.hasSegments()) {
         changeState(QtScroller::Inactive);
@@ -318,6 +329,8 @@ void QtScrollerPrivate::sendScroll(const QPointF &step)
         if (QWebFrame *frame = mainFrameOf(webView()))
             motion.setContentPosition(frame->scrollPosition());
     }
+    if (!event.isAccepted() && state == QtScroller::Dragging)
+        elementTookDrag = true;
     firstScroll = false;
     if (overlay)
         overlay->setViewportPosition(clamped);

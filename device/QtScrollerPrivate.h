@@ -49,6 +49,10 @@ public:
     bool firstScroll = true;
     bool overflowScrollAllowed = true;
     QWebElement pressedBlockElement;
+    // Where the last press was fed, in the target's coordinates.
+    QPointF fingerDownPosition;
+    // A page element, not the page, followed this drag.
+    bool elementTookDrag = false;
     QElapsedTimer clock;
     ScrollMotion motion;
     QScrollTimer *frameTimer;

@@ -29,19 +29,34 @@ QString computedStyle(const QWebElement &element, const char *property)
     return element.styleProperty(QLatin1String(property), QWebElement::ComputedStyle);
 }
 
-// The nearest DIV around the block hit at point that declares an overflow
-// for the step's axis; null when there is none.
+// Whether the element's computed overflow lets its content scroll along the
+// step's axis: "auto" or "scroll", or "hidden" over content larger than the
+// box. The engine reports "visible" for every plain block.
+bool scrollsAlong(const QWebElement &element, const QPoint &direction)
+{
+    const bool horizontal = direction.x() != 0;
+    QString overflow = computedStyle(element, horizontal ? "overflow-x" : "overflow-y");
+    if (overflow.isEmpty())
+        overflow = computedStyle(element, "overflow");
+    if (overflow == QLatin1String("auto") || overflow == QLatin1String("scroll")
+        || overflow == QLatin1String("overlay"))
+        return true;
+    if (overflow != QLatin1String("hidden"))
+        return false;
+    QWebElement box = element;
+    const char *larger = horizontal ? "this.scrollWidth > this.clientWidth" : "this.scrollHeight > this.clientHeight";
+    return box.evaluateJavaScript(QLatin1String(larger)).toBool();
+}
+
+// The nearest DIV around the block hit at point whose content can scroll
+// along the step's axis; null when there is none.
 QWebElement scrollContainerAt(QWebFrame *frame, const QPoint &point, const QPoint &direction)
 {
     const QWebHitTestResult hit = frame->hitTestContent(point);
     if (hit.isNull())
         return QWebElement();
     for (QWebElement element = hit.enclosingBlockElement(); !element.isNull(); element = element.parent()) {
-        if (!hasTag(element, "DIV"))
-            continue;
-        if (!computedStyle(element, "overflow").isEmpty()
-            || (direction.x() != 0 && !computedStyle(element, "overflow-x").isEmpty())
-            || (direction.y() != 0 && !computedStyle(element, "overflow-y").isEmpty()))
+        if (hasTag(element, "DIV") && scrollsAlong(element, direction))
             return element;
     }
     return QWebElement();

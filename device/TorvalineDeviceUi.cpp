@@ -1,5 +1,6 @@
 #include "device/TorvalineDeviceUi.h"
 
+#include "core/ProfileHelpers.h"
 #include "core/TextEscape.h"
 #include "core/TorvalineDeviceEngine.h"
 #include "core/WebAppManager.h"
@@ -36,14 +37,19 @@ int firstIndexOf(const QStringList &list, const QString &text)
     return -1;
 }
 
-// The index of the last item equal to `text`; 0 when none is.
-int lastIndexOr0(const QStringList &list, const QString &text)
+int lastIndexOf(const QStringList &list, const QString &text)
 {
     for (int i = list.size() - 1; i >= 0; --i) {
         if (sameText(list.at(i), text))
             return i;
     }
-    return 0;
+    return -1;
+}
+
+// The index of the last item equal to `text`; 0 when none is.
+int lastIndexOr0(const QStringList &list, const QString &text)
+{
+    return qMax(0, lastIndexOf(list, text));
 }
 
 QString allDevicesLink(const QString &url)
@@ -125,7 +131,10 @@ void TorvalineDeviceUi::setDeviceProfiles(const QList<DeviceProfile> &profiles)
     const DeviceProfile &selected = m_profiles.at(selectedIndex);
     const WebAppManager *manager = WebAppManager::current();
 
-    settings_brinversion_combox->addItem(manager ? manager->runtimeVersion() : QString());
+    // The version the phone runs on: a plain app declares none.
+    const QString version = selected.current.brinVersion;
+    settings_brinversion_combox->addItem(!version.isEmpty() ? version
+                                                            : manager ? manager->runtimeVersion() : QString());
 
     m_deviceCombo->addItems(selected.deviceTypes);
     const int deviceTypeIndex = qMax(0, firstIndexOf(selected.deviceTypes, selected.current.deviceType));
@@ -148,11 +157,10 @@ void TorvalineDeviceUi::setDeviceProfiles(const QList<DeviceProfile> &profiles)
     settings_platform_combo->setEnabled(!m_profiles.first().veskApp);
     settings_language_combo->setCurrentIndex(languageIndex);
 
-    if (selected.veskApp) {
-        loadSupportedVeskResolutions(QString());
-        connect(m_deviceCombo, &QComboBox::currentTextChanged, this,
-                &TorvalineDeviceUi::loadSupportedVeskResolutions);
-    }
+    // Every app's resolutions follow its device type, so no choice names a
+    // phone without a skin and forms of its kind.
+    loadSupportedVeskResolutions(QString());
+    connect(m_deviceCombo, &QComboBox::currentTextChanged, this, &TorvalineDeviceUi::loadSupportedVeskResolutions);
 }
 
 void TorvalineDeviceUi::loadSupportedApiVersions(const QString &platform)
@@ -194,20 +202,8 @@ void TorvalineDeviceUi::loadSupportedVeskResolutions(const QString &)
     if (!entry)
         return;
 
-    // The platform's resolutions run from the non-touch ones to the one of
-    // the touch-and-type phone and the full-touch one, last.
-    const QStringList resolutions = entry->versions.first().resolutions;
-    const int n = resolutions.size();
-    const QString deviceType = m_deviceCombo->currentText();
-    if (sameText(deviceType, gFullTouch)) {
-        if (n >= 1)
-            settings_resolution_combo->addItem(resolutions.at(n - 1));
-    } else if (sameText(deviceType, gTouchAndType)) {
-        if (n >= 2)
-            settings_resolution_combo->addItem(resolutions.at(n - 2));
-    } else if (sameText(deviceType, gNonTouch)) {
-        settings_resolution_combo->addItems(resolutions.mid(0, qMax(0, n - 2)));
-    }
+    settings_resolution_combo->addItems(
+        resolutionsForDeviceType(entry->versions.first().resolutions, m_deviceCombo->currentText()));
 
     for (int i = 0; i < settings_resolution_combo->count(); ++i) {
         if (sameText(settings_resolution_combo->itemText(i), remembered))
@@ -220,13 +216,17 @@ void TorvalineDeviceUi::updateDeviceListAndUrl()
     const WebAppManager *manager = WebAppManager::current();
     const bool touchApp = manager && manager->isVeskApp() && manager->isTouchType();
     const QString resolution = settings_resolution_combo->currentText();
+    // A resolution that a keypad and a touch phone share names the keypad
+    // phone first: a touch device type takes the later option.
+    const bool touchType = !sameText(m_deviceCombo->currentText(), gNonTouch);
 
     // A resolution no API entry offers shows no devices rather than those
     // of the resolution chosen before.
     QString text;
     if (const DeviceProfile *entry = profile(settings_platform_combo->currentText())) {
         for (const DeviceProfileVersion &version : entry->versions) {
-            const int i = firstIndexOf(version.resolutions, resolution);
+            const int i = touchType ? lastIndexOf(version.resolutions, resolution)
+                                    : firstIndexOf(version.resolutions, resolution);
             if (i < 0)
                 continue;
             const QString example = version.devices.value(i);

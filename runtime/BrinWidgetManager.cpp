@@ -1,9 +1,8 @@
 #include "runtime/BrinWidgetManager.h"
 
+#include "runtime/WebAppConfigReader.h"
 #include "runtime/BundleUnzip.h"
 #include "runtime/FolderTree.h"
-#include "runtime/WebAppConfigReader.h"
-#include "runtime/WebAppPacker.h"
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
@@ -24,6 +23,25 @@
 namespace {
 
 const char kTag[] = "BrinWidgetManager";
+
+// Unpacks a bundle into the emptied folder "tempunzip" of the temporary
+// folder, from a copy beside it; returns the "config.xml" it should hold, or
+// an empty text on failure.
+QString unpackToScratch(const QString &bundlePath)
+{
+    const QDir temp(Platform::tempFolder());
+    const QString copy = temp.filePath(QStringLiteral("tempunzip.zip"));
+    const QString scratch = temp.filePath(QStringLiteral("tempunzip"));
+    QDir().mkpath(temp.path());
+    QFile::remove(copy);
+    QFile::copy(bundlePath, copy);
+    // A scratch folder that cannot be emptied would mix the previous app into this one.
+    if (!removeFolderRecursively(scratch) || !QDir().mkpath(scratch))
+        return QString();
+    if (unzipBundle(copy, scratch) != 0)
+        return QString();
+    return scratch + QStringLiteral("/config.xml");
+}
 
 } // namespace
 
@@ -56,8 +74,8 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
         WriteLog(1, kTag, "open: not a web app: %s\n", path);
         return false;
     }
-    // Unpacking lets pending events run, and one of them may ask for another
-    // app: that request waits until this one is done.
+    // A slot that this open's signals reach may ask for another app: that
+    // request waits until this one is done.
     if (m_opening) {
         WriteLog(4, kTag, "open: queued until the current open ends: %s\n", path);
         m_pendingOpens.append({path, keepLanguage});
@@ -65,6 +83,7 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
     }
 
     m_opening = true;
+    m_tooManyEntries = false;
     const bool opened = openNow(path, keepLanguage);
     m_opening = false;
     WriteLog(opened ? 4 : 1, kTag, "open %s: %s\n", opened ? "succeeded" : "failed", path);
@@ -74,14 +93,31 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
         // Its caller was told the request was taken, so a failure is shown
         // here, as the caller would have shown it.
         if (!open(request.path, request.keepLanguage))
-            DialogService::warning(nullptr, tr("Error"), invalidWebAppText());
+            DialogService::warning(nullptr, tr("Error"), openFailureText());
     }
     return opened;
+}
+
+bool BrinWidgetManager::isInstallCurrent()
+{
+    if (isDefaultPageOpened() || webAppPathKind(manifestPath()) != WebAppPathKind::Folder)
+        return true;
+    return installer().isUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage());
+}
+
+QString BrinWidgetManager::openFailureText() const
+{
+    if (m_tooManyEntries)
+        return tr("The web app holds more than %1 files, more than the simulator can install.")
+            .arg(WebAppInstaller::MaxEntries);
+    return invalidWebAppText();
 }
 
 bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
 {
     WriteLog(4, kTag, "open: %s\n", path);
+    // The watch belongs to the app that is replaced.
+    unwatchAll();
     if (!isDefaultPageOpened()) {
         emit currentWebAppClosing();
         closeCurrentWidget();
@@ -90,28 +126,39 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
     }
 
     setManifestPath(path);
-    const bool web = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
-    if (!web && !checkPlatformFeature(manifestPath()))
+    const WebAppPathKind kind = webAppPathKind(path);
+    // A bundle is unpacked once, straight into the stage, and checked there.
+    WebAppInstaller::Result staged = WebAppInstaller::Result::Failed;
+    if (kind == WebAppPathKind::Bundle) {
+        staged = installer().stageBundle(path, Platform::tempFolder());
+        m_tooManyEntries = staged == WebAppInstaller::Result::TooManyEntries;
+        if (staged != WebAppInstaller::Result::Staged
+            || !checkPlatformFeature(installer().stagingFolder() + QStringLiteral("/config.xml"))) {
+            installer().discard();
+            return false;
+        }
+    } else if (kind != WebAppPathKind::Url && !checkPlatformFeature(manifestPath())) {
         return false;
+    }
     if (!prepareTempUploadDir())
         WriteLog(1, kTag, "cannot prepare the upload folder %s\n", tempUploadFolder());
 
-    switch (webAppPathKind(path)) {
+    switch (kind) {
     case WebAppPathKind::Folder:
         setLocalWebApp(isVeskApp());
         setCurrentWidgetType();
         if (!keepLanguage)
             resetLanguage();
-        if (!packAndInstall())
+        staged = installer().stageFolder(QFileInfo(manifestPath()).absolutePath(), installLanguage());
+        if (installStaged(staged) != 2)
             return false;
-        // A folder app without the platform feature is installed but not shown.
-        if (isLocalWebApp())
-            emit openWidget(startFilePath(), QString());
+        emit openWidget(startFilePath(), QString());
+        watchWidgetFolder();
         return true;
     case WebAppPathKind::Bundle:
         if (!keepLanguage)
             resetLanguage();
-        if (!packAndInstall())
+        if (!installer().localizeStage(installLanguage()) || installStaged(staged) != 2)
             return false;
         emit openWidget(startFilePath(), QString());
         return true;
@@ -129,15 +176,19 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
     return false;
 }
 
-bool BrinWidgetManager::packAndInstall()
+WebAppInstaller &BrinWidgetManager::installer()
 {
-    // A failed packing leaves the installed app as it was.
-    const QString bundle = scanWebAppFolder(manifestPath());
-    if (bundle.isEmpty()) {
-        WriteLog(1, kTag, "cannot pack %s\n", manifestPath());
-        return false;
-    }
-    return installBundle(QFileInfo(bundle).absoluteFilePath()) == 2;
+    const QString folder = QDir::cleanPath(installPath());
+    if (!m_installer || m_installer->installFolder() != folder)
+        m_installer = std::make_unique<WebAppInstaller>(folder);
+    return *m_installer;
+}
+
+QString BrinWidgetManager::installLanguage()
+{
+    if (currentLanguage().isEmpty())
+        setCurrentLanguageType(QStringLiteral("en-US"));
+    return currentLanguage();
 }
 
 bool BrinWidgetManager::openDefaultPage()
@@ -149,19 +200,27 @@ bool BrinWidgetManager::openDefaultPage()
 
 int BrinWidgetManager::installBundle(const QString &bundlePath)
 {
-    const QString folder = installPath();
-    // Whatever stays behind would be mixed into the new app.
-    if (!removeFolderRecursively(folder) || !QDir().mkpath(folder)) {
-        WriteLog(1, kTag, "cannot empty the install folder %s\n", folder);
+    m_tooManyEntries = false;
+    const WebAppInstaller::Result staged = installer().stageBundle(bundlePath, Platform::tempFolder());
+    m_tooManyEntries = staged == WebAppInstaller::Result::TooManyEntries;
+    if (staged == WebAppInstaller::Result::Staged && !installer().localizeStage(installLanguage())) {
+        installer().discard();
         return 0;
     }
-    if (unzipBundle(bundlePath, folder) != 0) {
-        WriteLog(1, kTag, "cannot unpack %s\n", bundlePath);
+    return installStaged(staged);
+}
+
+int BrinWidgetManager::installStaged(WebAppInstaller::Result staged)
+{
+    const QString folder = installPath();
+    if (staged != WebAppInstaller::Result::Staged || !installer().commit()) {
+        WriteLog(1, kTag, "cannot install into %s\n", folder);
+        installer().discard();
         return 0;
     }
     setInstallFolder(folder);
     const QString config = folder + QDir::separator() + QStringLiteral("config.xml");
-    if (!readContentSource(config)) {
+    if (!chooseStartFile(folder)) {
         WriteLog(1, kTag, "no start file in %s\n", config);
         return 1;
     }
@@ -170,11 +229,35 @@ int BrinWidgetManager::installBundle(const QString &bundlePath)
     return 2;
 }
 
-QString BrinWidgetManager::scanWebAppFolder(const QString &path)
+const QStringList &BrinWidgetManager::defaultStartFiles()
 {
-    if (currentLanguage().isEmpty())
-        setCurrentLanguageType(QStringLiteral("en-US"));
-    return WebAppPacker(Platform::tempFolder()).scanWebAppFolder(path, currentLanguage());
+    static const QStringList files{QStringLiteral("index.htm"), QStringLiteral("index.html"),
+                                   QStringLiteral("index.svg"), QStringLiteral("index.xhtml"),
+                                   QStringLiteral("index.xht")};
+    return files;
+}
+
+bool BrinWidgetManager::chooseStartFile(const QString &folder)
+{
+    const QDir installed(folder);
+    if (!readContentSource(installed.filePath(QStringLiteral("config.xml")))) {
+        for (const QString &file : defaultStartFiles()) {
+            if (QFileInfo(installed.filePath(file)).isFile()) {
+                setStartFile(file);
+                break;
+            }
+        }
+    }
+    if (startFile().isEmpty())
+        return false;
+    // The page is loaded from the install folder and from nowhere else.
+    const QString root = QDir::cleanPath(installed.absolutePath()) + QLatin1Char('/');
+    if (!QDir::cleanPath(root + startFile()).startsWith(root)) {
+        WriteLog(1, kTag, "start file outside the app refused: %s\n", startFile());
+        setStartFile(QString());
+        return false;
+    }
+    return true;
 }
 
 bool BrinWidgetManager::checkPlatformFeature(const QString &path)
@@ -199,8 +282,7 @@ bool BrinWidgetManager::checkPlatformFeature(const QString &path)
         return false;
     }
     if (file.endsWith(QLatin1String(".wgt"), Qt::CaseInsensitive)) {
-        const WebAppPacker packer(Platform::tempFolder());
-        const QString config = packer.unpackToScratch(file);
+        const QString config = unpackToScratch(file);
         QFile::remove(QDir(Platform::tempFolder()).filePath(QStringLiteral("tempunzip.zip")));
         return !config.isEmpty() && checkPlatformFeature(config);
     }
@@ -251,7 +333,8 @@ void BrinWidgetManager::setCurrentWidgetType()
 
 void BrinWidgetManager::watchWidgetFolder()
 {
-    if (isDefaultPageOpened() || !isLocalWebApp())
+    // Every folder app is shown from a copy, so edits are only seen through the watch.
+    if (isDefaultPageOpened() || webAppPathKind(manifestPath()) != WebAppPathKind::Folder)
         return;
     if (!m_fileWatcher)
         createFileWatcher();
@@ -269,17 +352,32 @@ void BrinWidgetManager::watchWidgetFolder()
 void BrinWidgetManager::createFileWatcher()
 {
     m_fileWatcher = new QFileSystemWatcher(this);
-    connect(m_fileWatcher, &QFileSystemWatcher::fileChanged, this, &WebAppManager::manifestModified);
+    connect(m_fileWatcher, &QFileSystemWatcher::fileChanged, this, &BrinWidgetManager::watchedFileChanged);
     connect(m_fileWatcher, &QFileSystemWatcher::directoryChanged, this, &WebAppManager::manifestModified);
 }
 
-void BrinWidgetManager::dropFileWatcher()
+void BrinWidgetManager::watchedFileChanged(const QString &path)
+{
+    // An editor that saves by replacing the file ends the watch of its old one.
+    if (m_fileWatcher && !m_fileWatcher->files().contains(path) && QFileInfo::exists(path))
+        m_fileWatcher->addPath(path);
+    emit manifestModified(path);
+}
+
+void BrinWidgetManager::unwatchAll()
 {
     if (!m_fileWatcher)
         return;
     const QStringList watched = m_fileWatcher->files() + m_fileWatcher->directories();
     if (!watched.isEmpty())
         m_fileWatcher->removePaths(watched);
+}
+
+void BrinWidgetManager::dropFileWatcher()
+{
+    if (!m_fileWatcher)
+        return;
+    unwatchAll();
     disconnect(m_fileWatcher, nullptr, this, nullptr);
     m_fileWatcher->deleteLater();
     m_fileWatcher = nullptr;

@@ -2,17 +2,21 @@
 #define BRINWIDGETMANAGER_H
 
 #include "core/WebAppManager.h"
+#include "runtime/WebAppInstaller.h"
 
 #include <QPointer>
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class QFileSystemWatcher;
 
 // The one owner of the current web app: decides whether a path names a web
 // app, closes the app that is shown, installs a local app into the data
-// folder's "webAppUnZipPath" and tells the phone frame which start URL to
-// load (openWidget). GUI thread only.
+// folder's "webAppUnZipPath", tells the phone frame which start URL to load
+// (openWidget) and watches the source of an open folder app. GUI thread only;
+// an open runs no event loop.
 class BrinWidgetManager : public WebAppManager
 {
     Q_OBJECT
@@ -26,21 +30,22 @@ public:
     ~BrinWidgetManager() override;
 
     // Opens a folder's "config.xml", a ".wgt" bundle or an "http://" URL.
-    // A request that arrives while an open is unpacking is taken (true) and
-    // run right after it; when it then fails, the "Invalid Web App" error is
-    // shown.
+    // A request made by a slot that this open's signals reach is taken
+    // (true) and run right after it; when it then fails, its error is shown.
     bool open(const QString &path, bool keepLanguage);
     bool openDefaultPage();
+    // False when the shown app is a folder app whose files changed since it
+    // was installed.
+    bool isInstallCurrent();
+    // Why the last open failed, as the error box tells the user.
+    QString openFailureText() const;
 
     // Installs a bundle into installPath(): 0 when it cannot be unpacked there,
-    // 1 when the installed "config.xml" names no start file, 2 when installed.
+    // 1 when the installed "config.xml" yields no start file inside the
+    // install folder, 2 when installed.
     int installBundle(const QString &bundlePath);
     // The data folder's "webAppUnZipPath", where every local app is installed.
     static QString installPath();
-
-    // Packs a "config.xml" folder or a ".wgt", with the files of the current
-    // language, into a bundle of the temporary folder; empty on failure.
-    QString scanWebAppFolder(const QString &path);
 
     // Clears the platform-app flags, then sets them (and the runtime version)
     // when the app at path (empty: manifestPath) declares the platform
@@ -48,6 +53,9 @@ public:
     bool checkPlatformFeature(const QString &path);
     // Sets startFile from the "config.xml" at path; true when there is one.
     bool readContentSource(const QString &path);
+    // The start files an app without a "content" element may have, in the
+    // order they are looked for at its root.
+    static const QStringList &defaultStartFiles();
 
     void resetLanguage();
 
@@ -64,13 +72,26 @@ private:
     };
 
     bool openNow(const QString &path, bool keepLanguage);
-    bool packAndInstall();
+    // Puts the staged app in place and reads its start file: the results of installBundle.
+    int installStaged(WebAppInstaller::Result staged);
+    // Sets startFile for the app installed at folder; false when it has none
+    // or it would lie outside the folder.
+    bool chooseStartFile(const QString &folder);
+    QString installLanguage();
     void createFileWatcher();
     void dropFileWatcher();
+    void unwatchAll();
+    // Watches a path again after an editor replaced the file, then reports it.
+    void watchedFileChanged(const QString &path);
 
     QPointer<QFileSystemWatcher> m_fileWatcher;
     bool m_opening = false;
     QVector<OpenRequest> m_pendingOpens;
+    // The installer of installPath(), made again when that path changes.
+    WebAppInstaller &installer();
+
+    std::unique_ptr<WebAppInstaller> m_installer;
+    bool m_tooManyEntries = false;
 };
 
 #endif // BRINWIDGETMANAGER_H

@@ -2,7 +2,6 @@
 
 #include "runtime/BundleEntryName.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -20,7 +19,7 @@ namespace {
 
 constexpr int kReadBlockSize = 256 * 1024;
 // Stored entries are written on the thread pool in batches of at most this
-// many files or bytes; pending events are processed between batches.
+// many files or bytes.
 constexpr int kBatchFiles = 64;
 constexpr quint64 kBatchBytes = 8 * 1024 * 1024;
 
@@ -155,12 +154,6 @@ bool extractCompressedEntry(unzFile archive, const EntryPlan &entry)
     return ok && checked && written == entry.declaredSize && out.error() == QFileDevice::NoError;
 }
 
-void processPendingEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
 
 int unzipBundle(const QString &archivePath, const QString &destinationFolder, qint64 maxUnpackedBytes)
@@ -227,7 +220,6 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     }
 
     for (int first = 0; first < files.size();) {
-        processPendingEvents();
         if (!files.at(first).stored) {
             if (!extractCompressedEntry(archive.get(), files.at(first)))
                 return refuse("cannot extract", files.at(first).target);

@@ -13,9 +13,8 @@ constexpr qint64 gMaxUnpackedBundleBytes = Q_INT64_C(1) << 30;
 // corrupt entry, an entry that cannot be written, or more than maxUnpackedBytes
 // in all. Names, sizes and the check values of stored entries are checked
 // before anything is written; an entry named twice is written once, with the
-// last content. Pending events other than user input are processed between
-// batches of extracted files. The archive is mapped while it is unpacked: it
-// must be a private copy that nothing else changes meanwhile.
+// last content. No event loop runs meanwhile. The archive is mapped while it
+// is unpacked: it must be a private copy that nothing else changes meanwhile.
 int unzipBundle(const QString &archivePath, const QString &destinationFolder,
                 qint64 maxUnpackedBytes = gMaxUnpackedBundleBytes);
 

@@ -171,6 +171,7 @@ bool CookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const
     }
 
     const bool stored = QNetworkCookieJar::setCookiesFromUrl(accepted, url);
+    m_dirty |= stored;
     capCookiesOfHost(url.host());
     return stored;
 }
@@ -191,8 +192,10 @@ void CookieJar::capCookiesOfHost(const QString &host)
         }
         kept.append(cookie);
     }
-    if (removed)
+    if (removed) {
         setAllCookies(kept);
+        m_dirty = true;
+    }
 }
 
 void CookieJar::purgeOldCookies()
@@ -203,8 +206,10 @@ void CookieJar::purgeOldCookies()
     cookies.erase(std::remove_if(cookies.begin(), cookies.end(),
                                  [&now](const QNetworkCookie &cookie) { return isExpired(cookie, now); }),
                   cookies.end());
-    if (cookies.size() != before)
+    if (cookies.size() != before) {
         setAllCookies(cookies);
+        m_dirty = true;
+    }
 }
 
 void CookieJar::save()
@@ -212,6 +217,9 @@ void CookieJar::save()
     if (!m_loaded)
         return;
     purgeOldCookies();
+    // The file already holds what the jar holds.
+    if (!m_dirty)
+        return;
     QList<QNetworkCookie> persistent = allCookies();
     persistent.erase(std::remove_if(persistent.begin(), persistent.end(),
                                     [](const QNetworkCookie &cookie) { return cookie.isSessionCookie(); }),
@@ -223,11 +231,14 @@ void CookieJar::save()
     cookieSettings.sync();
     if (cookieSettings.status() != QSettings::NoError)
         WriteLog(1, LogTag, "save: cannot write %s\n", m_cookieFilePath);
+    else
+        m_dirty = false;
 }
 
 bool CookieJar::clear()
 {
     setAllCookies(QList<QNetworkCookie>());
+    m_dirty = true;
     return QFile::exists(m_cookieFilePath) && QFile::remove(m_cookieFilePath);
 }
 
@@ -236,7 +247,8 @@ void CookieJar::mergeFrom(const QNetworkCookieJar *other)
     // Merged into an unread jar, the cookies would be replaced by the file's
     // on the next load and never saved.
     load();
-    QList<QNetworkCookie> own = allCookies();
+    const QList<QNetworkCookie> before = allCookies();
+    QList<QNetworkCookie> own = before;
     QList<QNetworkCookie> others = cookiesOf(other);
     for (QNetworkCookie &cookie : own) {
         for (auto it = others.begin(); it != others.end();) {
@@ -255,7 +267,11 @@ void CookieJar::mergeFrom(const QNetworkCookieJar *other)
             it = others.erase(it);
         }
     }
-    setAllCookies(own + others);
+    const QList<QNetworkCookie> merged = own + others;
+    if (merged != before) {
+        setAllCookies(merged);
+        m_dirty = true;
+    }
 }
 
 bool CookieJar::domainMatchesHost(const QString &domain, const QString &host)

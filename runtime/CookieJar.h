@@ -51,6 +51,8 @@ private:
     void capCookiesOfHost(const QString &host);
 
     bool m_loaded = false;
+    // Cookies changed since the file was last written.
+    bool m_dirty = false;
     QString m_cookieFilePath;
     QString m_dataDirectory;
 };

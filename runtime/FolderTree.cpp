@@ -1,5 +1,7 @@
 #include "runtime/FolderTree.h"
 
+#include "core/Log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,27 +11,45 @@
 
 namespace {
 
-// ancestors holds the folders being walked, by their real paths: a link back
-// to one of them would loop, while a folder that two links share is walked
-// under both names.
-void collectInto(const QString &folder, QStringList &files, QSet<QString> &ancestors)
+const char kTag[] = "FolderTree";
+
+struct AppWalk {
+    QString root; // the app folder's real path, with a trailing "/"
+    int maxFiles;
+    QSet<QString> visited; // real paths of the folders walked
+};
+
+bool insideApp(const AppWalk &walk, const QString &realPath)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || ancestors.contains(canonical))
-        return;
-    ancestors.insert(canonical);
+    return realPath.startsWith(walk.root) || realPath + QLatin1Char('/') == walk.root;
+}
+
+bool collectInto(const QString &folder, QStringList &files, AppWalk &walk)
+{
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty() || walk.visited.contains(real))
+        return true;
+    walk.visited.insert(real);
 
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (entry.baseName() == QLatin1String("locales"))
             continue;
-        if (entry.isDir())
-            collectInto(entry.absoluteFilePath(), files, ancestors);
-        else
+        if (entry.isSymLink() && !insideApp(walk, entry.canonicalFilePath())) {
+            WriteLog(1, kTag, "Link out of the app folder left out: %s\n", entry.absoluteFilePath());
+            continue;
+        }
+        if (entry.isDir()) {
+            if (!collectInto(entry.absoluteFilePath(), files, walk))
+                return false;
+        } else {
+            if (walk.maxFiles >= 0 && files.size() >= walk.maxFiles)
+                return false;
             files.append(entry.absoluteFilePath());
+        }
     }
-    ancestors.remove(canonical);
+    return true;
 }
 
 bool removeFile(const QString &path)
@@ -56,10 +76,15 @@ void listForRemoval(const QString &folder, QStringList &files, QStringList &fold
 
 } // namespace
 
+bool collectAppFiles(const QString &appFolder, const QString &folder, QStringList &files, int maxFiles)
+{
+    AppWalk walk{QFileInfo(appFolder).canonicalFilePath() + QLatin1Char('/'), maxFiles, {}};
+    return collectInto(folder, files, walk);
+}
+
 void collectFolderFiles(const QString &folder, QStringList &files)
 {
-    QSet<QString> ancestors;
-    collectInto(folder, files, ancestors);
+    collectAppFiles(folder, folder, files);
 }
 
 bool removeFolderRecursively(const QString &folder)

@@ -6,8 +6,13 @@
 
 // Appends the absolute paths of the files under folder to files, depth first
 // in name order. Hidden entries and every entry whose base name is "locales"
-// are left out. Links are followed, but a link back to a folder that is
-// being walked is not, so a link loop ends.
+// are left out. A link whose target lies outside appFolder is left out (and
+// logged); every real folder is walked once, under the first name met, so
+// link loops and fans end. Returns false, and stops, once files would hold
+// more than maxFiles paths (negative: no limit).
+bool collectAppFiles(const QString &appFolder, const QString &folder, QStringList &files, int maxFiles = -1);
+
+// collectAppFiles of folder as its own app folder.
 void collectFolderFiles(const QString &folder, QStringList &files);
 
 // Deletes everything inside folder, hidden entries included, and keeps the

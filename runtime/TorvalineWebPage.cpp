@@ -1,6 +1,6 @@
 #include "TorvalineWebPage.h"
 
-#include "PhonePrompt.h"
+#include "core/PhonePrompt.h"
 #include "UploadLimit.h"
 #include "ViewControllerInterface.h"
 

@@ -1,6 +1,6 @@
 #include "UploadLimit.h"
 
-#include "PhonePrompt.h"
+#include "core/PhonePrompt.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,7 @@
 #include "VeskNetworkAccessManager.h"
 
 #include "UploadLimit.h"
+#include "TorvalineWebPage.h"
 #include "ViewControllerInterface.h"
 #include "WebAppSettingsController.h"
 
@@ -144,6 +145,13 @@ void VeskNetworkAccessManager::decorate(QNetworkRequest &request)
     if (!request.hasRawHeader("Accept"))
         request.setRawHeader("Accept", "*/*; q=0.8");
     const WebAppManager *webApp = WebAppManager::current();
+    // Pages name their user agent; the simulator's own requests (downloads,
+    // link checks) go as the same phone.
+    if (!request.hasRawHeader("User-Agent") && webApp) {
+        const QString agent = TorvalineWebPage::userAgentFor(phoneModeFromString(webApp->touchType()),
+                                                             resolutionFromString(webApp->resolution()));
+        request.setRawHeader("User-Agent", agent.toLatin1());
+    }
     request.setRawHeader("Accept-Language", webApp ? webApp->currentLanguage().toLatin1() : QByteArray());
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     request.setRawHeader("X-Qalo-MNC", networkCodeText().toLatin1());

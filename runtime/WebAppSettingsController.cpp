@@ -1,6 +1,6 @@
 #include "WebAppSettingsController.h"
 
-#include "PhonePrompt.h"
+#include "core/PhonePrompt.h"
 #include "WebAppSettingsDatabase.h"
 
 #include "core/Log.h"

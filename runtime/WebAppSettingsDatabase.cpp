@@ -147,6 +147,14 @@ void WebAppSettingsDatabase::createDatabase()
         return;
     }
 
+    // The version and the tables reach the file in one write.
+    db.transaction();
+    createSchema(db);
+    db.commit();
+}
+
+void WebAppSettingsDatabase::createSchema(const QSqlDatabase &db)
+{
     QSqlQuery query(db);
     if (!query.exec(gSetUserVersionSql) || !query.isActive()) {
         showWarning("Cannot set database version", errorText(query.lastError()));

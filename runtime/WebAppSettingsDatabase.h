@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+class QSqlDatabase;
+
 // The SQLite file "webappsettings.db": one saved login per web app and any
 // number of key/value preferences per web app. Opens the file through the
 // connection "WebAppSettings", and deletes and re-creates it when its user
@@ -46,6 +48,7 @@ private:
     bool isVersionCurrent() const;
     bool isIntact() const;
     void createDatabase();
+    void createSchema(const QSqlDatabase &db);
     bool deleteDatabase();
 
     QString m_filePath;

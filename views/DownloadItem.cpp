@@ -1,8 +1,8 @@
 #include "views/DownloadItem.h"
 
-#include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
+#include "core/PhonePrompt.h"
 #include "core/ProfileHelpers.h"
 #include "core/WebAppManager.h"
 #include "runtime/VeskNetworkAccessManager.h"
@@ -166,7 +166,7 @@ void DownloadItem::openDownloadItemInExplorer()
         return;
     }
     const QMessageBox::StandardButton answer =
-        DialogService::warning(this, tr("error"), file.fileName() + tr(" not found"), QMessageBox::Ok);
+        PhonePrompt::ask(tr("error"), file.fileName() + tr(" not found"), QMessageBox::Ok);
     if (answer == QMessageBox::Ok)
         emit statusChanged(true);
 }

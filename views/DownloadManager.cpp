@@ -1,8 +1,8 @@
 #include "views/DownloadManager.h"
 
-#include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
+#include "core/PhonePrompt.h"
 #include "core/ProfileHelpers.h"
 #include "core/WebAppManager.h"
 #include "device/PhoneKeys.h"
@@ -212,13 +212,12 @@ void DownloadManager::updateRow(DownloadItem *item, bool remove)
         const bool marked = (!item->isProgressVisible() && privateBrowsing)
                             || (finished && m_removePolicy == SuccessFullDownload);
         if (finished && item->totalBytes() <= 0) {
-            DialogService::warning(this, tr("Error"), tr("Unable to download file."), QMessageBox::Ok);
+            PhonePrompt::ask(tr("Error"), tr("Unable to download file."), QMessageBox::Ok);
         } else if (item->isFailed() && item->error() == 0) {
             // The data arrived but could not be saved: no network error to name.
-            DialogService::warning(this, tr("Error"), tr("Unable to download file."), QMessageBox::Ok);
+            PhonePrompt::ask(tr("Error"), tr("Unable to download file."), QMessageBox::Ok);
         } else if (item->error() > 0 && item->error() != QNetworkReply::OperationCanceledError) {
-            DialogService::warning(this, tr("Error"), tr("Error downloading file. \nCode:%1").arg(item->error()),
-                                   QMessageBox::Ok);
+            PhonePrompt::ask(tr("Error"), tr("Error downloading file. \nCode:%1").arg(item->error()), QMessageBox::Ok);
         } else if (!marked) {
             return;
         }
@@ -275,8 +274,8 @@ void DownloadManager::cleanup()
 {
     if (!m_downloadsView || m_model->rowCount() == 0)
         return;
-    const QMessageBox::StandardButton answer = DialogService::question(
-        this, tr("Clear downloads"), tr("Clear download history?"), QMessageBox::Yes | QMessageBox::No);
+    const QMessageBox::StandardButton answer =
+        PhonePrompt::ask(tr("Clear downloads"), tr("Clear download history?"), QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         m_model->removeRows(0, m_model->rowCount());
         updateEmptyNote();
@@ -332,25 +331,25 @@ bool DownloadManager::eventFilter(QObject *watched, QEvent *event)
     const bool result = filterNavigationEvent(watched, event);
     if (!isVisible() || !m_downloadsView)
         return result;
-    if (!isTouch()) {
-        switch (releasedPhoneKey(event)) {
-        case PhoneKeyLeftSoft:
-            showClearDownloadMenu();
-            return true;
-        case PhoneKeyRightSoft:
-            if (m_overlayFrame->isVisible())
-                m_overlayFrame->hide();
-            else
-                detach();
-            return true;
-        case PhoneKeySelect:
-            return true;
-        default:
-            break;
-        }
-        if (int(event->type()) == EventSkinKeyRelease)
-            return result;
+    // The soft keys act on the screen on every phone: back never closes the
+    // app under it.
+    switch (releasedPhoneKey(event)) {
+    case PhoneKeyLeftSoft:
+        showClearDownloadMenu();
+        return true;
+    case PhoneKeyRightSoft:
+        if (m_overlayFrame->isVisible())
+            m_overlayFrame->hide();
+        else
+            detach();
+        return true;
+    case PhoneKeySelect:
+        return true;
+    default:
+        break;
     }
+    if (!isTouch() && int(event->type()) == EventSkinKeyRelease)
+        return result;
     if (watched == m_overlayFrame && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         showClearDownloadMenu();

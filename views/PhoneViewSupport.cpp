@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QWebFrame>
+#include <QWebHistory>
 
 namespace {
 
@@ -182,8 +183,16 @@ bool handleTouchSkinKey(SimWebView *view, int keyCode)
 {
     if (keyCode != PhoneKeyRightSoft)
         return false;
-    emit view->closeWebApp();
+    goBackOrCloseWebApp(view);
     return true;
+}
+
+void goBackOrCloseWebApp(SimWebView *view)
+{
+    if (view->history()->canGoBack())
+        view->back();
+    else
+        emit view->closeWebApp();
 }
 
 bool releasedPhoneKey(const QEvent *event, PhoneKeyInput *key)

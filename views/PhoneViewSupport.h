@@ -51,9 +51,13 @@ class SimWebView;
 
 namespace PhoneViewSupport {
 
-// The phone keys of the touch views: the right soft key closes the web app,
-// in the browser view too. True when the key was handled.
+// The phone keys of the touch views: the right soft key goes back, and on
+// the first page closes the web app, in the browser view too. True when the
+// key was handled.
 bool handleTouchSkinKey(SimWebView *view, int keyCode);
+// Back on a page of the view's history: the page before it, or, on the
+// first page, the web app closes.
+void goBackOrCloseWebApp(SimWebView *view);
 
 // The phone key of a skin key release (1104); false for any other event.
 bool releasedPhoneKey(const QEvent *event, PhoneKeyInput *key);

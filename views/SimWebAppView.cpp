@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
 #include "core/TextEscape.h"
+#include "core/TextFileCache.h"
 #include "core/WebAppMetadata.h"
 #include "device/QTorvalineEvent.h"
 #include "runtime/GeoDialog.h"
@@ -11,8 +12,6 @@
 #include "runtime/WebAppSettingsController.h"
 #include "views/OptionsWindow.h"
 
-#include <QFile>
-#include <QTextStream>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
@@ -21,14 +20,12 @@ namespace {
 
 const char *const LogTag = "SimWebAppView";
 
-// The whole text of a file; false when it cannot be opened.
+// The whole text of a file; false when it cannot be opened. Every page
+// gets the same platform files: they are read again only when they change.
 bool readText(const QString &path, QString *text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    *text = QTextStream(&file).readAll();
-    return true;
+    static TextFileCache cache;
+    return cache.read(path, text);
 }
 
 QString quoted(const QString &value)
@@ -105,6 +102,8 @@ bool SimWebAppView::event(QEvent *event)
 {
     if (int(event->type()) == EventViewReload) {
         fillSavedLogin();
+        // The controller closes the popups itself before it reloads.
+        scrollToOrigin();
         return false;
     }
     return SimWebView::event(event);

@@ -9,7 +9,7 @@
 #include "views/OptionsWindow.h"
 #include "views/PhoneViewSupport.h"
 #include "views/TorvalineUploadProgressBar.h"
-#include "views/VeskVideoPlayer.h"
+#include "views/VideoPlayerModule.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -123,11 +123,11 @@ void SimWebAppViewNonTouch::handleRSK()
 {
     WriteLog(4, LogTag, "handleRSK...\n");
     if (m_videoPlayer && m_videoPlayer->isVisible())
-        emit m_videoPlayer->closeVideoPlayer();
+        VideoPlayerModule::requestClose(m_videoPlayer);
     else if (m_uploadProgressBar && m_uploadProgressBar->isVisible())
         emit m_uploadProgressBar->closeProgressBar();
     else
-        emit closeWebApp();
+        PhoneViewSupport::goBackOrCloseWebApp(this);
 }
 
 void SimWebAppViewNonTouch::handleOK()
@@ -179,6 +179,6 @@ void SimWebAppViewNonTouch::resizeVideoPlayer()
     if (!m_videoPlayer)
         return;
     // The right soft key closes the player here.
-    m_videoPlayer->m_closeBtn->setEnabled(false);
-    m_videoPlayer->resizeVideoPlayer(width(), height());
+    VideoPlayerModule::disableCloseButton(m_videoPlayer);
+    VideoPlayerModule::resize(m_videoPlayer, width(), height());
 }

@@ -3,9 +3,10 @@
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
 #include "device/FakeTouchEventGenerator.h"
+#include "device/PhoneKeys.h"
 #include "device/QtScroller.h"
 #include "views/PhoneViewSupport.h"
-#include "views/VeskVideoPlayer.h"
+#include "views/VideoPlayerModule.h"
 
 namespace {
 
@@ -47,6 +48,11 @@ bool SimWebAppViewTouchAndType::event(QEvent *event)
 
 bool SimWebAppViewTouchAndType::handleSkinKey(int keyCode, const QString &, bool)
 {
+    // Back closes the video player over the page before it leaves the page.
+    if (keyCode == PhoneKeyRightSoft && m_videoPlayer && m_videoPlayer->isVisible()) {
+        VideoPlayerModule::requestClose(m_videoPlayer);
+        return true;
+    }
     return PhoneViewSupport::handleTouchSkinKey(this, keyCode);
 }
 
@@ -74,5 +80,5 @@ void SimWebAppViewTouchAndType::updateCursor(QEvent *event)
 void SimWebAppViewTouchAndType::resizeVideoPlayer()
 {
     if (m_videoPlayer)
-        m_videoPlayer->resizeVideoPlayer(width(), height());
+        VideoPlayerModule::resize(m_videoPlayer, width(), height());
 }

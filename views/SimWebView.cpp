@@ -15,7 +15,7 @@
 #include "views/TextEntryWindow.h"
 #include "views/TorvalineMessageBox.h"
 #include "views/TorvalineUploadProgressBar.h"
-#include "views/VeskVideoPlayer.h"
+#include "views/VideoPlayerModule.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -89,6 +89,10 @@ SimWebView::SimWebView(int mode, int resolution, QWidget *parent)
             &SimWebView::sslErrorHandler);
     m_inspectAction = new QAction(tr("Inspect "), this);
     connect(m_inspectAction, &QAction::triggered, this, &SimWebView::showInspect);
+    connect(m_page->mainFrame(), &QWebFrame::loadStarted, this, &SimWebView::stopFling, Qt::QueuedConnection);
+    // Queued, so the line follows everything the load's end sets off: scripts,
+    // tools and users wait for it to know the page is ready.
+    connect(this, &QWebView::loadFinished, this, &SimWebView::logLoadFinished, Qt::QueuedConnection);
     WriteLog(4, LogTag, "Construction complete \n");
 }
 
@@ -104,6 +108,11 @@ SimWebView::~SimWebView()
     if (m_uploadProgressBar && !m_uploadProgressBar->parent())
         delete m_uploadProgressBar;
     WriteLog(4, LogTag, "Destructing complete \n");
+}
+
+void SimWebView::logLoadFinished(bool ok)
+{
+    WriteLog(3, LogTag, "Page loaded: %s %s\n", ok ? "ok" : "failed", url().toString());
 }
 
 bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)
@@ -168,14 +177,17 @@ void SimWebView::closeVideoPlayerSlot()
 void SimWebView::openVideoPlayer()
 {
     if (!m_videoPlayer) {
-        m_videoPlayer = new VeskVideoPlayer(nullptr);
+        m_videoPlayer = VideoPlayerModule::createPlayer();
+        if (!m_videoPlayer)
+            return;
         m_videoPlayer->setAttribute(Qt::WA_NoMousePropagation);
-        connect(m_videoPlayer, &VeskVideoPlayer::closeVideoPlayer, this, &SimWebView::closeVideoPlayerSlot);
+        // Named: the panel's class is the module's own.
+        connect(m_videoPlayer, SIGNAL(closeVideoPlayer()), this, SLOT(closeVideoPlayerSlot()));
         m_videoPlayer->setParent(this);
         m_videoPlayer->showNormal();
     }
     resizeVideoPlayer();
-    m_videoPlayer->show();
+    VideoPlayerModule::show(m_videoPlayer);
 }
 
 void SimWebView::callShowDialogBox(const QString &text)
@@ -188,7 +200,7 @@ void SimWebView::closeOpenPopups()
     if (m_textEntryWindow && m_textEntryWindow->isVisible()) {
         m_textEntryWindow->onCancelClicked();
     } else if (m_videoPlayer && m_videoPlayer->isVisible()) {
-        m_videoPlayer->closePlayer();
+        VideoPlayerModule::closePlayer(m_videoPlayer);
     } else if (m_uploadProgressBar && m_uploadProgressBar->isVisible()) {
         m_uploadProgressBar->closeDownloadProgressBar();
     } else if (m_optionsWindow && m_optionsWindow->isVisible()) {
@@ -208,14 +220,27 @@ bool SimWebView::event(QEvent *event)
         }
     } else if (int(event->type()) == EventViewReload) {
         closeOpenPopups();
-        if (m_scroller)
-            m_scroller->scrollTo(QPointF(0.0, 0.0), 0);
+        scrollToOrigin();
     } else if (isReleasedKeyboardKey(event)) {
         launchOnScreenKeyboard();
         return true;
     }
     updateCursor(event);
     return QWebView::event(event);
+}
+
+void SimWebView::stopFling()
+{
+    // A fling over the page that is going away must not carry on over the
+    // next one: its first tap would only stop the fling and never click.
+    if (m_scroller && m_scroller->state() == QtScroller::Scrolling)
+        m_scroller->stopScrolling();
+}
+
+void SimWebView::scrollToOrigin()
+{
+    if (m_scroller)
+        m_scroller->scrollTo(QPointF(0.0, 0.0), 0);
 }
 
 QPoint SimWebView::documentPoint(const QMouseEvent *event) const

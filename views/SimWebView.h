@@ -16,7 +16,6 @@ class QtScroller;
 class TextEntryWindow;
 class TorvalineUploadProgressBar;
 class TorvalineWebPage;
-class VeskVideoPlayer;
 
 // The base of every page view drawn inside the phone screen. It owns what
 // all views share: phone-key and mouse handling, the hit test that edits a
@@ -86,10 +85,13 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Before a reload: the page comes back at the top, and the scroller with it.
+    void scrollToOrigin();
 
     TextEntryWindow *m_textEntryWindow = nullptr;
     OptionsWindow *m_optionsWindow = nullptr;
-    VeskVideoPlayer *m_videoPlayer = nullptr;
+    // The video player panel, from its module (VideoPlayerModule).
+    QWidget *m_videoPlayer = nullptr;
     // The popup sits on whichever view was current when it came up.
     QPointer<TorvalineUploadProgressBar> m_uploadProgressBar;
     int m_orientation = 0;
@@ -105,6 +107,8 @@ protected:
     QPointer<QNetworkReply> m_uploadReply;
 
 private:
+    void stopFling();
+    void logLoadFinished(bool ok);
     // Finds the form field under a click and readies the text-entry window.
     bool hitTestFormField(QMouseEvent *event);
     QPoint documentPoint(const QMouseEvent *event) const;

@@ -5,6 +5,7 @@
 #include "core/WebAppManager.h"
 #include "device/PhoneKeys.h"
 #include "device/QDeviceSkinEvent.h"
+#include "views/PhoneViewSupport.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +30,13 @@ bool isReturnKey(int key)
 bool isArrowKey(int key)
 {
     return key >= Qt::Key_Left && key <= Qt::Key_Down;
+}
+
+// The phone key of a skin key release; 0 for any other event.
+int releasedSkinKey(const QEvent *event)
+{
+    PhoneViewSupport::PhoneKeyInput key;
+    return PhoneViewSupport::releasedPhoneKey(event, &key) ? key.keyCode : 0;
 }
 
 template <typename T>
@@ -257,7 +265,12 @@ bool TextEntryWindow::eventFilter(QObject *, QEvent *event)
 
 bool TextEntryWindow::filterTouchEvent(QEvent *event)
 {
-    // The page underneath gets no input while the window is open.
+    // The page underneath gets no input while the window is open; back
+    // cancels the entry, as the window's own back button does.
+    if (releasedSkinKey(event) == PhoneKeyRightSoft) {
+        onCancelClicked();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (isReturnKey(key->key()) && !key->isAutoRepeat())
@@ -269,8 +282,7 @@ bool TextEntryWindow::filterTouchEvent(QEvent *event)
 bool TextEntryWindow::filterNonTouchEvent(QEvent *event)
 {
     if (int(event->type()) == EventSkinKeyRelease) {
-        const auto *skinEvent = dynamic_cast<QDeviceSkinEvent *>(event);
-        const int code = skinEvent ? skinEvent->keyCode() : 0;
+        const int code = releasedSkinKey(event);
         if (code == PhoneKeyRightSoft) {
             onCancelClicked();
             return true;

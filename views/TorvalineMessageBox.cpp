@@ -257,17 +257,22 @@ int TorvalineMessageBox::exec()
 bool TorvalineMessageBox::eventFilter(QObject *watched, QEvent *event)
 {
     const bool consumed = filterNavigationEvent(watched, event);
-    if (consumed || m_isTouch || !isVisible())
+    if (consumed || !isVisible())
         return consumed;
+    // The phone's keys answer the box on every phone: none of them reaches
+    // the page, nor closes the app, under an open question.
+    const int count = m_buttons.size();
     switch (releasedPhoneKey(event)) {
     case PhoneKeyLeftSoft:
-        on_pushButtonLeft_clicked();
+        choose(Left);
         return true;
     case PhoneKeyRightSoft:
-        on_pushButtonRight_clicked();
+        // Back: the last button, which cancels; a lone button dismisses.
+        choose(count == 1 ? Center : Right);
         return true;
     case PhoneKeySelect:
-        on_pushButtonCenter_clicked();
+        // OK: the centre button, or the first of a pair, which accepts.
+        choose(count == 2 ? Left : Center);
         return true;
     default:
         return consumed;

@@ -6,7 +6,7 @@
 #include "core/NetworkHelpers.h"
 #include "core/TextHelpers.h"
 #include "device/QTorvalineEvent.h"
-#include "runtime/PhonePrompt.h"
+#include "core/PhonePrompt.h"
 #include "runtime/TorvalineWebPage.h"
 #include "runtime/VeskNetworkAccessManager.h"
 #include "views/SimBrowserView.h"
@@ -482,7 +482,13 @@ void TorvalineViewController::linkChangedSlot(const QUrl &url)
         m_currentView->callShowDialogBox(text);
     } else if (hasPrefix(text, gHttpScheme) || hasPrefix(text, gHttpsScheme)) {
         sendHeadRequest(url, 0);
-    } else if (!hasPrefix(text, gFileScheme)) {
+    } else if (hasPrefix(text, gFileScheme)) {
+        // Another file of the app: it opens where the link was. The click
+        // that led here is used up, so the page does not hand this load on
+        // to the browser view.
+        m_currentView->torvalinePage()->setPageLinkClicked(false);
+        m_currentView->load(url);
+    } else {
         const QString tail = text.right(text.size() - url.path().size() - 7);
         if (tail == QLatin1String("#") || tail.isEmpty())
             return;

@@ -24,6 +24,7 @@
 #include "workbench/ResMonitorController.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -85,6 +86,9 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     QCoreApplication::setApplicationName(tr("Kordane"));
     QCoreApplication::setOrganizationName(tr("Orvel"));
     m_storage = StorageManager::instance();
+    // What construction stores (defaults on a first start, the opened app's
+    // device settings) reaches the file in one write.
+    const StorageBatch batch(m_storage);
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
 
@@ -106,7 +110,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     m_phone->setPhoneParent(this, kToolWindowFlags);
     setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
     phoneWindow()->hide();
-    placeWindows();
+    placeSettingsWindow();
 
     m_reloadPrompt = new CheckboxMessageWindow(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     propertyButton->hide();
@@ -120,13 +124,13 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     if (m_parameters->idePort > 0)
         initMerrowSimChannel();
-    if (m_parameters->fromCommandLine && !doActivateConsoleActions()) {
+    if (m_parameters->fromCommandLine && !requestOpen([this] { return doActivateConsoleActions(); })) {
         m_constructed = false;
         return;
     }
     if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage()) {
         showBoxSoon(kBoxActivationDelay);
-        DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+        DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
         m_messageBoxPending = false;
         closePhone();
     }
@@ -141,9 +145,12 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 TorvalineControlPanel::~TorvalineControlPanel()
 {
     m_parameters.reset();
-    TorvalineSettings *settings = TorvalineSettings::instance();
+    TorvalineSettings::removeCreationHook(this);
+    // Not built for the sake of the panel's end.
+    TorvalineSettings *settings = TorvalineSettings::exists() ? TorvalineSettings::instance() : nullptr;
     if (m_location) {
-        disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
+        if (settings)
+            disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
         m_location->deleteLater();
         m_location = nullptr;
     }
@@ -164,7 +171,6 @@ TorvalineControlPanel::~TorvalineControlPanel()
     }
     if (m_phone) {
         disconnect(m_phone, nullptr, this, nullptr);
-        disconnect(m_phone, nullptr, settings, nullptr);
         m_phone->deleteLater();
         m_phone = nullptr;
     }
@@ -175,7 +181,7 @@ TorvalineControlPanel::~TorvalineControlPanel()
     }
     // The settings window lives as long as the process: it must not go with
     // its parent.
-    if (settings->parentWidget() == this)
+    if (settings && settings->parentWidget() == this)
         settings->setParent(nullptr);
     WriteLog(4, kTag, "Destructing...\n");
 }
@@ -186,15 +192,18 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::loadStartedSignal, this, &TorvalineControlPanel::loadStartedSlot);
     connect(m_phone, &PhoneChrome::loadFinishedSignal, this, &TorvalineControlPanel::loadFinishedSlot);
     connect(m_phone, &PhoneChrome::showControlPanel, this, &QWidget::showNormal);
-    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, TorvalineSettings::instance(),
-            &TorvalineSettings::downloadVeskConfigXML);
+    // The settings window, which fetches the file, is built on first use.
+    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, this,
+            [](const QString &address) { TorvalineSettings::instance()->downloadVeskConfigXML(address); });
     connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
     connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
 }
 
-void TorvalineControlPanel::placeWindows()
+ParentInspector *TorvalineControlPanel::inspectorWindow()
 {
+    if (m_inspector)
+        return m_inspector;
     m_inspector = new ParentInspector;
     connect(m_inspector, &ParentInspector::reload, this, &TorvalineControlPanel::refreshClicked);
     m_inspector->resize(750, 300);
@@ -207,11 +216,37 @@ void TorvalineControlPanel::placeWindows()
     m_inspector->setStyleSheet(QStringLiteral("QWidget{background-image: url(:/Window-assets/tarnsperant.png);}"));
     // Where the window returns after it was parked out of sight.
     m_inspector->setSavedPosition(m_inspector->pos());
+    if (m_debugAgent)
+        m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
+    m_inspector->setPage(m_phone->currentPage());
+    return m_inspector;
+}
 
-    TorvalineSettings *settings = TorvalineSettings::instance();
+void TorvalineControlPanel::placeSettingsWindow()
+{
+    // The window is built on first use; what it stores at its start is
+    // stored now, for the pages' proxy.
+    if (!TorvalineSettings::exists()) {
+        TorvalineSettings::storeProxyDefaults();
+        TorvalineSettings::setCreationHook(this, [this](TorvalineSettings *settings) { adoptSettingsWindow(settings); });
+        return;
+    }
+    adoptSettingsWindow(TorvalineSettings::instance());
+}
+
+void TorvalineControlPanel::adoptSettingsWindow(TorvalineSettings *settings)
+{
     settings->setParent(this, kToolWindowFlags);
     settings->setAttribute(Qt::WA_TranslucentBackground);
     settings->setInitialAutoUpdateSettings();
+    // Singletons outlive the panel: one connection each, however many
+    // panels a process builds.
+    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
+            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
+            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
+    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
+    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
 }
 
 void TorvalineControlPanel::connectSignals()
@@ -231,22 +266,17 @@ void TorvalineControlPanel::connectSignals()
     connect(m_BrinWidgetManager, &WebAppManager::currentWebAppClosing, this,
             &TorvalineControlPanel::currentWebAppClosingSlot);
 
-    // Singletons outlive the panel: one connection each, however many
-    // panels a process builds.
-    TorvalineSettings *settings = TorvalineSettings::instance();
-    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
-            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
+    // A singleton's own connection: made once, however many panels a
+    // process builds.
     connect(m_BrinWidgetManager, &WebAppManager::installationSucceed, m_BrinWidgetManager,
             &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
-    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
-            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
+    // The pages' network manager exists from the start, proxy applied.
+    VeskNetworkAccessManager::instance();
     TestConnection::setSettingsOpener([] { TorvalineSettings::instance()->show(); });
 
     connect(events_close_btn, &QToolButton::clicked, this, &QWidget::close);
     connect(events_minimize_btn, &QToolButton::clicked, this, &TorvalineControlPanel::minimizeWindow);
     connect(this, &TorvalineWidget::languageChanged, this, &TorvalineControlPanel::traslateUi);
-    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
-    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
 }
 
 void TorvalineControlPanel::setUpDebugAgent()
@@ -272,7 +302,6 @@ void TorvalineControlPanel::setUpDebugAgent()
     connect(&m_browserInspectorGrace, &QTimer::timeout, this, &TorvalineControlPanel::leaveBrowserInspection);
     m_debugAgent->setParent(this);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
-    m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
 }
 
 void TorvalineControlPanel::loadApplicationFonts()
@@ -285,6 +314,12 @@ void TorvalineControlPanel::loadApplicationFonts()
         "Orvel Sans Wide BolIta v3.1.TTF",       "Orvel Sans Wide v3.1.ttf",
     };
     const QString folder = Platform::programFolder() + QStringLiteral("/eff-content-fonts-1.0/AppFonts/");
+    // The phone fonts are optional: without their folder the pages use the
+    // system's fonts, which the log says once.
+    if (!QFileInfo(folder).isDir()) {
+        WriteLog(3, kTag, "No phone fonts: %s is missing\n", folder);
+        return;
+    }
     for (const char *font : fonts) {
         const QString path = folder + QLatin1String(font);
         QFile file(path);
@@ -591,7 +626,7 @@ void TorvalineControlPanel::openDefaultPageOrClose()
 void TorvalineControlPanel::reportOpenFailure(int activationDelay)
 {
     showBoxSoon(activationDelay);
-    DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+    DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
     openDefaultPageOrClose();
     m_messageBoxPending = false;
 }
@@ -609,10 +644,30 @@ void TorvalineControlPanel::openClicked()
     openWebAppChecked(path);
 }
 
+bool TorvalineControlPanel::requestOpen(std::function<bool()> request)
+{
+    if (m_requestRunning) {
+        WriteLog(4, kTag, "An open waits for the one that runs\n");
+        m_openRequests.enqueue(std::move(request));
+        return true;
+    }
+    m_requestRunning = true;
+    const bool opened = request();
+    while (!m_openRequests.isEmpty())
+        m_openRequests.dequeue()();
+    m_requestRunning = false;
+    return opened;
+}
+
 bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
 {
     if (m_pausedPageGate->holdWhilePaused("Opening a web app", [this, configPath] { openWebAppChecked(configPath); }))
         return true;
+    return requestOpen([this, configPath] { return openWebAppCheckedNow(configPath); });
+}
+
+bool TorvalineControlPanel::openWebAppCheckedNow(const QString &configPath)
+{
     m_opening = true;
     if (hasOpenDialog(DialogRule::AnyDialog)) {
         WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
@@ -640,6 +695,11 @@ bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QStri
     if (m_pausedPageGate->holdWhilePaused("Opening a web app",
                                           [this, configPath, serverUrl] { openWebAppUrl(configPath, serverUrl); }))
         return true;
+    return requestOpen([this, configPath, serverUrl] { return openWebAppUrlNow(configPath, serverUrl); });
+}
+
+bool TorvalineControlPanel::openWebAppUrlNow(const QString &configPath, const QString &serverUrl)
+{
     m_opening = true;
     if (hasOpenDialog(DialogRule::AnyDialog)) {
         WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
@@ -664,6 +724,14 @@ bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QStri
 
 void TorvalineControlPanel::messageReceived(const QString &message)
 {
+    requestOpen([this, message] {
+        applyLaterInstance(message);
+        return true;
+    });
+}
+
+void TorvalineControlPanel::applyLaterInstance(const QString &message)
+{
     m_opening = true;
     if (hasOpenDialog(DialogRule::MessageOrInput)) {
         refuse(dialogOpenText());
@@ -671,7 +739,7 @@ void TorvalineControlPanel::messageReceived(const QString &message)
         return;
     }
     qDebug() << "Message from a later instance:" << message;
-    if (m_inspector->isDebuggerConnected()) {
+    if (m_inspector && m_inspector->isDebuggerConnected()) {
         refuse(tr("Unable to open a new web app while a debug session is in progress. "
                   "Please terminate debugging and try again."));
         m_opening = false;
@@ -696,7 +764,8 @@ void TorvalineControlPanel::messageReceived(const QString &message)
 
 bool TorvalineControlPanel::doActivateConsoleActions()
 {
-    const StartupParameters &record = *m_parameters;
+    // A copy: what this opens may bring the next record.
+    const StartupParameters record = *m_parameters;
     if (record.refresh) {
         if (phoneWindow()->isVisible() && !m_BrinWidgetManager->isDefaultPageOpened())
             refreshClicked();
@@ -724,7 +793,7 @@ bool TorvalineControlPanel::doActivateConsoleActions()
         m_BrinWidgetManager->setDefaultPageOpened(false);
         if (!m_BrinWidgetManager->open(fileName, false)) {
             showBoxSoon(kFailedOpenActivationDelay);
-            DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->invalidWebAppText());
+            DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
             m_messageBoxPending = false;
             closePhone();
             WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
@@ -753,7 +822,8 @@ void TorvalineControlPanel::openDefaultWidget()
 {
     if (m_phone->currentPage())
         return;
-    m_inspector->setRemoteDebugging(false);
+    if (m_inspector)
+        m_inspector->setRemoteDebugging(false);
     m_BrinWidgetManager->closeCurrentWidget();
     openDefaultPageOrClose();
 }
@@ -782,6 +852,8 @@ void TorvalineControlPanel::closeApp()
 
 void TorvalineControlPanel::closeInspectorWindow()
 {
+    if (!m_inspector)
+        return;
     m_inspector->close();
     if (!m_inspector->isOnScreen()) {
         m_inspector->move(m_inspector->savedPosition());
@@ -876,16 +948,20 @@ void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
         if (answer == QMessageBox::Ok) {
             bringToFront();
             if (flags == ManifestChanged) {
-                m_BrinWidgetManager->setDefaultPageOpened(false);
-                m_BrinWidgetManager->setFeatureDeclared(true);
-                if (!m_BrinWidgetManager->open(m_lastChangedFile, false)) {
+                const QString changedManifest = m_lastChangedFile;
+                requestOpen([this, changedManifest] {
+                    m_BrinWidgetManager->setDefaultPageOpened(false);
+                    m_BrinWidgetManager->setFeatureDeclared(true);
+                    if (m_BrinWidgetManager->open(changedManifest, false))
+                        return true;
                     if (m_BrinWidgetManager->isVeskApp())
                         QTimer::singleShot(kBoxActivationDelay, this, &TorvalineControlPanel::activateMessageBox);
                     else
                         reportOpenFailure(kBoxActivationDelay);
-                }
+                    return false;
+                });
             } else {
-                m_BrinWidgetManager->open(manifest, true);
+                requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, true); });
             }
         }
     }
@@ -894,14 +970,16 @@ void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
 
 void TorvalineControlPanel::updateReloadOption()
 {
-    const bool ask = TorvalineSettings::instance()->getReloadOption();
+    const bool ask = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadOption()
+                                                 : TorvalineSettings::storedReloadOption();
     m_reloadPrompt->setRemember(!ask);
     m_askReload = ask;
 }
 
 void TorvalineControlPanel::updateReloadStatus()
 {
-    m_reloadPrompt->m_okClicked = TorvalineSettings::instance()->getReloadStatus();
+    m_reloadPrompt->m_okClicked = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadStatus()
+                                                              : TorvalineSettings::storedReloadStatus();
 }
 
 void TorvalineControlPanel::setReloadStatus(bool reload)
@@ -924,7 +1002,8 @@ bool TorvalineControlPanel::askReloadWebApp()
 
 void TorvalineControlPanel::reopenCurrentWebApp()
 {
-    m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), false);
+    const QString manifest = m_BrinWidgetManager->manifestPath();
+    requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, false); });
 }
 
 void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *controller)
@@ -937,10 +1016,29 @@ void TorvalineControlPanel::refreshClicked()
 {
     if (m_pausedPageGate->holdWhilePaused("Reload", [this] { refreshClicked(); }))
         return;
+    // The phone shows an installed copy: after an edit the copy is renewed,
+    // and a plain reload would show the stale one.
+    if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
+        requestOpen([this] { return reopenFromFolder(); });
+        return;
+    }
     VeskNetworkAccessManager::instance()->disconnect();
     if (m_BrinWidgetManager->isVeskApp())
         m_reloading = true;
     m_phone->reload(true);
+}
+
+bool TorvalineControlPanel::reopenFromFolder()
+{
+    WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
+    if (m_BrinWidgetManager->isVeskApp())
+        m_reloading = true;
+    const bool opened = m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), true);
+    // The changes the watcher saw are shown now.
+    m_dirtyFlags = 0;
+    if (!opened)
+        reportOpenFailure(kFailedOpenActivationDelay);
+    return opened;
 }
 
 // Debugging, inspector and tools
@@ -959,8 +1057,8 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     WriteLog(4, kTag, "Starting the debugger back end for %s\n", url.toString());
     // A browser inspector keeps the back-end page loaded: it announced
     // itself before this debugger came, so it is announced for it again.
-    const bool backendLoaded = m_inspector->isRemoteDebugging();
-    m_inspector->setRemoteDebugging(true);
+    const bool backendLoaded = m_inspector && m_inspector->isRemoteDebugging();
+    inspectorWindow()->setRemoteDebugging(true);
     m_debugAgent->debuggerStarted(kTabId, url.toString());
     updateWebInspector();
     if (backendLoaded)
@@ -977,7 +1075,7 @@ QUrl TorvalineControlPanel::manifestUrl() const
 
 void TorvalineControlPanel::enterRemoteDebugging()
 {
-    if (!m_inspector->isRemoteDebugging())
+    if (!m_inspector || !m_inspector->isRemoteDebugging())
         return;
     m_inspector->setDebuggerConnected(true);
     resetToolbar(false);
@@ -986,7 +1084,7 @@ void TorvalineControlPanel::enterRemoteDebugging()
 
 void TorvalineControlPanel::leaveRemoteDebugging()
 {
-    if (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected())
+    if (!m_inspector || (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected()))
         return;
     WriteLog(4, kTag, "Remote debugging ended\n");
     m_inspector->setDebuggerConnected(false);
@@ -1007,7 +1105,7 @@ void TorvalineControlPanel::browserInspectorAttached()
     WriteLog(4, kTag, "A browser inspector attached\n");
     m_browserInspectorAttached = true;
     m_browserInspectorGrace.stop();
-    if (m_inspector->isRemoteDebugging())
+    if (inspectorWindow()->isRemoteDebugging())
         return;
     m_inspector->setRemoteDebugging(true);
     updateWebInspector();
@@ -1024,8 +1122,8 @@ void TorvalineControlPanel::browserInspectorDetached()
 
 void TorvalineControlPanel::leaveBrowserInspection()
 {
-    if (m_browserInspectorAttached || !m_inspector->isRemoteDebugging() || m_inspector->isDebuggerConnected()
-        || m_debugAgent->isDebuggerStartRequested())
+    if (m_browserInspectorAttached || !m_inspector || !m_inspector->isRemoteDebugging()
+        || m_inspector->isDebuggerConnected() || m_debugAgent->isDebuggerStartRequested())
         return;
     m_inspector->setRemoteDebugging(false);
     updateWebInspector();
@@ -1059,13 +1157,17 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
     if (m_pausedPageGate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
         return;
     // Remote mode waits for the attach that follows.
-    m_inspector->close();
-    if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
-        m_BrinWidgetManager->setDefaultPageOpened(false);
-        // Only "file:" URLs name a local file; a "widget:" URL carries the path.
-        m_BrinWidgetManager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
-    }
-    m_debugAgent->tabLaunched(kTabId, urlText);
+    inspectorWindow()->close();
+    requestOpen([this, url, urlText] {
+        bool opened = true;
+        if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
+            m_BrinWidgetManager->setDefaultPageOpened(false);
+            // Only "file:" URLs name a local file; a "widget:" URL carries the path.
+            opened = m_BrinWidgetManager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
+        }
+        m_debugAgent->tabLaunched(kTabId, urlText);
+        return opened;
+    });
 }
 
 void TorvalineControlPanel::listTabs()
@@ -1090,12 +1192,14 @@ void TorvalineControlPanel::debuggerDisconnected()
 void TorvalineControlPanel::startInspector()
 {
     qDebug() << "TorvalineControlPanel::startInspector";
-    m_inspector->setRemoteDebugging(false);
+    inspectorWindow()->setRemoteDebugging(false);
 }
 
 void TorvalineControlPanel::webInspectorClicked()
 {
-    if (!m_inspector->isRemoteDebugging()) {
+    if (!inspectorWindow()->isRemoteDebugging()) {
+        if (!m_inspector->isVisible() && m_inspector->isOnScreen())
+            placeInspectorBesidePhone();
         m_inspector->setVisible(!m_inspector->isVisible());
         return;
     }
@@ -1105,14 +1209,26 @@ void TorvalineControlPanel::webInspectorClicked()
     m_messageBoxPending = false;
 }
 
+void TorvalineControlPanel::placeInspectorBesidePhone()
+{
+    // Beside the phone, so neither its screen nor its keys are covered.
+    m_inspector->setGeometry(placeBeside(phoneWindow()->frameGeometry(), m_inspector->size(), availableArea(),
+                                         m_inspector->minimumSizeHint().width()));
+    m_inspector->setSavedPosition(m_inspector->pos());
+}
+
 void TorvalineControlPanel::showWebInspectorSlot()
 {
-    if (!m_inspector->isVisible())
+    if (!inspectorWindow()->isVisible())
         webInspectorClicked();
 }
 
 void TorvalineControlPanel::updateWebInspector()
 {
+    // An inspector that was never opened has no page or state to follow;
+    // it takes the current page when it is built.
+    if (!m_inspector)
+        return;
     m_inspector->setPage(m_phone->currentPage());
     if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging()) {
         m_inspector->show();

@@ -6,8 +6,10 @@
 #include "workbench/ToolbarUi.h"
 
 #include <QPoint>
+#include <QQueue>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class BrinWidgetManager;
@@ -15,6 +17,7 @@ class ChannelWrapper;
 class CheckboxMessageWindow;
 class DebugAgent;
 class MapLocation;
+class TorvalineSettings;
 class ParentInspector;
 class PausedPageGate;
 class PhoneChrome;
@@ -48,7 +51,8 @@ public:
     bool isConstructed() const { return m_constructed; }
     const StartupParameters &startupParameters() const { return *m_parameters; }
 
-    ParentInspector *inspectorWindow() const { return m_inspector; }
+    // The inspector window, built the first time it is needed.
+    ParentInspector *inspectorWindow();
     PhoneChrome *phoneChrome() const { return m_phone; }
     MapLocation *locationWindow() const { return m_location; }
     DebugAgent *debugAgent() const { return m_debugAgent; }
@@ -69,6 +73,13 @@ public:
     void initMerrowSimChannel();
     bool askReloadWebApp() override;
     bool closeCurrentWebApp();
+
+    // The one road of every request to open an app (the open dialog, the
+    // command line, a later instance, the IDE, the debugger): the request
+    // runs now or, when it arrives while another one runs, right after it,
+    // in the order asked. It must hold its own copies of what it needs.
+    // Returns the request's result, or true for one that waits.
+    bool requestOpen(std::function<bool()> request);
 
     // The IDE channel's view of the panel.
     void setOpening(bool opening) override { m_opening = opening; }
@@ -134,6 +145,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool openWebAppCheckedNow(const QString &configPath);
+    bool openWebAppUrlNow(const QString &configPath, const QString &serverUrl);
+    void applyLaterInstance(const QString &message);
+    // Opens the current folder app again from its folder with the phone's language.
+    bool reopenFromFolder();
     bool handleShortcut(const QKeyEvent *event);
     // Shows the panel's refusal unless one is already up.
     void refuse(const QString &text);
@@ -150,7 +166,9 @@ private:
     void closeInspectorWindow();
     void setToolsDisabled();
     bool isTabDisabled(const QString &tabName) const;
-    void placeWindows();
+    void placeInspectorBesidePhone();
+    void placeSettingsWindow();
+    void adoptSettingsWindow(TorvalineSettings *settings);
     void connectSignals();
     void setUpDebugAgent();
     // The back end has the engine's debugger on: from now the panel is in
@@ -195,6 +213,8 @@ private:
     QString m_lastChangedFile;
     bool m_askReload = true;
     CheckboxMessageWindow *m_reloadPrompt = nullptr;
+    QQueue<std::function<bool()>> m_openRequests;
+    bool m_requestRunning = false;
 };
 
 #endif

@@ -52,12 +52,97 @@ quint16 proxyPort(const QString &text)
 
 } // namespace
 
+namespace {
+
+TorvalineSettings *gWindow = nullptr;
+
+struct CreationHook {
+    QObject *owner = nullptr;
+    std::function<void(TorvalineSettings *)> call;
+};
+
+CreationHook &creationHook()
+{
+    static CreationHook hook;
+    return hook;
+}
+
+QVariant storedSetting(const QString &key)
+{
+    StorageManager *storage = StorageManager::instance();
+    return storage ? storage->get(QString(gSettingsGroup), key) : QVariant();
+}
+
+bool storeSettingValue(const QString &key, const QVariant &value)
+{
+    StorageManager *storage = StorageManager::instance();
+    return storage && storage->set(QString(gSettingsGroup), key, value);
+}
+
+} // namespace
+
 TorvalineSettings *TorvalineSettings::instance()
 {
-    static TorvalineSettings *window = nullptr;
-    if (!window)
-        window = new TorvalineSettings;
-    return window;
+    if (!gWindow) {
+        gWindow = new TorvalineSettings;
+        if (creationHook().call)
+            creationHook().call(gWindow);
+    }
+    return gWindow;
+}
+
+bool TorvalineSettings::exists()
+{
+    return gWindow;
+}
+
+void TorvalineSettings::setCreationHook(QObject *owner, std::function<void(TorvalineSettings *)> hook)
+{
+    creationHook() = {owner, std::move(hook)};
+}
+
+void TorvalineSettings::removeCreationHook(QObject *owner)
+{
+    if (creationHook().owner == owner)
+        creationHook() = {};
+}
+
+int TorvalineSettings::storedProxyType()
+{
+    QVariant storedType = storedSetting(kProxyTypeKey);
+    if (!storedType.isValid()) {
+        if (storeSettingValue(kProxyTypeKey, QStringLiteral("1")))
+            storedType = QStringLiteral("1");
+        else
+            DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
+    }
+    return storedType.toString().toInt();
+}
+
+void TorvalineSettings::storeSystemProxySwitch(int type)
+{
+    if (type < NoProxyType || type > AutomaticProxyType)
+        return;
+    const bool system = type == SystemProxyType;
+    storeSettingValue(gSystemProxyKey, system ? QStringLiteral("true") : QStringLiteral("false"));
+    QNetworkProxyFactory::setUseSystemConfiguration(system);
+}
+
+void TorvalineSettings::storeProxyDefaults()
+{
+    storeSystemProxySwitch(storedProxyType());
+}
+
+bool TorvalineSettings::storedReloadOption()
+{
+    const QString option = storedSetting(kReloadOptionKey).toString();
+    return option == QLatin1String("1") || option == QLatin1String("true");
+}
+
+bool TorvalineSettings::storedReloadStatus()
+{
+    const QVariant status = storedSetting(kReloadStatusKey);
+    return !status.isValid() || status.toString() == QLatin1String("1");
 }
 
 TorvalineSettings::TorvalineSettings(QWidget *parent)
@@ -129,12 +214,9 @@ void TorvalineSettings::initDownloadAndReloadOptions()
     change_path_lineedit->setText(downloadDirectoryPath());
     connect(browse_btn, &QPushButton::clicked, this, &TorvalineSettings::slotSelectDownloadPath);
 
-    const QString option = settingText(kReloadOptionKey);
-    m_reloadOption = option == QLatin1String("1") || option == QLatin1String("true");
+    m_reloadOption = storedReloadOption();
     checkBox->setChecked(m_reloadOption);
-
-    const QVariant status = setting(kReloadStatusKey);
-    m_reloadStatus = !status.isValid() || status.toString() == QLatin1String("1");
+    m_reloadStatus = storedReloadStatus();
 }
 
 QVariant TorvalineSettings::setting(const QString &key) const
@@ -234,14 +316,7 @@ void TorvalineSettings::refillManualFields()
 
 bool TorvalineSettings::setInitialAutoUpdateSettings()
 {
-    QVariant storedType = setting(kProxyTypeKey);
-    if (!storedType.isValid()) {
-        if (storeSetting(kProxyTypeKey, QStringLiteral("1")))
-            storedType = QStringLiteral("1");
-        else
-            DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
-    }
-    const int type = storedType.toString().toInt();
+    const int type = storedProxyType();
     if (QRadioButton *radio = proxyTypeRadio(type))
         radio->setChecked(true);
 
@@ -255,29 +330,20 @@ bool TorvalineSettings::setInitialAutoUpdateSettings()
     }
 
     switch (type) {
-    case NoProxyType:
-        storeSetting(gSystemProxyKey, QStringLiteral("false"));
-        setSystemConfiguration(false);
-        break;
     case SystemProxyType:
         m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
-        setSystemConfiguration(true);
-        storeSetting(gSystemProxyKey, QStringLiteral("true"));
         break;
     case ManualProxyType:
         proxy_address_lineedit->setText(host);
         proxy_port_lineedit->setText(port);
-        storeSetting(gSystemProxyKey, QStringLiteral("false"));
-        setSystemConfiguration(false);
         break;
     case AutomaticProxyType:
         proxy_address_url_lineedit->setText(host);
-        storeSetting(gSystemProxyKey, QStringLiteral("false"));
-        setSystemConfiguration(false);
         break;
     default:
         break;
     }
+    storeSystemProxySwitch(type);
 
     if (!host.isEmpty())
         proxy_port_lineedit->setText(port);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkReply;
@@ -28,6 +29,19 @@ class TorvalineSettings : public TorvalineWidget, public Ui::TorvalineSettings
 public:
     // The one window of the process, created without a parent on first use.
     static TorvalineSettings *instance();
+    static bool exists();
+    // Called with the window right after instance() created it; one hook,
+    // replaced by the next, removed by its owner.
+    static void setCreationHook(QObject *owner, std::function<void(TorvalineSettings *)> hook);
+    static void removeCreationHook(QObject *owner);
+
+    // What the window stores at its start, without the window: the proxy
+    // type (by default the system's configuration) and the switch that
+    // follows from it.
+    static void storeProxyDefaults();
+    // The stored answers the window shows and keeps.
+    static bool storedReloadOption();
+    static bool storedReloadStatus();
 
     explicit TorvalineSettings(QWidget *parent = nullptr);
     ~TorvalineSettings() override;
@@ -85,6 +99,9 @@ private slots:
 
 private:
     void initDownloadAndReloadOptions();
+    // The stored proxy type; stores the default one when there is none.
+    static int storedProxyType();
+    static void storeSystemProxySwitch(int type);
 
     // The settings group through the store; absent (and unwritten) without one.
     QVariant setting(const QString &key) const;

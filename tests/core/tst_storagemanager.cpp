@@ -50,6 +50,7 @@ private slots:
     void namesThatShareATable();
     void clearing();
     void sqlSeenFromOutside();
+    void batchedWritesReachTheFileTogether();
 };
 
 void tst_StorageManager::openFailureShowsOneBoxAndTouchesNothing()
@@ -124,6 +125,10 @@ void tst_StorageManager::setAndGet()
     QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("platform"), QStringLiteral("Other")));
     QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("touch"), 1));
     QCOMPARE(store->get(QStringLiteral("first"), QStringLiteral("platform")).toString(), QStringLiteral("Other"));
+    // The value it already holds: nothing is written.
+    const QDateTime written = QFileInfo(store->dbFilePath()).lastModified();
+    QVERIFY(store->set(QStringLiteral("first"), QStringLiteral("platform"), QStringLiteral("Other")));
+    QCOMPARE(QFileInfo(store->dbFilePath()).lastModified(), written);
     const QVariantMap all = store->getAll(QStringLiteral("first"));
     QCOMPARE(all, (QVariantMap{{QStringLiteral("platform"), QStringLiteral("Other")},
                                {QStringLiteral("touch"), QStringLiteral("1")}}));
@@ -204,6 +209,27 @@ void tst_StorageManager::sqlSeenFromOutside()
     QCOMPARE(sqlite(db, QStringLiteral("INSERT INTO widgetcom_orvel_torvaline_settings VALUES ('outside', 'yes')")),
              QByteArray());
     QCOMPARE(store->get(QString(gSettingsGroup), QStringLiteral("outside")).toString(), QStringLiteral("yes"));
+}
+
+void tst_StorageManager::batchedWritesReachTheFileTogether()
+{
+    StorageManager *store = StorageManager::instance();
+    const QString db = store->dbFilePath();
+    const QString table = QStringLiteral("batch");
+    {
+        const StorageBatch batch(store);
+        QVERIFY(store->set(table, QStringLiteral("first"), QStringLiteral("1")));
+        QVERIFY(store->set(table, QStringLiteral("second"), QStringLiteral("2")));
+        // Read back at once by the program; not yet in the file.
+        QCOMPARE(store->get(table, QStringLiteral("second")).toString(), QStringLiteral("2"));
+        QVERIFY(!sqlite(db, QStringLiteral("SELECT count(*) FROM widgetbatch")).startsWith("2"));
+    }
+    QCOMPARE(sqlite(db, QStringLiteral("SELECT key, value FROM widgetbatch ORDER BY key")),
+             QByteArray("first|1\nsecond|2\n"));
+    // Without a store a batch does nothing.
+    const StorageBatch none(nullptr);
+    QVERIFY(store->set(table, QStringLiteral("third"), QStringLiteral("3")));
+    QCOMPARE(sqlite(db, QStringLiteral("SELECT value FROM widgetbatch WHERE key = 'third'")), QByteArray("3\n"));
 }
 
 QTEST_MAIN(tst_StorageManager)

@@ -89,6 +89,10 @@ void tst_TorvalineConfiguration::lookups()
              QStringLiteral("s2"));
     QCOMPARE(m_configuration.skinFile(gType, QStringLiteral("First"), QStringLiteral("1.0"), QStringLiteral("240x400")),
              QString());
+    // A version the platform does not list answers for its first version.
+    QCOMPARE(m_configuration.deviceSkinFile(gType, QStringLiteral("First"), QStringLiteral("3.0"),
+                                            QStringLiteral("320x240"), false),
+             QStringLiteral("s2"));
     QCOMPARE(m_configuration.userAgent(gType, QStringLiteral("First")), QStringLiteral("agent-first"));
     QCOMPARE(m_configuration.userAgent(gType, QStringLiteral("Second")), QStringLiteral("agent-second"));
     QCOMPARE(m_configuration.userAgent(gType, QStringLiteral("Lonely")), QString());
@@ -259,12 +263,20 @@ void tst_TorvalineConfiguration::shippedSettings()
         for (const QString &version : versions) {
             QVERIFY(configuration.isApiSupported(version, QStringLiteral("geolocation")));
             const QStringList resolutions = configuration.resolutions(gType, platform, version);
-            QCOMPARE(resolutions, (QStringList{"320x240", "240x320", "240x400"}));
-            for (const QString &resolution : resolutions) {
+            QCOMPARE(resolutions, (QStringList{"320x240", "240x320", "240x320", "240x400"}));
+            // A resolution that a keypad and a touch phone share gives each its skin.
+            const QStringList keypadSkins = {"vesk_320x240_nt", "vesk_240x320_nt", "vesk_240x320_nt", ""};
+            const QStringList touchSkins = {"vesk_320x240_nt", "vesk_240x320_tt", "vesk_240x320_tt", "vesk_240x400_ft"};
+            for (int i = 0; i < resolutions.size(); ++i) {
+                const QString resolution = resolutions.at(i);
                 const QString skin = configuration.skinFile(gType, platform, version, resolution);
                 const QString name = skin.section(QLatin1Char('/'), 2, 2);
                 QVERIFY2(skins.contains(name) && name.contains(resolution), qPrintable(skin));
                 QCOMPARE(skin, QStringLiteral("$TORVALINEPATH/skins/%1/%1.skin").arg(name));
+                const QString touch = configuration.deviceSkinFile(gType, platform, version, resolution, true);
+                QCOMPARE(touch.section(QLatin1Char('/'), 2, 2), touchSkins.at(i));
+                const QString keypad = configuration.deviceSkinFile(gType, platform, version, resolution, false);
+                QCOMPARE(keypad.section(QLatin1Char('/'), 2, 2), keypadSkins.at(i).isEmpty() ? name : keypadSkins.at(i));
             }
         }
     }

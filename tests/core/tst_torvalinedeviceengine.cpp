@@ -121,6 +121,7 @@ void tst_TorvalineDeviceEngine::firstStart_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("expected"); // touch, platform, version, resolution, language
     QTest::addColumn<QString>("userAgent");
+    QTest::addColumn<QString>("runtimeVersion");
 
     const QString local = QStringLiteral("/apps/a/config.xmlLocal");
     const QString agentLocal = QStringLiteral("VeskQaloBrowser/2.0.2.62.10 Profile/MIDP-2.1 Configuration/CLDC-1.1 "
@@ -129,22 +130,28 @@ void tst_TorvalineDeviceEngine::firstStart_data()
                                             "Veskline OrvelR5-20/04.25 Kordane/");
     QTest::newRow("local platform app")
         << "shipped" << true << true << "Vesk Application" << local
-        << QStringList{"Touch and Type", gShippedLocal, "1.0", "240x400", "English(en-US)"} << agentLocal;
+        << QStringList{"Touch and Type", gShippedLocal, "1.0", "240x320", "English(en-US)"} << agentLocal << "";
     QTest::newRow("platform app from a url")
         << "shipped" << true << false << "Vesk Application" << "/apps/a/config.xml"
-        << QStringList{"Touch and Type", gShippedWeb, "1.0", "240x400", "English(en-US)"} << agentWeb;
+        << QStringList{"Touch and Type", gShippedWeb, "1.0", "240x320", "English(en-US)"} << agentWeb << "";
+    QTest::newRow("the version the app declares, when its platform offers it")
+        << "shipped" << true << false << "Vesk Application" << "/apps/a/config.xml"
+        << QStringList{"Touch and Type", gShippedWeb, "2.0", "240x320", "English(en-US)"} << agentWeb << "2.0";
+    QTest::newRow("a version its platform does not offer")
+        << "shipped" << true << true << "Vesk Application" << local
+        << QStringList{"Touch and Type", gShippedLocal, "1.0", "240x320", "English(en-US)"} << agentLocal << "2.0";
     QTest::newRow("local platform app of another type")
         << "shipped" << true << true << "Other Application" << local
-        << QStringList{"Touch and Type", "", "", "", "English(en-US)"} << "";
+        << QStringList{"Touch and Type", "", "", "", "English(en-US)"} << "" << "";
     QTest::newRow("other web app")
         << "shipped" << false << true << "Vesk Application" << QString(gSettingsGroup)
-        << QStringList{"Touch", gShippedWeb, "1.0", "320x240", "EN"} << agentWeb;
+        << QStringList{"Touch", gShippedWeb, "1.0", "240x320", "EN"} << agentWeb << "";
     QTest::newRow("short lists fall back to the first entry")
         << "short" << true << true << "Vesk Application" << local
-        << QStringList{"Touch and Type", "Only", "7.0", "240x320", "English(en-US)"} << "agent-only";
+        << QStringList{"Touch and Type", "Only", "7.0", "240x320", "English(en-US)"} << "agent-only" << "";
     QTest::newRow("nothing configured")
         << "empty" << true << true << "Vesk Application" << local
-        << QStringList{"Touch and Type", "", "", "", "English(en-US)"} << "";
+        << QStringList{"Touch and Type", "", "", "", "English(en-US)"} << "" << "";
 }
 
 void tst_TorvalineDeviceEngine::firstStart()
@@ -156,6 +163,7 @@ void tst_TorvalineDeviceEngine::firstStart()
     QFETCH(QString, table);
     QFETCH(QStringList, expected);
     QFETCH(QString, userAgent);
+    QFETCH(QString, runtimeVersion);
     const TorvalineConfiguration *config = configuration == QLatin1String("shipped") ? m_shipped.get()
         : configuration == QLatin1String("short")                                  ? m_short.get()
                                                                                    : m_empty.get();
@@ -165,6 +173,7 @@ void tst_TorvalineDeviceEngine::firstStart()
     manager.setVeskApp(veskApp);
     manager.setLocalWebApp(local);
     manager.setWidgetType(widgetType);
+    manager.setRuntimeVersion(runtimeVersion);
     manager.setDefaultPageOpened(false);
     ScriptedDialogs dialogs;
 
@@ -256,7 +265,7 @@ void tst_TorvalineDeviceEngine::deviceUiChanged_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("reopen");
     QTest::addColumn<QString>("languageCode");
-    const QStringList current = {gShippedLocal, "1.0", "240x400", "English(en-US)", "Touch and Type"};
+    const QStringList current = {gShippedLocal, "1.0", "240x320", "English(en-US)", "Touch and Type"};
     QTest::newRow("unchanged values ask nothing") << current << 0 << false << false << "";
     QTest::newRow("cancel") << QStringList{gShippedWeb, "2.0", "320x240", "Russian (ru-RU)", "Non touch"}
                             << int(QMessageBox::Cancel) << true << false << "";
@@ -409,15 +418,15 @@ void tst_TorvalineDeviceEngine::showDeviceUi()
     QCOMPARE(web.platform, gShippedWeb);
     QCOMPARE(web.versions.size(), 2);
     QCOMPARE(web.versions.at(1).label, QStringLiteral("2.0"));
-    QCOMPARE(web.versions.at(0).resolutions, (QStringList{"320x240", "240x320", "240x400"}));
-    QCOMPARE(web.versions.at(0).devices, (QStringList{"Orvel E5-30", "Orvel R5-20", "Orvel M2-40"}));
-    QCOMPARE(web.versions.at(0).deviceUrls.size(), 3);
-    QCOMPARE(web.versions.at(0).touchDeviceUrls.size(), 3);
+    QCOMPARE(web.versions.at(0).resolutions, (QStringList{"320x240", "240x320", "240x320", "240x400"}));
+    QCOMPARE(web.versions.at(0).devices, (QStringList{"Orvel E5-30", "Orvel R7-11", "Orvel R5-20", "Orvel M2-40"}));
+    QCOMPARE(web.versions.at(0).deviceUrls.size(), 4);
+    QCOMPARE(web.versions.at(0).touchDeviceUrls.size(), 4);
     QCOMPARE(web.languages, (QStringList{"Bahasa Indonesia (id-ID)", "Chinese (zh-CN)", "English(en-US)", "Russian (ru-RU)"}));
     QCOMPARE(web.deviceTypes, (QStringList{"Full Touch", "Touch and Type", "Non touch"}));
     QVERIFY(web.veskApp);
     QCOMPARE(web.current.platform, gShippedLocal);
-    QCOMPARE(web.current.resolution, QStringLiteral("240x400"));
+    QCOMPARE(web.current.resolution, QStringLiteral("240x320"));
     QCOMPARE(web.current.deviceType, QStringLiteral("Touch and Type"));
     QVERIFY(!web.hasDeviceID);
     QCOMPARE(form->profiles.at(1).platform, gShippedLocal);

@@ -1,5 +1,6 @@
 #include "core/UploadChecks.h"
 
+#include "core/PhonePrompt.h"
 #include "core/ScriptedDialogs.h"
 
 #include <QFile>
@@ -89,17 +90,17 @@ void tst_UploadChecks::checkUploadFile()
     const QString path = m_dir->filePath(name);
     QVERIFY(makeFile(path, size));
     ScriptedDialogs dialogs;
-    if (answer)
-        dialogs.pushButton(QMessageBox::StandardButton(answer));
-    QCOMPARE(::checkUploadFile(path), accepted);
-    if (title.isEmpty()) {
-        QVERIFY(dialogs.requests().isEmpty());
-        return;
-    }
-    QCOMPARE(dialogs.requests().size(), 1);
-    QCOMPARE(dialogs.requests().at(0).title, title);
-    QCOMPARE(dialogs.requests().at(0).text, text);
-    QCOMPARE(dialogs.requests().at(0).parent, nullptr);
+    // The questions are the phone's: they go to its message box.
+    QStringList asked;
+    PhonePrompt::setAsker([&](const QString &boxTitle, const QString &boxText, QMessageBox::StandardButtons) {
+        asked << boxTitle << boxText;
+        return QMessageBox::StandardButton(answer ? answer : int(QMessageBox::Ok));
+    });
+    const bool result = ::checkUploadFile(path);
+    PhonePrompt::setAsker(PhonePrompt::Asker());
+    QCOMPARE(result, accepted);
+    QVERIFY(dialogs.requests().isEmpty());
+    QCOMPARE(asked, title.isEmpty() ? QStringList() : (QStringList{title, text}));
 }
 
 void tst_UploadChecks::imageIsShrunkToFit_data()

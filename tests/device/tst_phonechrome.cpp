@@ -298,7 +298,7 @@ void tst_PhoneChrome::languageChange()
     QCOMPARE(log().count("deviceProfileChangedSlot complete"), completeLines + (local ? 0 : 1));
     QVERIFY(m_chrome->phoneUi()->deviceSkin() != oldSkin);
     QCOMPARE(m_chrome->language(), QStringLiteral("ru-RU"));
-    QCOMPARE(m_chrome->skinFile(), shippedSkin(QStringLiteral("vesk_240x320_nt")));
+    QCOMPARE(m_chrome->skinFile(), shippedSkin(QStringLiteral("vesk_240x320_tt")));
 }
 
 void tst_PhoneChrome::settingsKeptWithoutReopen()

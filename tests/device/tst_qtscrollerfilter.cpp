@@ -157,13 +157,9 @@ void tst_QtScrollerFilter::dragOverScrollableElement()
     QVERIFY(load(view, LongPage));
     QWebFrame *frame = view.page()->mainFrame();
     const QPoint press(50, 50); // inside the scrolling box
-    QCursor::setPos(view.mapToGlobal(press));
-    QCOMPARE(view.mapFromGlobal(QCursor::pos()), press);
-
     scroller->feedInput(QtScroller::PressInput, press, 0);
     QCOMPARE(scroller->state(), QtScroller::Pressed);
     const QPointF up(50, 50 - 0.01 * scroller->pixelsPerMetre().y());
-    QCursor::setPos(view.mapToGlobal(up.toPoint()));
     QVERIFY(scroller->feedInput(QtScroller::MoveInput, up, 100));
     QCOMPARE(scroller->state(), QtScroller::Dragging);
 
@@ -171,11 +167,11 @@ void tst_QtScrollerFilter::dragOverScrollableElement()
     QTRY_VERIFY(frame->evaluateJavaScript("document.getElementById('box').scrollTop").toInt() > 0);
     QCOMPARE(frame->scrollPosition(), QPoint(0, 0));
 
-    // The flick after the release moves the page.
+    // A quick release does not fling the page the box had kept still.
     scroller->feedInput(QtScroller::ReleaseInput, up, 110);
-    QCOMPARE(scroller->state(), QtScroller::Scrolling);
-    QTRY_VERIFY(frame->scrollPosition().y() > 0);
-    scroller->stopScrolling();
+    QCOMPARE(scroller->state(), QtScroller::Inactive);
+    QCOMPARE(frame->scrollPosition(), QPoint(0, 0));
+    QCOMPARE(scroller->finalPosition(), QPointF(0, 0));
 }
 
 QTEST_MAIN(tst_QtScrollerFilter)

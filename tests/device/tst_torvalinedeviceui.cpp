@@ -178,15 +178,15 @@ void tst_TorvalineDeviceUi::fill_data()
     QTest::newRow("local platform app cannot reset its device ID")
         << true << true << QStringList{gWeb, "1.0", "240x320", "English(en-US)", "Non touch"} << true << gWeb
         << QStringList{"240x320"} << "240x320" << veskTypes << "Non touch" << "English(en-US)" << false;
-    QTest::newRow("other web app: every resolution of the first version")
-        << false << false << QStringList{gLocal, "1.0", "240x320", "EN", "Non touch"} << false << gLocal
-        << QStringList{"320x240", "240x320"} << "240x320" << otherTypes << "Non touch" << "EN" << false;
+    QTest::newRow("other web app: the resolutions of its device type too")
+        << false << false << QStringList{gWeb, "1.0", "240x320", "EN", "Non touch"} << false << gWeb
+        << QStringList{"240x320"} << "240x320" << otherTypes << "Non touch" << "EN" << false;
     QTest::newRow("nothing stored selects the first items")
-        << false << false << QStringList() << false << gWeb << QStringList{"240x320", "320x240", "240x400"}
-        << "240x320" << otherTypes << "Touch" << "EN" << false;
+        << false << false << QStringList() << false << gWeb << QStringList{"320x240"}
+        << "320x240" << otherTypes << "Touch" << "EN" << false;
     QTest::newRow("unknown stored values select the first items")
-        << false << false << QStringList{"Gone", "1.0", "1x1", "XX", "Gone"} << true << gWeb
-        << QStringList{"240x320", "320x240", "240x400"} << "240x320" << otherTypes << "Touch" << "EN" << true;
+        << false << false << QStringList{"Gone", "", "1x1", "XX", "Gone"} << true << gWeb
+        << QStringList{"320x240"} << "320x240" << otherTypes << "Touch" << "EN" << true;
 }
 
 void tst_TorvalineDeviceUi::fill()
@@ -204,8 +204,10 @@ void tst_TorvalineDeviceUi::fill()
     QTEST(form.settings_platform_combo->currentText(), "platform");
     QTEST(form.label_DeviceOSType->text(), "platform");
     QCOMPARE(form.settings_platform_combo->isEnabled(), !veskApp);
-    // The API combo offers only the app's own runtime version.
-    QCOMPARE(items(form.settings_brinversion_combox), QStringList{gRuntimeVersion});
+    // The API combo offers only the version the phone runs on: the stored
+    // one, or the app's own runtime version before one is stored.
+    const QString version = stored.value(1);
+    QCOMPARE(items(form.settings_brinversion_combox), QStringList{version.isEmpty() ? gRuntimeVersion : version});
     QTEST(items(form.settings_resolution_combo), "resolutions");
     QTEST(form.settings_resolution_combo->currentText(), "resolution");
     QTEST(items(form.m_deviceCombo), "deviceTypes");
@@ -223,7 +225,7 @@ void tst_TorvalineDeviceUi::resolutionsFollowTheDeviceType_data()
     QTest::newRow("full touch: the last") << "Full Touch" << QStringList{"240x400"};
     QTest::newRow("touch and type: the one before it") << "Touch and Type" << QStringList{"320x240"};
     QTest::newRow("non touch: all but the last two") << "Non touch" << QStringList{"240x320"};
-    QTest::newRow("touch: none") << "Touch" << QStringList();
+    QTest::newRow("touch: a touch-and-type phone") << "Touch" << QStringList{"320x240"};
 }
 
 void tst_TorvalineDeviceUi::resolutionsFollowTheDeviceType()
@@ -253,13 +255,14 @@ void tst_TorvalineDeviceUi::refillForAnotherAppCutsTheTypeLink()
     form.setDeviceProfiles(profiles({gWeb, "1.0", "240x400", "English(en-US)", "Full Touch"}));
     QCOMPARE(items(form.settings_resolution_combo), QStringList{"240x400"});
 
-    // The next app is no platform app: its device type leaves the
-    // resolutions alone.
+    // The next app is no platform app: its device types pick its
+    // resolutions as well, through one link.
     openApp(manager, false);
-    form.setDeviceProfiles(profiles({gWeb, "1.0", "240x400", "EN", "Touch"}));
+    form.setDeviceProfiles(profiles({gWeb, "1.0", "320x240", "EN", "Touch"}));
+    QCOMPARE(items(form.settings_resolution_combo), QStringList{"320x240"});
     form.m_deviceCombo->setCurrentText(QStringLiteral("Non touch"));
-    QCOMPARE(items(form.settings_resolution_combo), (QStringList{"240x320", "320x240", "240x400"}));
-    QCOMPARE(form.settings_resolution_combo->currentText(), QStringLiteral("240x400"));
+    QCOMPARE(items(form.settings_resolution_combo), QStringList{"240x320"});
+    QCOMPARE(form.settings_resolution_combo->currentText(), QStringLiteral("240x320"));
 }
 
 void tst_TorvalineDeviceUi::emptyList()
@@ -318,7 +321,8 @@ void tst_TorvalineDeviceUi::deviceList()
 
     manager.setVeskApp(veskApp);
     manager.setTouchType(touchType);
-    form.settings_resolution_combo->setCurrentText(resolution);
+    form.settings_resolution_combo->clear();
+    form.settings_resolution_combo->addItem(resolution);
     form.updateDeviceListAndUrl();
     QTEST(form.settings_deviceslist_label->text(), "text");
 }
@@ -356,13 +360,12 @@ void tst_TorvalineDeviceUi::applyAndReset()
     QSignalSpy removed(&form, &DeviceSettingsForm::removeDeviceIDCookie);
 
     form.m_deviceCombo->setCurrentText(QStringLiteral("Non touch"));
-    form.settings_resolution_combo->setCurrentText(QStringLiteral("240x400"));
     form.settings_apply_btn->click();
     QCOMPARE(updated.count(), 1);
     auto data = updated.takeFirst().at(0).value<SelectedDeviceUiData>();
     QCOMPARE(data.platform, gWeb);
-    QCOMPARE(data.brinVersion, gRuntimeVersion);
-    QCOMPARE(data.resolution, QStringLiteral("240x400"));
+    QCOMPARE(data.brinVersion, QStringLiteral("1.0"));
+    QCOMPARE(data.resolution, QStringLiteral("240x320"));
     QCOMPARE(data.language, QStringLiteral("EN"));
     QCOMPARE(data.deviceType, QStringLiteral("Non touch"));
     QVERIFY(data.hasDeviceID);
@@ -479,7 +482,7 @@ void tst_TorvalineDeviceUi::engineDrivesTheForm()
     const SelectedDeviceUiData selected = engine.selected();
     QCOMPARE(selected.deviceType, QStringLiteral("Full Touch"));
     QCOMPARE(selected.resolution, QStringLiteral("240x400"));
-    QCOMPARE(selected.brinVersion, gRuntimeVersion);
+    QCOMPARE(selected.brinVersion, QStringLiteral("1.0"));
     QCOMPARE(manager.currentLanguage(), QStringLiteral("zh-CN"));
 
     form->settings_resetID_btn->click();

@@ -1,14 +1,19 @@
-// Times opening a generated local web app (500 files, 20 MB) through the
-// web-app manager, which packs the folder and installs the bundle, next to a
-// plain "cp -r" of the same folder in the same run. The target is at most
-// three times the copy. Everything happens inside a private temporary folder.
+// Times opening generated local web apps through the web-app manager against
+// a plain "cp -r" of the same folder, in one run. Each round syncs the disks,
+// then runs, in alternating order, the copy and the open of the app after
+// every one of its files changed (the previous install on disk, as after a
+// save of everything); it also times opening the unchanged app again, next to
+// a plain listing of its folder. Medians of the rounds and their ratios are
+// printed. Everything happens inside a private temporary folder.
 
 #include "runtime/BrinWidgetManager.h"
+#include "runtime/WebAppInstaller.h"
 
 #include "core/PlatformFeature.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,13 +21,22 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/time.h>
+
 #include <algorithm>
+#include <functional>
 
 namespace {
 
-constexpr int kFileCount = 500;
-constexpr qint64 kTotalBytes = 20 * 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
+constexpr qint64 kMegabyte = 1024 * 1024;
+// The most an open may take, as a multiple of the copy.
+constexpr double kGoal = 1.5;
+
+struct AppShape {
+    int files;
+    qint64 bytes;
+};
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -32,7 +46,7 @@ bool writeFile(const QString &path, const QByteArray &data)
 }
 
 // config.xml, index.html and data files spread over ten folders.
-bool generateApp(const QString &folder)
+bool generateApp(const QString &folder, const AppShape &shape)
 {
     const QByteArray config = "<?xml version='1.0' encoding='UTF-8'?>\n"
                               "<widget xmlns='http://www.w3.org/ns/widgets' id='http://example.org/bench'>\n"
@@ -42,8 +56,8 @@ bool generateApp(const QString &folder)
     if (!writeFile(folder + "/config.xml", config) || !writeFile(folder + "/index.html", "<html>bench</html>"))
         return false;
 
-    const int dataFiles = kFileCount - 2;
-    const qint64 perFile = kTotalBytes / dataFiles;
+    const int dataFiles = shape.files - 2;
+    const qint64 perFile = shape.bytes / dataFiles;
     QRandomGenerator random(1234);
     QByteArray data(int(perFile), Qt::Uninitialized);
     for (int i = 0; i < dataFiles; ++i) {
@@ -55,20 +69,106 @@ bool generateApp(const QString &folder)
     return true;
 }
 
-qint64 timeCopy(const QString &source, const QString &target)
+// Marks every file of the folder as changed, as a save of each would.
+void touchAll(const QString &folder)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const int status = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), source, target});
-    return status == 0 ? timer.elapsed() : -1;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::utimes(QFile::encodeName(it.next()).constData(), nullptr);
 }
 
-qint64 timeOpen(BrinWidgetManager &manager, const QString &configPath)
+qint64 timed(const std::function<bool()> &work)
 {
     QElapsedTimer timer;
     timer.start();
-    const bool opened = manager.open(configPath, false);
-    return opened ? timer.elapsed() : -1;
+    return work() ? timer.elapsed() : -1;
+}
+
+// Nothing of one measurement is left in flight for the next.
+void settle()
+{
+    WebAppInstaller::waitForCleanup();
+    QProcess::execute(QStringLiteral("sync"), {});
+}
+
+qint64 median(QVector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return std::max<qint64>(1, values.at(values.size() / 2));
+}
+
+QString ratio(qint64 part, qint64 whole)
+{
+    return QString::number(double(part) / double(whole), 'f', 2);
+}
+
+bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinWidgetManager &manager)
+{
+    const QString source = QDir(work).filePath(QStringLiteral("app%1").arg(shape.files));
+    const QString copyFolder = source + QStringLiteral("-copy");
+    const QString config = source + QStringLiteral("/config.xml");
+    if (!generateApp(source, shape) || !manager.open(config, false)) {
+        out << "cannot generate or open the web app\n";
+        return false;
+    }
+
+    QVector<qint64> copies;
+    QVector<qint64> opens;
+    QVector<qint64> reopens;
+    QVector<qint64> listings;
+    for (int round = 0; round < kRounds; ++round) {
+        QDir(copyFolder).removeRecursively();
+        touchAll(source);
+        settle();
+        const auto copyOnce = [&] {
+            return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), source, copyFolder}) == 0;
+        };
+        const auto openOnce = [&] { return manager.open(config, false); };
+        qint64 copyTime = 0;
+        qint64 openTime = 0;
+        if (round % 2 == 0) {
+            copyTime = timed(copyOnce);
+            settle();
+            openTime = timed(openOnce);
+        } else {
+            openTime = timed(openOnce);
+            settle();
+            copyTime = timed(copyOnce);
+        }
+        settle();
+        const qint64 reopenTime = timed(openOnce);
+        const qint64 listTime = timed([&] {
+            QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+            qint64 bytes = 0;
+            while (it.hasNext()) {
+                it.next();
+                bytes += it.fileInfo().size();
+            }
+            return bytes > 0;
+        });
+        if (copyTime < 0 || openTime < 0 || reopenTime < 0 || listTime < 0) {
+            out << "round " << round + 1 << " failed\n";
+            return false;
+        }
+        copies << copyTime;
+        opens << openTime;
+        reopens << reopenTime;
+        listings << listTime;
+    }
+    QDir(copyFolder).removeRecursively();
+
+    const qint64 copy = median(copies);
+    const qint64 open = median(opens);
+    const qint64 reopen = median(reopens);
+    const qint64 listing = median(listings);
+    out << "web app: " << shape.files << " files, " << shape.bytes / kMegabyte << " MB, " << kRounds
+        << " rounds, medians\n"
+        << "  cp -r " << copy << " ms; open after every file changed " << open << " ms, ratio " << ratio(open, copy)
+        << " (goal at most " << QString::number(kGoal, 'f', 2) << ")\n"
+        << "  open of the unchanged app " << reopen << " ms, ratio to cp -r " << ratio(reopen, copy)
+        << "; listing the folder " << listing << " ms, ratio to it " << ratio(reopen, listing) << "\n";
+    QDir(source).removeRecursively();
+    return true;
 }
 
 } // namespace
@@ -80,7 +180,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
-    // The manager installs into the data folder and packs in the temporary
+    // The manager installs into the data folder and unpacks in the temporary
     // folder: both are kept inside the work folder.
     QDir().mkpath(work.filePath("data"));
     QDir().mkpath(work.filePath("tmp"));
@@ -93,35 +193,12 @@ int main(int argc, char **argv)
     });
 
     QTextStream out(stdout);
-    const QString source = work.filePath("app");
-    if (!generateApp(source)) {
-        out << "cannot generate the web app\n";
-        return 1;
-    }
-
     BrinWidgetManager manager;
-    QVector<qint64> opens;
-    QVector<qint64> copies;
-    for (int round = 0; round < kRounds; ++round) {
-        const QString copy = work.filePath(QStringLiteral("copy%1").arg(round));
-        const qint64 copyTime = timeCopy(source, copy);
-        const qint64 openTime = timeOpen(manager, source + "/config.xml");
-        if (copyTime < 0 || openTime < 0) {
-            out << "round " << round + 1 << " failed\n";
+    for (const AppShape &shape : {AppShape{500, 20 * kMegabyte}, AppShape{5000, 20 * kMegabyte},
+                                  AppShape{500, 200 * kMegabyte}}) {
+        if (!measure(out, work.path(), shape, manager))
             return 1;
-        }
-        QDir(copy).removeRecursively();
-        copies.append(copyTime);
-        opens.append(openTime);
-        out << "round " << round + 1 << ": open " << openTime << " ms, cp -r " << copyTime << " ms\n";
+        out.flush();
     }
-
-    std::sort(opens.begin(), opens.end());
-    std::sort(copies.begin(), copies.end());
-    const qint64 open = opens.at(kRounds / 2);
-    const qint64 copy = std::max<qint64>(1, copies.at(kRounds / 2));
-    out << "web app: " << kFileCount << " files, " << kTotalBytes / (1024 * 1024) << " MB\n"
-        << "median: open " << open << " ms, cp -r " << copy << " ms, ratio "
-        << QString::number(double(open) / double(copy), 'f', 2) << " (target at most 3.00)\n";
     return 0;
 }

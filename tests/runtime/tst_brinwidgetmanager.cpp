@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 using FileMap = QMap<QByteArray, QByteArray>;
 
 namespace {
@@ -67,13 +69,17 @@ private slots:
     void installsFilesOfPhoneLanguage();
     void installReplacesPreviousApp();
     void installBundleResults();
+    void oversizedBundleInstallsNothing();
+    void bundleCheckNeverWritesThroughALink();
+    void defaultStartFile_data();
+    void defaultStartFile();
     void openDefaultPage();
     void openDefaultPageWithoutPage();
     void nestedOpenWaitsForCurrentOne_data();
     void nestedOpenWaitsForCurrentOne();
     void preparesProperties_data();
     void preparesProperties();
-    void watchesSourceWhenAsked();
+    void watchesSourceOfEveryFolderApp();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -157,7 +163,7 @@ void tst_BrinWidgetManager::opensLocalApps_data()
     QTest::addColumn<bool>("shown");
 
     QTest::newRow("platform folder") << false << "" << true << true;
-    QTest::newRow("plain folder is installed but not shown") << false << "" << false << false;
+    QTest::newRow("plain folder is shown") << false << "" << false << true;
     QTest::newRow("platform bundle") << true << "app.wgt" << true << true;
     QTest::newRow("plain bundle is shown") << true << "app.wgt" << false << true;
     QTest::newRow("bundle with capital suffix") << true << "APP.WGT" << true << true;
@@ -247,7 +253,10 @@ void tst_BrinWidgetManager::failedOpens_data()
     QTest::newRow("missing config.xml") << "missing" << QByteArray();
     QTest::newRow("config.xml that is not XML") << "folder" << QByteArray("this is not xml <<<");
     QTest::newRow("damaged config.xml") << "folder" << QByteArray("<widget><feature name='x'/><oops></widget>");
-    QTest::newRow("no content element") << "folder" << config(featureElement(platformFeature()), QByteArray());
+    QTest::newRow("no content element, no default start file")
+        << "nostart" << config(featureElement(platformFeature()), QByteArray());
+    QTest::newRow("start file outside the app")
+        << "folder" << config(QByteArray(), "<content src='../../../../../../../../etc/passwd'/>");
     QTest::newRow("bundle that is not a zip") << "textbundle" << QByteArray("not a zip");
     QTest::newRow("bundle on the web") << "http" << QByteArray();
 }
@@ -262,6 +271,8 @@ void tst_BrinWidgetManager::failedOpens()
         app = path("nowhere/config.xml");
     } else if (kind == "folder") {
         app = writeApp("app", {{"config.xml", content}, {"index.html", "hi"}});
+    } else if (kind == "nostart") {
+        app = writeApp("app", {{"config.xml", content}, {"main.html", "hi"}, {"locales/fr/index.html", "fr"}});
     } else if (kind == "textbundle") {
         app = path("app.wgt");
         QFile f(app);
@@ -413,14 +424,70 @@ void tst_BrinWidgetManager::installBundleResults()
     QCOMPARE(m_manager->startFilePath(), QString());
     QCOMPARE(m_manager->installBundle(bad), 0);
     QCOMPARE(installed.count(), 1);
+    // A bundle that cannot be unpacked leaves the installed app.
+    QVERIFY(QFile::exists(BrinWidgetManager::installPath() + "/config.xml"));
+}
 
-    // An install folder that cannot be emptied fails the installation.
-    QVERIFY(QDir(BrinWidgetManager::installPath()).removeRecursively());
-    QFile blocker(BrinWidgetManager::installPath());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    QCOMPARE(m_manager->installBundle(good), 0);
-    QVERIFY(QFile::remove(BrinWidgetManager::installPath()));
+void tst_BrinWidgetManager::oversizedBundleInstallsNothing()
+{
+    const QString previous = writeApp("previous", {{"config.xml", config(QByteArray())}, {"index.html", "previous"}});
+    QVERIFY(m_manager->open(previous, false));
+
+    QVector<ZipFixtureEntry> entries{zipEntry("config.xml", config(QByteArray())), zipEntry("index.html", "big")};
+    for (int i = entries.size(); i <= WebAppInstaller::MaxEntries; ++i)
+        entries.append(zipEntry("f/" + QByteArray::number(i)));
+    QVERIFY(writeZipFixture(path("big.wgt"), entries));
+
+    QVERIFY(!m_manager->open(path("big.wgt"), false));
+    QCOMPARE(m_manager->openFailureText(),
+             QStringLiteral("The web app holds more than 65535 files, more than the simulator can install."));
+    QCOMPARE(readAll(BrinWidgetManager::installPath() + "/index.html"), QByteArray("previous"));
+    QVERIFY(m_manager->open(previous, false));
+    QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
+}
+
+void tst_BrinWidgetManager::bundleCheckNeverWritesThroughALink()
+{
+    const QString elsewhere = writeApp("elsewhere", {{"keep.txt", "keep"}});
+    QVERIFY(QDir().mkpath(Platform::tempFolder()));
+    const QString scratch = QDir(Platform::tempFolder()).filePath("tempunzip");
+    QDir(scratch).removeRecursively();
+    QVERIFY(QFile::link(QFileInfo(elsewhere).absolutePath(), scratch));
+    const QString bundle = writeBundle("app.wgt", {{"config.xml", config(featureElement(platformFeature()))}});
+
+    QVERIFY(!m_manager->checkPlatformFeature(bundle));
+    QVERIFY(QFile::exists(path("elsewhere/keep.txt")));
+    QVERIFY(!QFile::exists(path("elsewhere/config.xml")));
+    QVERIFY(QFile::remove(scratch));
+}
+
+void tst_BrinWidgetManager::defaultStartFile_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("startFile");
+
+    QTest::newRow("index.htm first") << QStringList{"index.html", "index.htm", "index.svg"} << "index.htm";
+    QTest::newRow("index.html") << QStringList{"index.xht", "index.html"} << "index.html";
+    QTest::newRow("index.svg") << QStringList{"index.svg", "index.xhtml"} << "index.svg";
+    QTest::newRow("index.xhtml") << QStringList{"index.xht", "index.xhtml"} << "index.xhtml";
+    QTest::newRow("index.xht") << QStringList{"index.xht", "sub/index.html"} << "index.xht";
+}
+
+void tst_BrinWidgetManager::defaultStartFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, startFile);
+
+    FileMap app{{"config.xml", config(QByteArray(), QByteArray())}, {"locales/fr/" + startFile.toUtf8(), "fr"}};
+    for (const QString &file : qAsConst(files))
+        app.insert(file.toUtf8(), file.toUtf8());
+    m_manager->setCurrentLanguageType("fr");
+    QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
+    QVERIFY(m_manager->open(writeApp("app", app), true));
+    QCOMPARE(m_manager->startFile(), startFile);
+    QCOMPARE(opened.count(), 1);
+    // The start file is the copy for the phone language.
+    QCOMPARE(readAll(opened.first().first().toString()), QByteArray("fr"));
 }
 
 void tst_BrinWidgetManager::openDefaultPage()
@@ -478,7 +545,10 @@ void tst_BrinWidgetManager::nestedOpenWaitsForCurrentOne()
 
     bool nestedResult = false;
     bool nestedRan = false;
-    QTimer::singleShot(0, this, [&] {
+    // A slot that the first open reaches asks for the second app.
+    connect(m_manager.get(), &WebAppManager::installationSucceed, this, [&] {
+        if (nestedRan)
+            return;
         nestedRan = true;
         nestedResult = m_manager->open(second, false);
         // Nothing of the second app is visible before the first one is done.
@@ -541,21 +611,35 @@ void tst_BrinWidgetManager::preparesProperties()
     QVERIFY(m_manager->widgetPreferences().isEmpty());
 }
 
-void tst_BrinWidgetManager::watchesSourceWhenAsked()
+void tst_BrinWidgetManager::watchesSourceOfEveryFolderApp()
 {
-    const QString app = writeApp("app", {{"config.xml", config(featureElement(platformFeature()))},
-                                         {"index.html", "hi"}});
+    const QString app = writeApp("app", {{"config.xml", config(QByteArray())}, {"index.html", "hi"}});
+    const QString other = writeApp("other", {{"config.xml", config(QByteArray())}, {"index.html", "hi"}});
     m_manager->setDefaultPageOpened(false);
     QVERIFY(m_manager->open(app, false));
     QSignalSpy modified(m_manager.get(), &WebAppManager::manifestModified);
 
-    m_manager->watchWidgetFolder();
-    QFile start(path("app/index.html"));
-    QVERIFY(start.open(QIODevice::WriteOnly | QIODevice::Append));
-    start.write("changed");
-    start.close();
-    QVERIFY(modified.wait());
-    QVERIFY(modified.first().first().toString().startsWith(path("app")));
+    // An editor that saves by replacing the file, twice.
+    for (const QByteArray &text : {QByteArray("first edit"), QByteArray("second edit")}) {
+        QFile replacement(path("app/index.html.new"));
+        QVERIFY(replacement.open(QIODevice::WriteOnly));
+        replacement.write(text);
+        replacement.close();
+        QVERIFY(::rename(QFile::encodeName(replacement.fileName()).constData(),
+                         QFile::encodeName(path("app/index.html")).constData()) == 0);
+        QTRY_VERIFY(modified.contains(QVariantList{path("app/index.html")}));
+        modified.clear();
+    }
+
+    // The watch goes with the app: only the edit of the app now open is seen.
+    QVERIFY(m_manager->open(other, false));
+    for (const QString &page : {path("app/index.html"), path("other/index.html")}) {
+        QFile start(page);
+        QVERIFY(start.open(QIODevice::WriteOnly | QIODevice::Append));
+        start.write("edit");
+    }
+    QTRY_VERIFY(modified.contains(QVariantList{path("other/index.html")}));
+    QVERIFY(!modified.contains(QVariantList{path("app/index.html")}));
 }
 
 QTEST_MAIN(tst_BrinWidgetManager)

@@ -75,6 +75,7 @@ private slots:
     void unreadableFileKeptAside();
     void saveKeepsOnlyLivePersistentCookies();
     void unusedJarLeavesFileAlone();
+    void fileWrittenOnlyAfterChanges();
     void mergeFrom_data();
     void mergeFrom();
     void mergeBeforeFirstUseKeepsSavedCookies();
@@ -420,6 +421,43 @@ void tst_CookieJar::unusedJarLeavesFileAlone()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[General]\nother=1\n"));
+}
+
+void tst_CookieJar::fileWrittenOnlyAfterChanges()
+{
+    QTemporaryDir dir;
+    const QUrl url(QStringLiteral("http://www.example.com/"));
+    ListJar pages;
+    pages.setAllCookies({cookie("kept", "1", "www.example.com", QStringLiteral("/"), nextYear)});
+    CookieJar jar(dir.path());
+    jar.mergeFrom(&pages);
+    jar.save();
+    QFile file(jar.cookieFilePath());
+    QVERIFY(file.exists());
+
+    // The pages' cookies again, unchanged, as after every load: the file
+    // (here overwritten behind the jar's back) is not written.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("untouched");
+    file.close();
+    jar.mergeFrom(&pages);
+    jar.save();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("untouched"));
+    file.close();
+
+    // A changed cookie is written, by save() or at the latest when the jar goes.
+    pages.setAllCookies({cookie("kept", "2", "www.example.com", QStringLiteral("/"), nextYear)});
+    {
+        CookieJar later(dir.path());
+        QVERIFY(QFile::remove(jar.cookieFilePath()));
+        later.mergeFrom(&pages);
+    }
+    QCOMPARE(describe(CookieJar(dir.path()).cookiesForUrl(url)),
+             describe({cookie("kept", "2", "www.example.com", QStringLiteral("/"), nextYear)}));
+    QVERIFY(jar.setCookiesFromUrl(QNetworkCookie::parseCookies("set=1; max-age=3600"), url));
+    jar.save();
+    QVERIFY(CookieJar(dir.path()).cookiesForUrl(url).size() == 2);
 }
 
 void tst_CookieJar::mergeFrom_data()

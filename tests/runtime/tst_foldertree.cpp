@@ -10,7 +10,7 @@ class tst_FolderTree : public QObject
 private slots:
     void init();
     void collectsVisibleFilesDepthFirst();
-    void collectFollowsLinksButEndsLoops();
+    void collectKeepsToTheAppFolder();
     void emptiesFolderWithHiddenEntries();
     void emptyingNeverFollowsLinks();
     void emptyingReportsWhatItCannotDo_data();
@@ -52,18 +52,25 @@ void tst_FolderTree::collectsVisibleFilesDepthFirst()
                                  root + "index.html", root + "z.txt"}));
 }
 
-void tst_FolderTree::collectFollowsLinksButEndsLoops()
+void tst_FolderTree::collectKeepsToTheAppFolder()
 {
     touch("app/sub/file.js");
     touch("app/img/logo.png");
+    touch("outside/secret.txt");
     QVERIFY(QFile::link(path("app"), path("app/sub/loop")));
-    // A second name for a folder is part of the app, so both names are packed.
+    // A real folder is walked once, under the first of its names.
     QVERIFY(QFile::link(path("app/img"), path("app/images")));
+    QVERIFY(QFile::link(path("outside"), path("app/out")));
+    QVERIFY(QFile::link(path("outside/secret.txt"), path("app/secret.txt")));
 
     QStringList files;
     collectFolderFiles(path("app"), files);
     const QString root = QDir(path("app")).absolutePath() + QLatin1Char('/');
-    QCOMPARE(files, (QStringList{root + "images/logo.png", root + "img/logo.png", root + "sub/file.js"}));
+    QCOMPARE(files, (QStringList{root + "images/logo.png", root + "sub/file.js"}));
+
+    files.clear();
+    QVERIFY(!collectAppFiles(path("app"), path("app"), files, 1));
+    QCOMPARE(files.size(), 1);
 }
 
 void tst_FolderTree::emptiesFolderWithHiddenEntries()

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
 #include "core/Platform.h"
+#include "core/ProfileHelpers.h"
 #include "core/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 #include "core/WebAppManager.h"
@@ -57,7 +58,7 @@ private slots:
     void cleanup();
     void pageRequestHeaders_data();
     void pageRequestHeaders();
-    void acceptHeaderOfOwnRequests();
+    void ownRequestsGoAsThePhone();
     void proxyFromStore_data();
     void proxyFromStore();
     void requestsGoThroughTheProxy();
@@ -152,11 +153,12 @@ void tst_VeskNetworkAccessManager::pageRequestHeaders()
     QVERIFY(!request.hasHeader(VeskNetworkAccessManager::UploadMarkerHeader));
 }
 
-void tst_VeskNetworkAccessManager::acceptHeaderOfOwnRequests()
+void tst_VeskNetworkAccessManager::ownRequestsGoAsThePhone()
 {
     QNetworkRequest bare(m_server.url(QStringLiteral("/page")));
     QNetworkRequest css(m_server.url(QStringLiteral("/style.css")));
     css.setRawHeader("Accept", "text/css");
+    css.setRawHeader("User-Agent", "own agent");
     std::unique_ptr<QNetworkReply> first(manager()->get(bare));
     std::unique_ptr<QNetworkReply> second(manager()->get(css));
     QVERIFY(finish(first.get()));
@@ -165,6 +167,17 @@ void tst_VeskNetworkAccessManager::acceptHeaderOfOwnRequests()
     QCOMPARE(m_server.requestsFor("/page").first().header("Accept"), QByteArray("*/*; q=0.8"));
     QCOMPARE(m_server.requestsFor("/style.css").first().header("Accept"), QByteArray("text/css"));
     QVERIFY(!m_server.requestsFor("/page").first().hasHeader("X-Qalo-TimeZone"));
+    // Downloads and link checks are the phone's requests too; a request that
+    // names its agent keeps it.
+    m_webApp.setTouchType(QStringLiteral("Full Touch"));
+    std::unique_ptr<QNetworkReply> third(manager()->get(bare));
+    QVERIFY(finish(third.get()));
+    QCOMPARE(m_server.requestsFor("/page").at(0).header("User-Agent"),
+             TorvalineWebPage::userAgentFor(TouchAndType, Res240x400).toLatin1());
+    QCOMPARE(m_server.requestsFor("/page").at(1).header("User-Agent"),
+             QByteArray(gUserAgentRow4.latin1()) + "2.3.0.201301251139");
+    QCOMPARE(m_server.requestsFor("/style.css").first().header("User-Agent"), QByteArray("own agent"));
+    m_webApp.setTouchType(QString());
 }
 
 void tst_VeskNetworkAccessManager::proxyFromStore_data()

@@ -1,6 +1,7 @@
 #include "HttpFixture.h"
 #include "PhoneScreenFixture.h"
 #include "RawHttpServer.h"
+#include "core/PhonePrompt.h"
 #include "core/ScriptedDialogs.h"
 #include "device/PhoneKeys.h"
 #include "views/DownloadItem.h"
@@ -57,6 +58,7 @@ private slots:
     void failures();
     void successPolicyRemovesTheRowButKeepsTheFile();
     void clearingKeepsTheRunningDownload();
+    void rightSoftKeyClosesTheMenuThenTheScreen_data();
     void rightSoftKeyClosesTheMenuThenTheScreen();
     void instanceIsRecreatedAfterItsViewDies();
 
@@ -238,6 +240,12 @@ void tst_DownloadManager::failures()
     QFETCH(QByteArray, answer);
     QFETCH(QString, text);
     ScriptedDialogs dialogs;
+    // The message goes to the phone's message box.
+    QStringList asked;
+    PhonePrompt::setAsker([&asked](const QString &title, const QString &message, QMessageBox::StandardButtons buttons) {
+        asked << title << message << QString::number(buttons);
+        return QMessageBox::Ok;
+    });
     RawHttpServer server;
     QVERIFY(server.listen());
     server.setAnswer(answer, true);
@@ -245,9 +253,9 @@ void tst_DownloadManager::failures()
     manager->download(QNetworkRequest(server.url(QStringLiteral("/thing.bin"))), QString());
     QCOMPARE(manager->model()->rowCount(), 1);
     QTRY_COMPARE(manager->model()->rowCount(), 0);
-    QCOMPARE(dialogs.requests().size(), 1);
-    QCOMPARE(dialogs.requests().first().title, QStringLiteral("Error"));
-    QCOMPARE(dialogs.requests().first().text, text);
+    PhonePrompt::setAsker(PhonePrompt::Asker());
+    QCOMPARE(asked, (QStringList{QStringLiteral("Error"), text, QString::number(QMessageBox::Ok)}));
+    QVERIFY(dialogs.requests().isEmpty());
     QVERIFY(!manager->findChild<QLabel *>(QStringLiteral("emptyDownloadView_label_text"))->isHidden());
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("thing.bin"))));
 }
@@ -292,9 +300,18 @@ void tst_DownloadManager::clearingKeepsTheRunningDownload()
     QVERIFY(manager->findChild<QFrame *>(QStringLiteral("overlayFrame"))->isHidden());
 }
 
+void tst_DownloadManager::rightSoftKeyClosesTheMenuThenTheScreen_data()
+{
+    QTest::addColumn<QString>("touchType");
+    QTest::newRow("non touch") << "Non touch";
+    // Back on a touch phone closes the screen, never the app under it.
+    QTest::newRow("touch and type") << "Touch and Type";
+}
+
 void tst_DownloadManager::rightSoftKeyClosesTheMenuThenTheScreen()
 {
-    m_screen.reset(new PhoneScreenFixture(QStringLiteral("240x320"), QStringLiteral("Non touch")));
+    QFETCH(QString, touchType);
+    m_screen.reset(new PhoneScreenFixture(QStringLiteral("240x320"), touchType));
     DownloadManager *manager = createManager();
     manager->showDownloadManager();
     QVERIFY(manager->isVisible());

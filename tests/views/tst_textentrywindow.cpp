@@ -62,8 +62,8 @@ private slots:
     void maxLength_data();
     void maxLength();
     void touchEnterConfirmsLater();
-    void nonTouchKeys_data();
-    void nonTouchKeys();
+    void phoneKeys_data();
+    void phoneKeys();
     void hiddenWindowFiltersNothing();
 
 private:
@@ -178,24 +178,29 @@ void tst_TextEntryWindow::touchEnterConfirmsLater()
     QCOMPARE(shown.window->text(), QStringLiteral("typed"));
 }
 
-void tst_TextEntryWindow::nonTouchKeys_data()
+void tst_TextEntryWindow::phoneKeys_data()
 {
+    QTest::addColumn<QString>("touchType");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("oks");
     QTest::addColumn<int>("cancels");
-    QTest::newRow("left soft key") << int(PhoneKeyLeftSoft) << 0 << 0;
-    QTest::newRow("up") << int(PhoneKeyUp) << 0 << 0;
-    QTest::newRow("right") << int(PhoneKeyRight) << 0 << 0;
-    QTest::newRow("right soft key cancels") << int(PhoneKeyRightSoft) << 0 << 1;
-    QTest::newRow("OK confirms") << int(PhoneKeySelect) << 1 << 0;
+    QTest::newRow("left soft key") << kNonTouch << int(PhoneKeyLeftSoft) << 0 << 0;
+    QTest::newRow("up") << kNonTouch << int(PhoneKeyUp) << 0 << 0;
+    QTest::newRow("right") << kNonTouch << int(PhoneKeyRight) << 0 << 0;
+    QTest::newRow("right soft key cancels") << kNonTouch << int(PhoneKeyRightSoft) << 0 << 1;
+    QTest::newRow("OK confirms") << kNonTouch << int(PhoneKeySelect) << 1 << 0;
+    // On a touch phone back cancels too, and never reaches the page.
+    QTest::newRow("touch: back cancels") << kTouch << int(PhoneKeyRightSoft) << 0 << 1;
+    QTest::newRow("touch: left soft key is kept from the page") << kTouch << int(PhoneKeyLeftSoft) << 0 << 0;
 }
 
-void tst_TextEntryWindow::nonTouchKeys()
+void tst_TextEntryWindow::phoneKeys()
 {
+    QFETCH(QString, touchType);
     QFETCH(int, key);
     QFETCH(int, oks);
     QFETCH(int, cancels);
-    setDevice(QStringLiteral("240x320"), kNonTouch);
+    setDevice(QStringLiteral("240x320"), touchType);
     Shown shown(QStringLiteral("INPUT_TEXT"), QStringLiteral("x"));
     QSignalSpy ok(shown.window, &TextEntryWindow::textsEnteredOK);
     QSignalSpy cancel(shown.window, &TextEntryWindow::textsEnteredCancel);

@@ -62,7 +62,6 @@ private slots:
     void touchClicksChoose_data();
     void touchClicksChoose();
     void nonTouchIgnoresClicks();
-    void touchIgnoresSoftKeys();
     void viewEventsEndExec_data();
     void viewEventsEndExec();
     void nestedBoxesEndTogether();
@@ -142,6 +141,7 @@ void tst_TorvalineMessageBox::buttonPlacement()
 
 void tst_TorvalineMessageBox::softKeysChoose_data()
 {
+    QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("keyCode");
     QTest::addColumn<int>("chosen");
@@ -150,25 +150,31 @@ void tst_TorvalineMessageBox::softKeysChoose_data()
     const int two = QMessageBox::Yes | QMessageBox::No;
     const int three = QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore;
     const int four = QMessageBox::Ok | QMessageBox::Save | QMessageBox::Open | QMessageBox::Yes;
-    QTest::newRow("one: left soft key") << one << int(PhoneKeyLeftSoft) << int(QMessageBox::Ok);
-    QTest::newRow("one: select key") << one << int(PhoneKeySelect) << int(QMessageBox::Ok);
-    QTest::newRow("one: right soft key does nothing") << one << int(PhoneKeyRightSoft) << 0;
-    QTest::newRow("two: left soft key") << two << int(PhoneKeyLeftSoft) << int(QMessageBox::Yes);
-    QTest::newRow("two: right soft key") << two << int(PhoneKeyRightSoft) << int(QMessageBox::No);
-    QTest::newRow("two: select key does nothing") << two << int(PhoneKeySelect) << 0;
-    QTest::newRow("three: select key") << three << int(PhoneKeySelect) << int(QMessageBox::No);
-    QTest::newRow("three: right soft key") << three << int(PhoneKeyRightSoft) << int(QMessageBox::Ignore);
-    QTest::newRow("four: left soft key") << four << int(PhoneKeyLeftSoft) << int(QMessageBox::Ok);
-    QTest::newRow("four: right soft key does nothing") << four << int(PhoneKeyRightSoft) << 0;
-    QTest::newRow("none: left soft key does nothing") << 0 << int(PhoneKeyLeftSoft) << 0;
+    const QString nt = kNonTouch;
+    QTest::newRow("one: left soft key") << nt << one << int(PhoneKeyLeftSoft) << int(QMessageBox::Ok);
+    QTest::newRow("one: select key") << nt << one << int(PhoneKeySelect) << int(QMessageBox::Ok);
+    QTest::newRow("one: right soft key dismisses") << nt << one << int(PhoneKeyRightSoft) << int(QMessageBox::Ok);
+    QTest::newRow("two: left soft key") << nt << two << int(PhoneKeyLeftSoft) << int(QMessageBox::Yes);
+    QTest::newRow("two: right soft key") << nt << two << int(PhoneKeyRightSoft) << int(QMessageBox::No);
+    QTest::newRow("two: select key accepts") << nt << two << int(PhoneKeySelect) << int(QMessageBox::Yes);
+    QTest::newRow("three: select key") << nt << three << int(PhoneKeySelect) << int(QMessageBox::No);
+    QTest::newRow("three: right soft key") << nt << three << int(PhoneKeyRightSoft) << int(QMessageBox::Ignore);
+    QTest::newRow("four: left soft key") << nt << four << int(PhoneKeyLeftSoft) << int(QMessageBox::Ok);
+    QTest::newRow("four: right soft key does nothing") << nt << four << int(PhoneKeyRightSoft) << 0;
+    QTest::newRow("none: left soft key does nothing") << nt << 0 << int(PhoneKeyLeftSoft) << 0;
+    // On a touch phone back cancels too, and never reaches the view under the box.
+    QTest::newRow("touch: right soft key cancels") << kTouch << two << int(PhoneKeyRightSoft) << int(QMessageBox::No);
+    QTest::newRow("touch: right soft key dismisses") << kTouch << one << int(PhoneKeyRightSoft) << int(QMessageBox::Ok);
+    QTest::newRow("touch: left soft key") << kTouch << two << int(PhoneKeyLeftSoft) << int(QMessageBox::Yes);
 }
 
 void tst_TorvalineMessageBox::softKeysChoose()
 {
+    QFETCH(QString, mode);
     QFETCH(int, buttons);
     QFETCH(int, keyCode);
     QFETCH(int, chosen);
-    PhoneScreenFixture screen(QStringLiteral("240x320"), kNonTouch);
+    PhoneScreenFixture screen(QStringLiteral("240x320"), mode);
     QScopedPointer<TorvalineMessageBox> box(askBox(QMessageBox::StandardButtons(buttons)));
     QList<int> clicked;
     connect(box.data(), &TorvalineMessageBox::buttonClicked, this,
@@ -230,24 +236,6 @@ void tst_TorvalineMessageBox::nonTouchIgnoresClicks()
     });
 
     QVERIFY(openAfterClick);
-    QCOMPARE(result, int(QMessageBox::No));
-}
-
-void tst_TorvalineMessageBox::touchIgnoresSoftKeys()
-{
-    PhoneScreenFixture screen(QStringLiteral("240x320"), kTouch);
-    QScopedPointer<TorvalineMessageBox> box(askBox(QMessageBox::Yes | QMessageBox::No));
-    bool consumed = true;
-    bool openAfterKey = false;
-
-    const int result = execWith(box.data(), [&] {
-        consumed = screen.releaseKey(PhoneKeyLeftSoft);
-        openAfterKey = box->isVisible();
-        QTest::mouseClick(button(box.data(), "m_pushButtonRight"), Qt::LeftButton);
-    });
-
-    QVERIFY(!consumed);
-    QVERIFY(openAfterKey);
     QCOMPARE(result, int(QMessageBox::No));
 }
 

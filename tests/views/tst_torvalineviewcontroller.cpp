@@ -2,7 +2,7 @@
 
 #include "core/ProfileHelpers.h"
 #include "core/ScriptedDialogs.h"
-#include "runtime/PhonePrompt.h"
+#include "core/PhonePrompt.h"
 #include "device/QTorvalineEvent.h"
 #include "tests/common/HttpFixture.h"
 #include "runtime/TorvalineWebPage.h"

@@ -7,6 +7,7 @@
 #include "views/LoaderForm.h"
 #include "views/SimBrowserViewTouchAndType.h"
 #include "views/SimWebAppViewTouchAndType.h"
+#include "views/VeskVideoPlayer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,6 +60,7 @@ private slots:
     void cleanup();
     void onlyRightSoftKeyActs_data();
     void onlyRightSoftKeyActs();
+    void backClosesTheVideoPlayerFirst();
     void browserButtonsFollowHistory();
     void loaderShownOnceWhileVisible();
     void buttonsSitAboveBottomEdge_data();
@@ -115,6 +117,22 @@ void tst_TouchAndTypeViews::onlyRightSoftKeyActs()
     QCOMPARE(closed.count(), closes ? 1 : 0);
     QCOMPARE(closedView.count(), 0);
     QVERIFY(m_dialogs->requests().isEmpty());
+}
+
+void tst_TouchAndTypeViews::backClosesTheVideoPlayerFirst()
+{
+    SimWebAppViewTouchAndType view(0, 0);
+    view.show();
+    QSignalSpy closed(&view, &SimWebView::closeWebApp);
+    view.openVideoPlayer();
+    auto *player = view.findChild<VeskVideoPlayer *>();
+    QVERIFY(player && player->isVisible());
+
+    releaseKey(&view, PhoneKeyRightSoft);
+    QVERIFY(!player->isVisible());
+    QCOMPARE(closed.count(), 0);
+    releaseKey(&view, PhoneKeyRightSoft);
+    QCOMPARE(closed.count(), 1);
 }
 
 void tst_TouchAndTypeViews::browserButtonsFollowHistory()

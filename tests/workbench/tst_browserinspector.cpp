@@ -410,10 +410,11 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString elementsText = onInterface(QStringLiteral(
         "w.WebInspector.showElementsTab(); var tree = w.document.querySelector('.tree-outline.dom');"
         "return tree ? tree.textContent : '';"));
-    QFile installed(panel.phoneChrome()->currentPage()->mainFrame()->url().toLocalFile());
-    QVERIFY(installed.open(QIODevice::WriteOnly));
-    installed.write(QByteArray(kPage).replace("clock-list", "reloaded-list"));
-    installed.close();
+    // The developer edits the app's page and reloads.
+    QFile source(m_dir.filePath(QStringLiteral("clock/index.html")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(QByteArray(kPage).replace("clock-list", "reloaded-list"));
+    source.close();
     panel.refreshClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
                              20000);

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,8 +20,12 @@ private slots:
     void secondInstanceHandsOverItsRecord();
     void failuresEndTheProgram_data();
     void failuresEndTheProgram();
+    void terminalStaysQuietUnlessAsked_data();
+    void terminalStaysQuietUnlessAsked();
+    void hiddenWindowsWaitForFirstUse();
 
 private:
+    QString writePlatformApp(const QString &name);
     QProcessEnvironment environment() const;
     QString logText() const;
 
@@ -60,6 +66,20 @@ QProcessEnvironment tst_KordaneProcess::environment() const
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("KORDANE_HEADLESS_DIALOGS"), QStringLiteral("1"));
     return env;
+}
+
+// A web app the phone shows: it declares the platform feature.
+QString tst_KordaneProcess::writePlatformApp(const QString &name)
+{
+    const QString config = writeDemoWebApp(m_home.filePath(name));
+    QFile manifest(config);
+    if (!manifest.open(QIODevice::ReadWrite))
+        return QString();
+    const QByteArray text = manifest.readAll().replace(
+        "</widget>", "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>");
+    manifest.resize(0);
+    manifest.write(text);
+    return config;
 }
 
 QString tst_KordaneProcess::logText() const
@@ -142,6 +162,85 @@ void tst_KordaneProcess::failuresEndTheProgram()
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(logText().contains(QStringLiteral("\tmain\tStarting Simulator...\n")));
     QVERIFY(!logText().contains(QStringLiteral("Simulator UI shown..")));
+}
+
+void tst_KordaneProcess::terminalStaysQuietUnlessAsked_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("debugShown");
+
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("debug output asked for") << QStringLiteral("default.debug=true") << true;
+}
+
+void tst_KordaneProcess::terminalStaysQuietUnlessAsked()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, debugShown);
+
+    const QString config = writePlatformApp(QStringLiteral("quiet"));
+
+    QFile::remove(m_home.filePath(QStringLiteral("data/Orvel/Kordane/Orvel_Kordane_Simulator.log")));
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!rules.isEmpty())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    m_first.setProcessEnvironment(env);
+    m_first.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), config});
+    QVERIFY(m_first.waitForStarted());
+    // The line a user or a script waits for: the app's page is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")), 30000);
+    m_first.kill();
+    m_first.waitForFinished(5000);
+
+    const QString errors = QString::fromUtf8(m_first.readAllStandardError());
+    QCOMPARE(errors.contains(QStringLiteral("******** new DebugAgent ********")), debugShown);
+    QVERIFY2(!errors.contains(QStringLiteral("error not able to load the file")), qPrintable(errors));
+    QCOMPARE(errors.contains(QStringLiteral("System info=")), debugShown);
+    // The missing phone fonts are told once, in the log.
+    QCOMPARE(logText().count(QStringLiteral("No phone fonts: ")), 1);
+}
+
+void tst_KordaneProcess::hiddenWindowsWaitForFirstUse()
+{
+    // A first start: what the settings window stores at its start is there
+    // even though the window was never built.
+    const QString database = m_home.filePath(QStringLiteral("data/Orvel/Kordane/kordane.db"));
+    QFile::remove(database);
+    QFile::remove(m_home.filePath(QStringLiteral("data/Orvel/Kordane/Orvel_Kordane_Simulator.log")));
+    m_first.setProcessEnvironment(environment());
+    m_first.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), writePlatformApp(QStringLiteral("hidden"))});
+    QVERIFY(m_first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")), 30000);
+    // The video player's media libraries wait for the player.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt5WebKit"));
+    QVERIFY(!mapped.contains("libphonon4qt5"));
+    QVERIFY(!mapped.contains("libkordane_video"));
+    m_first.kill();
+    m_first.waitForFinished(5000);
+
+    QVERIFY(logText().contains(QStringLiteral("\tTorvalineControlPanel\tConstructing...")));
+    QVERIFY(!logText().contains(QStringLiteral("\tTorvalineSettings\tConstructing...")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QSqlQuery tables(db);
+        QVERIFY(tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")));
+        QMap<QString, QString> stored;
+        while (tables.next()) {
+            QSqlQuery values(db);
+            QVERIFY(values.exec(QStringLiteral("SELECT key, value FROM ") + tables.value(0).toString()));
+            while (values.next())
+                stored.insert(values.value(0).toString(), values.value(1).toString());
+        }
+        QCOMPARE(stored.value(QStringLiteral("proxytype")), QStringLiteral("1"));
+        QCOMPARE(stored.value(QStringLiteral("issystemproxy")), QStringLiteral("true"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 QTEST_GUILESS_MAIN(tst_KordaneProcess)

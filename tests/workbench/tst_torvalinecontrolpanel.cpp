@@ -17,6 +17,7 @@
 #include "runtime/VeskNetworkAccessManager.h"
 #include "views/CheckboxMessageWindow.h"
 #include "workbench/ParentInspector.h"
+#include "workbench/WebInspector.h"
 #include "workbench/TorvalineControlPanel.h"
 #include "workbench/TorvalineSettings.h"
 
@@ -894,11 +895,16 @@ void tst_TorvalineControlPanel::inspectorToggles()
     ScriptedDialogs dialogs;
     TorvalineControlPanel panel(freshRecord());
     QVERIFY(panel.openWebAppChecked(writeDemoWebApp(m_dir.filePath(QStringLiteral("inspected")))));
-    ParentInspector *inspector = panel.inspectorWindow();
-    QVERIFY(!inspector->isVisible());
-
+    // The window is built the first time it is asked for, ready to inspect
+    // the page that is open and to serve a remote debugger.
+    QVERIFY(!panel.findChild<ParentInspector *>());
     panel.showWebInspectorSlot();
+    auto *inspector = panel.findChild<ParentInspector *>();
+    QVERIFY(inspector);
+    QCOMPARE(panel.inspectorWindow(), inspector);
     QVERIFY(inspector->isVisible());
+    QCOMPARE(inspector->inspector()->page(), panel.phoneChrome()->currentPage());
+    QVERIFY(inspector->inspector()->property("_q_inspectorJavaScriptWindowObjects").isValid());
     panel.showWebInspectorSlot();
     QVERIFY(inspector->isVisible());
 

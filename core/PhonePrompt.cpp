@@ -1,4 +1,4 @@
-#include "PhonePrompt.h"
+#include "core/PhonePrompt.h"
 
 #include "core/DialogService.h"
 

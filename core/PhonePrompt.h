@@ -5,8 +5,8 @@
 
 #include <functional>
 
-// The one way the runtime asks the user inside the phone screen (page alerts
-// and confirmations, saved passwords, upload limits). The views layer
+// The one way the simulator asks the user inside the phone screen (page
+// alerts and confirmations, saved passwords, upload limits, downloads). The views layer
 // installs the phone's own message box with setAsker(); until then, and in
 // tests, questions go through DialogService.
 class PhonePrompt

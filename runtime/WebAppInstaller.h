@@ -1,0 +1,83 @@
+#ifndef WEBAPPINSTALLER_H
+#define WEBAPPINSTALLER_H
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <ctime>
+
+// Puts a local web app into its install folder at the speed of a copy. The
+// app is first staged in a fresh folder beside the install folder: a folder
+// app is mirrored there with its files for the phone language, taking every
+// file that has not changed since the last install from that install (a
+// hard link, no copy); a bundle is unpacked there once. commit() swaps the
+// stage in with a rename and deletes the previous install on a worker thread,
+// so the install folder always holds one whole app. Blocking, but it runs no
+// event loop.
+class WebAppInstaller
+{
+public:
+    enum class Result { Staged, Failed, TooManyEntries };
+
+    // The most files a folder app, or entries a bundle, may hold.
+    static constexpr int MaxEntries = 65535;
+
+    explicit WebAppInstaller(const QString &installFolder, int maxEntries = MaxEntries);
+    ~WebAppInstaller();
+    WebAppInstaller(const WebAppInstaller &) = delete;
+    WebAppInstaller &operator=(const WebAppInstaller &) = delete;
+
+    QString installFolder() const { return m_installFolder; }
+    QString stagingFolder() const;
+
+    // Mirrors the app folder, without hidden entries and "locales", each
+    // file taken from its copy for language when it has one. When the
+    // install folder holds all that already, nothing is staged and commit()
+    // keeps it.
+    Result stageFolder(const QString &appFolder, const QString &language);
+    // True when the install folder holds the app folder's files for
+    // language as they are now; costs a listing of both.
+    bool isUpToDate(const QString &appFolder, const QString &language) const;
+    // Unpacks the bundle as it is, from a private copy in scratchFolder.
+    Result stageBundle(const QString &bundlePath, const QString &scratchFolder);
+    // Makes an unpacked bundle look like a mirrored folder: each file takes
+    // the content of its copy for language, then hidden entries and
+    // "locales" go.
+    bool localizeStage(const QString &language);
+    // Swaps the stage in; false leaves the install folder as it was.
+    bool commit();
+    // Drops the stage; the install folder stays as it was.
+    void discard();
+
+    // Waits until the replaced installs are deleted.
+    static void waitForCleanup();
+
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified = {};
+        timespec changed = {};
+    };
+    // An installed file and the source file it was copied from.
+    struct InstalledFile {
+        FileStamp source;
+        FileStamp installed;
+    };
+
+private:
+    bool matchesInstall(const QString &root, const QStringList &files, const QStringList &localized) const;
+
+    QString m_installFolder;
+    int m_maxEntries;
+    // What the install folder and the stage hold, by relative path; only
+    // files mirrored from a folder are known.
+    QHash<QString, InstalledFile> m_installed;
+    QHash<QString, InstalledFile> m_staged;
+    bool m_keepInstall = false;
+};
+
+#endif // WEBAPPINSTALLER_H

@@ -1,0 +1,55 @@
+#ifndef KORDANE_TESTS_PHONEJOURNEY_H
+#define KORDANE_TESTS_PHONEJOURNEY_H
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class JourneyFixture;
+class QLineEdit;
+class TorvalineDeviceUi;
+class TorvalineMessageBox;
+
+// What a user sees and touches inside the phone beyond the fixture's page
+// and keys: the message box and the text window over the page, the device
+// settings form, and where an element of the page sits.
+namespace PhoneJourney {
+
+// Writes a platform app (with the platform feature) or a plain app into
+// folder: index.html with a link to page2.html, a text field and buttons
+// that ask confirm() and alert(), and a link to downloadUrl when given.
+// Returns the path of its config.xml.
+QString writeApp(const QString &folder, bool platformApp, const QString &downloadUrl = QString());
+
+// The centre of the page element with that id, in document coordinates.
+QPoint elementCentre(const JourneyFixture &program, const QString &id);
+
+// The message box shown in the phone screen now; null when none is.
+TorvalineMessageBox *shownBox(const JourneyFixture &program);
+// Runs act on the phone's message box once one shows. A question runs its
+// own event loop until it is answered, so the answer comes from that loop.
+void whenBoxShows(const JourneyFixture &program, std::function<void(TorvalineMessageBox *box)> act);
+// The title or the message text of a box.
+QString boxTitle(const TorvalineMessageBox *box);
+QString boxText(const TorvalineMessageBox *box);
+// Clicks the button with that object name in the box's form; false when it is not shown.
+bool clickBoxButton(TorvalineMessageBox *box, const char *name);
+// The text window's line edit shown in the phone screen now; null when none is.
+QLineEdit *shownTextLine(const JourneyFixture &program);
+
+// The file name of the phone's skin, and the title of the page shown.
+QString skinName(const JourneyFixture &program);
+QString pageTitle(const JourneyFixture &program);
+
+// Opens the device settings form with its shortcut; null when it does not show.
+TorvalineDeviceUi *openDeviceForm(JourneyFixture &program);
+
+// Clicks the page element with that id as the phone's user does: a click or
+// tap on touch phones, the four-way cursor moved onto it and OK on non-touch
+// phones.
+bool activateElement(JourneyFixture &program, const QString &id);
+
+} // namespace PhoneJourney
+
+#endif

@@ -1,0 +1,90 @@
+#include "TouchJourney.h"
+
+#include "JourneyFixture.h"
+
+#include "core/SelectedDeviceUiData.h"
+#include "core/TorvalineDeviceEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWebView>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+// Declares the platform's feature, which makes the app one of the
+// platform's own, with its touch phone types.
+const char PlatformConfig[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"journey\" version=\"1.0\">\n"
+                              "  <name>Journey</name>\n  <content src=\"index.html\"/>\n"
+                              "  <feature name=\"veskline://api.vesk/Tamsar/2.0\"/>\n</widget>\n";
+
+} // namespace
+
+QString writePlatformApp(const QString &folder, const QByteArray &html)
+{
+    QDir().mkpath(folder);
+    QFile config(folder + QStringLiteral("/config.xml"));
+    if (!config.open(QIODevice::WriteOnly) || config.write(PlatformConfig) < 0)
+        return QString();
+    QFile page(folder + QStringLiteral("/index.html"));
+    if (!page.open(QIODevice::WriteOnly) || page.write(html) != html.size())
+        return QString();
+    return config.fileName();
+}
+
+bool chooseDevice(JourneyFixture &program, const QString &deviceType, const QString &resolution)
+{
+    TorvalineDeviceEngine *engine = TorvalineDeviceEngine::instance();
+    SelectedDeviceUiData data = engine->selected();
+    if (data.deviceType == deviceType && data.resolution == resolution)
+        return true;
+    data.deviceType = deviceType;
+    data.resolution = resolution;
+    program.dialogs().pushButton(QMessageBox::Ok);
+    program.markPage();
+    engine->deviceUiChanged(data);
+    return program.waitForPage();
+}
+
+Finger::Finger(QWebView *view)
+    : m_view(view)
+    , m_window(view->window()->windowHandle())
+{
+}
+
+QPoint Finger::inWindow(const QPoint &point) const
+{
+    return m_view->mapTo(m_view->window(), point);
+}
+
+void Finger::press(const QPoint &point)
+{
+    m_at = point;
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, inWindow(point));
+}
+
+void Finger::moveTo(const QPoint &point, int delay)
+{
+    m_at = point;
+    QTest::mouseMove(m_window, inWindow(point), delay);
+}
+
+void Finger::drag(const QPoint &to, int steps, int delay)
+{
+    const QPoint from = m_at;
+    for (int i = 1; i <= steps; ++i)
+        moveTo(from + (to - from) * i / steps, delay);
+}
+
+void Finger::release(int delay)
+{
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, inWindow(m_at), delay);
+}
+
+void Finger::tap(const QPoint &point)
+{
+    press(point);
+    release();
+}

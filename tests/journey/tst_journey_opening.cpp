@@ -1,0 +1,229 @@
+#include "JourneyFixture.h"
+#include "ZipFixture.h"
+
+#include "core/StartupParameters.h"
+#include "runtime/BrinWidgetManager.h"
+#include "workbench/TorvalineControlPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using FileMap = QMap<QByteArray, QByteArray>;
+
+namespace {
+
+// A W3C app: no platform feature.
+QByteArray plainConfig(const QByteArray &content = "<content src='index.html'/>")
+{
+    return "<?xml version='1.0' encoding='UTF-8'?>\n"
+           "<widget xmlns='http://www.w3.org/ns/widgets' id='http://example.org/journey' version='1.0'>\n"
+           "  <name>Journey</name>\n  " + content + "\n</widget>\n";
+}
+
+QByteArray page(const QByteArray &text)
+{
+    return "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>" + text + "</title></head><body>" + text
+           + "</body></html>";
+}
+
+const char kPageText[] = "document.body.textContent";
+
+} // namespace
+
+// Opening web apps as their developer does: by path, by a later start of the
+// program, and again after editing them.
+class tst_JourneyOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void everyValidAppShows_data();
+    void everyValidAppShows();
+    void editBringsPromptAndOkShowsIt();
+    void reloadAfterEditShowsIt_data();
+    void reloadAfterEditShowsIt();
+    void twoHandOversInARowShowTheLater();
+    void openRequestedWhileAnOpenRunsFollowsIt();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Writes the files into the folder; returns its "config.xml".
+    QString writeApp(const QString &folder, const FileMap &files) const;
+    void edit(const QString &file, const QByteArray &text) const;
+    bool startWithApp(JourneyFixture &program, const QString &config);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_JourneyOpening::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString tst_JourneyOpening::writeApp(const QString &folder, const FileMap &files) const
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        edit(path(folder) + QLatin1Char('/') + QString::fromUtf8(it.key()), it.value());
+    return path(folder) + QStringLiteral("/config.xml");
+}
+
+void tst_JourneyOpening::edit(const QString &file, const QByteArray &text) const
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text);
+}
+
+bool tst_JourneyOpening::startWithApp(JourneyFixture &program, const QString &config)
+{
+    return program.start() && program.waitForPage() && program.openApp(config);
+}
+
+void tst_JourneyOpening::everyValidAppShows_data()
+{
+    QTest::addColumn<bool>("bundle");
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QByteArray>("startFile");
+
+    QTest::newRow("plain folder app") << false << plainConfig() << QByteArray("index.html");
+    QTest::newRow("plain bundle") << true << plainConfig() << QByteArray("index.html");
+    QTest::newRow("default start file") << false << plainConfig(QByteArray()) << QByteArray("index.htm");
+    QTest::newRow("bundle with default start file") << true << plainConfig(QByteArray()) << QByteArray("index.xhtml");
+}
+
+void tst_JourneyOpening::everyValidAppShows()
+{
+    QFETCH(bool, bundle);
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, startFile);
+
+    const FileMap files{{"config.xml", config}, {startFile, page("shown")}, {"other.html", page("other")}};
+    QString app = writeApp("app", files);
+    if (bundle) {
+        QVector<ZipFixtureEntry> entries;
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            entries.append(zipEntry(it.key(), it.value()));
+        app = path("app.wgt");
+        QVERIFY(writeZipFixture(app, entries));
+    }
+
+    JourneyFixture program;
+    QVERIFY(startWithApp(program, app));
+    QCOMPARE(program.evaluate(kPageText).toString(), QStringLiteral("shown"));
+    QCOMPARE(program.evaluate("location.protocol").toString(), QStringLiteral("file:"));
+    QCOMPARE(program.dialogs().requests().size(), 1); // the open dialog
+}
+
+void tst_JourneyOpening::editBringsPromptAndOkShowsIt()
+{
+    const QString app = writeApp("app", {{"config.xml", plainConfig()}, {"index.html", page("before")}});
+    JourneyFixture program;
+    QVERIFY(startWithApp(program, app));
+    program.dialogs().clear();
+
+    // The developer edits the page in an editor, then comes back.
+    edit(path("app/index.html"), page("after"));
+    QTRY_VERIFY(program.panel()->dirtyFlags() != 0);
+    program.markPage();
+    program.dialogs().pushButton(QMessageBox::Ok);
+    program.returnToProgram();
+
+    QVERIFY(program.waitForPage());
+    QCOMPARE(program.evaluate(kPageText).toString(), QStringLiteral("after"));
+    QCOMPARE(program.dialogs().requests().size(), 1);
+    QCOMPARE(program.dialogs().requests().at(0).title, QStringLiteral("File modified"));
+    QCOMPARE(program.dialogs().requests().at(0).text,
+             QStringLiteral("The file index.html has been modified do you want to reload the Web App?"));
+}
+
+void tst_JourneyOpening::reloadAfterEditShowsIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("reload button") << 0 << 0;
+    QTest::newRow("F5") << int(Qt::Key_F5) << 0;
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier);
+}
+
+void tst_JourneyOpening::reloadAfterEditShowsIt()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    const QString app = writeApp("app", {{"config.xml", plainConfig()}, {"index.html", page("before")},
+                                         {"js/app.js", "var text = 'script before';"}});
+    JourneyFixture program;
+    QVERIFY(startWithApp(program, app));
+    QVERIFY(program.activatePhone());
+    program.dialogs().clear();
+
+    // A file the watcher does not see is edited too.
+    edit(path("app/js/app.js"), "var text = 'script after';");
+    edit(path("app/index.html"), page("after") + "<script src='js/app.js'></script>");
+    QTRY_VERIFY(program.panel()->dirtyFlags() != 0);
+    program.markPage();
+    if (key == 0)
+        QTest::mouseClick(program.panel()->refreshButton, Qt::LeftButton);
+    else
+        program.pressShortcut(key, Qt::KeyboardModifiers(modifiers));
+
+    QVERIFY(program.waitForPage());
+    QCOMPARE(program.evaluate("document.title + ', ' + text").toString(), QStringLiteral("after, script after"));
+    QVERIFY(program.dialogs().requests().isEmpty());
+}
+
+void tst_JourneyOpening::twoHandOversInARowShowTheLater()
+{
+    const QString first = writeApp("first", {{"config.xml", plainConfig()}, {"index.html", page("first")}});
+    const QString second = writeApp("second", {{"config.xml", plainConfig()}, {"index.html", page("second")}});
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+
+    program.markPage();
+    program.handOver({"-f", first});
+    program.handOver({"-f", second});
+    QTRY_COMPARE(BrinWidgetManager::instance()->manifestPath(), second);
+    QVERIFY(program.waitForPage());
+    QTRY_COMPARE(program.evaluate(kPageText).toString(), QStringLiteral("second"));
+    QCOMPARE(program.panel()->startupParameters().webAppPath, second);
+    QVERIFY(program.dialogs().requests().isEmpty());
+}
+
+void tst_JourneyOpening::openRequestedWhileAnOpenRunsFollowsIt()
+{
+    const QString first = writeApp("first", {{"config.xml", plainConfig()}, {"index.html", page("first")}});
+    const QString second = writeApp("second", {{"config.xml", plainConfig()}, {"index.html", page("second")}});
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+
+    // A later instance's record arrives while the first app is being installed.
+    StartupParameters record;
+    record.fromCommandLine = true;
+    record.webAppPath = second;
+    const QString message = serializeStartupParameters(record);
+    QStringList installed;
+    QObject::connect(BrinWidgetManager::instance(), &WebAppManager::installationSucceed, program.panel(),
+                     [&](const QString &) {
+                         installed << BrinWidgetManager::instance()->manifestPath();
+                         if (installed.size() == 1)
+                             program.panel()->messageReceived(message);
+                     });
+
+    QVERIFY(program.openApp(first));
+    QCOMPARE(installed, (QStringList{first, second}));
+    QTRY_COMPARE(program.evaluate(kPageText).toString(), QStringLiteral("second"));
+    QCOMPARE(program.panel()->startupParameters().webAppPath, second);
+    QCOMPARE(program.dialogs().requests().size(), 1); // the open dialog
+}
+
+JOURNEY_MAIN(tst_JourneyOpening)
+#include "tst_journey_opening.moc"

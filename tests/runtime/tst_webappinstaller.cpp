@@ -1,0 +1,286 @@
+#include "runtime/WebAppInstaller.h"
+#include "ZipFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using FileMap = QMap<QByteArray, QByteArray>;
+
+class tst_WebAppInstaller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void installsFilesOfTheLanguage_data();
+    void installsFilesOfTheLanguage();
+    void mirrorsFolderAndReusesUnchangedFiles();
+    void linksOutOfTheFolderAreLeftOut();
+    void linkFansEnd();
+    void tooManyEntriesInstallNothing_data();
+    void tooManyEntriesInstallNothing();
+    void bundleIsUnpackedForItsLanguage();
+    void failedStageKeepsTheInstall();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void write(const QString &folder, const FileMap &files) const;
+    QStringList installedFiles() const;
+    FileMap installedTree() const;
+    QByteArray installed(const QString &name) const;
+    ino_t inode(const QString &name) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WebAppInstaller> m_installer;
+};
+
+void tst_WebAppInstaller::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_installer = std::make_unique<WebAppInstaller>(path("install"), 8);
+}
+
+void tst_WebAppInstaller::cleanup()
+{
+    m_installer.reset();
+    WebAppInstaller::waitForCleanup();
+}
+
+void tst_WebAppInstaller::write(const QString &folder, const FileMap &files) const
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString name = path(folder) + QLatin1Char('/') + QString::fromUtf8(it.key());
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+}
+
+QStringList tst_WebAppInstaller::installedFiles() const
+{
+    QStringList files;
+    QDirIterator it(path("install"), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(path("install").size() + 1);
+    files.sort();
+    return files;
+}
+
+FileMap tst_WebAppInstaller::installedTree() const
+{
+    FileMap tree;
+    for (const QString &file : installedFiles())
+        tree.insert(file.toUtf8(), installed(file));
+    return tree;
+}
+
+QByteArray tst_WebAppInstaller::installed(const QString &name) const
+{
+    QFile file(path("install/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+ino_t tst_WebAppInstaller::inode(const QString &name) const
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path("install/") + name).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+void tst_WebAppInstaller::installsFilesOfTheLanguage_data()
+{
+    QTest::addColumn<FileMap>("source");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<FileMap>("expected");
+
+    const FileMap app{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/x.js", "x"},
+                      {"locales/fr/index.html", "bonjour"}, {"locales/de/index.html", "hallo"}};
+    QByteArray big(300000, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+
+    QTest::newRow("language in capitals takes the localized start page")
+        << app << "FR" << FileMap{{"config.xml", "<widget/>"}, {"index.html", "bonjour"}, {"js/x.js", "x"}};
+    QTest::newRow("language without a sub-folder keeps the default files")
+        << app << "en-US" << FileMap{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/x.js", "x"}};
+    QTest::newRow("a localized path that merely ends with the name replaces it")
+        << FileMap{{"config.xml", "c"}, {"x.js", "plain"}, {"locales/fr/abx.js", "suffix"}}
+        << "fr" << FileMap{{"config.xml", "c"}, {"x.js", "suffix"}};
+    QTest::newRow("locales at any depth and hidden entries are left out")
+        << FileMap{{"config.xml", "c"}, {".hidden", "h"}, {".git/HEAD", "h"}, {"a/locales.txt", "l"},
+                   {"a/locales/y.js", "l"}, {"a/kept.js", "k"}}
+        << "en-US" << FileMap{{"config.xml", "c"}, {"a/kept.js", "k"}};
+    QTest::newRow("locale folder named with a suffix after a dot")
+        << FileMap{{"config.xml", "c"}, {"index.html", "hello"}, {"locales/fr.lproj/index.html", "salut"}}
+        << "fr" << FileMap{{"config.xml", "c"}, {"index.html", "salut"}};
+    QTest::newRow("big, empty and deep files")
+        << FileMap{{"config.xml", "c"}, {"img/a/b/big.bin", big}, {"empty.txt", ""}}
+        << "en-US" << FileMap{{"config.xml", "c"}, {"img/a/b/big.bin", big}, {"empty.txt", ""}};
+}
+
+// A folder and its bundle install the same files.
+void tst_WebAppInstaller::installsFilesOfTheLanguage()
+{
+    QFETCH(FileMap, source);
+    QFETCH(QString, language);
+    QFETCH(FileMap, expected);
+
+    write("app", source);
+    QCOMPARE(m_installer->stageFolder(path("app"), language), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), expected);
+
+    QVector<ZipFixtureEntry> entries;
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        entries.append(zipEntry(it.key(), it.value()));
+    QVERIFY(writeZipFixture(path("app.wgt"), entries));
+    m_installer = std::make_unique<WebAppInstaller>(path("install"));
+    QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->localizeStage(language));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), expected);
+}
+
+void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
+{
+    write("app", {{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "one"},
+                  {"gone.css", "x"}, {".hidden", "h"}, {"locales/fr/index.html", "bonjour"}});
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedFiles(), (QStringList{"config.xml", "gone.css", "index.html", "js/app.js"}));
+    const ino_t config = inode("config.xml");
+    const ino_t script = inode("js/app.js");
+    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
+    QVERIFY(!m_installer->isUpToDate(path("app"), "fr"));
+    // Nothing changed: the install folder itself stays.
+    const ino_t folder = inode(QString());
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(inode(QString()), folder);
+
+    // The same length, so only the file's identity and times tell the change.
+    write("app", {{"js/app.js", "two"}});
+    QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
+    QVERIFY(QFile::remove(path("app/gone.css")));
+    QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedFiles(), (QStringList{"config.xml", "index.html", "js/app.js"}));
+    QCOMPARE(installed("js/app.js"), QByteArray("two"));
+    QCOMPARE(installed("index.html"), QByteArray("bonjour"));
+    QCOMPARE(inode("config.xml"), config);
+    QVERIFY(inode("js/app.js") != script);
+
+    // A file changed in the install folder is copied again.
+    QFile tampered(path("install/config.xml"));
+    QVERIFY(tampered.open(QIODevice::WriteOnly | QIODevice::Append));
+    tampered.write("more");
+    tampered.close();
+    QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installed("config.xml"), QByteArray("<widget/>"));
+    WebAppInstaller::waitForCleanup();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"app", "install"}));
+}
+
+void tst_WebAppInstaller::linksOutOfTheFolderAreLeftOut()
+{
+    write("outside", {{"secret.txt", "secret"}, {"deep/file.txt", "deep"}});
+    write("app", {{"config.xml", "<widget/>"}, {"img/logo.png", "png"}});
+    QVERIFY(QFile::link(path("outside"), path("app/linked-folder")));
+    QVERIFY(QFile::link(path("outside/secret.txt"), path("app/linked-file")));
+    QVERIFY(QFile::link(path("app/img/logo.png"), path("app/logo-link.png")));
+    QVERIFY(QFile::link(path("app"), path("app/img/loop")));
+
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedFiles(), (QStringList{"config.xml", "img/logo.png", "logo-link.png"}));
+    QCOMPARE(installed("logo-link.png"), QByteArray("png"));
+}
+
+void tst_WebAppInstaller::linkFansEnd()
+{
+    // Each level links twice to the next: 2^20 paths, 21 real folders.
+    const int levels = 20;
+    write("app", {{"config.xml", "<widget/>"}});
+    for (int level = 0; level < levels; ++level) {
+        const QString folder = path(QStringLiteral("app/l%1").arg(level));
+        const QString next = path(QStringLiteral("app/l%1").arg(level + 1));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(next));
+        QVERIFY(QFile::link(next, folder + QStringLiteral("/a")));
+        QVERIFY(QFile::link(next, folder + QStringLiteral("/b")));
+    }
+    write("app", {{QByteArray("l") + QByteArray::number(levels) + "/leaf.txt", "leaf"}});
+
+    m_installer = std::make_unique<WebAppInstaller>(path("install"));
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedFiles().size(), 2);
+}
+
+void tst_WebAppInstaller::tooManyEntriesInstallNothing_data()
+{
+    QTest::addColumn<bool>("bundle");
+    QTest::newRow("folder") << false;
+    QTest::newRow("bundle") << true;
+}
+
+void tst_WebAppInstaller::tooManyEntriesInstallNothing()
+{
+    QFETCH(bool, bundle);
+    write("previous", {{"config.xml", "previous"}});
+    QCOMPARE(m_installer->stageFolder(path("previous"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+
+    QVector<ZipFixtureEntry> entries;
+    FileMap files;
+    for (int i = 0; i < 9; ++i) {
+        files.insert("file" + QByteArray::number(i), "x");
+        entries.append(zipEntry("file" + QByteArray::number(i), "x"));
+    }
+    write("big", files);
+    QVERIFY(writeZipFixture(path("big.wgt"), entries));
+    const WebAppInstaller::Result result = bundle ? m_installer->stageBundle(path("big.wgt"), path("scratch"))
+                                                  : m_installer->stageFolder(path("big"), "en-US");
+    QCOMPARE(result, WebAppInstaller::Result::TooManyEntries);
+    QCOMPARE(installedFiles(), QStringList{"config.xml"});
+    QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
+}
+
+void tst_WebAppInstaller::bundleIsUnpackedForItsLanguage()
+{
+    QVERIFY(writeZipFixture(path("app.wgt"), {zipEntry("config.xml", "<widget/>"), zipEntry("index.html", "hello"),
+                                              zipEntry(".hidden/x", "h"), zipEntry("a/locales.txt", "l"),
+                                              zipEntry("locales/fr/index.html", "bonjour")}));
+    QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->localizeStage("FR"));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedFiles(), (QStringList{"config.xml", "index.html"}));
+    QCOMPARE(installed("index.html"), QByteArray("bonjour"));
+    QVERIFY(!QFileInfo::exists(path("scratch/tempunzip.zip")));
+}
+
+void tst_WebAppInstaller::failedStageKeepsTheInstall()
+{
+    write("app", {{"config.xml", "kept"}});
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QFile text(path("bad.wgt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a zip");
+    text.close();
+
+    QCOMPARE(m_installer->stageBundle(path("bad.wgt"), path("scratch")), WebAppInstaller::Result::Failed);
+    QCOMPARE(m_installer->stageFolder(path("missing"), "en-US"), WebAppInstaller::Result::Failed);
+    QCOMPARE(installed("config.xml"), QByteArray("kept"));
+}
+
+QTEST_MAIN(tst_WebAppInstaller)
+#include "tst_webappinstaller.moc"

@@ -1,0 +1,412 @@
+// Times the simulator against a bare web view process (bare_webview) doing
+// the same: start to a one-file app's end of loading, start to the start
+// page's end of loading, the first start with an empty data folder, peak
+// memory with the app open, and a reload through the IDE channel. Runs of
+// the two alternate; medians and their ratios are printed.
+//
+// The simulator reports a finished load with a level-3 "Page loaded:" line
+// in its log; every run gets a home, data, config and temporary folder of
+// its own under one scratch folder, removed at the end.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray kLoadedLine = "Page loaded: ";
+const int kTimeoutMs = 30000;
+// Both processes are left this long after the load before their peak
+// memory is read, so that work which follows a load is counted too.
+const int kSettleMs = 500;
+
+struct Options {
+    QString kordane;
+    QString bare;
+    int runs = 11;
+    int reloads = 21;
+};
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A web app of one page beside its "config.xml", which declares the
+// platform feature: the simulator shows only such folder apps.
+QString writeApp(const QString &folder)
+{
+    writeFile(folder + QStringLiteral("/index.html"),
+              "<html><head><title>Bench</title></head><body><p>One page.</p></body></html>");
+    writeFile(folder + QStringLiteral("/config.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"http://example.org/bench\" version=\"1.0\">\n"
+              "  <name>Bench</name>\n  <content src=\"index.html\"/>\n"
+              "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
+    return folder + QStringLiteral("/config.xml");
+}
+
+// A folder that stands for one user: HOME and the XDG folders under it,
+// with the simulator's log switched on at level 3.
+class Home
+{
+public:
+    explicit Home(const QString &root)
+        : m_root(root)
+    {
+        reset();
+    }
+
+    void reset()
+    {
+        QDir(m_root).removeRecursively();
+        for (const char *sub : {"data", "config", "tmp"})
+            QDir().mkpath(m_root + QLatin1Char('/') + QLatin1String(sub));
+        writeFile(dataFolder() + QStringLiteral("Simulator_Log_Setting.xml"),
+                  "<LogSetting><LOGLEVEL>3</LOGLEVEL></LogSetting>\n");
+    }
+
+    QString dataFolder() const { return m_root + QStringLiteral("/data/Orvel/Kordane/"); }
+    QString logFile() const { return dataFolder() + QStringLiteral("Orvel_Kordane_Simulator.log"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_root);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_root + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root + QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("TMPDIR"), m_root + QStringLiteral("/tmp"));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A message box would wait for a user who is not there.
+        env.insert(QStringLiteral("KORDANE_HEADLESS_DIALOGS"), QStringLiteral("1"));
+        return env;
+    }
+
+private:
+    QString m_root;
+};
+
+// One started process and the number of loads it has reported so far.
+class Subject
+{
+public:
+    virtual ~Subject()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(program, arguments);
+        return m_process.waitForStarted();
+    }
+
+    // Waits until the process has reported `count` loads in all.
+    bool waitForLoads(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kTimeoutMs) {
+            QCoreApplication::processEvents();
+            if (loads() >= count)
+                return true;
+            if (m_process.state() != QProcess::Running)
+                return false;
+            QThread::usleep(200);
+        }
+        return false;
+    }
+
+    // The process's peak resident memory in KiB.
+    qint64 peakMemory() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return 0;
+    }
+
+protected:
+    virtual int loads() = 0;
+    QProcess m_process;
+};
+
+class KordaneSubject : public Subject
+{
+public:
+    explicit KordaneSubject(const Home &home)
+        : m_log(home.logFile())
+    {
+        // Only this run's lines count.
+        QFile::remove(home.logFile());
+    }
+
+protected:
+    int loads() override
+    {
+        if (!m_log.isOpen() && !m_log.open(QIODevice::ReadOnly))
+            return 0;
+        m_text += m_log.readAll();
+        return m_text.count(kLoadedLine);
+    }
+
+private:
+    QFile m_log;
+    QByteArray m_text;
+};
+
+class BareSubject : public Subject
+{
+protected:
+    int loads() override
+    {
+        m_text += m_process.readAllStandardOutput();
+        return m_text.count("loaded\n");
+    }
+
+private:
+    QByteArray m_text;
+};
+
+struct Sample {
+    double seconds = 0;
+    qint64 memory = 0;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Starts a process, waits for its first load and reads its peak memory.
+bool timeStart(Subject &subject, const QString &program, const QStringList &arguments, const Home &home,
+               Sample &sample)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!subject.start(program, arguments, home.environment()) || !subject.waitForLoads(1))
+        return false;
+    sample.seconds = timer.nsecsElapsed() / 1e9;
+    QThread::msleep(kSettleMs);
+    sample.memory = subject.peakMemory();
+    return true;
+}
+
+struct Figure {
+    QString name;
+    std::vector<double> kordane;
+    std::vector<double> bare;
+    QString unit;
+    double goal;
+};
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void printFigure(const Figure &figure)
+{
+    const double k = median(figure.kordane);
+    const double b = median(figure.bare);
+    const double ratio = b > 0 ? k / b : 0;
+    out() << qSetFieldWidth(44) << Qt::left << figure.name << qSetFieldWidth(0) << "  kordane "
+          << QString::number(k, 'f', 4) << figure.unit << "  bare " << QString::number(b, 'f', 4) << figure.unit
+          << "  ratio " << QString::number(ratio, 'f', 2) << "  goal <= " << figure.goal
+          << (ratio <= figure.goal ? "  met" : "  NOT met") << " (" << figure.kordane.size() << " runs)\n";
+    out().flush();
+}
+
+// Alternates starts of the simulator and of the bare view. A fresh home for
+// every run stands for a first start; otherwise both keep one home, warmed
+// by a start that is not counted.
+bool compareStarts(const Options &options, const QString &scratch, const QString &name,
+                   const QStringList &kordaneArguments, const QStringList &bareArguments, bool fresh,
+                   Figure &times, Figure *memory)
+{
+    Home kordaneHome(scratch + QStringLiteral("/home-kordane-") + name);
+    Home bareHome(scratch + QStringLiteral("/home-bare-") + name);
+    for (int run = -1; run < options.runs; ++run) {
+        if (fresh) {
+            kordaneHome.reset();
+            bareHome.reset();
+        }
+        Sample kordane;
+        Sample bare;
+        {
+            KordaneSubject subject(kordaneHome);
+            if (!timeStart(subject, options.kordane, kordaneArguments, kordaneHome, kordane)) {
+                out() << name << ": kordane did not report a loaded page; see " << kordaneHome.logFile() << "\n";
+                return false;
+            }
+        }
+        {
+            BareSubject subject;
+            if (!timeStart(subject, options.bare, bareArguments, bareHome, bare)) {
+                out() << name << ": bare_webview did not report a loaded page\n";
+                return false;
+            }
+        }
+        if (run < 0)
+            continue;
+        times.kordane.push_back(kordane.seconds);
+        times.bare.push_back(bare.seconds);
+        if (memory) {
+            memory->kordane.push_back(kordane.memory / 1024.0);
+            memory->bare.push_back(bare.memory / 1024.0);
+        }
+    }
+    return true;
+}
+
+// Reload over the IDE channel: the benchmark is the IDE, listening on a
+// loopback port that both processes connect to; it sends the reload message
+// and waits for the next load. Reloads of the two alternate.
+bool compareReloads(const Options &options, const QString &scratch, const QString &config, const QString &page,
+                    Figure &figure)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return false;
+    const QString port = QString::number(server.serverPort());
+    auto accept = [&server]() -> std::unique_ptr<QTcpSocket> {
+        if (!server.waitForNewConnection(kTimeoutMs))
+            return nullptr;
+        return std::unique_ptr<QTcpSocket>(server.nextPendingConnection());
+    };
+
+    Home kordaneHome(scratch + QStringLiteral("/home-kordane-reload"));
+    Home bareHome(scratch + QStringLiteral("/home-bare-reload"));
+    KordaneSubject kordane(kordaneHome);
+    if (!kordane.start(options.kordane, {QStringLiteral("-port"), port, QStringLiteral("-f"), config},
+                       kordaneHome.environment()))
+        return false;
+    const std::unique_ptr<QTcpSocket> kordaneChannel = accept();
+    BareSubject bare;
+    if (!bare.start(options.bare, {page, port}, bareHome.environment()))
+        return false;
+    const std::unique_ptr<QTcpSocket> bareChannel = accept();
+    if (!kordaneChannel || !bareChannel || !kordane.waitForLoads(1) || !bare.waitForLoads(1)) {
+        out() << "reload: a process did not connect or load; see " << kordaneHome.logFile() << "\n";
+        return false;
+    }
+
+    auto reload = [](Subject &subject, QTcpSocket &channel, const QByteArray &message, int loads) {
+        QElapsedTimer timer;
+        timer.start();
+        channel.write(message);
+        channel.flush();
+        if (!subject.waitForLoads(loads))
+            return -1.0;
+        return timer.nsecsElapsed() / 1e9;
+    };
+    const QByteArray message = "{\"type\":\"SimCoreMessage\",\"method\":\"reload\",\"params\":{}}\n";
+    // The first reload of each is not counted.
+    for (int run = -1; run < options.reloads; ++run) {
+        const double k = reload(kordane, *kordaneChannel, message, run + 3);
+        const double b = reload(bare, *bareChannel, "reload\n", run + 3);
+        if (k < 0 || b < 0) {
+            out() << "reload: a reload did not finish; see " << kordaneHome.logFile() << "\n";
+            return false;
+        }
+        // Both settle before the next round.
+        QThread::msleep(50);
+        if (run < 0)
+            continue;
+        figure.kordane.push_back(k * 1000);
+        figure.bare.push_back(b * 1000);
+    }
+    return true;
+}
+
+Options parseOptions()
+{
+    Options options;
+    options.kordane = QStringLiteral(KORDANE_PROGRAM_DIR "/kordane");
+    options.bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_webview");
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        const QString name = arguments.at(i);
+        const QString value = arguments.at(i + 1);
+        if (name == QLatin1String("--runs"))
+            options.runs = value.toInt();
+        else if (name == QLatin1String("--reloads"))
+            options.reloads = value.toInt();
+        else if (name == QLatin1String("--kordane"))
+            options.kordane = value;
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const Options options = parseOptions();
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !QFile::exists(options.kordane) || !QFile::exists(options.bare)) {
+        out() << "usage: kordane_bench [--runs N] [--reloads N] [--kordane PATH]\n"
+              << "needs " << options.kordane << " and " << options.bare << "\n";
+        return 2;
+    }
+    const QString config = writeApp(scratch.path() + QStringLiteral("/app"));
+    const QString appPage = QUrl::fromLocalFile(scratch.path() + QStringLiteral("/app/index.html")).toString();
+    const QString startPage = QUrl::fromLocalFile(QFileInfo(options.kordane).absolutePath()
+                                                  + QStringLiteral("/RecentFiles/index.html"))
+                                  .toString();
+
+    Figure appStart{QStringLiteral("start to a one-file app's loadFinished"), {}, {}, QStringLiteral(" s"), 1.2};
+    Figure memory{QStringLiteral("peak memory, small app open"), {}, {}, QStringLiteral(" MiB"), 1.1};
+    Figure startPageStart{QStringLiteral("start to the start page loaded"), {}, {}, QStringLiteral(" s"), 1.2};
+    Figure firstStart{QStringLiteral("first start (empty data folder) to the app"), {}, {}, QStringLiteral(" s"),
+                      1.2};
+    Figure reload{QStringLiteral("reload through the IDE channel"), {}, {}, QStringLiteral(" ms"), 1.2};
+
+    if (!compareStarts(options, scratch.path(), QStringLiteral("app"), {QStringLiteral("-f"), config}, {appPage},
+                       false, appStart, &memory))
+        return 1;
+    printFigure(appStart);
+    printFigure(memory);
+    if (!compareStarts(options, scratch.path(), QStringLiteral("start"), {}, {startPage}, false, startPageStart,
+                       nullptr))
+        return 1;
+    printFigure(startPageStart);
+    if (!compareStarts(options, scratch.path(), QStringLiteral("first"), {QStringLiteral("-f"), config}, {appPage},
+                       true, firstStart, nullptr))
+        return 1;
+    printFigure(firstStart);
+    if (!compareReloads(options, scratch.path(), config, appPage, reload))
+        return 1;
+    printFigure(reload);
+    return 0;
+}
