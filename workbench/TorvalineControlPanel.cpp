@@ -59,6 +59,8 @@ const Qt::WindowFlags kToolWindowFlags = Qt::Window | Qt::FramelessWindowHint | 
 
 // The only tab the panel ever lists for a remote debugger.
 const long kTabId = 1;
+// How long the back-end page waits for a browser inspector to come back.
+const int kBrowserInspectorGraceMs = 5000;
 
 QRect availableArea()
 {
@@ -291,6 +293,13 @@ void TorvalineControlPanel::setUpDebugAgent()
             Qt::QueuedConnection);
     connect(m_debugAgent, &DebugAgent::debuggerDetached, this, &TorvalineControlPanel::leaveRemoteDebugging,
             Qt::QueuedConnection);
+    connect(m_debugAgent, &DebugAgent::browserInspectorAttached, this,
+            &TorvalineControlPanel::browserInspectorAttached);
+    connect(m_debugAgent, &DebugAgent::browserInspectorDetached, this,
+            &TorvalineControlPanel::browserInspectorDetached);
+    m_browserInspectorGrace.setSingleShot(true);
+    m_browserInspectorGrace.setInterval(kBrowserInspectorGraceMs);
+    connect(&m_browserInspectorGrace, &QTimer::timeout, this, &TorvalineControlPanel::leaveBrowserInspection);
     m_debugAgent->setParent(this);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
 }
@@ -821,13 +830,18 @@ void TorvalineControlPanel::openDefaultWidget()
 
 void TorvalineControlPanel::setDefaultPageSettings(bool opened)
 {
-    if (opened)
+    if (opened) {
         resetToolbar(true);
+        if (m_debugAgent)
+            m_debugAgent->setOpenApp(DebugApp());
+    }
 }
 
 void TorvalineControlPanel::currentWebAppClosingSlot()
 {
     m_phone->executeWindowOnUnload();
+    if (m_debugAgent)
+        m_debugAgent->setOpenApp(DebugApp());
 }
 
 void TorvalineControlPanel::closeApp()
@@ -1039,13 +1053,24 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     }
     // The debugger attaches to the app as it runs: the engine reports the
     // scripts it has parsed, so nothing is reopened.
-    const QString manifest = m_BrinWidgetManager->manifestPath();
-    const QUrl url = manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
-                                                                                      : QUrl::fromLocalFile(manifest);
+    const QUrl url = manifestUrl();
     WriteLog(4, kTag, "Starting the debugger back end for %s\n", url.toString());
+    // A browser inspector keeps the back-end page loaded: it announced
+    // itself before this debugger came, so it is announced for it again.
+    const bool backendLoaded = m_inspector && m_inspector->isRemoteDebugging();
     inspectorWindow()->setRemoteDebugging(true);
     m_debugAgent->debuggerStarted(kTabId, url.toString());
     updateWebInspector();
+    if (backendLoaded)
+        m_debugAgent->chromeBackendConnected();
+}
+
+QUrl TorvalineControlPanel::manifestUrl() const
+{
+    // A plain path has no scheme, and a URL without one names no local file.
+    const QString manifest = m_BrinWidgetManager->manifestPath();
+    return manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
+                                                                             : QUrl::fromLocalFile(manifest);
 }
 
 void TorvalineControlPanel::enterRemoteDebugging()
@@ -1062,12 +1087,61 @@ void TorvalineControlPanel::leaveRemoteDebugging()
     if (!m_inspector || (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected()))
         return;
     WriteLog(4, kTag, "Remote debugging ended\n");
-    m_inspector->setRemoteDebugging(false);
     m_inspector->setDebuggerConnected(false);
+    if (m_browserInspectorAttached) {
+        // The browser inspector still goes through the back-end page.
+        resetToolbar(false);
+        return;
+    }
+    m_inspector->setRemoteDebugging(false);
     closeInspectorWindow();
     // The local front end takes the back-end page's place.
     updateWebInspector();
     resetToolbar(false);
+}
+
+void TorvalineControlPanel::browserInspectorAttached()
+{
+    WriteLog(4, kTag, "A browser inspector attached\n");
+    m_browserInspectorAttached = true;
+    m_browserInspectorGrace.stop();
+    if (inspectorWindow()->isRemoteDebugging())
+        return;
+    m_inspector->setRemoteDebugging(true);
+    updateWebInspector();
+}
+
+void TorvalineControlPanel::browserInspectorDetached()
+{
+    WriteLog(4, kTag, "The browser inspector detached\n");
+    m_browserInspectorAttached = false;
+    // A browser told that its page was replaced or closed comes back soon:
+    // the back-end page stays for it a while.
+    m_browserInspectorGrace.start();
+}
+
+void TorvalineControlPanel::leaveBrowserInspection()
+{
+    if (m_browserInspectorAttached || !m_inspector || !m_inspector->isRemoteDebugging()
+        || m_inspector->isDebuggerConnected() || m_debugAgent->isDebuggerStartRequested())
+        return;
+    m_inspector->setRemoteDebugging(false);
+    updateWebInspector();
+}
+
+void TorvalineControlPanel::reportOpenApp()
+{
+    DebugApp app;
+    if (!m_BrinWidgetManager->isDefaultPageOpened() && m_phone->currentPage()) {
+        const QUrl url = manifestUrl();
+        app.name = m_BrinWidgetManager->webAppInfo().value(WebAppManager::InfoName);
+        app.url = url.toString();
+        app.folders = QStringList{m_BrinWidgetManager->installFolder()};
+        if (url.isLocalFile())
+            app.folders.append(QFileInfo(url.toLocalFile()).absolutePath());
+    }
+    if (m_debugAgent)
+        m_debugAgent->setOpenApp(app);
 }
 
 void TorvalineControlPanel::launchTab(const QString &urlText)
@@ -1187,6 +1261,7 @@ void TorvalineControlPanel::loadStartedSlot()
             m_location->gotoMyMapLocation();
         }
     }
+    reportOpenApp();
     updateWebInspector();
 }
 

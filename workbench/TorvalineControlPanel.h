@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QQueue>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -176,6 +177,15 @@ private:
     // The session ended or never started: back to the local inspector, the
     // app running on.
     void leaveRemoteDebugging();
+    // A browser's inspector interface wants the app's page, or is gone: the
+    // back-end page, which connects it to the engine, is loaded or left.
+    void browserInspectorAttached();
+    void browserInspectorDetached();
+    void leaveBrowserInspection();
+    // The open app's config.xml as a URL.
+    QUrl manifestUrl() const;
+    // Tells the debug agent which app the phone shows, if any.
+    void reportOpenApp();
     static void loadApplicationFonts();
 
     ParentInspector *m_inspector = nullptr;
@@ -185,6 +195,8 @@ private:
     std::unique_ptr<StartupParameters> m_parameters;
     DebugAgent *m_debugAgent = nullptr;
     PausedPageGate *m_pausedPageGate = nullptr;
+    bool m_browserInspectorAttached = false;
+    QTimer m_browserInspectorGrace;
     std::unique_ptr<ChannelWrapper> m_channel;
     int m_channelPort = 0;
     bool m_constructed = true;

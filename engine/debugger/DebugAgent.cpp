@@ -3,6 +3,7 @@
 #include "ChromeRequestHandler.h"
 #include "ChromeServer.h"
 #include "HttpServer.h"
+#include "InspectorSocket.h"
 
 #include "core/Log.h"
 
@@ -23,6 +24,8 @@ DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort)
     m_httpServer->setParent(this);
     m_chromeServer = new ChromeServer(this, nam, chromePort);
     m_chromeServer->setParent(this);
+    connect(m_httpServer->inspectorSocket(), &InspectorSocket::attached, this, &DebugAgent::browserInspectorAttached);
+    connect(m_httpServer->inspectorSocket(), &InspectorSocket::detached, this, &DebugAgent::browserInspectorDetached);
     m_detachTimer.setSingleShot(true);
     m_detachTimer.setInterval(kDetachTimeoutMs);
     connect(&m_detachTimer, &QTimer::timeout, this, [this] {
@@ -72,6 +75,14 @@ void DebugAgent::enqueueToChromeFrontend(const QByteArray &message)
         m_toChromeFrontendQueue.removeFirst();
     }
     m_toChromeFrontendQueue.append(message);
+}
+
+void DebugAgent::setOpenApp(const DebugApp &app)
+{
+    const bool closed = m_openApp.isOpen() && !app.isOpen();
+    m_openApp = app;
+    if (closed)
+        m_httpServer->appClosed();
 }
 
 QVariantMap DebugAgent::jsObjectMap() const

@@ -6,8 +6,21 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
+
+// The web app on the phone, as the debug HTTP server shows and serves it.
+struct DebugApp
+{
+    QString name;
+    QString url;
+    // Files under these folders (its install and source folders) may be
+    // read through the server; nothing else of the disk.
+    QStringList folders;
+
+    bool isOpen() const { return !url.isEmpty(); }
+};
 
 class ChromeRequestHandler;
 class ChromeServer;
@@ -67,6 +80,11 @@ public:
     bool isDebuggerStarted() const { return m_debuggerStarted; }
     void setDebuggerStarted(bool started) { m_debuggerStarted = started; }
 
+    DebugApp openApp() const { return m_openApp; }
+    // The panel reports every app it opens, and an empty one when the phone
+    // shows its start page. A browser inspector is told when its app goes.
+    void setOpenApp(const DebugApp &app);
+
     // The two servers as the debugger back-end page's script objects
     // "_chromeConnection" and "_inspectorConnection".
     QVariantMap jsObjectMap() const;
@@ -96,6 +114,10 @@ signals:
     void listTabsRequested();
     void closeTabRequested(const QString &url);
     void debuggerDisconnected();
+    // A browser's inspector interface connected to the open app's page, or
+    // went: the page's engine connection is wanted, or no longer for it.
+    void browserInspectorAttached();
+    void browserInspectorDetached();
     // A session started or ended (see isSessionActive).
     void debuggerAttached();
     void debuggerDetached();
@@ -123,6 +145,7 @@ private:
     DebugAgentRequestHandler *m_httpBackend = nullptr;
     QList<QByteArray> m_toHttpFrontendQueue;
     QList<QByteArray> m_toChromeFrontendQueue;
+    DebugApp m_openApp;
     DebugTabMap m_tabs;
     long m_tabId = 0;
     QString m_tabUrl;

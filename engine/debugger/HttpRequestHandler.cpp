@@ -1,13 +1,19 @@
 #include "HttpRequestHandler.h"
 
+#include "BufferBudget.h"
 #include "ChromeMessages.h"
 #include "ChromeRequestHandler.h"
 #include "DebugAgent.h"
+#include "DebugIndexPage.h"
 #include "HttpRequestHeader.h"
+#include "HttpServer.h"
+#include "InspectorSocket.h"
+#include "LoopbackGuard.h"
 #include "MessageReader.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QTcpSocket>
 #include <QWidget>
@@ -23,12 +29,13 @@ QByteArray cString(const QByteArray &bytes)
 } // namespace
 
 HttpRequestHandler::HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket,
-                                       int id)
+                                       int id, BufferBudget *budget)
     : DebugAgentRequestHandler(agent)
     , m_nam(nam)
     , m_tcpConnection(socket)
     , m_agent(agent)
     , m_id(id)
+    , m_budget(budget)
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
@@ -45,7 +52,27 @@ HttpRequestHandler::~HttpRequestHandler()
         m_reply->abort();
         m_reply->deleteLater();
     }
+    account(0);
     m_agent->forgetHandler(this);
+}
+
+bool HttpRequestHandler::account(qint64 held)
+{
+    if (!m_budget)
+        return true;
+    if (held > m_charged && !m_budget->charge(held - m_charged)) {
+        dropConnection("the server's buffers are full");
+        return false;
+    }
+    if (held < m_charged)
+        m_budget->release(m_charged - held);
+    m_charged = held;
+    return true;
+}
+
+quint16 HttpRequestHandler::serverPort() const
+{
+    return m_agent->httpServer() ? m_agent->httpServer()->serverPort() : 0;
 }
 
 void HttpRequestHandler::gotDebugData()
@@ -56,33 +83,11 @@ void HttpRequestHandler::gotDebugData()
     }
     if (m_state == State::Handled)
         return; // one request per connection; anything after it stays unread
+    if (m_state == State::ReadingHeader && !readHeader())
+        return;
     m_buffer += m_tcpConnection->readAll();
-
-    if (m_state == State::ReadingHeader) {
-        QByteArray block;
-        const MessageReader::Result result = MessageReader::takeHeaderBlock(m_buffer, block);
-        if (result == MessageReader::Result::TooLarge) {
-            dropConnection("header too large");
-            return;
-        }
-        if (result == MessageReader::Result::Incomplete)
-            return;
-        HttpRequestHeader header;
-        if (!header.parse(block)) {
-            qDebug() << "Could not parse HTTP header:" << block;
-            dropConnection("malformed header");
-            return;
-        }
-        if (header.contentLength() > MessageReader::MaxContentBytes) {
-            dropConnection("content too large");
-            return;
-        }
-        m_method = QString::fromLatin1(header.method());
-        m_path = QString::fromLatin1(header.path());
-        m_contentType = header.contentType();
-        m_contentLength = int(header.contentLength());
-        m_state = State::ReadingBody;
-    }
+    if (!account(m_buffer.size()))
+        return;
     qDebug() << "gotDebugData" << "method" << m_method << "path" << m_path << "isBrinSocket" << m_isBrinSocket
              << "contentType" << m_contentType << "contentLength" << m_contentLength << "bytesAvailable"
              << m_buffer.size();
@@ -99,6 +104,101 @@ void HttpRequestHandler::gotDebugData()
     m_buffer.remove(0, m_contentLength);
     m_state = State::Handled;
     handleRequest(content);
+}
+
+bool HttpRequestHandler::readHeader()
+{
+    // The header is looked at where it lies, so that a WebSocket upgrade
+    // can be handed on unread.
+    QByteArray pending = m_tcpConnection->peek(SocketReadBufferSize);
+    if (!account(pending.size()))
+        return false;
+    QByteArray block;
+    const MessageReader::Result result = MessageReader::takeHeaderBlock(pending, block);
+    if (result == MessageReader::Result::TooLarge
+        || (result == MessageReader::Result::Incomplete && pending.size() >= SocketReadBufferSize)) {
+        dropConnection("header too large");
+        return false;
+    }
+    if (result == MessageReader::Result::Incomplete)
+        return false;
+    HttpRequestHeader header;
+    if (!header.parse(block)) {
+        qDebug() << "Could not parse HTTP header:" << block;
+        dropConnection("malformed header");
+        return false;
+    }
+    if (header.contentLength() > MessageReader::MaxContentBytes) {
+        dropConnection("content too large");
+        return false;
+    }
+    m_method = QString::fromLatin1(header.method());
+    m_path = QString::fromLatin1(header.path());
+    m_contentType = header.contentType();
+    m_contentLength = int(header.contentLength());
+    m_host = header.value("Host");
+    if (isWebSocketUpgrade(header) && webSocketRefusal(header) == 0) {
+        handOverToInspectorSocket();
+        return false;
+    }
+    m_tcpConnection->read(block.size());
+    if (!account(m_tcpConnection->bytesAvailable()))
+        return false;
+    m_state = State::ReadingBody;
+    return admit(header);
+}
+
+bool HttpRequestHandler::admit(const HttpRequestHeader &header)
+{
+    // A client that names no host is no browser; one that names another
+    // host is a browser sent here by a page of that host.
+    if (!m_host.isNull() && !LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
+        qWarning() << "HttpRequestHandler: refusing a request for host" << m_host;
+        m_state = State::Handled;
+        completeRequest(403, QByteArray());
+        return false;
+    }
+    if (isWebSocketUpgrade(header)) {
+        m_state = State::Handled;
+        completeRequest(webSocketRefusal(header), QByteArray());
+        return false;
+    }
+    return true;
+}
+
+bool HttpRequestHandler::isWebSocketUpgrade(const HttpRequestHeader &header) const
+{
+    return header.value("Upgrade").toLower() == "websocket";
+}
+
+int HttpRequestHandler::webSocketRefusal(const HttpRequestHeader &header) const
+{
+    // A WebSocket crosses origins: any page could open one to here.
+    const QByteArray origin = header.value("Origin");
+    if (!LoopbackGuard::isLoopbackHost(header.value("Host"), serverPort())
+        || (!origin.isNull() && !LoopbackGuard::isLoopbackOrigin(origin, serverPort())))
+        return 403;
+    if (!header.path().startsWith(InspectorSocketPath))
+        return 404;
+    if (!m_agent->openApp().isOpen())
+        return 404;
+    if (m_agent->httpServer()->inspectorSocket()->isAttached())
+        return 409;
+    return 0;
+}
+
+void HttpRequestHandler::handOverToInspectorSocket()
+{
+    QTcpSocket *socket = m_tcpConnection;
+    qDebug() << "HttpRequestHandler: WebSocket upgrade for" << m_path;
+    socket->disconnect(this);
+    m_tcpConnection = nullptr;
+    account(0);
+    m_state = State::Handled;
+    // The WebSocket reads ahead only what a frame needs.
+    socket->setReadBufferSize(0);
+    m_agent->httpServer()->inspectorSocket()->accept(socket);
+    deleteLater();
 }
 
 void HttpRequestHandler::handleRequest(const QByteArray &content)
@@ -161,15 +261,33 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
             std::fprintf(stderr, "Console: %s\n", cString(content).constData());
         completeRequest(200, QByteArray());
     } else if (channel == QLatin1String("qrc")) {
-        const QString name = QLatin1String(":/") + components.mid(2).join(QLatin1Char('/'));
-        QFile file(name);
-        const bool opened = file.open(QIODevice::ReadOnly);
-        qDebug() << "qrc" << name << "rc" << (opened ? 1 : 0);
-        completeRequest(200, opened ? file.readAll() : QByteArray());
+        serveResource(QLatin1String(":/") + components.mid(2).join(QLatin1Char('/')));
     } else if (channel == QLatin1String("resource")) {
         fetchResource(components);
+    } else if (components.size() == 2 && channel.isEmpty()) {
+        serveIndex();
     }
     // Any other channel is consumed without an answer.
+}
+
+void HttpRequestHandler::serveResource(const QString &name)
+{
+    // Resource names never reach the disk, whatever dots they hold.
+    QFile file(name);
+    const bool opened = QFileInfo(name).isFile() && file.open(QIODevice::ReadOnly);
+    qDebug() << "qrc" << name << "rc" << (opened ? 1 : 0);
+    if (!opened) {
+        completeRequest(404, QByteArray());
+        return;
+    }
+    m_contentType = resourceContentType(name);
+    completeRequest(200, file.readAll());
+}
+
+void HttpRequestHandler::serveIndex()
+{
+    m_contentType = "text/html; charset=utf-8";
+    completeRequest(200, DebugIndexPage::html(m_agent->openApp()));
 }
 
 void HttpRequestHandler::upgrade()
@@ -196,6 +314,8 @@ void HttpRequestHandler::gotBrinSocketData()
     m_buffer += m_tcpConnection->readAll();
     qDebug() << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
     for (;;) {
+        if (!account(m_buffer.size()))
+            return;
         QByteArray payload;
         switch (MessageReader::takePacket(m_buffer, payload)) {
         case MessageReader::Result::Incomplete:
@@ -256,7 +376,23 @@ void HttpRequestHandler::fetchResource(const QStringList &components)
         completeRequest(404, "{nodata}");
         return;
     }
-    const QUrl url(components.mid(2).join(QLatin1Char('/')));
+    QUrl url(components.mid(2).join(QLatin1Char('/')));
+    if (scheme == QLatin1String("file:")) {
+        // Only this machine's user, in a browser showing our pages or in a
+        // client of its own, reads files, and only those of the open app.
+        if (!LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
+            qWarning() << "HttpRequestHandler: refusing a file for host" << m_host;
+            completeRequest(403, QByteArray());
+            return;
+        }
+        const QString file = LoopbackGuard::fileInside(url.toLocalFile(), m_agent->openApp().folders);
+        if (file.isEmpty()) {
+            qDebug() << "HttpRequestHandler: no file of the open app:" << url;
+            completeRequest(404, QByteArray());
+            return;
+        }
+        url = QUrl::fromLocalFile(file);
+    }
     qDebug() << "fetching qurl" << url;
     m_request.setUrl(url);
     m_reply = m_nam->get(m_request);
@@ -267,6 +403,8 @@ void HttpRequestHandler::fetchResource(const QStringList &components)
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MessageReader::MaxContentBytes && m_reply)
             m_reply->abort();
+        else
+            account(received);
     });
 }
 
@@ -318,13 +456,37 @@ QByteArray HttpRequestHandler::contentTypeForPath(const QString &path)
     return QByteArray();
 }
 
+QByteArray HttpRequestHandler::resourceContentType(const QString &path)
+{
+    QByteArray type = contentTypeForPath(path);
+    if (type.isEmpty()) {
+        const QString extension = path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), -1);
+        if (extension == QLatin1String("svg"))
+            type = "image/svg+xml";
+        else if (extension == QLatin1String("json"))
+            type = "application/json";
+        else if (extension == QLatin1String("txt"))
+            type = "text/plain";
+        else if (extension == QLatin1String("xml") || extension == QLatin1String("ui"))
+            type = "application/xml";
+        else
+            type = "application/octet-stream";
+    }
+    if (type.startsWith("text/") || type == "application/json")
+        type += "; charset=utf-8";
+    return type;
+}
+
 void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
 {
     if (!m_tcpConnection || !m_tcpConnection->isWritable())
         return;
+    // A failed write can disconnect the socket at once, and the handler
+    // forgets it then: it is looked at again after every step.
     if (m_isBrinSocket) {
         m_tcpConnection->write(MessageReader::packet(data));
-        m_tcpConnection->flush();
+        if (m_tcpConnection)
+            m_tcpConnection->flush();
         return;
     }
     QByteArray header = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not OK")
@@ -334,10 +496,14 @@ void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
     header += "\r\n";
     // An answered request is parked nowhere any more, even while its bytes drain.
     m_agent->forgetHandler(this);
+    account(0);
     m_tcpConnection->write(header);
-    m_tcpConnection->write(data);
-    m_tcpConnection->flush();
-    m_tcpConnection->close();
+    if (m_tcpConnection)
+        m_tcpConnection->write(data);
+    if (m_tcpConnection)
+        m_tcpConnection->flush();
+    if (m_tcpConnection)
+        m_tcpConnection->close();
 }
 
 void HttpRequestHandler::backendConnected(DebugAgentRequestHandler *)
@@ -361,6 +527,9 @@ void HttpRequestHandler::dropConnection(const char *reason)
 {
     qWarning() << "HttpRequestHandler: dropping connection" << m_id << reason;
     m_agent->forgetHandler(this);
+    if (m_budget)
+        m_budget->release(m_charged);
+    m_charged = 0;
     if (m_tcpConnection)
         m_tcpConnection->abort();
     m_tcpConnection = nullptr;

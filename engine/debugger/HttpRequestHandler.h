@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QString>
 
+class BufferBudget;
 class DebugAgent;
+class HttpRequestHeader;
 class QNetworkAccessManager;
 class QTcpSocket;
 
@@ -23,8 +25,13 @@ class HttpRequestHandler : public DebugAgentRequestHandler
 public:
     // The socket reads ahead at most this much; the rest waits in the kernel.
     static const int SocketReadBufferSize = 64 * 1024;
+    // Where the inspector interface opens its WebSocket to the page.
+    static constexpr const char *InspectorSocketPath = "/devtools/page/";
 
-    HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket, int id);
+    // The budget, when given, bounds what all connections of the server
+    // hold together: the connection that would pass it is dropped.
+    HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket, int id,
+                       BufferBudget *budget = nullptr);
     ~HttpRequestHandler() override;
 
     // In HTTP mode: a status line, content-length, content-type when the
@@ -36,6 +43,9 @@ public:
     // The content type of a fetched file by its extension, compared
     // case-sensitively; empty when the extension is not known.
     static QByteArray contentTypeForPath(const QString &path);
+    // The content type of a file of the program's resources: the types
+    // above, and the others the inspector interface is made of; text is UTF-8.
+    static QByteArray resourceContentType(const QString &path);
 
 signals:
     void backendRequestReceived(const QString &req);
@@ -44,7 +54,18 @@ private:
     enum class State { ReadingHeader, ReadingBody, Handled, Framed };
 
     void gotDebugData();
+    bool readHeader();
+    // False when the request must not be served to whoever sent it; it has
+    // been answered then.
+    bool admit(const HttpRequestHeader &header);
+    bool isWebSocketUpgrade(const HttpRequestHeader &header) const;
+    // 0 when the upgrade may go to the inspector socket, else the status
+    // that refuses it.
+    int webSocketRefusal(const HttpRequestHeader &header) const;
+    void handOverToInspectorSocket();
     void handleRequest(const QByteArray &content);
+    void serveResource(const QString &name);
+    void serveIndex();
     void upgrade();
     void gotBrinSocketData();
     void deliverPacket(const QByteArray &payload);
@@ -52,6 +73,10 @@ private:
     void qrcFinished();
     void tcpConnectionDisconnected();
     void dropConnection(const char *reason);
+    // Brings the budget up to date with what this connection holds; false
+    // (and the connection dropped) when the server's total would pass it.
+    bool account(qint64 held);
+    quint16 serverPort() const;
 
     QNetworkAccessManager *m_nam;
     QPointer<QTcpSocket> m_tcpConnection;
@@ -66,4 +91,7 @@ private:
     QByteArray m_buffer;
     int m_id;
     bool m_isBrinSocket = false;
+    QByteArray m_host;
+    BufferBudget *m_budget;
+    qint64 m_charged = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DebugAgent.h"
 #include "HttpRequestHandler.h"
+#include "InspectorSocket.h"
 
 #include <QDebug>
 #include <QTcpServer>
@@ -11,12 +12,15 @@ HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port)
     : m_nam(nam)
     , m_agent(agent)
     , m_tcpServer(new QTcpServer(this))
+    , m_inspectorSocket(new InspectorSocket(this))
 {
     qDebug() << "******** new HttpServer ********";
     qDebug() << "******** port " << port << " ********";
     if (!m_tcpServer->listen(QHostAddress::LocalHost, quint16(port)))
         qWarning() << "HttpServer: cannot listen on port" << port << m_tcpServer->errorString();
     connect(m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::gotNewConnection);
+    connect(m_inspectorSocket, &InspectorSocket::messageReceived, this, &HttpServer::backendRequestReceived);
+    connect(m_inspectorSocket, &InspectorSocket::detached, this, &HttpServer::inspectorFrontendDetached);
 }
 
 HttpServer::~HttpServer()
@@ -33,11 +37,28 @@ quint16 HttpServer::serverPort() const
 void HttpServer::backendConnected()
 {
     qDebug() << "HttpServer::backendConnected" << "JavaScript backend is running";
+    backendReplaced();
+    m_inspectorSocket->setBackendReady(true);
+}
+
+void HttpServer::backendReplaced()
+{
+    if (m_inspectorSocket->hasReachedBackend())
+        m_inspectorSocket->detach(InspectorSocket::PageReplacedCode, QStringLiteral("The inspected page was replaced"));
+    m_inspectorSocket->setBackendReady(false);
+}
+
+void HttpServer::appClosed()
+{
+    m_inspectorSocket->detach(InspectorSocket::AppClosedCode, QStringLiteral("The web app was closed"));
+    m_inspectorSocket->setBackendReady(false);
 }
 
 void HttpServer::backendSendResponse(const QString &resp)
 {
-    if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend())
+    if (m_inspectorSocket->isAttached())
+        m_inspectorSocket->send(resp);
+    else if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend())
         frontend->backendSendResponse(resp);
     else
         qDebug() << "HttpServer::backendSendResponse" << "no httpFrontend";
@@ -46,7 +67,7 @@ void HttpServer::backendSendResponse(const QString &resp)
 void HttpServer::gotNewConnection()
 {
     while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
-        auto *handler = new HttpRequestHandler(m_agent, m_nam, socket, m_nextId++);
+        auto *handler = new HttpRequestHandler(m_agent, m_nam, socket, m_nextId++, &m_budget);
         // Queued, so the back-end page gets a message only after the request
         // that carried it has been answered.
         connect(handler, &HttpRequestHandler::backendRequestReceived, this,

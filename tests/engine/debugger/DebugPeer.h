@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <sys/socket.h>
+
 // A client of the debug servers over a real socket on 127.0.0.1.
 class DebugPeer : public QTcpSocket
 {
@@ -48,6 +50,14 @@ public:
         const QByteArray taken = m_received.left(count);
         m_received.remove(0, taken.size());
         return taken;
+    }
+
+    // Ends the connection with a reset instead of an orderly close.
+    void resetConnection()
+    {
+        const linger hard{1, 0};
+        ::setsockopt(int(socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        abort();
     }
 
     QByteArray received()

@@ -1,6 +1,7 @@
 #include "DebugPeer.h"
 #include "HttpFixture.h"
 
+#include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpRequestHandler.h"
 #include "engine/debugger/HttpServer.h"
@@ -10,7 +11,11 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 // The debug HTTP server over real sockets on 127.0.0.1: long-poll channels,
 // resources, fetches, and the limits that keep a peer from growing us.
@@ -29,16 +34,26 @@ private slots:
     void answerCarriesTheRequestsContentType();
     void messagesForTheBackend();
     void chromeChannels();
-    void qrcServesTheBackendPage();
+    void qrcAnswersCarryTheirType_data();
+    void qrcAnswersCarryTheirType();
     void badResourceScheme();
     void resourceFetch_data();
     void resourceFetch();
+    void noFileWithoutAnOpenApp();
+    void forgedHostIsRefusedEverywhere_data();
+    void forgedHostIsRefusedEverywhere();
+    void indexListsTheOpenApp();
     void bodyInSeveralSegments();
     void requestsThatGetNoAnswer_data();
     void requestsThatGetNoAnswer();
     void peerThatWouldGrowUsIsDropped_data();
     void peerThatWouldGrowUsIsDropped();
     void handlersGoWithTheirConnections();
+    void resetsAfterRequests_data();
+    void resetsAfterRequests();
+    void malformedConnections();
+    void totalBufferLimit_data();
+    void totalBufferLimit();
 
 private:
     QByteArray exchange(const QByteArray &request);
@@ -139,7 +154,7 @@ void tst_HttpServer::answerCarriesTheRequestsContentType_data()
                                             << httpAnswer("", 200, "text/plain");
     QTest::newRow("to channel without a type") << httpRequest("POST", "/toHttpFrontend/", "a") << httpAnswer("");
     QTest::newRow("qrc file that does not exist") << httpRequest("GET", "/qrc/no/such/file", "", "x/y")
-                                                  << httpAnswer("", 200, "x/y");
+                                                  << httpAnswer("", 404, "x/y");
     QTest::newRow("method plays no part") << httpRequest("DELETE", "/toconsole/") << httpAnswer("");
 }
 
@@ -198,12 +213,41 @@ void tst_HttpServer::chromeChannels()
     QTRY_VERIFY(!m_agent->chromeBackend());
 }
 
-void tst_HttpServer::qrcServesTheBackendPage()
+void tst_HttpServer::qrcAnswersCarryTheirType_data()
 {
-    QFile page(QStringLiteral(":/debug-agent/backend/backend.html"));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    QCOMPARE(exchange(httpRequest("GET", "/qrc/debug-agent/backend/backend.html?tabid=1")),
-             httpAnswer(page.readAll()));
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::newRow("page") << QByteArray("/qrc/debug-agent/backend/backend.html?tabid=1")
+                          << "debug-agent/backend/backend.html" << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("script") << QByteArray("/qrc/debug-agent/backend/backend.js") << "debug-agent/backend/backend.js"
+                            << QByteArray("text/javascript; charset=utf-8");
+    QTest::newRow("inspector interface") << QByteArray("/qrc/debug-agent/remote-inspector/inspector.html")
+                                         << "debug-agent/remote-inspector/inspector.html"
+                                         << QByteArray("text/html; charset=utf-8");
+    // Names of the program's resources never reach the disk.
+    QTest::newRow("dots") << QByteArray("/qrc/../../../../../../etc/passwd") << QString() << QByteArray();
+    QTest::newRow("dots inside") << QByteArray("/qrc/debug-agent/backend/../../../../../../../etc/passwd")
+                                 << QString() << QByteArray();
+    QTest::newRow("absolute") << QByteArray("/qrc//etc/passwd") << QString() << QByteArray();
+    QTest::newRow("encoded dots") << QByteArray("/qrc/%2e%2e/%2e%2e/%2e%2e/etc/passwd") << QString() << QByteArray();
+    QTest::newRow("folder") << QByteArray("/qrc/debug-agent/backend") << QString() << QByteArray();
+}
+
+void tst_HttpServer::qrcAnswersCarryTheirType()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, type);
+
+    if (file.isEmpty()) {
+        QCOMPARE(exchange(httpRequest("GET", path)), httpAnswer("", 404));
+        return;
+    }
+    QFile resource(QLatin1String(":/") + file);
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    QCOMPARE(exchange(httpRequest("GET", path)), httpAnswer(resource.readAll(), 200, type));
 }
 
 void tst_HttpServer::badResourceScheme()
@@ -217,28 +261,56 @@ void tst_HttpServer::badResourceScheme()
 void tst_HttpServer::resourceFetch_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("host");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("known extension") << QByteArray("b.htm") << httpAnswer("content", 200, "text/html");
-    QTest::newRow("image") << QByteArray("c.png") << httpAnswer("content", 200, "image/png");
-    QTest::newRow("extension case matters") << QByteArray("a.JS") << httpAnswer("content");
-    QTest::newRow("missing file") << QByteArray("none.js") << httpAnswer("", 404);
-    QTest::newRow("over http, type from the reply") << QByteArray("http:/page.js")
+    const QByteArray local = "127.0.0.1:%port";
+    QTest::newRow("known extension") << QByteArray("app/b.htm") << local << httpAnswer("content", 200, "text/html");
+    QTest::newRow("image") << QByteArray("app/c.png") << local << httpAnswer("content", 200, "image/png");
+    QTest::newRow("extension case matters") << QByteArray("app/a.JS") << local << httpAnswer("content");
+    QTest::newRow("file of the source folder") << QByteArray("source/d.js") << QByteArray("localhost:%port")
+                                               << httpAnswer("source", 200, "text/javascript");
+    QTest::newRow("host by IPv6 address") << QByteArray("app/b.htm") << QByteArray("[::1]:%port")
+                                          << httpAnswer("content", 200, "text/html");
+    QTest::newRow("missing file") << QByteArray("app/none.js") << local << httpAnswer("", 404);
+    QTest::newRow("over http, type from the reply") << QByteArray("http:/page.js") << QByteArray()
                                                     << httpAnswer("remote", 200, "application/x-test");
-    QTest::newRow("over http, server error") << QByteArray("http:/broken") << httpAnswer("", 400);
+    QTest::newRow("over http, server error") << QByteArray("http:/broken") << QByteArray() << httpAnswer("", 400);
+
+    // Only the open app's files, and only to this machine's browser or tools.
+    QTest::newRow("file elsewhere") << QByteArray("outside/secret") << local << httpAnswer("", 404);
+    QTest::newRow("system file") << QByteArray("/etc/passwd") << local << httpAnswer("", 404);
+    QTest::newRow("dots") << QByteArray("app/../outside/secret") << local << httpAnswer("", 404);
+    QTest::newRow("encoded dots") << QByteArray("app/%2e%2e/outside/secret") << local << httpAnswer("", 404);
+    QTest::newRow("link out of the app") << QByteArray("app/link") << local << httpAnswer("", 404);
+    QTest::newRow("folder name as a prefix") << QByteArray("app2/secret") << local << httpAnswer("", 404);
+    QTest::newRow("no host") << QByteArray("app/b.htm") << QByteArray() << httpAnswer("", 403);
+    QTest::newRow("forged host") << QByteArray("app/b.htm") << QByteArray("attacker.example:%port")
+                                 << httpAnswer("", 403);
+    QTest::newRow("rebound name") << QByteArray("app/b.htm") << QByteArray("127.0.0.1.attacker.example:%port")
+                                  << httpAnswer("", 403);
+    QTest::newRow("other port") << QByteArray("app/b.htm") << QByteArray("127.0.0.1:1") << httpAnswer("", 403);
+    QTest::newRow("no port") << QByteArray("app/b.htm") << QByteArray("localhost") << httpAnswer("", 403);
 }
 
 void tst_HttpServer::resourceFetch()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QByteArray, host);
     QFETCH(QByteArray, answer);
 
     QTemporaryDir dir;
-    for (const char *name : {"b.htm", "c.png", "a.JS"}) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("app")));
+    for (const char *name : {"app/b.htm", "app/c.png", "app/a.JS", "source/d.js", "outside/secret", "app2/secret"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("content");
+        f.write(file.startsWith("source") ? "source" : "content");
     }
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/secret")), dir.filePath(QStringLiteral("app/link"))));
+    m_agent->setOpenApp({QStringLiteral("App"), QUrl::fromLocalFile(dir.filePath("source/config.xml")).toString(),
+                         {dir.filePath(QStringLiteral("app")), dir.filePath(QStringLiteral("source"))}});
     HttpFixture fixture;
     QVERIFY(fixture.listen());
     fixture.setResponse("/page.js", "remote", "application/x-test");
@@ -249,9 +321,64 @@ void tst_HttpServer::resourceFetch()
     QByteArray path;
     if (file.startsWith("http:"))
         path = "/resource/http://127.0.0.1:" + QByteArray::number(fixture.port()) + file.mid(5);
+    else if (file.startsWith("/"))
+        path = "/resource/file://" + file;
     else
         path = "/resource/file://" + dir.path().toUtf8() + "/" + file;
-    QCOMPARE(exchange(httpRequest("GET", path)), answer);
+    QByteArray request = "GET " + path + " HTTP/1.0\r\n";
+    if (!host.isEmpty())
+        request += "Host: " + host.replace("%port", QByteArray::number(port())) + "\r\n";
+    QCOMPARE(exchange(request + "\r\n"), answer);
+}
+
+void tst_HttpServer::noFileWithoutAnOpenApp()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("a.js")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("content");
+    f.close();
+    const QByteArray request = "GET /resource/file://" + f.fileName().toUtf8() + " HTTP/1.0\r\nHost: 127.0.0.1:"
+        + QByteArray::number(port()) + "\r\n\r\n";
+    m_agent->setOpenApp({QStringLiteral("App"), QStringLiteral("file:///x/config.xml"), {dir.path()}});
+    QCOMPARE(exchange(request), httpAnswer("content", 200, "text/javascript"));
+    m_agent->setOpenApp(DebugApp());
+    QCOMPARE(exchange(request), httpAnswer("", 404));
+}
+
+void tst_HttpServer::forgedHostIsRefusedEverywhere_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("index") << QByteArray("/");
+    QTest::newRow("resources") << QByteArray("/qrc/debug-agent/backend/backend.html");
+    QTest::newRow("channel") << QByteArray("/toconsole/");
+    QTest::newRow("fetch") << QByteArray("/resource/http://127.0.0.1:1/");
+    QTest::newRow("inspector socket") << QByteArray("/devtools/page/1");
+}
+
+void tst_HttpServer::forgedHostIsRefusedEverywhere()
+{
+    QFETCH(QByteArray, path);
+    m_agent->setOpenApp({QStringLiteral("App"), QStringLiteral("file:///x/config.xml"), {}});
+    const QByteArray forged = "GET " + path + " HTTP/1.1\r\nHost: attacker.example:" + QByteArray::number(port())
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+    QCOMPARE(exchange(forged), httpAnswer("", 403));
+}
+
+void tst_HttpServer::indexListsTheOpenApp()
+{
+    QByteArray answer = exchange(httpRequest("GET", "/"));
+    QVERIFY2(answer.startsWith("HTTP/1.0 200 OK\r\ncontent-length: "), answer);
+    QVERIFY(answer.contains("content-type: text/html; charset=utf-8\r\n"));
+    QVERIFY(answer.contains("No web app is open."));
+
+    m_agent->setOpenApp({QStringLiteral("Clock <&>"), QStringLiteral("file:///apps/clock/config.xml"), {}});
+    answer = exchange("GET /?x HTTP/1.0\r\nHost: localhost:" + QByteArray::number(port()) + "\r\n\r\n");
+    QVERIFY2(answer.contains("Clock &lt;&amp;&gt;"), answer);
+    QVERIFY(answer.contains("file:///apps/clock/config.xml"));
+    QVERIFY(answer.contains("href=\"/qrc/debug-agent/remote-inspector/inspector.html\""));
+    QVERIFY(answer.contains("href=\"/qrc/webkit/inspector/UserInterface/Main.html?page=1\""));
 }
 
 void tst_HttpServer::bodyInSeveralSegments()
@@ -322,6 +449,117 @@ void tst_HttpServer::handlersGoWithTheirConnections()
     }
     QTRY_VERIFY(!m_agent->httpFrontend());
     QTRY_COMPARE(m_agent->httpServer()->findChildren<HttpRequestHandler *>().size(), 0);
+}
+
+void tst_HttpServer::resetsAfterRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("parked");
+    QTest::newRow("resource file") << httpRequest("GET", "/qrc/debug-agent/backend/ChromeProtocolServer.js") << false;
+    QTest::newRow("index") << httpRequest("GET", "/") << false;
+    QTest::newRow("channel") << httpRequest("POST", "/toHttpFrontend/", "message") << false;
+    QTest::newRow("parked poll") << httpRequest("GET", "/fromHttpBackend/") << true;
+}
+
+void tst_HttpServer::resetsAfterRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, parked);
+
+    // The peers send a whole request and reset the connection at once; the
+    // answers then fail while they are written. The server reads nothing
+    // until the event loop runs, so a round stays within its listen backlog.
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            DebugPeer peer;
+            QVERIFY(peer.connectTo(port()));
+            peer.send(request);
+            if (parked)
+                QTRY_VERIFY(m_agent->httpFrontend());
+            peer.resetConnection();
+        }
+        if (parked)
+            m_agent->httpServer()->backendSendResponse(QStringLiteral("late"));
+        barrier();
+    }
+    barrier();
+    QTRY_COMPARE(m_agent->httpServer()->findChildren<HttpRequestHandler *>().size(), 0);
+    QVERIFY(!m_agent->httpFrontend());
+}
+
+void tst_HttpServer::malformedConnections()
+{
+    const QList<QByteArray> garbage = {
+        QByteArray("\x00\xff\x10\r\n\r\n", 7),
+        "GET\r\n\r\n",
+        "GET / HTTP/9\r\n\r\n",
+        "POST /toconsole/ HTTP/1.0\r\nContent-Length: -5\r\n\r\n",
+        "POST /toconsole/ HTTP/1.0\r\nContent-Length: 99999999999999999999\r\n\r\n",
+        "GET / HTTP/1.0\r\nno colon here\r\n\r\n",
+        "CONNECT chrome HTTP/1.0\r\n\r\nXMSG0001x",
+        "GET / HTTP/1.0\r\nX: " + QByteArray(MessageReader::MaxHeaderBytes + 10, 'x'),
+    };
+    const int batch = 40; // within the listen backlog, as the server accepts only between batches
+    for (int round = 0; round < 1000 / batch; ++round) {
+        std::vector<std::unique_ptr<DebugPeer>> peers;
+        for (int i = 0; i < batch; ++i) {
+            peers.emplace_back(new DebugPeer);
+            QVERIFY(peers.back()->connectTo(port()));
+            peers.back()->send(garbage.at((round * batch + i) % garbage.size()));
+        }
+        for (size_t i = 0; i < peers.size(); ++i) {
+            peers.at(i)->readUntilClosed();
+            QVERIFY2(peers.at(i)->state() == QAbstractSocket::UnconnectedState,
+                     garbage.at((round * batch + int(i)) % garbage.size()).left(40).constData());
+        }
+    }
+    barrier();
+    QTRY_COMPARE(m_agent->httpServer()->findChildren<HttpRequestHandler *>().size(), 0);
+    QCOMPARE(m_agent->httpServer()->bufferBudget().used(), 0);
+}
+
+void tst_HttpServer::totalBufferLimit_data()
+{
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("request bodies") << false;
+    QTest::newRow("framed packets") << true;
+}
+
+void tst_HttpServer::totalBufferLimit()
+{
+    QFETCH(bool, framed);
+    // Each body stays under the limit of one connection; together they
+    // would pass what the server holds for all of them.
+    const BufferBudget &budget = m_agent->httpServer()->bufferBudget();
+    const int body = MessageReader::MaxContentBytes - 1024;
+    QVERIFY(3 * qint64(body) > budget.limit() && 2 * qint64(body) < budget.limit());
+    std::vector<std::unique_ptr<DebugPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.emplace_back(new DebugPeer);
+        DebugPeer &peer = *peers.back();
+        QVERIFY(peer.connectTo(port()));
+        if (framed) {
+            QByteArray size(4, '\0');
+            qToBigEndian(quint32(body), reinterpret_cast<uchar *>(size.data()));
+            peer.send("CONNECT console HTTP/1.0\r\n\r\nQMSG" + size);
+        } else {
+            peer.send("POST /toHttpFrontend/ HTTP/1.0\r\nContent-Length: " + QByteArray::number(body) + "\r\n\r\n");
+        }
+        peer.write(QByteArray(body - 1, 'x'));
+        if (i < 2) {
+            QTRY_VERIFY_WITH_TIMEOUT(budget.used() >= qint64(i + 1) * (body - 1), 20000);
+        }
+    }
+    peers.back()->readUntilClosed();
+    QTRY_COMPARE(peers.back()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(budget.used() <= budget.limit());
+    QCOMPARE(peers.at(0)->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(peers.at(1)->state(), QAbstractSocket::ConnectedState);
+
+    // What a connection held is free again once it goes.
+    peers.clear();
+    QTRY_COMPARE(budget.used(), 0);
+    barrier();
 }
 
 QTEST_GUILESS_MAIN(tst_HttpServer)

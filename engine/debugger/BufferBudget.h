@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The bytes that all connections of a server hold at one time. Every
+// connection stays under its own limits, but many of them together must
+// not grow the program without bound either.
+class BufferBudget
+{
+public:
+    static const qint64 DefaultLimit = 64 * 1024 * 1024;
+
+    explicit BufferBudget(qint64 limit = DefaultLimit) : m_limit(limit) {}
+
+    // Takes the bytes from the budget; false, and nothing taken, when they
+    // would pass the limit.
+    bool charge(qint64 bytes);
+    void release(qint64 bytes);
+    qint64 used() const { return m_used; }
+    qint64 limit() const { return m_limit; }
+
+private:
+    qint64 m_limit;
+    qint64 m_used = 0;
+};

@@ -1,0 +1,105 @@
+#include "InspectorSocket.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+InspectorSocket::InspectorSocket(QObject *parent)
+    : QObject(parent)
+    , m_server(new QWebSocketServer(QStringLiteral("Kordane"), QWebSocketServer::NonSecureMode, this))
+{
+    // It never listens: the HTTP server hands it the connections.
+    connect(m_server, &QWebSocketServer::newConnection, this, &InspectorSocket::takeConnection);
+}
+
+InspectorSocket::~InspectorSocket()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void InspectorSocket::accept(QTcpSocket *socket)
+{
+    socket->setParent(m_server);
+    m_server->handleConnection(socket);
+}
+
+void InspectorSocket::takeConnection()
+{
+    while (QWebSocket *socket = m_server->nextPendingConnection()) {
+        if (m_socket) {
+            qWarning() << "InspectorSocket: a browser is attached already; refusing another";
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Another inspector is attached"));
+            socket->deleteLater();
+            continue;
+        }
+        qDebug() << "InspectorSocket: browser attached from" << socket->peerAddress();
+        m_socket = socket;
+        m_socket->setParent(this);
+        m_socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+        m_socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
+        m_reachedBackend = false;
+        connect(m_socket, &QWebSocket::textMessageReceived, this, &InspectorSocket::receive);
+        connect(m_socket, &QWebSocket::disconnected, this, &InspectorSocket::lose);
+        emit attached();
+    }
+}
+
+void InspectorSocket::receive(const QString &message)
+{
+    if (m_backendReady) {
+        m_reachedBackend = true;
+        emit messageReceived(message);
+        return;
+    }
+    if (m_held.size() >= MaxHeldMessages) {
+        qWarning() << "InspectorSocket: no engine connection takes the browser's messages; closing";
+        detach(AppClosedCode, QStringLiteral("No engine connection"));
+        return;
+    }
+    m_held.append(message);
+}
+
+void InspectorSocket::setBackendReady(bool ready)
+{
+    m_backendReady = ready;
+    while (m_backendReady && !m_held.isEmpty() && m_socket) {
+        m_reachedBackend = true;
+        emit messageReceived(m_held.takeFirst());
+    }
+}
+
+void InspectorSocket::send(const QString &message)
+{
+    if (m_socket)
+        m_socket->sendTextMessage(message);
+}
+
+void InspectorSocket::detach(int code, const QString &reason)
+{
+    if (!m_socket)
+        return;
+    qDebug() << "InspectorSocket: detaching the browser:" << reason;
+    const QJsonObject event{{QStringLiteral("method"), QStringLiteral("Inspector.detached")},
+                            {QStringLiteral("params"), QJsonObject{{QStringLiteral("reason"), reason}}}};
+    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+    m_socket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
+void InspectorSocket::lose()
+{
+    QWebSocket *socket = m_socket;
+    if (!socket)
+        return;
+    qDebug() << "InspectorSocket: browser detached";
+    m_socket = nullptr;
+    m_held.clear();
+    socket->disconnect(this);
+    socket->deleteLater();
+    emit detached();
+}

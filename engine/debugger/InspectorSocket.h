@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+// The WebSocket through which a browser's inspector interface talks to the
+// open web app's page: one browser at a time. It takes over connections
+// whose upgrade request the HTTP server has checked and left unread, and
+// holds the browser's messages back until an engine connection takes them.
+class InspectorSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Close codes the interface page acts on: start again on the new page,
+    // or wait for a web app.
+    static const int PageReplacedCode = 4000;
+    static const int AppClosedCode = 4001;
+    // A message of the interface is small; a larger one ends the connection.
+    static const int MaxMessageBytes = 4 * 1024 * 1024;
+    static const int MaxHeldMessages = 1024;
+
+    explicit InspectorSocket(QObject *parent = nullptr);
+    ~InspectorSocket() override;
+
+    bool isAttached() const { return !m_socket.isNull(); }
+    // Takes the socket over; its upgrade request must still be unread.
+    void accept(QTcpSocket *socket);
+
+    // While no engine connection takes messages, they are held back.
+    void setBackendReady(bool ready);
+    bool isBackendReady() const { return m_backendReady; }
+    // True once a message of this browser has gone to an engine connection.
+    bool hasReachedBackend() const { return m_reachedBackend; }
+
+    void send(const QString &message);
+    // Tells the interface that the page is gone (Inspector.detached) and
+    // closes the connection with the code.
+    void detach(int code, const QString &reason);
+
+signals:
+    void attached();
+    void detached();
+    void messageReceived(const QString &message);
+
+private:
+    void takeConnection();
+    void receive(const QString &message);
+    void lose();
+
+    QWebSocketServer *m_server;
+    QPointer<QWebSocket> m_socket;
+    QList<QString> m_held;
+    bool m_backendReady = false;
+    bool m_reachedBackend = false;
+};

@@ -1,0 +1,76 @@
+// Keeps the web engine's inspector interface in the frame attached to the
+// web app on the phone: it opens the interface once an app is open, opens it
+// again when the inspected page is replaced (a new engine connection knows
+// nothing of the old one's objects), and waits for an app when it is closed.
+(function () {
+    "use strict";
+
+    var interfaceUrl = "/qrc/webkit/inspector/UserInterface/Main.html?page=1";
+    var pageReplacedCode = 4000;
+    var pollMilliseconds = 1000;
+    var attachMilliseconds = 10000;
+    var frame, status, watchTimer;
+
+    function showStatus(text) {
+        status.textContent = text;
+        status.style.display = text ? "block" : "none";
+    }
+
+    function whenAppIsOpen(callback) {
+        var request = new XMLHttpRequest();
+        request.open("GET", "/");
+        request.onload = function () {
+            callback(request.status === 200 && request.responseText.indexOf("data-open=\"true\"") >= 0);
+        };
+        request.onerror = function () { callback(false); };
+        request.send();
+    }
+
+    function waitForApp(text) {
+        showStatus(text);
+        whenAppIsOpen(function (open) {
+            if (open)
+                openInterface();
+            else
+                setTimeout(function () { waitForApp(text); }, pollMilliseconds);
+        });
+    }
+
+    function openInterface() {
+        showStatus("");
+        frame.src = "about:blank";
+        frame.src = interfaceUrl;
+        watchSocket();
+    }
+
+    // The interface opens its socket itself; it is watched once it is open.
+    function watchSocket() {
+        var started = Date.now();
+        clearInterval(watchTimer);
+        watchTimer = setInterval(function () {
+            var host = frame.contentWindow && frame.contentWindow.InspectorFrontendHost;
+            var socket = host && host._socket;
+            if (!socket) {
+                if (Date.now() - started > attachMilliseconds)
+                    showStatus("Not attached: another inspector may be attached to the web app. Reload to try again.");
+                return;
+            }
+            clearInterval(watchTimer);
+            showStatus("");
+            socket.addEventListener("close", function (event) {
+                if (event.code === pageReplacedCode) {
+                    showStatus("The web app's page was replaced; attaching again.");
+                    setTimeout(openInterface, 100);
+                    return;
+                }
+                waitForApp("Detached: " + (event.reason || "the connection was lost") + ". Waiting for a web app.");
+            });
+        }, 100);
+    }
+
+    window.addEventListener("DOMContentLoaded", function () {
+        frame = document.getElementById("frontend");
+        status = document.getElementById("status");
+        waitForApp("No web app is open. Waiting for one.");
+    });
+})();

@@ -1,0 +1,196 @@
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/InspectorSocket.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QWebSocket>
+#include <QtTest>
+
+#include <memory>
+
+// The browser inspector's WebSocket on the debug HTTP server: who may
+// attach, how its messages meet the page's engine connection, and how it
+// is told that the page went.
+class tst_InspectorSocket : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void whoMayAttach_data();
+    void whoMayAttach();
+    void oneBrowserAtATime();
+    void messagesWaitForTheEngineConnection();
+    void pageReplacedOrAppClosed_data();
+    void pageReplacedOrAppClosed();
+    void oversizedMessageEndsTheConnection();
+
+private:
+    // A browser's socket to the inspector endpoint; null when the upgrade
+    // was refused.
+    std::unique_ptr<QWebSocket> attach(const QString &origin = QString(), const QString &host = QString(),
+                                       const QString &path = QStringLiteral("/devtools/page/1"));
+    quint16 port() const { return m_agent->httpServer()->serverPort(); }
+
+    QNetworkAccessManager *m_nam = nullptr;
+    DebugAgent *m_agent = nullptr;
+};
+
+void tst_InspectorSocket::init()
+{
+    m_nam = new QNetworkAccessManager(this);
+    m_agent = new DebugAgent(m_nam, 0, 0);
+    QVERIFY(port() != 0);
+    m_agent->setOpenApp({QStringLiteral("App"), QStringLiteral("file:///apps/app/config.xml"), {}});
+}
+
+void tst_InspectorSocket::cleanup()
+{
+    delete m_agent;
+    delete m_nam;
+}
+
+std::unique_ptr<QWebSocket> tst_InspectorSocket::attach(const QString &origin, const QString &host,
+                                                        const QString &path)
+{
+    std::unique_ptr<QWebSocket> socket(new QWebSocket(origin));
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port()).arg(path)));
+    if (!host.isEmpty())
+        request.setRawHeader("Host", host.arg(port()).toLatin1());
+    QSignalSpy connected(socket.get(), &QWebSocket::connected);
+    QEventLoop loop;
+    connect(socket.get(), &QWebSocket::connected, &loop, &QEventLoop::quit);
+    connect(socket.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    socket->open(request);
+    loop.exec();
+    if (connected.isEmpty())
+        return nullptr;
+    return socket;
+}
+
+void tst_InspectorSocket::whoMayAttach_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("appOpen");
+    QTest::addColumn<bool>("attached");
+
+    const QString page = QStringLiteral("/devtools/page/1");
+    QTest::newRow("a tool without origin") << QString() << QString() << page << true << true;
+    QTest::newRow("our own interface") << QStringLiteral("http://127.0.0.1:%1") << QString() << page << true << true;
+    QTest::newRow("by name") << QStringLiteral("http://localhost:%1") << QStringLiteral("localhost:%1") << page << true
+                             << true;
+    QTest::newRow("another site's page") << QStringLiteral("http://attacker.example") << QString() << page << true
+                                         << false;
+    QTest::newRow("our host on another port") << QStringLiteral("http://127.0.0.1:1") << QString() << page << true
+                                              << false;
+    QTest::newRow("another path") << QString() << QString() << QStringLiteral("/other") << true << false;
+    QTest::newRow("no web app open") << QString() << QString() << page << false << false;
+}
+
+void tst_InspectorSocket::whoMayAttach()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, host);
+    QFETCH(QString, path);
+    QFETCH(bool, appOpen);
+    QFETCH(bool, attached);
+
+    if (!appOpen)
+        m_agent->setOpenApp(DebugApp());
+    QSignalSpy attachedSpy(m_agent, &DebugAgent::browserInspectorAttached);
+    const auto socket = attach(origin.arg(port()), host, path);
+    QCOMPARE(bool(socket), attached);
+    QCOMPARE(m_agent->httpServer()->inspectorSocket()->isAttached(), attached);
+    QCOMPARE(attachedSpy.size(), attached ? 1 : 0);
+}
+
+void tst_InspectorSocket::oneBrowserAtATime()
+{
+    const auto first = attach();
+    QVERIFY(first);
+    QVERIFY(!attach());
+    QSignalSpy detached(m_agent, &DebugAgent::browserInspectorDetached);
+    first->close();
+    QTRY_COMPARE(detached.size(), 1);
+    QVERIFY(attach());
+}
+
+void tst_InspectorSocket::messagesWaitForTheEngineConnection()
+{
+    HttpServer *server = m_agent->httpServer();
+    const auto browser = attach();
+    QVERIFY(browser);
+    QSignalSpy toEngine(server, &HttpServer::backendRequestReceived);
+    QSignalSpy fromEngine(browser.get(), &QWebSocket::textMessageReceived);
+    browser->sendTextMessage(QStringLiteral("{\"id\":1,\"method\":\"DOM.getDocument\"}"));
+    browser->sendTextMessage(QStringLiteral("{\"id\":2,\"method\":\"Runtime.evaluate\"}"));
+    QTest::qWait(100);
+    QVERIFY(toEngine.isEmpty());
+
+    // The back-end page announces its engine connection: the held messages
+    // go, in order, and its answers reach the browser.
+    server->backendConnected();
+    QTRY_COMPARE(toEngine.size(), 2);
+    QCOMPARE(toEngine.at(1).at(0).toString(), QStringLiteral("{\"id\":2,\"method\":\"Runtime.evaluate\"}"));
+    server->backendSendResponse(QStringLiteral("{\"id\":1,\"result\":{}}"));
+    QTRY_COMPARE(fromEngine.size(), 1);
+    QCOMPARE(fromEngine.at(0).at(0).toString(), QStringLiteral("{\"id\":1,\"result\":{}}"));
+    browser->sendTextMessage(QStringLiteral("{\"id\":3}"));
+    QTRY_COMPARE(toEngine.size(), 3);
+}
+
+void tst_InspectorSocket::pageReplacedOrAppClosed_data()
+{
+    QTest::addColumn<bool>("appClosed");
+    QTest::addColumn<int>("code");
+    QTest::newRow("new engine connection") << false << int(InspectorSocket::PageReplacedCode);
+    QTest::newRow("app closed") << true << int(InspectorSocket::AppClosedCode);
+}
+
+void tst_InspectorSocket::pageReplacedOrAppClosed()
+{
+    QFETCH(bool, appClosed);
+    QFETCH(int, code);
+
+    HttpServer *server = m_agent->httpServer();
+    server->backendConnected();
+    const auto browser = attach();
+    QVERIFY(browser);
+    QSignalSpy toEngine(server, &HttpServer::backendRequestReceived);
+    QSignalSpy told(browser.get(), &QWebSocket::textMessageReceived);
+    QSignalSpy closed(browser.get(), &QWebSocket::disconnected);
+    browser->sendTextMessage(QStringLiteral("{\"id\":1,\"method\":\"Inspector.enable\"}"));
+    QTRY_COMPARE(toEngine.size(), 1);
+
+    if (appClosed)
+        m_agent->setOpenApp(DebugApp());
+    else
+        server->backendConnected();
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(int(browser->closeCode()), code);
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.at(0).at(0).toString().startsWith(QStringLiteral("{\"method\":\"Inspector.detached\"")));
+    QTRY_VERIFY(!server->inspectorSocket()->isAttached());
+}
+
+void tst_InspectorSocket::oversizedMessageEndsTheConnection()
+{
+    HttpServer *server = m_agent->httpServer();
+    server->backendConnected();
+    const auto browser = attach();
+    QVERIFY(browser);
+    QSignalSpy toEngine(server, &HttpServer::backendRequestReceived);
+    QSignalSpy closed(browser.get(), &QWebSocket::disconnected);
+    browser->sendTextMessage(QString(InspectorSocket::MaxMessageBytes + 1, QLatin1Char('x')));
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
+    QVERIFY(toEngine.isEmpty());
+    QTRY_VERIFY(!server->inspectorSocket()->isAttached());
+}
+
+QTEST_GUILESS_MAIN(tst_InspectorSocket)
+#include "tst_inspectorsocket.moc"

@@ -1,0 +1,520 @@
+#include "HttpFixture.h"
+#include "LegacyDebugClient.h"
+
+#include "core/Platform.h"
+#include "core/StartupParameters.h"
+#include "core/ScriptedDialogs.h"
+#include "core/WebAppManager.h"
+#include "device/PhoneChrome.h"
+#include "device/PhoneUi.h"
+#include "engine/debugger/ChromeServer.h"
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/InspectorSocket.h"
+#include "workbench/ParentInspector.h"
+#include "workbench/TorvalineControlPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSocket>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The app under inspection: it reports every tick to the test's server, so
+// the test sees it run and sees it stop at a break.
+const char kMainScript[] = "var tickCount = 0;\n"
+                           "var clockName = \"tick-clock-42\";\n"
+                           "function tick() {\n"
+                           "    tickCount = tickCount + 1;\n" // line 3, counted from 0
+                           "    new Image().src = \"%1/tick?n=\" + tickCount;\n"
+                           "}\n"
+                           "setInterval(tick, 100);\n";
+const int kTickLine = 3;
+
+const char kPage[] = "<!DOCTYPE html>\n<html><head><title>Tick Clock</title><script src=\"main.js\"></script></head>\n"
+                     "<body><h1 id=\"clock-title\">Tick Clock</h1><ul id=\"clock-list\"><li>first</li></ul></body>"
+                     "</html>\n";
+
+const char kNoBrowser[] = "No display-less browser could start (chromium --headless with --remote-debugging-port)";
+
+// An expression on the interface, which runs in a frame of the inspector
+// page: `w` is that frame's window.
+QString onInterface(const QString &body)
+{
+    return QStringLiteral("(function (w) { %1 })(document.getElementById('frontend').contentWindow)").arg(body);
+}
+
+// A client of the browser's own debugging protocol, over its WebSocket.
+class BrowserControl : public QObject
+{
+public:
+    using Reply = std::function<void(const QJsonObject &)>;
+
+    bool open(const QUrl &url)
+    {
+        QSignalSpy connected(&m_socket, &QWebSocket::connected);
+        connect(&m_socket, &QWebSocket::textMessageReceived, this, &BrowserControl::receive);
+        m_socket.open(url);
+        return connected.wait(10000);
+    }
+
+    void call(const QString &method, const QJsonObject &params, const Reply &reply)
+    {
+        const int id = m_nextId++;
+        m_replies.insert(id, reply);
+        const QJsonObject message{{"id", id}, {"method", method}, {"params", params}};
+        m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+
+    // The value of an expression in the inspector page; it may be a promise.
+    void evaluate(const QString &expression, const std::function<void(const QJsonValue &)> &done)
+    {
+        call(QStringLiteral("Runtime.evaluate"),
+             {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}},
+             [done](const QJsonObject &reply) {
+                 done(reply.value("result").toObject().value("result").toObject().value("value"));
+             });
+    }
+
+    // The same, waited for; only where the app is not at a break.
+    QJsonValue evaluate(const QString &expression)
+    {
+        QJsonValue value;
+        bool answered = false;
+        evaluate(expression, [&](const QJsonValue &result) {
+            value = result;
+            answered = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        return value;
+    }
+
+    void pressEnter()
+    {
+        for (const char *type : {"rawKeyDown", "char", "keyUp"}) {
+            QJsonObject key{{"type", type}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}};
+            if (qstrcmp(type, "char") == 0)
+                key.insert("text", "\r");
+            call(QStringLiteral("Input.dispatchKeyEvent"), key, [](const QJsonObject &) {});
+        }
+    }
+
+private:
+    void receive(const QString &text)
+    {
+        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+        const int id = message.value("id").toInt(-1);
+        if (id >= 0 && m_replies.contains(id))
+            m_replies.take(id)(message);
+    }
+
+    QWebSocket m_socket;
+    QHash<int, Reply> m_replies;
+    int m_nextId = 1;
+};
+
+} // namespace
+
+// A current browser opens the inspector interface from the debug HTTP
+// server and inspects the web app on the phone: the app's DOM in the
+// Elements panel, a console evaluation in the app, a breakpoint that stops it.
+class tst_BrowserInspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void browserInspectsTheRunningApp();
+    void browserAndLegacyDebuggerTogether();
+    void browserThatGoesAtABreakLetsTheAppRun();
+
+private:
+    // Starts the browser on the inspector page and connects to it; skips
+    // the test when no display-less browser can start.
+    bool startBrowser(quint16 serverPort);
+    void stopBrowser();
+    int ticks() const { return m_ticks.requests().size(); }
+    // The program's objects with the app under inspection running.
+    std::unique_ptr<TorvalineControlPanel> panelWithClock();
+    // Writes the app under inspection; returns its config.xml.
+    QString writeClockApp();
+    bool interfaceReady();
+    // Types the expression into the console prompt; true once the console
+    // shows the answer.
+    bool consoleAnswers(const QString &expression, const QString &answer);
+    // Sets a breakpoint on the tick line from the interface and calls
+    // atBreak once the app stands there. The app's own thread then waits in
+    // the engine, so atBreak and what follows it run from events.
+    void breakInTick(TorvalineControlPanel &panel, const std::function<void()> &atBreak);
+
+    QTemporaryDir m_dir;
+    QString m_programFolder;
+    HttpFixture m_ticks;
+    QProcess m_browser;
+    QTemporaryDir m_browserProfile;
+    std::unique_ptr<BrowserControl> m_control;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TorvalineControlPanel> m_panel;
+    std::function<void()> m_waitForBreak;
+};
+
+void tst_BrowserInspector::initTestCase()
+{
+    const QString source = qEnvironmentVariable("KORDANE_SOURCE_DIR") + QStringLiteral("/resources/files");
+    m_programFolder = m_dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(m_programFolder));
+    for (const QString &entry : QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry != QLatin1String("launchKeyboard.sh"))
+            QVERIFY(QFile::link(source + QLatin1Char('/') + entry, m_programFolder + QLatin1Char('/') + entry));
+    }
+    Platform::setProgramFolder(m_programFolder);
+    QVERIFY(m_ticks.listen());
+}
+
+void tst_BrowserInspector::init()
+{
+    m_ticks.clearRequests();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_panel = panelWithClock();
+    QVERIFY(m_panel);
+}
+
+void tst_BrowserInspector::cleanup()
+{
+    stopBrowser();
+    m_panel.reset();
+    m_dialogs.reset();
+}
+
+void tst_BrowserInspector::stopBrowser()
+{
+    if (m_browser.state() != QProcess::NotRunning) {
+        m_browser.kill();
+        m_browser.waitForFinished(5000);
+    }
+}
+
+bool tst_BrowserInspector::startBrowser(quint16 serverPort)
+{
+    QString program;
+    for (const char *name : {"chromium", "chromium-browser", "google-chrome"}) {
+        program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty())
+            break;
+    }
+    if (program.isEmpty())
+        return false;
+    const QString inspector
+        = QStringLiteral("http://127.0.0.1:%1/qrc/debug-agent/remote-inspector/inspector.html").arg(serverPort);
+    m_control.reset(new BrowserControl);
+    QFile::remove(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
+    m_browser.setProgram(program);
+    m_browser.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                            QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
+                            QStringLiteral("--disable-background-networking"),
+                            QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                            QStringLiteral("--window-size=1280,900"),
+                            QStringLiteral("--user-data-dir=") + m_browserProfile.path(),
+                            QStringLiteral("--remote-debugging-address=127.0.0.1"),
+                            QStringLiteral("--remote-debugging-port=0"), inspector});
+    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_browser.start();
+    if (!m_browser.waitForStarted(10000))
+        return false;
+
+    // The browser writes the port it chose into its profile.
+    QFile portFile(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
+    QElapsedTimer waited;
+    waited.start();
+    while (!portFile.exists() && m_browser.state() == QProcess::Running && waited.elapsed() < 30000)
+        QTest::qWait(50);
+    if (!portFile.open(QIODevice::ReadOnly))
+        return false;
+    const int port = portFile.readLine().trimmed().toInt();
+
+    QNetworkAccessManager nam;
+    QJsonArray targets;
+    while (waited.elapsed() < 30000) {
+        QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(5000);
+        targets = QJsonDocument::fromJson(reply->readAll()).array();
+        reply->deleteLater();
+        for (const QJsonValue &target : targets) {
+            const QJsonObject page = target.toObject();
+            if (page.value("type").toString() == QLatin1String("page")
+                && page.value("url").toString().startsWith(inspector))
+                return m_control->open(QUrl(page.value("webSocketDebuggerUrl").toString()));
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+std::unique_ptr<TorvalineControlPanel> tst_BrowserInspector::panelWithClock()
+{
+    auto *record = new StartupParameters;
+    record->httpPort = 0;
+    record->chromePort = 0;
+    auto panel = std::make_unique<TorvalineControlPanel>(record);
+    if (!panel->isConstructed() || !panel->openWebAppChecked(writeClockApp())
+        || !QTest::qWaitFor([this] { return ticks() > 3; }, 15000))
+        return nullptr;
+    return panel;
+}
+
+QString tst_BrowserInspector::writeClockApp()
+{
+    const QString appFolder = m_dir.filePath(QStringLiteral("clock"));
+    QDir().mkpath(appFolder);
+    QFile config(appFolder + QStringLiteral("/config.xml"));
+    config.open(QIODevice::WriteOnly);
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"clock\" version=\"1.0\">\n"
+                 "  <name>Tick Clock</name>\n  <content src=\"index.html\"/>\n"
+                 "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
+    QFile page(appFolder + QStringLiteral("/index.html"));
+    page.open(QIODevice::WriteOnly);
+    page.write(kPage);
+    QFile script(appFolder + QStringLiteral("/main.js"));
+    script.open(QIODevice::WriteOnly);
+    script.write(QString::fromLatin1(kMainScript).arg(m_ticks.url(QString()).toString()).toUtf8());
+    return config.fileName();
+}
+
+bool tst_BrowserInspector::interfaceReady()
+{
+    return QTest::qWaitFor(
+        [this] {
+            return m_control
+                ->evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
+                .toBool();
+        },
+        30000);
+}
+
+bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QString &answer)
+{
+    m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.showConsoleTab();"
+                                                   "w.WebInspector.quickConsole.prompt.text = %1;"
+                                                   "w.WebInspector.quickConsole.prompt.focus(); return true;")
+                                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{expression}).toJson(
+                                                 QJsonDocument::Compact))
+                                                 .mid(1)
+                                                 .chopped(1))));
+    m_control->pressEnter();
+    return QTest::qWaitFor(
+        [&] {
+            return m_control
+                ->evaluate(onInterface(QStringLiteral("var log = w.document.querySelector('.console-messages');"
+                                                      "return log ? log.textContent : '';")))
+                .toString()
+                .contains(answer);
+        },
+        20000);
+}
+
+void tst_BrowserInspector::breakInTick(TorvalineControlPanel &panel, const std::function<void()> &atBreak)
+{
+    const QString scriptUrl
+        = panel.phoneChrome()->currentPage()->mainFrame()->url().resolved(QUrl("main.js")).toString();
+    const QString setBreakpoint = onInterface(
+        QStringLiteral("w.WebInspector.showDebuggerTab();"
+                       "w.WebInspector.debuggerManager.addBreakpoint(new w.WebInspector.Breakpoint("
+                       "{url: '%1', lineNumber: %2})); return true;")
+            .arg(scriptUrl)
+            .arg(kTickLine));
+    m_waitForBreak = [this, atBreak] {
+        m_control->evaluate(onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;")),
+                            [this, atBreak](const QJsonValue &paused) {
+                                if (paused.toBool())
+                                    atBreak();
+                                else
+                                    QTimer::singleShot(50, this, m_waitForBreak);
+                            });
+    };
+    m_control->evaluate(setBreakpoint, [this](const QJsonValue &) { m_waitForBreak(); });
+}
+
+void tst_BrowserInspector::browserInspectsTheRunningApp()
+{
+    TorvalineControlPanel &panel = *m_panel;
+    HttpServer *server = panel.debugAgent()->httpServer();
+    QVERIFY(panel.debugAgent()->openApp().isOpen());
+
+    if (!startBrowser(server->serverPort()))
+        QSKIP(kNoBrowser);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QVERIFY(interfaceReady());
+
+    // The Elements panel shows the app's document.
+    m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.showElementsTab(); return true;")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_control
+                                 ->evaluate(onInterface(QStringLiteral(
+                                     "var tree = w.document.querySelector('.tree-outline.dom');"
+                                     "return !!tree && tree.textContent.indexOf('clock-list') >= 0;")))
+                                 .toBool(),
+                             20000);
+
+    // A console evaluation, typed into the prompt, answers with the app's value.
+    QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
+
+    // A breakpoint set in the browser stops the app: no tick reaches the
+    // test's server while it stands.
+    bool paused = false;
+    int ticksAtBreak = -1;
+    int ticksLater = -1;
+    bool resumed = false;
+    breakInTick(panel, [&] {
+        paused = true;
+        ticksAtBreak = ticks();
+        // A tick would come every 100 ms if the app ran.
+        QTimer::singleShot(1000, this, [&] {
+            ticksLater = ticks();
+            m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.breakpointsEnabled = false;"
+                                                           "w.WebInspector.debuggerManager.resume(); return true;")),
+                                [&](const QJsonValue &) { resumed = true; });
+        });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(resumed, 30000);
+    QVERIFY(paused);
+    QCOMPARE(ticksLater, ticksAtBreak);
+
+    // With the breakpoints off the app runs on.
+    const int before = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+
+    // A reload shows the new page in the interface.
+    const QString elementsText = onInterface(QStringLiteral(
+        "w.WebInspector.showElementsTab(); var tree = w.document.querySelector('.tree-outline.dom');"
+        "return tree ? tree.textContent : '';"));
+    // The developer edits the app's page and reloads.
+    QFile source(m_dir.filePath(QStringLiteral("clock/index.html")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(QByteArray(kPage).replace("clock-list", "reloaded-list"));
+    source.close();
+    panel.refreshClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
+                             20000);
+
+    // Closing the app detaches the interface, which says so and waits;
+    // the next app is inspected without a hand on the browser.
+    QVERIFY(panel.closeCurrentWebApp());
+    const QString status = QStringLiteral("document.getElementById('status').textContent");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
+    QVERIFY(panel.openWebAppChecked(writeClockApp()));
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
+                             30000);
+
+    // The browser goes and the inspector window is opened and closed
+    // meanwhile; a browser that comes back inspects the app again.
+    stopBrowser();
+    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), 15000);
+    panel.webInspectorClicked();
+    QVERIFY(panel.inspectorWindow()->isVisible());
+    panel.webInspectorClicked();
+    QVERIFY(startBrowser(server->serverPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
+                             30000);
+}
+
+void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
+{
+    TorvalineControlPanel &panel = *m_panel;
+    if (!startBrowser(panel.debugAgent()->httpServer()->serverPort()))
+        QSKIP(kNoBrowser);
+    QVERIFY(interfaceReady());
+
+    // A legacy debugger attaches beside the browser; each gets its own
+    // answers, and its detach leaves the browser attached.
+    const quint16 chromePort = panel.debugAgent()->chromeServer()->serverPort();
+    QSemaphore legacyAttached;
+    QSemaphore browserChecked;
+    QString legacyValue;
+    int attachResult = -1;
+    int detachResult = -1;
+    std::unique_ptr<QThread> legacy(QThread::create([&] {
+        LegacyDebugClient client;
+        if (!client.connectTo(chromePort))
+            return;
+        client.sendV8("{\"command\":\"attach\"}");
+        attachResult = client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1);
+        legacyValue = client.request("evaluate", {{"expression", "clockName + '/' + typeof tick"}, {"global", true}})
+                          .value("body")
+                          .toObject()
+                          .value("value")
+                          .toString();
+        legacyAttached.release();
+        browserChecked.tryAcquire(1, 60000);
+        client.sendV8("{\"command\":\"detach\"}");
+        detachResult = client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1);
+    }));
+    legacy->start();
+    // The thread uses this function's locals: it ends before they do.
+    const auto joinLegacy = qScopeGuard([&] {
+        browserChecked.release();
+        legacy->wait(60000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, 30000);
+    QCOMPARE(attachResult, 0);
+    QCOMPARE(legacyValue, QStringLiteral("tick-clock-42/function"));
+    QVERIFY(panel.inspectorWindow()->isDebuggerConnected());
+    QVERIFY(consoleAnswers(QStringLiteral("'browser:' + clockName"), QStringLiteral("\"browser:tick-clock-42\"")));
+    browserChecked.release();
+    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), 30000);
+    QCOMPARE(detachResult, 0);
+
+    QTRY_VERIFY(!panel.inspectorWindow()->isDebuggerConnected());
+    QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
+    QVERIFY(panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
+    QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
+}
+
+void tst_BrowserInspector::browserThatGoesAtABreakLetsTheAppRun()
+{
+    TorvalineControlPanel &panel = *m_panel;
+    if (!startBrowser(panel.debugAgent()->httpServer()->serverPort()))
+        QSKIP(kNoBrowser);
+    QVERIFY(interfaceReady());
+
+    // The browser ends while the app stands at its breakpoint: what it had
+    // switched on goes with it, and the app runs on.
+    bool browserGone = false;
+    breakInTick(panel, [&] {
+        m_browser.kill();
+        browserGone = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(browserGone, 30000);
+    const int before = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+    QTRY_VERIFY(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
+}
+
+QTEST_MAIN(tst_BrowserInspector)
+#include "tst_browserinspector.moc"
