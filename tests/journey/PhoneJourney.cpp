@@ -50,7 +50,10 @@ QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl
                        "<button id=\"alert\" style=\"display:block;height:28px\" onclick=\"setTimeout(function()"
                        "{alert('Hello');document.title='alerted'},0)\">Alert</button>\n"
                        "<button id=\"next\" style=\"display:block;height:28px\" "
-                       "onclick=\"location.href='page2.html'\">Next</button>\n";
+                       "onclick=\"location.href='page2.html'\">Next</button>\n"
+                       "<button id=\"swap\" style=\"display:block;height:28px\" onclick=\"document.getElementById("
+                       "'frame').src='page2.html?swapped'\">Swap</button>\n"
+                       "<iframe id=\"frame\" src=\"page2.html\" style=\"display:block;height:30px\"></iframe>\n";
     if (!awayUrl.isEmpty()) {
         index += "<a id=\"away\" href=\"" + awayUrl.toUtf8() + "\" style=\"display:block\">away</a>\n"
                  "<button id=\"goAway\" style=\"display:block;height:28px\" onclick=\"location.href='"

@@ -18,9 +18,10 @@ namespace PhoneJourney {
 
 // Writes a platform app (with the platform feature) or a plain app into
 // folder: index.html with a link to page2.html, a text field, buttons that
-// ask confirm() and alert(), a button whose script goes to page2.html, and
-// when awayUrl is given a link "away" to it and a button "goAway" whose
-// script goes there. Returns the path of its config.xml.
+// ask confirm() and alert(), a button "next" whose script goes to page2.html,
+// a button "swap" whose script points the frame below it (page2.html) to
+// page2.html?swapped, and when awayUrl is given a link "away" to it and a
+// button "goAway" whose script goes there. Returns the path of its config.xml.
 QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl = QString());
 
 // The centre of the page element with that id, in document coordinates.

@@ -13,9 +13,9 @@
 using namespace PhoneJourney;
 
 // A page's own script that goes to another page of the app after a tap (or OK
-// on a non-touch phone) stays in the app's view, as a link there does; a
-// script that goes to a web address, and a link there, open the address in
-// the browser view.
+// on a non-touch phone) stays in the app's view, as a link there does, and a
+// frame whose address a tap changes stays in its frame; a script that goes
+// to a web address, and a link there, open the address in the browser view.
 class tst_JourneyScripted : public QObject
 {
     Q_OBJECT
@@ -66,6 +66,14 @@ void tst_JourneyScripted::scriptedNavigationAfterTap()
         program.markPage();
         QVERIFY(program.clickKey(QStringLiteral("RightSoft")));
         QVERIFY(program.waitForPage());
+        QCOMPARE(pageTitle(program), QStringLiteral("index"));
+        QCOMPARE(program.pageView(), appView);
+
+        // A frame of the page that changes its address after a tap stays
+        // in its frame; the page around it stays too.
+        QVERIFY(activateElement(program, QStringLiteral("swap")));
+        QTRY_COMPARE(program.evaluate(QStringLiteral("frames[0].location.search")).toString(),
+                     QStringLiteral("?swapped"));
         QCOMPARE(pageTitle(program), QStringLiteral("index"));
         QCOMPARE(program.pageView(), appView);
 

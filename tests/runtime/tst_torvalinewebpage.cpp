@@ -52,6 +52,7 @@ private slots:
     void scriptNavigation_data();
     void scriptNavigation();
     void linkClickAndChildFrames();
+    void frameNavigationAfterClick();
     void scriptDialogs_data();
     void scriptDialogs();
     void chooseFile_data();
@@ -177,6 +178,35 @@ void tst_TorvalineWebPage::linkClickAndChildFrames()
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked.first().first().toUrl(), m_server.url(QStringLiteral("/linked")));
     QCOMPARE(page.currentUrl(), m_server.url(QStringLiteral("/linked")));
+}
+
+void tst_TorvalineWebPage::frameNavigationAfterClick()
+{
+    WebAppManager webApp;
+    webApp.setLocalWebApp(false);
+    webApp.setManifestPath(m_server.url(QStringLiteral("/framed")).toString());
+    TestViewController controller;
+    controller.webAppViewCurrent = true;
+
+    TorvalineWebPage page(0, 0);
+    QVERIFY(load(page, m_server.url(QStringLiteral("/framed"))));
+    QWebFrame *child = page.mainFrame()->childFrames().value(0);
+    QVERIFY(child);
+    QSignalSpy switched(&page, &TorvalineWebPage::switchToBrowserView);
+
+    // A frame of the page that changes its address after a click stays in its frame.
+    page.setPageLinkClicked(true);
+    child->evaluateJavaScript(QStringLiteral("location.href = '/other';"));
+    QTRY_COMPARE(page.mainFrame()->evaluateJavaScript(QStringLiteral("frames[0].location.href")).toString(),
+                 m_server.url(QStringLiteral("/other")).toString());
+    QVERIFY(switched.isEmpty());
+    QCOMPARE(page.mainFrame()->url(), m_server.url(QStringLiteral("/framed")));
+
+    // The click still counts for the page's own next move.
+    QVERIFY(page.pageLinkClicked());
+    page.mainFrame()->evaluateJavaScript(QStringLiteral("location.href = '/linked';"));
+    QTRY_COMPARE(switched.size(), 1);
+    QCOMPARE(switched.first().first().toUrl(), m_server.url(QStringLiteral("/linked")));
 }
 
 void tst_TorvalineWebPage::scriptDialogs_data()
