@@ -25,6 +25,21 @@ public:
     using TorvalineWebPage::chooseFile;
 };
 
+// A web app served from address, with the view controller showing its
+// web-app view or not.
+struct ServedApp
+{
+    ServedApp(const QUrl &address, bool webAppViewCurrent)
+    {
+        webApp.setLocalWebApp(false);
+        webApp.setManifestPath(address.toString());
+        controller.webAppViewCurrent = webAppViewCurrent;
+    }
+
+    WebAppManager webApp;
+    TestViewController controller;
+};
+
 bool writeFile(const QString &path, const QByteArray &content, qint64 size = -1)
 {
     QFile file(path);
@@ -130,11 +145,7 @@ void tst_TorvalineWebPage::scriptNavigation()
     QFETCH(QString, target);
     QFETCH(bool, toBrowserView);
 
-    WebAppManager webApp;
-    webApp.setLocalWebApp(false);
-    webApp.setManifestPath(m_server.url(QStringLiteral("/app")).toString());
-    TestViewController controller;
-    controller.webAppViewCurrent = webAppViewCurrent;
+    const ServedApp app(m_server.url(QStringLiteral("/app")), webAppViewCurrent);
 
     TorvalineWebPage page(0, 0);
     QVERIFY(load(page, m_server.url(QStringLiteral("/app"))));
@@ -182,11 +193,7 @@ void tst_TorvalineWebPage::linkClickAndChildFrames()
 
 void tst_TorvalineWebPage::frameNavigationAfterClick()
 {
-    WebAppManager webApp;
-    webApp.setLocalWebApp(false);
-    webApp.setManifestPath(m_server.url(QStringLiteral("/framed")).toString());
-    TestViewController controller;
-    controller.webAppViewCurrent = true;
+    const ServedApp app(m_server.url(QStringLiteral("/framed")), true);
 
     TorvalineWebPage page(0, 0);
     QVERIFY(load(page, m_server.url(QStringLiteral("/framed"))));
