@@ -142,8 +142,12 @@ bool TorvalineWebPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkR
         case NavigationTypeOther: {
             m_chosenUploadFile.clear();
             m_currentUrl = request.url();
+            // A script that moves the page elsewhere after a click leaves the
+            // app; a frame inside the page that changes its address stays
+            // in its frame.
             const ViewControllerInterface *controller = ViewControllerInterface::current();
-            if (controller && controller->isWebAppViewCurrent() && request.url() != webAppAddress()
+            if (frame == mainFrame() && controller && controller->isWebAppViewCurrent()
+                && request.url() != webAppAddress()
                 && !request.url().toString().isEmpty() && m_pageLinkClicked) {
                 WriteLog(4, LogTag, "acceptNavigationRequest: to the browser view %s\n",
                          request.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));

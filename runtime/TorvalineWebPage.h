@@ -25,8 +25,8 @@ public:
     int resolution() const;
     QUrl currentUrl() const;
     QString chosenUploadFile() const;
-    // Set when the user clicks in the page; one script navigation after it
-    // goes to the browser view.
+    // Set when the user clicks in the page; the page's next script
+    // navigation to another address goes to the browser view.
     bool pageLinkClicked() const;
     void setPageLinkClicked(bool clicked);
 

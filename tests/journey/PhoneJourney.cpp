@@ -31,7 +31,7 @@ bool writeFile(const QString &path, const QByteArray &text)
 
 } // namespace
 
-QString writeApp(const QString &folder, bool platformApp, const QString &downloadUrl)
+QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl)
 {
     QDir().mkpath(folder);
     const QByteArray feature = platformApp ? "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n" : "";
@@ -48,9 +48,17 @@ QString writeApp(const QString &folder, bool platformApp, const QString &downloa
                        "<button id=\"confirm\" style=\"display:block;height:28px\" onclick=\"setTimeout(function()"
                        "{document.title='confirm:'+confirm('Sure?')},0)\">Confirm</button>\n"
                        "<button id=\"alert\" style=\"display:block;height:28px\" onclick=\"setTimeout(function()"
-                       "{alert('Hello');document.title='alerted'},0)\">Alert</button>\n";
-    if (!downloadUrl.isEmpty())
-        index += "<a id=\"download\" href=\"" + downloadUrl.toUtf8() + "\" style=\"display:block\">file</a>\n";
+                       "{alert('Hello');document.title='alerted'},0)\">Alert</button>\n"
+                       "<button id=\"next\" style=\"display:block;height:28px\" "
+                       "onclick=\"location.href='page2.html'\">Next</button>\n"
+                       "<button id=\"swap\" style=\"display:block;height:28px\" onclick=\"document.getElementById("
+                       "'frame').src='page2.html?swapped'\">Swap</button>\n"
+                       "<iframe id=\"frame\" src=\"page2.html\" style=\"display:block;height:30px\"></iframe>\n";
+    if (!awayUrl.isEmpty()) {
+        index += "<a id=\"away\" href=\"" + awayUrl.toUtf8() + "\" style=\"display:block\">away</a>\n"
+                 "<button id=\"goAway\" style=\"display:block;height:28px\" onclick=\"location.href='"
+                 + awayUrl.toUtf8() + "'\">Go away</button>\n";
+    }
     index += "</body></html>\n";
     writeFile(folder + QStringLiteral("/index.html"), index);
     writeFile(folder + QStringLiteral("/page2.html"),

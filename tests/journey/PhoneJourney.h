@@ -17,10 +17,12 @@ class TorvalineMessageBox;
 namespace PhoneJourney {
 
 // Writes a platform app (with the platform feature) or a plain app into
-// folder: index.html with a link to page2.html, a text field and buttons
-// that ask confirm() and alert(), and a link to downloadUrl when given.
-// Returns the path of its config.xml.
-QString writeApp(const QString &folder, bool platformApp, const QString &downloadUrl = QString());
+// folder: index.html with a link to page2.html, a text field, buttons that
+// ask confirm() and alert(), a button "next" whose script goes to page2.html,
+// a button "swap" whose script points the frame below it (page2.html) to
+// page2.html?swapped, and when awayUrl is given a link "away" to it and a
+// button "goAway" whose script goes there. Returns the path of its config.xml.
+QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl = QString());
 
 // The centre of the page element with that id, in document coordinates.
 QPoint elementCentre(const JourneyFixture &program, const QString &id);

@@ -40,7 +40,7 @@ void tst_JourneyDownload::downloadsGoAsThePhone()
         title = boxTitle(box);
         clickBoxButton(box, "m_pushButtonLeft");
     });
-    QVERIFY(activateElement(program, QStringLiteral("download")));
+    QVERIFY(activateElement(program, QStringLiteral("away")));
     QTRY_COMPARE(server.requestsFor("/file.bin").size(), 2);
     QCOMPARE(title, QStringLiteral("Download"));
 

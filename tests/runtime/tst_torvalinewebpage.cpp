@@ -25,6 +25,21 @@ public:
     using TorvalineWebPage::chooseFile;
 };
 
+// A web app served from address, with the view controller showing its
+// web-app view or not.
+struct ServedApp
+{
+    ServedApp(const QUrl &address, bool webAppViewCurrent)
+    {
+        webApp.setLocalWebApp(false);
+        webApp.setManifestPath(address.toString());
+        controller.webAppViewCurrent = webAppViewCurrent;
+    }
+
+    WebAppManager webApp;
+    TestViewController controller;
+};
+
 bool writeFile(const QString &path, const QByteArray &content, qint64 size = -1)
 {
     QFile file(path);
@@ -52,6 +67,7 @@ private slots:
     void scriptNavigation_data();
     void scriptNavigation();
     void linkClickAndChildFrames();
+    void frameNavigationAfterClick();
     void scriptDialogs_data();
     void scriptDialogs();
     void chooseFile_data();
@@ -129,11 +145,7 @@ void tst_TorvalineWebPage::scriptNavigation()
     QFETCH(QString, target);
     QFETCH(bool, toBrowserView);
 
-    WebAppManager webApp;
-    webApp.setLocalWebApp(false);
-    webApp.setManifestPath(m_server.url(QStringLiteral("/app")).toString());
-    TestViewController controller;
-    controller.webAppViewCurrent = webAppViewCurrent;
+    const ServedApp app(m_server.url(QStringLiteral("/app")), webAppViewCurrent);
 
     TorvalineWebPage page(0, 0);
     QVERIFY(load(page, m_server.url(QStringLiteral("/app"))));
@@ -177,6 +189,31 @@ void tst_TorvalineWebPage::linkClickAndChildFrames()
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked.first().first().toUrl(), m_server.url(QStringLiteral("/linked")));
     QCOMPARE(page.currentUrl(), m_server.url(QStringLiteral("/linked")));
+}
+
+void tst_TorvalineWebPage::frameNavigationAfterClick()
+{
+    const ServedApp app(m_server.url(QStringLiteral("/framed")), true);
+
+    TorvalineWebPage page(0, 0);
+    QVERIFY(load(page, m_server.url(QStringLiteral("/framed"))));
+    QWebFrame *child = page.mainFrame()->childFrames().value(0);
+    QVERIFY(child);
+    QSignalSpy switched(&page, &TorvalineWebPage::switchToBrowserView);
+
+    // A frame of the page that changes its address after a click stays in its frame.
+    page.setPageLinkClicked(true);
+    child->evaluateJavaScript(QStringLiteral("location.href = '/other';"));
+    QTRY_COMPARE(page.mainFrame()->evaluateJavaScript(QStringLiteral("frames[0].location.href")).toString(),
+                 m_server.url(QStringLiteral("/other")).toString());
+    QVERIFY(switched.isEmpty());
+    QCOMPARE(page.mainFrame()->url(), m_server.url(QStringLiteral("/framed")));
+
+    // The click still counts for the page's own next move.
+    QVERIFY(page.pageLinkClicked());
+    page.mainFrame()->evaluateJavaScript(QStringLiteral("location.href = '/linked';"));
+    QTRY_COMPARE(switched.size(), 1);
+    QCOMPARE(switched.first().first().toUrl(), m_server.url(QStringLiteral("/linked")));
 }
 
 void tst_TorvalineWebPage::scriptDialogs_data()
