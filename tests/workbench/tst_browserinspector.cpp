@@ -12,6 +12,7 @@
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 #include "workbench/ParentInspector.h"
+#include "workbench/WebInspector.h"
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebView>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -132,6 +134,14 @@ private:
     QHash<int, Reply> m_replies;
     int m_nextId = 1;
 };
+
+// The page the inspector window shows: the engine puts its front end's view
+// into the inspector.
+QUrl frontendUrl(TorvalineControlPanel &panel)
+{
+    const auto *view = panel.inspectorWindow()->inspector()->findChild<QWebView *>();
+    return view ? view->page()->mainFrame()->url() : QUrl();
+}
 
 } // namespace
 
@@ -381,6 +391,12 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     // A console evaluation, typed into the prompt, answers with the app's value.
     QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
 
+    // The Debugger tab lists the app's script.
+    const QString debuggerList = onInterface(QStringLiteral(
+        "w.WebInspector.showDebuggerTab();"
+        "return w.WebInspector.tabBrowser.selectedTabContentView.navigationSidebarPanel.element.innerText;"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")), 20000);
+
     // A breakpoint set in the browser stops the app: no tick reaches the
     // test's server while it stands.
     bool paused = false;
@@ -437,6 +453,9 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), 15000);
     panel.webInspectorClicked();
     QVERIFY(panel.inspectorWindow()->isVisible());
+    // It shows the engine's own interface again, not the back-end page.
+    QTRY_COMPARE_WITH_TIMEOUT(frontendUrl(panel), QUrl(QStringLiteral("qrc:/webkit/inspector/UserInterface/Main.html")),
+                              10000);
     panel.webInspectorClicked();
     QVERIFY(startBrowser(server->serverPort()));
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
