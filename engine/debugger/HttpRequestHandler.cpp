@@ -26,6 +26,17 @@ QByteArray cString(const QByteArray &bytes)
 {
     return QByteArray(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
+
+// The engine's inspector interface was written for this engine alone: its
+// style sheets select with ":matches()", which current browsers know only as
+// ":is()"; they drop every rule that names it, and the interface's panels
+// overlap. Served to a browser, the sheets use the name it knows.
+QByteArray forCurrentBrowsers(const QString &name, QByteArray content)
+{
+    if (name.startsWith(QLatin1String(":/webkit/inspector/")) && name.endsWith(QLatin1String(".css")))
+        content.replace(":matches(", ":is(");
+    return content;
+}
 } // namespace
 
 HttpRequestHandler::HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket,
@@ -281,7 +292,7 @@ void HttpRequestHandler::serveResource(const QString &name)
         return;
     }
     m_contentType = resourceContentType(name);
-    completeRequest(200, file.readAll());
+    completeRequest(200, forCurrentBrowsers(name, file.readAll()));
 }
 
 void HttpRequestHandler::serveIndex()

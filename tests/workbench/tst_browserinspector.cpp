@@ -396,6 +396,13 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
         "w.WebInspector.showDebuggerTab();"
         "return w.WebInspector.tabBrowser.selectedTabContentView.navigationSidebarPanel.element.innerText;"));
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")), 20000);
+    // The list starts below the tab's own buttons, not under them.
+    QVERIFY(m_control
+                ->evaluate(onInterface(QStringLiteral(
+                    "var panel = w.document.querySelector('.sidebar > .panel.navigation.debugger');"
+                    "return panel.querySelector(':scope > .content').getBoundingClientRect().top"
+                    " >= panel.querySelector(':scope > .navigation-bar').getBoundingClientRect().bottom;")))
+                .toBool());
 
     // A breakpoint set in the browser stops the app: no tick reaches the
     // test's server while it stands.

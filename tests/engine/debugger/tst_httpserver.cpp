@@ -36,6 +36,7 @@ private slots:
     void chromeChannels();
     void qrcAnswersCarryTheirType_data();
     void qrcAnswersCarryTheirType();
+    void inspectorStyleSheetsUseSelectorsBrowsersKnow();
     void badResourceScheme();
     void resourceFetch_data();
     void resourceFetch();
@@ -248,6 +249,17 @@ void tst_HttpServer::qrcAnswersCarryTheirType()
     QFile resource(QLatin1String(":/") + file);
     QVERIFY(resource.open(QIODevice::ReadOnly));
     QCOMPARE(exchange(httpRequest("GET", path)), httpAnswer(resource.readAll(), 200, type));
+}
+
+void tst_HttpServer::inspectorStyleSheetsUseSelectorsBrowsersKnow()
+{
+    const QString sheet = QStringLiteral("webkit/inspector/UserInterface/Views/DebuggerSidebarPanel.css");
+    QFile resource(QLatin1String(":/") + sheet);
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray original = resource.readAll();
+    QVERIFY(original.contains(":matches("));
+    QCOMPARE(exchange(httpRequest("GET", "/qrc/" + sheet.toLatin1())),
+             httpAnswer(QByteArray(original).replace(":matches(", ":is("), 200, "text/css; charset=utf-8"));
 }
 
 void tst_HttpServer::badResourceScheme()
