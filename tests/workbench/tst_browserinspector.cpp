@@ -12,8 +12,8 @@
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 #include "workbench/ParentInspector.h"
-#include "workbench/WebInspector.h"
 #include "workbench/TorvalineControlPanel.h"
+#include "workbench/WebInspector.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +30,8 @@
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebPage>
-#include <QWebView>
 #include <QWebSocket>
+#include <QWebView>
 #include <QtTest>
 
 #include <functional>
@@ -111,13 +111,27 @@ public:
         return value;
     }
 
-    void pressEnter()
+    void pressEnter() { pressKey(QStringLiteral("Enter"), 13, QStringLiteral("\r")); }
+    void pressDown() { pressKey(QStringLiteral("ArrowDown"), 40, QString()); }
+
+    void pressKey(const QString &name, int virtualKey, const QString &text)
     {
         for (const char *type : {"rawKeyDown", "char", "keyUp"}) {
-            QJsonObject key{{"type", type}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}};
+            if (qstrcmp(type, "char") == 0 && text.isEmpty())
+                continue;
+            QJsonObject key{{"type", type}, {"key", name}, {"code", name}, {"windowsVirtualKeyCode", virtualKey}};
             if (qstrcmp(type, "char") == 0)
-                key.insert("text", "\r");
+                key.insert("text", text);
             call(QStringLiteral("Input.dispatchKeyEvent"), key, [](const QJsonObject &) {});
+        }
+    }
+
+    void click(const QPointF &point)
+    {
+        for (const char *type : {"mousePressed", "mouseReleased"}) {
+            call(QStringLiteral("Input.dispatchMouseEvent"),
+                 {{"type", type}, {"x", point.x()}, {"y", point.y()}, {"button", "left"}, {"clickCount", 1}},
+                 [](const QJsonObject &) {});
         }
     }
 
@@ -387,6 +401,25 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                      "return !!tree && tree.textContent.indexOf('clock-list') >= 0;")))
                                  .toBool(),
                              20000);
+
+    // A click selects a node in the tree and the arrow keys move on from it;
+    // the interface goes on working.
+    const QJsonObject title
+        = m_control
+              ->evaluate(onInterface(QStringLiteral(
+                  "var rows = Array.from(w.document.querySelectorAll('.tree-outline.dom li'));"
+                  "var box = rows.find(function (row) { return row.textContent.indexOf('clock-title') >= 0; })"
+                  ".getBoundingClientRect(); return {x: box.left + 60, y: box.top + box.height / 2};")))
+              .toObject();
+    m_control->click(QPointF(title.value("x").toDouble(), title.value("y").toDouble()));
+    const QString selectedNode = onInterface(QStringLiteral(
+        "if (w.document.querySelector('.uncaught-exception-sheet')) return 'internal error';"
+        "var row = w.document.querySelector('.tree-outline.dom li.selected'); return row ? row.textContent : '';"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-title")),
+                             10000);
+    m_control->pressDown();
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-list")),
+                             10000);
 
     // A console evaluation, typed into the prompt, answers with the app's value.
     QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
