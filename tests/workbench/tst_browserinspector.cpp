@@ -13,6 +13,7 @@
 #include "engine/debugger/InspectorSocket.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/TorvalineControlPanel.h"
+#include "workbench/WebInspector.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSocket>
+#include <QWebView>
 #include <QtTest>
 
 #include <functional>
@@ -109,13 +111,27 @@ public:
         return value;
     }
 
-    void pressEnter()
+    void pressEnter() { pressKey(QStringLiteral("Enter"), 13, QStringLiteral("\r")); }
+    void pressDown() { pressKey(QStringLiteral("ArrowDown"), 40, QString()); }
+
+    void pressKey(const QString &name, int virtualKey, const QString &text)
     {
         for (const char *type : {"rawKeyDown", "char", "keyUp"}) {
-            QJsonObject key{{"type", type}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}};
+            if (qstrcmp(type, "char") == 0 && text.isEmpty())
+                continue;
+            QJsonObject key{{"type", type}, {"key", name}, {"code", name}, {"windowsVirtualKeyCode", virtualKey}};
             if (qstrcmp(type, "char") == 0)
-                key.insert("text", "\r");
+                key.insert("text", text);
             call(QStringLiteral("Input.dispatchKeyEvent"), key, [](const QJsonObject &) {});
+        }
+    }
+
+    void click(const QPointF &point)
+    {
+        for (const char *type : {"mousePressed", "mouseReleased"}) {
+            call(QStringLiteral("Input.dispatchMouseEvent"),
+                 {{"type", type}, {"x", point.x()}, {"y", point.y()}, {"button", "left"}, {"clickCount", 1}},
+                 [](const QJsonObject &) {});
         }
     }
 
@@ -132,6 +148,14 @@ private:
     QHash<int, Reply> m_replies;
     int m_nextId = 1;
 };
+
+// The page the inspector window shows: the engine puts its front end's view
+// into the inspector.
+QUrl frontendUrl(TorvalineControlPanel &panel)
+{
+    const auto *view = panel.inspectorWindow()->inspector()->findChild<QWebView *>();
+    return view ? view->page()->mainFrame()->url() : QUrl();
+}
 
 } // namespace
 
@@ -378,8 +402,40 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                  .toBool(),
                              20000);
 
+    // A click selects a node in the tree and the arrow keys move on from it;
+    // the interface goes on working.
+    const QJsonObject title
+        = m_control
+              ->evaluate(onInterface(QStringLiteral(
+                  "var rows = Array.from(w.document.querySelectorAll('.tree-outline.dom li'));"
+                  "var box = rows.find(function (row) { return row.textContent.indexOf('clock-title') >= 0; })"
+                  ".getBoundingClientRect(); return {x: box.left + 60, y: box.top + box.height / 2};")))
+              .toObject();
+    m_control->click(QPointF(title.value("x").toDouble(), title.value("y").toDouble()));
+    const QString selectedNode = onInterface(QStringLiteral(
+        "if (w.document.querySelector('.uncaught-exception-sheet')) return 'internal error';"
+        "var row = w.document.querySelector('.tree-outline.dom li.selected'); return row ? row.textContent : '';"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-title")),
+                             10000);
+    m_control->pressDown();
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-list")),
+                             10000);
+
     // A console evaluation, typed into the prompt, answers with the app's value.
     QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
+
+    // The Debugger tab lists the app's script.
+    const QString debuggerList = onInterface(QStringLiteral(
+        "w.WebInspector.showDebuggerTab();"
+        "return w.WebInspector.tabBrowser.selectedTabContentView.navigationSidebarPanel.element.innerText;"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")), 20000);
+    // The list starts below the tab's own buttons, not under them.
+    QVERIFY(m_control
+                ->evaluate(onInterface(QStringLiteral(
+                    "var panel = w.document.querySelector('.sidebar > .panel.navigation.debugger');"
+                    "return panel.querySelector(':scope > .content').getBoundingClientRect().top"
+                    " >= panel.querySelector(':scope > .navigation-bar').getBoundingClientRect().bottom;")))
+                .toBool());
 
     // A breakpoint set in the browser stops the app: no tick reaches the
     // test's server while it stands.
@@ -437,6 +493,9 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), 15000);
     panel.webInspectorClicked();
     QVERIFY(panel.inspectorWindow()->isVisible());
+    // It shows the engine's own interface again, not the back-end page.
+    QTRY_COMPARE_WITH_TIMEOUT(frontendUrl(panel), QUrl(QStringLiteral("qrc:/webkit/inspector/UserInterface/Main.html")),
+                              10000);
     panel.webInspectorClicked();
     QVERIFY(startBrowser(server->serverPort()));
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);

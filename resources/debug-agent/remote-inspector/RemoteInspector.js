@@ -10,6 +10,22 @@
     var pollMilliseconds = 1000;
     var attachMilliseconds = 10000;
     var frame, status, watchTimer;
+    // The interface starts its Debugger tab with the filter that lists only
+    // scripts with issues, which leaves the list empty for a running app. It
+    // starts with every script listed here; the user's later choice is kept.
+    var issuesOnlySetting = "com.apple.WebInspector.debugger-show-resources-with-issues-only";
+    var settingsSeededKey = "kordane.remote-inspector.settings-seeded";
+
+    function seedSettings() {
+        try {
+            if (window.localStorage.getItem(settingsSeededKey))
+                return;
+            window.localStorage.setItem(issuesOnlySetting, "false");
+            window.localStorage.setItem(settingsSeededKey, "1");
+        } catch (error) {
+            // Without storage the interface keeps its own defaults.
+        }
+    }
 
     function showStatus(text) {
         status.textContent = text;
@@ -71,6 +87,7 @@
     window.addEventListener("DOMContentLoaded", function () {
         frame = document.getElementById("frontend");
         status = document.getElementById("status");
+        seedSettings();
         waitForApp("No web app is open. Waiting for one.");
     });
 })();

@@ -36,6 +36,7 @@ private slots:
     void chromeChannels();
     void qrcAnswersCarryTheirType_data();
     void qrcAnswersCarryTheirType();
+    void inspectorInterfaceIsServedForCurrentBrowsers();
     void badResourceScheme();
     void resourceFetch_data();
     void resourceFetch();
@@ -248,6 +249,24 @@ void tst_HttpServer::qrcAnswersCarryTheirType()
     QFile resource(QLatin1String(":/") + file);
     QVERIFY(resource.open(QIODevice::ReadOnly));
     QCOMPARE(exchange(httpRequest("GET", path)), httpAnswer(resource.readAll(), 200, type));
+}
+
+void tst_HttpServer::inspectorInterfaceIsServedForCurrentBrowsers()
+{
+    const QString sheet = QStringLiteral("webkit/inspector/UserInterface/Views/DebuggerSidebarPanel.css");
+    QFile resource(QLatin1String(":/") + sheet);
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray original = resource.readAll();
+    QVERIFY(original.contains(":matches("));
+    QCOMPARE(exchange(httpRequest("GET", "/qrc/" + sheet.toLatin1())),
+             httpAnswer(QByteArray(original).replace(":matches(", ":is("), 200, "text/css; charset=utf-8"));
+
+    // Its page loads the stand-ins for the engine's own interfaces before any script of its own.
+    const QByteArray page = exchange(httpRequest("GET", "/qrc/webkit/inspector/UserInterface/Main.html?page=1"));
+    QVERIFY(page.startsWith("HTTP/1.0 200 OK\r\n"));
+    const int shims = page.indexOf("<script src=\"/qrc/debug-agent/remote-inspector/InterfaceShims.js\"></script>");
+    QVERIFY(shims > 0);
+    QCOMPARE(page.indexOf("<script"), shims);
 }
 
 void tst_HttpServer::badResourceScheme()
