@@ -116,10 +116,17 @@ void DeviceSkin::applyTransform(const QTransform &m)
 {
     if (!isUsable("applyTransform"))
         return;
-    m_matrix = SkinLayout::pictureTransform(m, m_skin.upImage.size());
+    const QTransform matrix = SkinLayout::pictureTransform(m, m_skin.upImage.size());
+    // Every layout change passes here, most of them with the pictures already
+    // turned this way: converting them and tracing the outline again is the
+    // costliest part of building a phone.
+    const bool turned = m_pixUp.isNull() || matrix != m_matrix;
+    m_matrix = matrix;
     for (int i = 0; i < m_skin.areas.size(); ++i)
         m_keyRegions[i] = SkinLayout::keyRegion(m_skin.areas.at(i).polygon, m_matrix);
-    updatePixmaps();
+    if (turned)
+        updatePixmaps();
+    applyShape();
     if (m_view)
         m_view->move(m_matrix.mapRect(m_skin.screen).topLeft());
 }
@@ -139,9 +146,14 @@ void DeviceSkin::updatePixmaps()
     m_pixUp = QPixmap::fromImage(up);
     m_pixDown = QPixmap::fromImage(down, Qt::AvoidDither);
     m_pixClosed = QPixmap::fromImage(closed, Qt::AvoidDither);
+    m_upShape = QRegion(m_pixUp.mask());
+}
+
+void DeviceSkin::applyShape()
+{
     setFixedSize(m_pixUp.size());
     if (m_owner) {
-        m_owner->setMask(m_pixUp.mask());
+        m_owner->setMask(m_upShape);
         m_owner->setFixedSize(m_pixUp.size());
     }
 }
@@ -213,7 +225,7 @@ void DeviceSkin::setPhoneOpen(bool open)
     if (open == m_isOpen)
         return;
     if (m_owner)
-        m_owner->setMask(open ? m_pixUp.mask() : m_pixClosed.mask());
+        m_owner->setMask(open ? m_upShape : QRegion(m_pixClosed.mask()));
     if (open)
         emit skinKeyReleaseEvent(Qt::Key_Flip, QString(), false);
     else

@@ -75,6 +75,7 @@ private:
     void releaseKeyArea();
     void sendSkinKey(int type, int code, const QString &text, bool autorepeat);
     void updatePixmaps();
+    void applyShape();
     void applyCurrentLayout();
     bool isAreaActive(int index) const;
     bool isUsable(const char *operation) const;
@@ -86,6 +87,8 @@ private:
     QPixmap m_pixUp;
     QPixmap m_pixDown;
     QPixmap m_pixClosed;
+    // The outline of the open phone, traced from m_pixUp.
+    QRegion m_upShape;
     QWidget *m_owner;
     QPointer<QWidget> m_view;
     QPoint m_pressPos;

@@ -57,6 +57,7 @@ struct ImageCheck
     const char *missingMessage;
     bool optional;
     bool statusbar;
+    bool drawnAsPixmap = false;
 };
 
 } // namespace
@@ -221,8 +222,8 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
     }
 
     const ImageCheck checks[] = {
-        { &upFile, &upImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"up\" image file '%1' does not exist."), false, false },
-        { &downFile, &downImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"down\" image file '%1' does not exist."), false, false },
+        { &upFile, &upImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"up\" image file '%1' does not exist."), false, false, true },
+        { &downFile, &downImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"down\" image file '%1' does not exist."), false, false, true },
         { &closedFile, &closedImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"closed\" image file '%1' does not exist."), true, false },
         { &homescreenPortraitFile, &homescreenPortraitImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"Homescreen Portrait\" image file '%1' does not exist."), true, false },
         { &homescreenLandscapeFile, &homescreenLandscapeImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"Homescreen Landscape\" image file '%1' does not exist."), true, false },
@@ -244,6 +245,12 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
             setError(errorMessage, tr("The image file '%1' could not be loaded.").arg(*check.file));
             return false;
         }
+        // The skin draws the up and down pictures as pixmaps, which
+        // premultiply a picture with alpha (turned sideways pixel by pixel,
+        // that gives the same pixels): done here, on the only copy, the
+        // pixmaps share the picture instead of holding a second one.
+        if (check.drawnAsPixmap && check.image->format() == QImage::Format_ARGB32)
+            check.image->convertTo(QImage::Format_ARGB32_Premultiplied);
     }
 
     if (areaCount == 0)

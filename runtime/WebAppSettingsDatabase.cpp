@@ -186,6 +186,7 @@ bool WebAppSettingsDatabase::deleteDatabase()
 bool WebAppSettingsDatabase::saveLoginInfo(const QString &webappname, const QString &username,
                                            const QString &password, int isblacklisted)
 {
+    m_logins.remove(webappname);
     return run(QStringLiteral("INSERT OR REPLACE INTO webapp_login_info "
                               "(webappname, username, password, isblacklisted) VALUES (?, ?, ?, ?)"),
                {textValue(webappname), textValue(username), textValue(password), isblacklisted})
@@ -194,6 +195,7 @@ bool WebAppSettingsDatabase::saveLoginInfo(const QString &webappname, const QStr
 
 bool WebAppSettingsDatabase::deleteLoginInfo(const QString &webappname)
 {
+    m_logins.remove(webappname);
     const QSqlQuery query = run(QStringLiteral("DELETE FROM webapp_login_info WHERE webappname = ?"),
                                 {textValue(webappname)});
     return query.isActive() && query.numRowsAffected() > 0;
@@ -201,6 +203,9 @@ bool WebAppSettingsDatabase::deleteLoginInfo(const QString &webappname)
 
 LoginInfo WebAppSettingsDatabase::loginInfo(const QString &webappname) const
 {
+    const auto known = m_logins.constFind(webappname);
+    if (known != m_logins.constEnd())
+        return *known;
     QSqlQuery query = run(QStringLiteral("SELECT webappname, username, password, isblacklisted "
                                          "FROM webapp_login_info WHERE webappname = ?"),
                           {textValue(webappname)});
@@ -211,6 +216,8 @@ LoginInfo WebAppSettingsDatabase::loginInfo(const QString &webappname) const
         info.password = query.value(2).toString();
         info.isblacklisted = query.value(3).toBool();
     }
+    if (query.isActive())
+        m_logins.insert(webappname, info);
     return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include "LoginInfo.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -52,4 +53,7 @@ private:
     bool deleteDatabase();
 
     QString m_filePath;
+    // Logins as the file holds them, read once per app: every page load of
+    // an app asks for its login. Only this class writes the table.
+    mutable QHash<QString, LoginInfo> m_logins;
 };

@@ -196,6 +196,7 @@ private slots:
     void dragOutsideAreasMovesTheOwner();
     void defaultPagePressesNoKey();
     void pictureSizesTheOwner();
+    void layoutChangesTurnPicturesAndOutline();
     void homeScreenButton();
     void layouts_data();
     void layouts();
@@ -518,6 +519,32 @@ void tst_DeviceSkin::pictureSizesTheOwner()
     QCOMPARE(phone.owner.mask().boundingRect(), QRect(QPoint(0, 0), Picture));
     QVERIFY(!phone.owner.mask().contains(QPoint(1, 1)));
     QVERIFY(phone.owner.mask().contains(QPoint(5, 1)));
+}
+
+void tst_DeviceSkin::layoutChangesTurnPicturesAndOutline()
+{
+    Phone phone;
+    phone.skin->setView(phone.view);
+    // Turned a quarter against the clock, (x, y) lies at (y, 200 - x).
+    for (int round = 0; round < 2; ++round) {
+        phone.skin->applyLandscapeLayout();
+        QCOMPARE(phone.owner.minimumSize(), Picture.transposed());
+        QVERIFY(!phone.owner.mask().contains(QPoint(1, 199)));
+        QVERIFY(phone.owner.mask().contains(QPoint(1, 195)));
+        QCOMPARE(phone.pixel(QPoint(162, 188)), UpColour);
+        QTest::mousePress(phone.skin, Qt::LeftButton, Qt::NoModifier, QPoint(162, 188));
+        QCOMPARE(phone.pixel(QPoint(162, 188)), DownColour);
+        QTest::mouseRelease(phone.skin, Qt::LeftButton, Qt::NoModifier, QPoint(162, 188));
+
+        phone.skin->applyPortraitLayout();
+        phone.skin->applyPortraitLayout();
+        QCOMPARE(phone.owner.minimumSize(), Picture);
+        QVERIFY(!phone.owner.mask().contains(QPoint(1, 1)));
+        QVERIFY(phone.owner.mask().contains(QPoint(5, 1)));
+        QTest::mousePress(phone.skin, Qt::LeftButton, Qt::NoModifier, centreOf(LeftSoft));
+        QCOMPARE(phone.pixel(centreOf(LeftSoft)), DownColour);
+        QTest::mouseRelease(phone.skin, Qt::LeftButton, Qt::NoModifier, centreOf(LeftSoft));
+    }
 }
 
 void tst_DeviceSkin::homeScreenButton()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
@@ -65,6 +66,7 @@ private slots:
     void fewerAreasThanAnnounced();
     void floatButtons();
     void oldFormat();
+    void picturesDrawTheFilesPixels();
 };
 
 void tst_DeviceSkinParameters::findingTheFile_data()
@@ -450,5 +452,31 @@ void tst_DeviceSkinParameters::oldFormat()
     QVERIFY(!p.portrait && !p.landscape);
 }
 
-QTEST_GUILESS_MAIN(tst_DeviceSkinParameters)
+// The up and down pictures are kept ready for drawing; drawn, they show
+// the file's pixels, half-transparent ones and those turned sideways too.
+void tst_DeviceSkinParameters::picturesDrawTheFilesPixels()
+{
+    SkinFolder skin;
+    QImage file(QSize(6, 4), QImage::Format_ARGB32);
+    file.fill(QColor(200, 100, 50, 255));
+    file.setPixelColor(0, 0, QColor(200, 100, 50, 0));
+    file.setPixelColor(1, 0, QColor(201, 99, 13, 77));
+    file.setPixelColor(2, 3, QColor(10, 250, 128, 190));
+    for (const char *name : {"up.png", "down.png"})
+        QVERIFY(file.save(skin.folder() + QLatin1Char('/') + QLatin1String(name), "PNG"));
+    skin.writeSkin(Pictures + "Screen=0 0 6 4\n");
+
+    DeviceSkinParameters parameters;
+    QVERIFY(parameters.load(skin.folder(), nullptr));
+    const QImage read(skin.folder() + QStringLiteral("/up.png"));
+    const auto drawn = [](const QImage &image) { return QPixmap::fromImage(image).toImage(); };
+    const QTransform sideways = QTransform().rotate(90);
+    for (const QImage &picture : {parameters.upImage, parameters.downImage}) {
+        QCOMPARE(drawn(picture), drawn(read));
+        QCOMPARE(drawn(picture.transformed(sideways, Qt::FastTransformation)),
+                 drawn(read.transformed(sideways, Qt::FastTransformation)));
+    }
+}
+
+QTEST_MAIN(tst_DeviceSkinParameters)
 #include "tst_deviceskinparameters.moc"

@@ -192,6 +192,11 @@ void tst_WebAppSettingsDatabase::savedLogins()
     QVERIFY(database.loginInfo(QStringLiteral("app")).isblacklisted);
     QVERIFY(!database.hasLoginInfo(QStringLiteral("APP")));
 
+    // A login read before is read again after a change.
+    QVERIFY(database.saveLoginInfo(QStringLiteral("App"), QStringLiteral("ann"), QStringLiteral("three"), 1));
+    QCOMPARE(database.loginInfo(QStringLiteral("App")).password, QStringLiteral("three"));
+    QVERIFY(database.loginInfo(QStringLiteral("App")).isblacklisted);
+
     QVERIFY(database.deleteLoginInfo(QStringLiteral("App")));
     QVERIFY(!database.hasLoginInfo(QStringLiteral("App")));
     QVERIFY(database.hasLoginInfo(QStringLiteral("app")));
