@@ -1,3 +1,4 @@
+#include "PngWriter.h"
 #include "SkinDesign.h"
 #include "SkinPainter.h"
 
@@ -27,8 +28,8 @@ int main(int argc, char *argv[])
         }
         const QDir folder(root.filePath(design.name));
         const SkinPainter painter(design);
-        if (!painter.paint(false).save(folder.filePath(design.upFileName()), "PNG")
-            || !painter.paint(true).save(folder.filePath(design.downFileName()), "PNG")) {
+        if (!writeUnfilteredPng(painter.paint(false), folder.filePath(design.upFileName()))
+            || !writeUnfilteredPng(painter.paint(true), folder.filePath(design.downFileName()))) {
             std::fprintf(stderr, "skingen: cannot write the pictures of %s\n", qPrintable(design.name));
             return 1;
         }
