@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,4 +107,12 @@ QString Platform::keyboardScriptPath()
 bool Platform::startShellScript(const QString &scriptPath)
 {
     return QProcess::startDetached(QStringLiteral("/bin/sh"), {scriptPath}, QFileInfo(scriptPath).absolutePath());
+}
+
+bool Platform::acknowledgeReceivedData(qintptr socketDescriptor)
+{
+    // The option lasts only until the system's next acknowledgement
+    // decision, so it is set after every read.
+    const int on = 1;
+    return setsockopt(int(socketDescriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on) == 0;
 }

@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QtGlobal>
 
 // The few places where the simulator meets the operating system. Everything
 // that would otherwise be a Windows idiom (drive letters, the command
@@ -41,6 +42,13 @@ QString keyboardScriptPath();
 // Runs a shell script with /bin/sh in a process of its own that is neither
 // waited for nor stopped later. Returns false when it could not be started.
 bool startShellScript(const QString &scriptPath);
+
+// Acknowledges what a TCP socket has received at once instead of after the
+// system's delayed-acknowledgement wait (about 40 ms on Linux). A peer that
+// writes one message in pieces with Nagle's algorithm on waits for that
+// acknowledgement before it sends the next piece. Returns false when the
+// socket did not take the option.
+bool acknowledgeReceivedData(qintptr socketDescriptor);
 
 } // namespace Platform
 

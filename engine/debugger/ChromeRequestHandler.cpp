@@ -5,6 +5,7 @@
 #include "MessageReader.h"
 
 #include "core/Log.h"
+#include "core/Platform.h"
 
 #include <QDebug>
 #include <QTcpSocket>
@@ -51,6 +52,10 @@ void ChromeRequestHandler::gotChromeData()
         return;
     }
     m_data += m_tcpConnection->readAll();
+    // The debuggers send each message in two writes and hold the second
+    // until the first is acknowledged: without this every request waits
+    // out the delayed acknowledgement.
+    Platform::acknowledgeReceivedData(m_tcpConnection->socketDescriptor());
     while (m_tcpConnection) {
         if (!m_handshakeDone) {
             // There is no fixed handshake text: the first line comes back as it is.

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +34,7 @@ private slots:
     void environmentAndSeparator();
     void programFolderOverride();
     void shellScriptRunsDetached();
+    void receivedDataIsAcknowledgedAtOnce();
     void constants_data();
     void constants();
     void menuStyleSheet();
@@ -97,6 +100,23 @@ void tst_Platform::programFolderOverride()
     QCOMPARE(Platform::keyboardScriptPath(), QStringLiteral("/some/where/launchKeyboard.sh"));
     Platform::setProgramFolder(QString());
     QCOMPARE(Platform::programFolder(), real);
+}
+
+// The option is one of TCP's: a connected socket takes it, a file does not.
+void tst_Platform::receivedDataIsAcknowledgedAtOnce()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(server.waitForNewConnection(3000));
+    QTcpSocket *accepted = server.nextPendingConnection();
+    QVERIFY(Platform::acknowledgeReceivedData(accepted->socketDescriptor()));
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(!Platform::acknowledgeReceivedData(file.handle()));
 }
 
 void tst_Platform::shellScriptRunsDetached()

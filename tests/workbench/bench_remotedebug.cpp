@@ -2,10 +2,10 @@
 // and "evaluate" requests through the Chrome-protocol server, the debug
 // back-end page and the engine, on loopback, while the web app stands at a
 // breakpoint: 1,000 of each, alternating, then their median and 99th
-// percentile. The goal is a median under 5 ms. The client sends each
-// message in one write with Nagle's algorithm off: the real clients' split
-// writes add their own delayed-acknowledgement wait to every request; the
-// option "--split" sends as they do, to show that wait. Runs the real control panel
+// percentile. The goal is a median under 5 ms. The client splits each
+// message in two writes as the real clients do, the second held until the
+// first is acknowledged; the option "--whole" sends each message in one
+// write with Nagle's algorithm off. Runs the real control panel
 // on the program folder given as an argument (default: the build's),
 // with its home, data and temporary folders in a private temporary folder.
 
@@ -19,6 +19,7 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -80,9 +81,11 @@ int main(int argc, char *argv[])
     for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"})
         qputenv(name, home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Quiet as the program is, so the figures hold no terminal writes.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
-    const bool split = arguments.removeAll(QStringLiteral("--split")) > 0;
+    const bool split = arguments.removeAll(QStringLiteral("--whole")) == 0;
     Platform::setProgramFolder(arguments.isEmpty() ? QStringLiteral(KORDANE_PROGRAM_DIR) : arguments.first());
 
     ScriptedDialogs dialogs;
