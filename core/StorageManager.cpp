@@ -102,6 +102,22 @@ bool StorageManager::set(const QVariant &TableName, const QVariant &Key, const Q
     const QString table = tableName(name);
     const QString value = Value.toString();
 
+    // Every page load stores the phone's state again: a value this store
+    // wrote last costs no query. Table names hold no line end.
+    const QString stored = table + QLatin1Char('\n') + key;
+    if (!value.isEmpty() && m_written.value(stored) == value)
+        return true;
+    const bool written = write(table, key, value);
+    if (written && !value.isEmpty())
+        m_written.insert(stored, value);
+    else
+        m_written.remove(stored);
+    return written;
+}
+
+bool StorageManager::write(const QString &table, const QString &key, const QString &value)
+{
+    QSqlDatabase db = connection();
     QSqlQuery select(db);
     select.prepare(QStringLiteral("SELECT value FROM ") + table + QStringLiteral(" WHERE key = :key"));
     select.bindValue(QStringLiteral(":key"), key);
@@ -159,6 +175,7 @@ QVariant StorageManager::get(const QVariant &TableName, const QVariant &Key)
 
 bool StorageManager::clearAllEntries(const QVariant &aTableName)
 {
+    m_written.clear();
     QSqlDatabase db = connection();
     if (!db.isOpen())
         return false;
@@ -180,6 +197,7 @@ QVariantMap StorageManager::getAll(const QVariant &TableName)
 }
 
 StorageBatch::StorageBatch(StorageManager *storage)
+    : m_storage(storage)
 {
     QSqlDatabase db = connection();
     m_open = storage && db.isOpen() && db.transaction();
@@ -190,8 +208,11 @@ StorageBatch::~StorageBatch()
     if (!m_open)
         return;
     QSqlDatabase db = connection();
-    if (!db.commit())
-        WriteLog(1, "StorageManager", "cannot write the batched changes: %s\n", db.lastError().text());
+    if (db.commit())
+        return;
+    WriteLog(1, "StorageManager", "cannot write the batched changes: %s\n", db.lastError().text());
+    // The writes it gathered are gone.
+    m_storage->m_written.clear();
 }
 
 QString StorageManager::dbFilePath()
@@ -201,6 +222,7 @@ QString StorageManager::dbFilePath()
 
 void StorageManager::clearDB()
 {
+    m_written.clear();
     QSqlDatabase db = connection();
     if (!db.isOpen())
         return;

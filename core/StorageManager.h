@@ -1,6 +1,7 @@
 #ifndef KORDANE_CORE_STORAGEMANAGER_H
 #define KORDANE_CORE_STORAGEMANAGER_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -36,7 +37,13 @@ public slots:
     bool isSettingsPresent(const QVariant &TableName);
 
 private:
+    friend class StorageBatch;
+
     StorageManager() = default;
+    bool write(const QString &table, const QString &key, const QString &value);
+
+    // What this store last wrote under "table\nkey".
+    QHash<QString, QString> m_written;
 };
 
 // Gathers the store's writes made during its lifetime into one transaction,
@@ -51,6 +58,7 @@ public:
     StorageBatch &operator=(const StorageBatch &) = delete;
 
 private:
+    StorageManager *m_storage;
     bool m_open = false;
 };
 

@@ -378,14 +378,16 @@ void TorvalineControlPanel::activateMessageBox()
 
 void TorvalineControlPanel::bringToFront()
 {
-    showMinimized();
-    setWindowState(Qt::WindowActive);
+    // Here a window comes to the front by being raised and activated.
+    // Changing its flags would destroy and recreate its native window, and
+    // minimising it first plays the window manager's animation: a flicker
+    // and a repaint of both windows on every reload the IDE sends.
     showNormal();
+    raise();
+    activateWindow();
     QWidget *phone = phoneWindow();
-    phone->setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
     phone->show();
-    phone->setWindowFlags(kToolWindowFlags);
-    phone->show();
+    phone->raise();
 }
 
 void TorvalineControlPanel::raiseWindows()

@@ -189,6 +189,12 @@ void tst_StorageManager::clearing()
     store->clearDB();
     QVERIFY(store->isSettingsPresent(QStringLiteral("two")));
     QVERIFY(store->getAll(QStringLiteral("two")).isEmpty());
+
+    // A value written before the clearing is written again.
+    for (const QString &table : {QStringLiteral("one"), QStringLiteral("two")}) {
+        QVERIFY(store->set(table, QStringLiteral("k"), QStringLiteral("2")));
+        QCOMPARE(store->get(table, QStringLiteral("k")).toString(), QStringLiteral("2"));
+    }
 }
 
 void tst_StorageManager::sqlSeenFromOutside()
