@@ -42,12 +42,31 @@ int readKeyCode(const QString &word)
 
 // "x y w h"; values with fewer words are outside the format and leave the
 // rectangle as it was.
+// Skin coordinates lie far inside this bound; a number beyond it is taken
+// at the bound, so that no edge or sum of them overflows.
+const int MaxCoordinate = 1000000;
+
+int bounded(int value)
+{
+    return qBound(-MaxCoordinate, value, MaxCoordinate);
+}
+
+int coordinate(const QString &word)
+{
+    return bounded(word.toInt());
+}
+
+QRect boundedRect(int x, int y, int width, int height)
+{
+    return QRect(bounded(x), bounded(y), bounded(width), bounded(height));
+}
+
 void readRect(const QStringList &words, int first, QRect *rect)
 {
     if (words.size() < first + 4)
         return;
-    *rect = QRect(words.at(first).toInt(), words.at(first + 1).toInt(),
-                  words.at(first + 2).toInt(), words.at(first + 3).toInt());
+    *rect = boundedRect(words.at(first).toInt(), words.at(first + 1).toInt(), words.at(first + 2).toInt(),
+                        words.at(first + 3).toInt());
 }
 
 struct ImageCheck
@@ -151,7 +170,7 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
                 } else if (key == QLatin1String("Cursor")) {
                     if (words.size() >= 3) {
                         cursorFile = words.at(0);
-                        cursorHotSpot = QPoint(words.at(1).toInt(), words.at(2).toInt());
+                        cursorHotSpot = QPoint(coordinate(words.at(1)), coordinate(words.at(2)));
                     }
                 } else if (key == QLatin1String("Areas")) {
                     areaCount = value.toInt();
@@ -191,8 +210,8 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
                         SkinFloatButton button;
                         button.name = parts.at(0);
                         button.keyCode = readKeyCode(parts.at(1));
-                        button.position = QPoint(parts.at(2).toInt(), parts.at(3).toInt());
-                        button.size = QSize(parts.at(4).toInt(), parts.at(5).toInt());
+                        button.position = QPoint(coordinate(parts.at(2)), coordinate(parts.at(3)));
+                        button.size = QSize(coordinate(parts.at(4)), coordinate(parts.at(5)));
                         button.verticalAnchor = parts.at(6) == QLatin1String("top")
                             ? SkinFloatButton::Top : SkinFloatButton::Bottom;
                         button.horizontalAnchor = parts.at(7) == QLatin1String("left")
@@ -218,7 +237,7 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
         int w = 0;
         int h = 0;
         stream >> downFile >> x >> y >> w >> h >> areaCount;
-        screen = QRect(x, y, w, h);
+        screen = boundedRect(x, y, w, h);
     }
 
     const ImageCheck checks[] = {
@@ -276,7 +295,7 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
         }
         area.keyCode = readKeyCode(words.at(1));
         for (int i = 2; i + 1 < words.size(); i += 2)
-            area.polygon.append(QPoint(words.at(i).toInt(), words.at(i + 1).toInt()));
+            area.polygon.append(QPoint(coordinate(words.at(i)), coordinate(words.at(i + 1))));
         if (area.name.size() == 1)
             area.text = area.name;
         if (area.name == QLatin1String("Joystick"))

@@ -271,6 +271,8 @@ void tst_DeviceSkinParameters::keyValueQuirks_data()
     QTest::newRow("mouse hover yes") << QByteArray("HasMouseHover=yes") << "hasMouseHover" << QVariant(false);
     QTest::newRow("portrait only for true") << QByteArray("Portrait=TRUE") << "portrait" << QVariant(false);
     QTest::newRow("home screen with four words is ignored") << QByteArray("HomescreenPortrait=hp.png 1 2 3") << "homescreenPortraitFile" << QVariant(QString());
+    QTest::newRow("coordinates beyond any screen are bounded") << QByteArray("Screen=-2147483648 2147483647 0 -2147483648")
+                                                                << "screen" << QVariant(QRect(-1000000, 1000000, 0, -1000000));
     QTest::newRow("area count 0 does not end the keys") << QByteArray("Areas=0\nPortrait=true") << "portrait" << QVariant(true);
     QTest::newRow("a non-zero area count ends the keys") << QByteArray("Areas=1\nLandscape=true") << "landscape" << QVariant(false);
 }
