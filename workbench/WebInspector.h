@@ -3,6 +3,8 @@
 
 #include <QWebInspector>
 
+class QWebPage;
+
 // The web engine's inspector as the inspector window holds it. It never
 // closes on its own: a close request asks for the web app to be reloaded
 // instead. It shows no context menu, neither of its own nor of the view in
@@ -27,6 +29,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void childEvent(QChildEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static void keepFrontendSettings(QWebPage *frontend);
 };
 
 #endif

@@ -161,6 +161,10 @@ void tst_ParentInspector::localModeOpensTheEnginesFrontEnd()
     // The engine's front end shows the inspected document.
     QTRY_VERIFY(view->page()->mainFrame()->toPlainText().remove(QChar(0x200B)).contains(
         QStringLiteral("<p id=\"app\">Hello</p>")));
+    // Its Debugger tab lists every script, not only those with issues.
+    QCOMPARE(evaluate(view, QStringLiteral("new WebInspector.Setting('debugger-show-resources-with-issues-only', "
+                                           "true).value")),
+             QVariant(false));
 }
 
 void tst_ParentInspector::samePageOrNullPageChangesNothing()
