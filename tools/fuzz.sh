@@ -3,7 +3,9 @@
 # each for SECONDS (default 20), PARALLEL at a time (default: the number of
 # cores), starting from the seeds in tests/fuzz/corpus. What a harness finds
 # goes to BUILD/fuzz/results, its inputs that grew coverage to
-# BUILD/fuzz/corpus. Fails when any harness found a fault.
+# BUILD/fuzz/corpus. Fails when any harness found a fault. With FUZZ_SEED
+# set, every harness mutates from that seed, so that short runs try the same
+# inputs each time.
 #
 #   sh tools/fuzz.sh BUILD [SECONDS] [PARALLEL]
 set -eu
@@ -18,6 +20,7 @@ if [ "${FUZZ_ONE:-}" ]; then
     name=$(basename "$FUZZ_ONE")
     mkdir -p "$build/fuzz/corpus/$name"
     if "$FUZZ_ONE" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+            ${FUZZ_SEED:+-seed="$FUZZ_SEED"} \
             -artifact_prefix="$results/$name-" \
             "$build/fuzz/corpus/$name" "$root/tests/fuzz/corpus/$name" >"$results/$name.log" 2>&1; then
         echo "$name passed" >"$results/$name.status"

@@ -19,5 +19,7 @@ fi
 cmake --build build-sanitize
 (cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
 if [ -d build-sanitize/fuzz ]; then
-    sh tools/fuzz.sh build-sanitize 20
+    # A fixed seed: CI tries the same inputs on every run; long runs by
+    # hand explore (README).
+    FUZZ_SEED=1 sh tools/fuzz.sh build-sanitize 20
 fi
