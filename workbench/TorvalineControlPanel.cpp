@@ -376,15 +376,20 @@ void TorvalineControlPanel::activateMessageBox()
     box->activateWindow();
 }
 
+// Here a window comes to the front by being raised and activated. Changing
+// its flags would destroy and recreate its native window, and minimising it
+// first plays the window manager's animation: a flicker and a repaint of
+// both windows every time.
+void TorvalineControlPanel::bringForward(QWidget *window)
+{
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
 void TorvalineControlPanel::bringToFront()
 {
-    // Here a window comes to the front by being raised and activated.
-    // Changing its flags would destroy and recreate its native window, and
-    // minimising it first plays the window manager's animation: a flicker
-    // and a repaint of both windows on every reload the IDE sends.
-    showNormal();
-    raise();
-    activateWindow();
+    bringForward(this);
     QWidget *phone = phoneWindow();
     phone->show();
     phone->raise();
@@ -392,23 +397,11 @@ void TorvalineControlPanel::bringToFront()
 
 void TorvalineControlPanel::raiseWindows()
 {
-    if (!isActiveWindow()) {
-        setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
-        show();
-        setWindowFlags(kToolWindowFlags);
-        showMinimized();
-        setWindowState(Qt::WindowActive);
-        showNormal();
-    }
+    if (!isActiveWindow())
+        bringForward(this);
     QWidget *phone = phoneWindow();
-    if (phone->isActiveWindow())
-        return;
-    phone->setWindowFlags(kToolWindowFlags | Qt::WindowStaysOnTopHint);
-    phone->show();
-    phone->setWindowFlags(kToolWindowFlags);
-    phone->showMinimized();
-    phone->setWindowState(Qt::WindowActive);
-    phone->showNormal();
+    if (!phone->isActiveWindow())
+        bringForward(phone);
 }
 
 void TorvalineControlPanel::mousePressEvent(QMouseEvent *event)

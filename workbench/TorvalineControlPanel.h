@@ -187,6 +187,7 @@ private:
     // Tells the debug agent which app the phone shows, if any.
     void reportOpenApp();
     static void loadApplicationFonts();
+    static void bringForward(QWidget *window);
 
     ParentInspector *m_inspector = nullptr;
     QString m_lastFolder;
