@@ -171,4 +171,16 @@ bool activateElement(JourneyFixture &program, const QString &id)
     return program.clickKey(QStringLiteral("Ok"));
 }
 
+bool followElement(JourneyFixture &program, const QString &id)
+{
+    program.markPage();
+    return activateElement(program, id) && program.waitForPage();
+}
+
+bool goBack(JourneyFixture &program)
+{
+    program.markPage();
+    return program.clickKey(QStringLiteral("RightSoft")) && program.waitForPage();
+}
+
 } // namespace PhoneJourney

@@ -51,6 +51,12 @@ TorvalineDeviceUi *openDeviceForm(JourneyFixture &program);
 // tap on touch phones, the four-way cursor moved onto it and OK on non-touch
 // phones.
 bool activateElement(JourneyFixture &program, const QString &id);
+// Activates the element and waits for the page it leads to; false when no
+// page came.
+bool followElement(JourneyFixture &program, const QString &id);
+// Presses the phone's back (the right soft key) and waits for the page
+// before; false when no page came.
+bool goBack(JourneyFixture &program);
 
 } // namespace PhoneJourney
 

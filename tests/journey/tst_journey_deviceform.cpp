@@ -100,13 +100,9 @@ void tst_JourneyDeviceForm::deviceFormTellsThePhonesDevice()
 
         // A tap, or OK on the cursor, on a link to another page of the app
         // opens it; back comes back.
-        program.markPage();
-        QVERIFY2(activateElement(program, QStringLiteral("link")), step);
-        QVERIFY2(program.waitForPage(), step);
+        QVERIFY2(followElement(program, QStringLiteral("link")), step);
         QCOMPARE(pageTitle(program), QStringLiteral("page2"));
-        program.markPage();
-        QVERIFY(program.clickKey(QStringLiteral("RightSoft")));
-        QVERIFY2(program.waitForPage(), step);
+        QVERIFY2(goBack(program), step);
         QCOMPARE(pageTitle(program), QStringLiteral("index"));
     }
     // Only the open dialog and the question to reopen the app were desktop windows.

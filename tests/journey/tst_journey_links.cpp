@@ -32,16 +32,12 @@ void tst_JourneyLinks::linksBetweenPagesAndBack()
     QVERIFY(program.openApp(writeApp(folder.filePath(QStringLiteral("app")), true)));
     QWebView *appView = program.pageView();
 
-    program.markPage();
-    QVERIFY(activateElement(program, QStringLiteral("link")));
-    QVERIFY(program.waitForPage());
+    QVERIFY(followElement(program, QStringLiteral("link")));
     QCOMPARE(pageTitle(program), QStringLiteral("page2"));
     // The app's own page opens in the app's view, not in the browser view.
     QCOMPARE(program.pageView(), appView);
 
-    program.markPage();
-    QVERIFY(program.clickKey(QStringLiteral("RightSoft")));
-    QVERIFY(program.waitForPage());
+    QVERIFY(goBack(program));
     QCOMPARE(pageTitle(program), QStringLiteral("index"));
     QVERIFY(!BrinWidgetManager::instance()->isDefaultPageOpened());
 

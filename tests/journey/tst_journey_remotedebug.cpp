@@ -73,6 +73,20 @@ bool reloadEnabled(const JourneyFixture &program)
     return onProgramThread([&program] { return program.panel()->refreshButton->isEnabled(); });
 }
 
+// Detaches as the debugger does; the result of its reply, -1 without one.
+int detach(LegacyDebugClient &client)
+{
+    client.sendV8("{\"command\":\"detach\"}");
+    return client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1);
+}
+
+// True when the page goes on counting.
+bool runsOn(const JourneyFixture &program)
+{
+    const int ticks = pageTicks(program);
+    return QTest::qWaitFor([&] { return pageTicks(program) > ticks + 2; });
+}
+
 } // namespace
 
 void tst_JourneyRemoteDebug::init()
@@ -185,9 +199,8 @@ void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
     // Remote mode ends with the detach; the page runs on.
     QTRY_VERIFY(reloadEnabled(program));
     QVERIFY(!remoteMode(program));
-    const int ticksAtDetach = pageTicks(program);
-    QVERIFY(ticksAtDetach > 502);
-    QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+    QVERIFY(pageTicks(program) > 502);
+    QVERIFY(runsOn(program));
 }
 
 void tst_JourneyRemoteDebug::openDuringBreakWaitsUntilDebuggerLeaves()
@@ -236,12 +249,10 @@ void tst_JourneyRemoteDebug::openDuringBreakWaitsUntilDebuggerLeaves()
             client.request("evaluate", {{"expression", "document.body.textContent + ' ' + label"}, {"frame", 0}});
         QCOMPARE(seen.value("body").toObject().value("value").toString(), QStringLiteral("second tick "));
         QVERIFY(!reloadEnabled(program));
-        client.sendV8("{\"command\":\"detach\"}");
-        QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+        QCOMPARE(detach(client), 0);
     }));
     QTRY_VERIFY(reloadEnabled(program));
-    const int ticksAtDetach = pageTicks(program);
-    QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+    QVERIFY(runsOn(program));
 }
 
 void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
@@ -259,12 +270,10 @@ void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
         QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
             QCOMPARE(attachAndBreak(client, port).value("sourceLine").toInt(), DebugWebApp::TickTitleLine);
             QVERIFY(!reloadEnabled(program));
-            client.sendV8("{\"command\":\"detach\"}");
-            QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+            QCOMPARE(detach(client), 0);
         }));
         QTRY_VERIFY(reloadEnabled(program));
-        const int ticksAtDetach = pageTicks(program);
-        QTRY_VERIFY(pageTicks(program) > ticksAtDetach + 2);
+        QVERIFY(runsOn(program));
     }
 
     // The panel's Debugger button shows the engine's own inspector again, not the back end.

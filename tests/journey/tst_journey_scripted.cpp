@@ -57,15 +57,11 @@ void tst_JourneyScripted::scriptedNavigationAfterTap()
         QVERIFY(chooseDevice(program, device, QStringLiteral("240x320")));
         QWebView *appView = program.pageView();
 
-        program.markPage();
-        QVERIFY(activateElement(program, QStringLiteral("next")));
-        QVERIFY2(program.waitForPage(), qPrintable(device));
+        QVERIFY2(followElement(program, QStringLiteral("next")), qPrintable(device));
         QCOMPARE(pageTitle(program), QStringLiteral("page2"));
         QCOMPARE(program.pageView(), appView);
 
-        program.markPage();
-        QVERIFY(program.clickKey(QStringLiteral("RightSoft")));
-        QVERIFY(program.waitForPage());
+        QVERIFY(goBack(program));
         QCOMPARE(pageTitle(program), QStringLiteral("index"));
         QCOMPARE(program.pageView(), appView);
 
