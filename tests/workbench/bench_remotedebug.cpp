@@ -102,7 +102,12 @@ int main(int argc, char *argv[])
     bool ok = false;
     std::unique_ptr<QThread> debugger(QThread::create([&] { ok = measure(port, split, backtraces, evaluations); }));
     debugger->start();
-    QTest::qWaitFor([&] { return debugger->isFinished(); }, 300000);
+    if (!QTest::qWaitFor([&] { return debugger->isFinished(); }, 300000)) {
+        std::fprintf(stderr, "the debugging session did not end in time\n");
+        // A running thread cannot be destroyed; the process ends with it.
+        debugger.release();
+        return 1;
+    }
     if (!ok) {
         std::fprintf(stderr, "the debugging session failed\n");
         return 1;
