@@ -8,14 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QUiLoader>
-#include <QWebSettings>
-#include <QWebView>
-#include <QWidget>
 
 namespace {
-
-const int gWebViewFontSize = 14;
 
 struct ResolutionSpec
 {
@@ -144,31 +138,6 @@ QStringList resolutionsForDeviceType(const QStringList &resolutions, const QStri
     return chosen;
 }
 
-QWidget *loadDeviceForm(const QString &formFile, QWidget *parent)
-{
-    if (!parent)
-        return nullptr;
-    const QString touchSuffix = QStringLiteral("(Touch)");
-    QString resolution = currentResolution();
-    if (resolution.endsWith(touchSuffix, Qt::CaseInsensitive))
-        resolution.remove(touchSuffix, Qt::CaseSensitive);
-    const QString folder = phoneModeFolder(phoneModeFromString(currentTouchType()));
-    const QString path = QStringLiteral(":/forms/%1/%2/%3").arg(resolution, folder, formFile);
-
-    QWidget *form = nullptr;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        form = loader.load(&file, parent);
-    }
-    if (!form) {
-        DialogService::warning(nullptr,
-                               QCoreApplication::translate("DeviceProfile", "Kordane might not work due to error"),
-                               QCoreApplication::translate("DeviceProfile", "Cannot find UI file: %1").arg(path));
-    }
-    return form;
-}
-
 QString geolocationScriptPath()
 {
     return Platform::programFolder() + gGeolocationScriptPath;
@@ -201,16 +170,3 @@ bool isGeolocationSupported()
     return TorvalineConfiguration::instance()->isApiSupported(version, QStringLiteral("geolocation"));
 }
 
-void applyWebViewFonts(int resolution, QWebView *view)
-{
-    QString family;
-    if (resolution == Res240x320 || resolution == Res320x240)
-        family = Platform::programFolder() + gSansFontPath;
-    else if (resolution == Res240x400)
-        family = Platform::programFolder() + gStandardMultiFontPath;
-    if (family.isEmpty() || !view)
-        return;
-    QWebSettings *settings = view->page()->settings();
-    settings->setFontFamily(QWebSettings::StandardFont, family);
-    settings->setFontSize(QWebSettings::DefaultFontSize, gWebViewFontSize);
-}

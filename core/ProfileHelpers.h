@@ -4,11 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-class QWebView;
-class QWidget;
 
 // The device profile of the current web app (its resolution and touch type)
-// turned into the sizes, folders, fonts and forms the phone screen needs.
+// turned into the sizes, folders and fonts the phone screen needs.
 
 // The phone's screen resolution; any unknown text or code is Res240x320.
 // A fixed underlying type: codes come from stored settings, and an unknown
@@ -46,11 +44,6 @@ QString phoneModeFont(PhoneMode mode);
 // touch-and-type phone. Each resolution is named once.
 QStringList resolutionsForDeviceType(const QStringList &resolutions, const QString &deviceType);
 
-// Builds the form ":/forms/<resolution>/<TT|NT|FT>/<formFile>" of the current
-// device as a child of `parent`. None without a parent; none, after a warning
-// box, when the device has no such form.
-QWidget *loadDeviceForm(const QString &formFile, QWidget *parent);
-
 // The platform's scripts, style sheet and images beside the program.
 QString geolocationScriptPath();
 QString dialogBoxScriptPath();
@@ -61,9 +54,5 @@ QString widgetObjectScriptPath();
 // Whether the script library of the current app's runtime version offers
 // geolocation.
 bool isGeolocationSupported();
-
-// Gives a page view the platform font of its resolution at size 14; any other
-// code leaves the view as it is.
-void applyWebViewFonts(int resolution, QWebView *view);
 
 #endif

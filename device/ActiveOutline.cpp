@@ -1,4 +1,4 @@
-#include "ActiveOutline.h"
+#include "device/ActiveOutline.h"
 
 namespace {
 

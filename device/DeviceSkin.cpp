@@ -1,8 +1,8 @@
-#include "DeviceSkin.h"
+#include "device/DeviceSkin.h"
 
-#include "PhoneKeys.h"
-#include "QDeviceSkinEvent.h"
-#include "SkinLayout.h"
+#include "device/PhoneKeys.h"
+#include "device/QDeviceSkinEvent.h"
+#include "device/SkinLayout.h"
 
 #include "core/Log.h"
 #include "core/WebAppManager.h"

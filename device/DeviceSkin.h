@@ -1,7 +1,7 @@
 #ifndef DEVICESKIN_H
 #define DEVICESKIN_H
 
-#include "DeviceSkinParameters.h"
+#include "device/DeviceSkinParameters.h"
 
 #include <QList>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "DeviceSkinParameters.h"
+#include "device/DeviceSkinParameters.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #ifndef DEVICESKINPARAMETERS_H
 #define DEVICESKINPARAMETERS_H
 
-#include "SkinFloatButton.h"
-#include "SkinKeyArea.h"
+#include "device/SkinFloatButton.h"
+#include "device/SkinKeyArea.h"
 
 #include <QImage>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "FakeTouchEventGenerator.h"
+#include "device/FakeTouchEventGenerator.h"
 
-#include "PressDelayHandler.h"
-#include "QtScroller.h"
-#include "TouchTranslation.h"
+#include "device/PressDelayHandler.h"
+#include "device/QtScroller.h"
+#include "device/TouchTranslation.h"
 
 #include <QApplication>
 #include <QMouseEvent>

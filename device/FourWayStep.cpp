@@ -1,6 +1,6 @@
-#include "FourWayStep.h"
+#include "device/FourWayStep.h"
 
-#include "PhoneKeys.h"
+#include "device/PhoneKeys.h"
 
 FourWayStep FourWayStep::forKey(int keyCode, const QPoint &cursor, const QSize &cursorSize, const QSize &viewSize)
 {

@@ -1,4 +1,4 @@
-#include "PanningFeedback.h"
+#include "device/PanningFeedback.h"
 
 #include <QLibrary>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "PressDelayHandler.h"
+#include "device/PressDelayHandler.h"
 
 #include <QApplication>
 #include <QGraphicsItem>

@@ -1,4 +1,4 @@
-#include "QDeviceSkinEvent.h"
+#include "device/QDeviceSkinEvent.h"
 
 QDeviceSkinEvent::QDeviceSkinEvent(int type, int keyCode, const QString &text, bool autoRepeat)
     : QTorvalineEvent(type)

@@ -1,7 +1,7 @@
 #ifndef QDEVICESKINEVENT_H
 #define QDEVICESKINEVENT_H
 
-#include "QTorvalineEvent.h"
+#include "device/QTorvalineEvent.h"
 
 #include <QString>
 

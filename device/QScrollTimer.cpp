@@ -1,7 +1,7 @@
-#include "QScrollTimer.h"
+#include "device/QScrollTimer.h"
 
-#include "QtScrollerPrivate.h"
-#include "QtScrollerPropertiesPrivate.h"
+#include "device/QtScrollerPrivate.h"
+#include "device/QtScrollerPropertiesPrivate.h"
 
 QScrollTimer::QScrollTimer(QtScrollerPrivate *owner)
     : QAbstractAnimation(owner)

@@ -1,4 +1,4 @@
-#include "QTorvalineEvent.h"
+#include "device/QTorvalineEvent.h"
 
 QTorvalineEvent::QTorvalineEvent(int type)
     : QEvent(static_cast<QEvent::Type>(type))

@@ -1,6 +1,6 @@
-#include "QtFlickGesture.h"
+#include "device/QtFlickGesture.h"
 
-#include "QtScroller.h"
+#include "device/QtScroller.h"
 
 #include <QMoveEvent>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "QtFlickGestureRecognizer.h"
+#include "device/QtFlickGestureRecognizer.h"
 
-#include "PressDelayHandler.h"
-#include "QtFlickGesture.h"
-#include "QtScroller.h"
-#include "QtScrollerPropertiesPrivate.h"
+#include "device/PressDelayHandler.h"
+#include "device/QtFlickGesture.h"
+#include "device/QtScroller.h"
+#include "device/QtScrollerPropertiesPrivate.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>

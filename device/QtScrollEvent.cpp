@@ -1,4 +1,4 @@
-#include "QtScrollEvent.h"
+#include "device/QtScrollEvent.h"
 
 struct QtScrollEvent::Data
 {

@@ -1,4 +1,4 @@
-#include "QtScrollPrepareEvent.h"
+#include "device/QtScrollPrepareEvent.h"
 
 struct QtScrollPrepareEvent::Data
 {

@@ -1,9 +1,9 @@
-#include "QtScroller.h"
+#include "device/QtScroller.h"
 
-#include "QtFlickGestureRecognizer.h"
-#include "QtScrollerFilter.h"
-#include "QtScrollerPrivate.h"
-#include "ScrollbarOverlay.h"
+#include "device/QtFlickGestureRecognizer.h"
+#include "device/QtScrollerFilter.h"
+#include "device/QtScrollerPrivate.h"
+#include "device/ScrollbarOverlay.h"
 
 #include <QAbstractItemView>
 #include <QGestureRecognizer>

@@ -1,7 +1,7 @@
 #ifndef QTSCROLLER_H
 #define QTSCROLLER_H
 
-#include "QtScrollerProperties.h"
+#include "device/QtScrollerProperties.h"
 
 #include <QList>
 #include <QObject>

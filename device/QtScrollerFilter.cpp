@@ -1,9 +1,9 @@
-#include "QtScrollerFilter.h"
+#include "device/QtScrollerFilter.h"
 
-#include "PanningFeedback.h"
-#include "QtScrollEvent.h"
-#include "QtScrollPrepareEvent.h"
-#include "WebOverflowScroll.h"
+#include "device/PanningFeedback.h"
+#include "device/QtScrollEvent.h"
+#include "device/QtScrollPrepareEvent.h"
+#include "device/WebOverflowScroll.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>

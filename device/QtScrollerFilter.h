@@ -1,7 +1,7 @@
 #ifndef QTSCROLLERFILTER_H
 #define QTSCROLLERFILTER_H
 
-#include "QtScroller.h"
+#include "device/QtScroller.h"
 
 #include <QItemSelection>
 #include <QMap>

@@ -1,11 +1,11 @@
-#include "QtScrollerPrivate.h"
+#include "device/QtScrollerPrivate.h"
 
-#include "QScrollTimer.h"
-#include "QtScrollEvent.h"
-#include "QtScrollPrepareEvent.h"
-#include "QtScrollerPropertiesPrivate.h"
-#include "ScrollbarOverlay.h"
-#include "WebOverflowScroll.h"
+#include "device/QScrollTimer.h"
+#include "device/QtScrollEvent.h"
+#include "device/QtScrollPrepareEvent.h"
+#include "device/QtScrollerPropertiesPrivate.h"
+#include "device/ScrollbarOverlay.h"
+#include "device/WebOverflowScroll.h"
 
 #include <QCoreApplication>
 #include <QGestureRecognizer>

@@ -1,8 +1,8 @@
 #ifndef QTSCROLLERPRIVATE_H
 #define QTSCROLLERPRIVATE_H
 
-#include "QtScroller.h"
-#include "ScrollMotion.h"
+#include "device/QtScroller.h"
+#include "device/ScrollMotion.h"
 
 #include <QElapsedTimer>
 #include <QMap>

@@ -1,7 +1,7 @@
-#include "QtScrollerProperties.h"
+#include "device/QtScrollerProperties.h"
 
-#include "PanningFeedback.h"
-#include "QtScrollerPropertiesPrivate.h"
+#include "device/PanningFeedback.h"
+#include "device/QtScrollerPropertiesPrivate.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ScrollMotion.h"
+#include "device/ScrollMotion.h"
 
-#include "QtScrollerPropertiesPrivate.h"
+#include "device/QtScrollerPropertiesPrivate.h"
 
 #include <QtDebug>
 #include <QtMath>

@@ -1,8 +1,8 @@
 #ifndef SCROLLMOTION_H
 #define SCROLLMOTION_H
 
-#include "MotionSegment.h"
-#include "QtScrollerProperties.h"
+#include "device/MotionSegment.h"
+#include "device/QtScrollerProperties.h"
 
 #include <QPointF>
 #include <QQueue>

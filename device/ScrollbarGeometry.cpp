@@ -1,4 +1,4 @@
-#include "ScrollbarGeometry.h"
+#include "device/ScrollbarGeometry.h"
 
 #include <QtGlobal>
 

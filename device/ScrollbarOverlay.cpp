@@ -1,6 +1,6 @@
-#include "ScrollbarOverlay.h"
+#include "device/ScrollbarOverlay.h"
 
-#include "ScrollbarGeometry.h"
+#include "device/ScrollbarGeometry.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #ifndef SCROLLBAROVERLAY_H
 #define SCROLLBAROVERLAY_H
 
-#include "QtScroller.h"
+#include "device/QtScroller.h"
 
 #include <QBrush>
 #include <QPen>

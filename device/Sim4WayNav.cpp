@@ -1,9 +1,9 @@
-#include "Sim4WayNav.h"
+#include "device/Sim4WayNav.h"
 
-#include "ActiveOutline.h"
-#include "FourWayStep.h"
-#include "QTorvalineEvent.h"
-#include "WebOverflowScroll.h"
+#include "device/ActiveOutline.h"
+#include "device/FourWayStep.h"
+#include "device/QTorvalineEvent.h"
+#include "device/WebOverflowScroll.h"
 
 #include <QWebElementCollection>
 #include <QWebFrame>

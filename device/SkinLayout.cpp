@@ -1,6 +1,6 @@
-#include "SkinLayout.h"
+#include "device/SkinLayout.h"
 
-#include "SkinFloatButton.h"
+#include "device/SkinFloatButton.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "WebOverflowScroll.h"
+#include "device/WebOverflowScroll.h"
 
 #include <QWebElement>
 #include <QWebFrame>

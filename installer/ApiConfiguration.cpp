@@ -1,6 +1,6 @@
-#include "ApiConfiguration.h"
+#include "installer/ApiConfiguration.h"
 
-#include "BoundedFile.h"
+#include "installer/BoundedFile.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "ApiHalf.h"
+#include "installer/ApiHalf.h"
 
-#include "ApiConfiguration.h"
+#include "installer/ApiConfiguration.h"
 
 namespace Cobblet {
 

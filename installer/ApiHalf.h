@@ -1,7 +1,7 @@
 #ifndef COBBLET_APIHALF_H
 #define COBBLET_APIHALF_H
 
-#include "ServiceEventWatcher.h"
+#include "installer/ServiceEventWatcher.h"
 
 #include <cstdint>
 #include <dlfcn.h>

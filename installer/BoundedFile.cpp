@@ -1,4 +1,4 @@
-#include "BoundedFile.h"
+#include "installer/BoundedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

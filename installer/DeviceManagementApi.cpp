@@ -1,7 +1,7 @@
 // The device-management half of the connectivity API: entry, exit and a forwarder
 // for every function, each under the API's own name.
-#include "ApiHalf.h"
-#include "ConnectivityApi.h"
+#include "installer/ApiHalf.h"
+#include "installer/ConnectivityApi.h"
 
 // Looks the function up by its own name, so name and signature cannot part.
 #define FORWARD(function, ...) Cobblet::deviceManagementApi().forward<decltype(&function)>(#function, __VA_ARGS__)

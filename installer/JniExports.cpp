@@ -1,8 +1,8 @@
 // The two native methods of the deploy tool's class
 // com.orvel.brin.vesk.deploy.VeskDeployUtil, the library's only exports.
-#include "MidletInstaller.h"
-#include "SerialPortDevices.h"
-#include "TextConversion.h"
+#include "installer/MidletInstaller.h"
+#include "installer/SerialPortDevices.h"
+#include "installer/TextConversion.h"
 
 #include <jni.h>
 

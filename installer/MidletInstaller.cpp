@@ -1,7 +1,7 @@
-#include "MidletInstaller.h"
+#include "installer/MidletInstaller.h"
 
-#include "ConnectivityApi.h"
-#include "TextConversion.h"
+#include "installer/ConnectivityApi.h"
+#include "installer/TextConversion.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "PnpEntitySource.h"
+#include "installer/PnpEntitySource.h"
 
-#include "BoundedFile.h"
+#include "installer/BoundedFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "SerialPortDevices.h"
+#include "installer/SerialPortDevices.h"
 
-#include "PnpEntitySource.h"
-#include "TextConversion.h"
+#include "installer/PnpEntitySource.h"
+#include "installer/TextConversion.h"
 
 #include <algorithm>
 #include <cctype>

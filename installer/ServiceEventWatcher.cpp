@@ -1,4 +1,4 @@
-#include "ServiceEventWatcher.h"
+#include "installer/ServiceEventWatcher.h"
 
 #include <cerrno>
 #include <chrono>

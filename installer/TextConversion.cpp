@@ -1,4 +1,4 @@
-#include "TextConversion.h"
+#include "installer/TextConversion.h"
 
 namespace Cobblet {
 

@@ -1,4 +1,4 @@
-#include "CookieJar.h"
+#include "runtime/CookieJar.h"
 
 #include "core/FileHelpers.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "DefaultPage.h"
+#include "runtime/DefaultPage.h"
 
 #include "core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "GeoDialog.h"
+#include "runtime/GeoDialog.h"
 
 #include "core/Log.h"
 #include "core/WebAppManager.h"

@@ -1,8 +1,8 @@
-#include "MapLocation.h"
+#include "runtime/MapLocation.h"
 
-#include "PublishAndSubscribe.h"
-#include "PublishAndSubscribeProvider.h"
-#include "TestConnection.h"
+#include "runtime/PublishAndSubscribe.h"
+#include "runtime/PublishAndSubscribeProvider.h"
+#include "runtime/TestConnection.h"
 
 #include "core/DialogService.h"
 #include "core/Log.h"

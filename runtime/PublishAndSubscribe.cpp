@@ -1,8 +1,8 @@
-#include "PublishAndSubscribe.h"
+#include "runtime/PublishAndSubscribe.h"
 
 #include "core/Log.h"
-#include "PublishAndSubscribeProvider.h"
-#include "Subscriber.h"
+#include "runtime/PublishAndSubscribeProvider.h"
+#include "runtime/Subscriber.h"
 
 #include <QDebug>
 #include <QWebFrame>

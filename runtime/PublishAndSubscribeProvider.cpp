@@ -1,8 +1,8 @@
-#include "PublishAndSubscribeProvider.h"
+#include "runtime/PublishAndSubscribeProvider.h"
 
 #include "core/Log.h"
-#include "PluginServer.h"
-#include "PublishAndSubscribe.h"
+#include "runtime/PluginServer.h"
+#include "runtime/PublishAndSubscribe.h"
 
 #include <QDebug>
 

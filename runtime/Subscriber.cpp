@@ -1,6 +1,6 @@
-#include "Subscriber.h"
+#include "runtime/Subscriber.h"
 
-#include "PublishAndSubscribe.h"
+#include "runtime/PublishAndSubscribe.h"
 
 #include <QWebFrame>
 

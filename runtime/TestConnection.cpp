@@ -1,4 +1,4 @@
-#include "TestConnection.h"
+#include "runtime/TestConnection.h"
 
 #include "core/Constants.h"
 #include "core/Log.h"

@@ -1,8 +1,8 @@
-#include "TorvalineWebPage.h"
+#include "runtime/TorvalineWebPage.h"
 
 #include "core/PhonePrompt.h"
-#include "UploadLimit.h"
-#include "ViewControllerInterface.h"
+#include "runtime/UploadLimit.h"
+#include "runtime/ViewControllerInterface.h"
 
 #include "core/Constants.h"
 #include "core/ProfileHelpers.h"

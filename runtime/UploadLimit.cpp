@@ -1,4 +1,4 @@
-#include "UploadLimit.h"
+#include "runtime/UploadLimit.h"
 
 #include "core/PhonePrompt.h"
 

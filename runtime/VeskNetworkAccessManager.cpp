@@ -1,9 +1,9 @@
-#include "VeskNetworkAccessManager.h"
+#include "runtime/VeskNetworkAccessManager.h"
 
-#include "UploadLimit.h"
-#include "TorvalineWebPage.h"
-#include "ViewControllerInterface.h"
-#include "WebAppSettingsController.h"
+#include "runtime/UploadLimit.h"
+#include "runtime/TorvalineWebPage.h"
+#include "runtime/ViewControllerInterface.h"
+#include "runtime/WebAppSettingsController.h"
 
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"

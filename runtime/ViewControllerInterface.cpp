@@ -1,4 +1,4 @@
-#include "ViewControllerInterface.h"
+#include "runtime/ViewControllerInterface.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "WebAppPreference.h"
+#include "runtime/WebAppPreference.h"
 
 #include "core/Log.h"
 
-#include "WebAppSettingsController.h"
+#include "runtime/WebAppSettingsController.h"
 
 WebAppPreference *WebAppPreference::instance()
 {

@@ -1,7 +1,7 @@
-#include "WebAppSettingsController.h"
+#include "runtime/WebAppSettingsController.h"
 
 #include "core/PhonePrompt.h"
-#include "WebAppSettingsDatabase.h"
+#include "runtime/WebAppSettingsDatabase.h"
 
 #include "core/Log.h"
 #include "core/Platform.h"

@@ -1,4 +1,4 @@
-#include "WebAppSettingsDatabase.h"
+#include "runtime/WebAppSettingsDatabase.h"
 
 #include "core/Constants.h"
 #include "core/DialogService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginInfo.h"
+#include "runtime/LoginInfo.h"
 
 #include <QHash>
 #include <QMap>

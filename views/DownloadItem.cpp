@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/PhonePrompt.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "core/WebAppManager.h"
 #include "runtime/VeskNetworkAccessManager.h"
 #include "views/DownloadForms.h"

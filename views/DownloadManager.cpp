@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/PhonePrompt.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "core/WebAppManager.h"
 #include "device/PhoneKeys.h"
 #include "device/QTorvalineEvent.h"

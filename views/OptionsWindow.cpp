@@ -1,9 +1,10 @@
 #include "views/OptionsWindow.h"
 
-#include "BrinWidgetManager.h"
-#include "WebAppSettingsController.h"
+#include "runtime/BrinWidgetManager.h"
+#include "runtime/WebAppSettingsController.h"
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
 #include "views/DownloadManager.h"
 

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
 #include "device/QtScroller.h"
 #include "device/Sim4WayNav.h"

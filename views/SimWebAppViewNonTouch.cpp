@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
 #include "device/QtScroller.h"
 #include "device/Sim4WayNav.h"

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "device/FakeTouchEventGenerator.h"
 #include "device/PhoneKeys.h"
 #include "device/QtScroller.h"

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "core/WebAppManager.h"
 #include "device/PhoneKeys.h"
 #include "device/QDeviceSkinEvent.h"

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "core/TextHelpers.h"
 #include "device/PhoneKeys.h"
 

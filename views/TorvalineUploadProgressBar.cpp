@@ -3,6 +3,7 @@
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
 
 #include <QDebug>

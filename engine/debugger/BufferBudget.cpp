@@ -1,4 +1,4 @@
-#include "BufferBudget.h"
+#include "engine/debugger/BufferBudget.h"
 
 bool BufferBudget::charge(qint64 bytes)
 {

@@ -1,4 +1,4 @@
-#include "ChromeMessages.h"
+#include "engine/debugger/ChromeMessages.h"
 
 #include "core/Constants.h"
 

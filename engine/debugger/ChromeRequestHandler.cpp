@@ -1,8 +1,8 @@
-#include "ChromeRequestHandler.h"
+#include "engine/debugger/ChromeRequestHandler.h"
 
-#include "DebugAgent.h"
-#include "HttpServer.h"
-#include "MessageReader.h"
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/MessageReader.h"
 
 #include "core/Log.h"
 #include "core/Platform.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChromeMessages.h"
-#include "DebugAgentRequestHandler.h"
-#include "HttpHeader.h"
+#include "engine/debugger/ChromeMessages.h"
+#include "engine/debugger/DebugAgentRequestHandler.h"
+#include "engine/debugger/HttpHeader.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "ChromeServer.h"
+#include "engine/debugger/ChromeServer.h"
 
-#include "ChromeRequestHandler.h"
-#include "DebugAgent.h"
+#include "engine/debugger/ChromeRequestHandler.h"
+#include "engine/debugger/DebugAgent.h"
 
 #include "core/Log.h"
 

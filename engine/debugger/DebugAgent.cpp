@@ -1,9 +1,9 @@
-#include "DebugAgent.h"
+#include "engine/debugger/DebugAgent.h"
 
-#include "ChromeRequestHandler.h"
-#include "ChromeServer.h"
-#include "HttpServer.h"
-#include "InspectorSocket.h"
+#include "engine/debugger/ChromeRequestHandler.h"
+#include "engine/debugger/ChromeServer.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/InspectorSocket.h"
 
 #include "core/Log.h"
 

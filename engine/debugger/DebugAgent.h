@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChromeMessages.h"
+#include "engine/debugger/ChromeMessages.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "DebugAgentRequestHandler.h"
+#include "engine/debugger/DebugAgentRequestHandler.h"
 
 void DebugAgentRequestHandler::backendSendResponse(const QString &text)
 {

@@ -1,6 +1,6 @@
-#include "DebugIndexPage.h"
+#include "engine/debugger/DebugIndexPage.h"
 
-#include "DebugAgent.h"
+#include "engine/debugger/DebugAgent.h"
 
 namespace DebugIndexPage {
 

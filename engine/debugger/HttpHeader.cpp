@@ -1,4 +1,4 @@
-#include "HttpHeader.h"
+#include "engine/debugger/HttpHeader.h"
 
 namespace {
 const QByteArray ContentTypeName = "content-type";

@@ -1,15 +1,15 @@
-#include "HttpRequestHandler.h"
+#include "engine/debugger/HttpRequestHandler.h"
 
-#include "BufferBudget.h"
-#include "ChromeMessages.h"
-#include "ChromeRequestHandler.h"
-#include "DebugAgent.h"
-#include "DebugIndexPage.h"
-#include "HttpRequestHeader.h"
-#include "HttpServer.h"
-#include "InspectorSocket.h"
-#include "LoopbackGuard.h"
-#include "MessageReader.h"
+#include "engine/debugger/BufferBudget.h"
+#include "engine/debugger/ChromeMessages.h"
+#include "engine/debugger/ChromeRequestHandler.h"
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/DebugIndexPage.h"
+#include "engine/debugger/HttpRequestHeader.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/InspectorSocket.h"
+#include "engine/debugger/LoopbackGuard.h"
+#include "engine/debugger/MessageReader.h"
 
 #include <QDebug>
 #include <QFile>

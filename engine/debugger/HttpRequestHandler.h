@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DebugAgentRequestHandler.h"
+#include "engine/debugger/DebugAgentRequestHandler.h"
 
 #include <QByteArray>
 #include <QNetworkReply>

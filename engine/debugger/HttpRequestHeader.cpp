@@ -1,4 +1,4 @@
-#include "HttpRequestHeader.h"
+#include "engine/debugger/HttpRequestHeader.h"
 
 #include <QList>
 

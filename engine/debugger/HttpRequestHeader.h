@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpHeader.h"
+#include "engine/debugger/HttpHeader.h"
 
 // A request header: the request line "METHOD path HTTP/d.d" before the fields.
 class HttpRequestHeader : public HttpHeader

@@ -1,8 +1,8 @@
-#include "HttpServer.h"
+#include "engine/debugger/HttpServer.h"
 
-#include "DebugAgent.h"
-#include "HttpRequestHandler.h"
-#include "InspectorSocket.h"
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpRequestHandler.h"
+#include "engine/debugger/InspectorSocket.h"
 
 #include <QDebug>
 #include <QTcpServer>

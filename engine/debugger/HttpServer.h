@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BufferBudget.h"
+#include "engine/debugger/BufferBudget.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "InspectorSocket.h"
+#include "engine/debugger/InspectorSocket.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "LoopbackGuard.h"
+#include "engine/debugger/LoopbackGuard.h"
 
 #include <QDir>
 #include <QFileInfo>

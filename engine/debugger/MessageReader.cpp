@@ -1,4 +1,4 @@
-#include "MessageReader.h"
+#include "engine/debugger/MessageReader.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "HttpFixture.h"
+#include "tests/common/HttpFixture.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -1,7 +1,7 @@
 #include "core/KeyboardLauncher.h"
 
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "core/Constants.h"
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "core/ProfileHelpers.h"
+#include "widgets/DeviceForms.h"
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/Platform.h"
 #include "core/TorvalineConfiguration.h"
 #include "core/WebAppManager.h"

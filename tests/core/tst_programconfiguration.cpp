@@ -1,7 +1,7 @@
 #include "core/ProgramConfiguration.h"
 
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/TorvalineConfiguration.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/DeviceSettingsForm.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineConfiguration.h"
 #include "core/WebAppManager.h"

@@ -1,7 +1,7 @@
 #include "core/UploadChecks.h"
 
 #include "core/PhonePrompt.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QImage>

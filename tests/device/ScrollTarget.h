@@ -1,8 +1,8 @@
 #ifndef SCROLLTARGET_H
 #define SCROLLTARGET_H
 
-#include "QtScrollEvent.h"
-#include "QtScrollPrepareEvent.h"
+#include "device/QtScrollEvent.h"
+#include "device/QtScrollPrepareEvent.h"
 
 #include <QList>
 #include <QMouseEvent>

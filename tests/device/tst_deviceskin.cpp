@@ -1,6 +1,6 @@
-#include "DeviceSkin.h"
-#include "PhoneKeys.h"
-#include "QDeviceSkinEvent.h"
+#include "device/DeviceSkin.h"
+#include "device/PhoneKeys.h"
+#include "device/QDeviceSkinEvent.h"
 
 #include "core/Log.h"
 #include "core/Logger.h"

@@ -1,5 +1,5 @@
-#include "DeviceSkinParameters.h"
-#include "PhoneKeys.h"
+#include "device/DeviceSkinParameters.h"
+#include "device/PhoneKeys.h"
 
 #include <QDir>
 #include <QFile>

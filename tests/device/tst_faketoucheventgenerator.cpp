@@ -1,4 +1,4 @@
-#include "FakeTouchEventGenerator.h"
+#include "device/FakeTouchEventGenerator.h"
 
 #include <QMouseEvent>
 #include <QTimer>

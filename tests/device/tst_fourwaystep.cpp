@@ -1,6 +1,6 @@
-#include "ActiveOutline.h"
-#include "FourWayStep.h"
-#include "PhoneKeys.h"
+#include "device/ActiveOutline.h"
+#include "device/FourWayStep.h"
+#include "device/PhoneKeys.h"
 
 #include <QtTest>
 

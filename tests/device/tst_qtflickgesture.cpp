@@ -1,5 +1,5 @@
-#include "QtScroller.h"
-#include "ScrollTarget.h"
+#include "device/QtScroller.h"
+#include "tests/device/ScrollTarget.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "PhoneKeys.h"
-#include "QDeviceSkinEvent.h"
-#include "QTorvalineEvent.h"
+#include "device/PhoneKeys.h"
+#include "device/QDeviceSkinEvent.h"
+#include "device/QTorvalineEvent.h"
 
 #include <QApplication>
 #include <QtTest>

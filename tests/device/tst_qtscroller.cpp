@@ -1,7 +1,7 @@
-#include "QtScroller.h"
-#include "QtScrollerPropertiesPrivate.h"
-#include "ScrollTarget.h"
-#include "ScrollbarOverlay.h"
+#include "device/QtScroller.h"
+#include "device/QtScrollerPropertiesPrivate.h"
+#include "tests/device/ScrollTarget.h"
+#include "device/ScrollbarOverlay.h"
 
 #include <QtTest>
 

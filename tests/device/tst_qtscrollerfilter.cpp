@@ -1,6 +1,6 @@
-#include "QtScrollEvent.h"
-#include "QtScrollPrepareEvent.h"
-#include "QtScroller.h"
+#include "device/QtScrollEvent.h"
+#include "device/QtScrollPrepareEvent.h"
+#include "device/QtScroller.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -1,5 +1,5 @@
-#include "QtScrollerProperties.h"
-#include "QtScrollerPropertiesPrivate.h"
+#include "device/QtScrollerProperties.h"
+#include "device/QtScrollerPropertiesPrivate.h"
 
 #include <QtTest>
 

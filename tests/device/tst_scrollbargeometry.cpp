@@ -1,5 +1,5 @@
-#include "ScrollbarGeometry.h"
-#include "ScrollbarOverlay.h"
+#include "device/ScrollbarGeometry.h"
+#include "device/ScrollbarOverlay.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "QtScrollerPropertiesPrivate.h"
-#include "ScrollMotion.h"
+#include "device/QtScrollerPropertiesPrivate.h"
+#include "device/ScrollMotion.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "DeviceSkin.h"
-#include "DeviceSkinParameters.h"
-#include "PhoneKeys.h"
-#include "QDeviceSkinEvent.h"
+#include "device/DeviceSkin.h"
+#include "device/DeviceSkinParameters.h"
+#include "device/PhoneKeys.h"
+#include "device/QDeviceSkinEvent.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

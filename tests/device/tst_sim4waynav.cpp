@@ -1,7 +1,7 @@
-#include "ActiveOutline.h"
-#include "PhoneKeys.h"
-#include "QTorvalineEvent.h"
-#include "Sim4WayNav.h"
+#include "device/ActiveOutline.h"
+#include "device/PhoneKeys.h"
+#include "device/QTorvalineEvent.h"
+#include "device/Sim4WayNav.h"
 
 #include <QLabel>
 #include <QWebElement>

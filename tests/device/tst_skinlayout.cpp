@@ -1,5 +1,5 @@
-#include "SkinFloatButton.h"
-#include "SkinLayout.h"
+#include "device/SkinFloatButton.h"
+#include "device/SkinLayout.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "device/TorvalineDeviceUi.h"
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineConfiguration.h"
 #include "core/TorvalineDeviceEngine.h"

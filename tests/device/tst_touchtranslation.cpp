@@ -1,4 +1,4 @@
-#include "TouchTranslation.h"
+#include "device/TouchTranslation.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/MessageReader.h"
 

@@ -1,5 +1,5 @@
-#include "FuzzSupport.h"
-#include "DeviceSkinParameters.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "device/DeviceSkinParameters.h"
 
 #include <QTextStream>
 

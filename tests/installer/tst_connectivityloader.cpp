@@ -1,7 +1,7 @@
-#include "ApiConfiguration.h"
-#include "ApiHalf.h"
-#include "ConnectivityApi.h"
-#include "ServiceEventWatcher.h"
+#include "installer/ApiConfiguration.h"
+#include "installer/ApiHalf.h"
+#include "installer/ConnectivityApi.h"
+#include "installer/ServiceEventWatcher.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "PnpEntitySource.h"
-#include "SerialPortDevices.h"
+#include "installer/PnpEntitySource.h"
+#include "installer/SerialPortDevices.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "JourneyFixture.h"
+#include "tests/journey/JourneyFixture.h"
 
 #include "core/Platform.h"
 #include "core/StartupParameters.h"
 #include "device/DeviceSkin.h"
-#include "device/PhoneChrome.h"
-#include "device/PhoneUi.h"
+#include "phone/PhoneChrome.h"
+#include "phone/PhoneUi.h"
 #include "device/TorvalineDeviceUi.h"
 #include "runtime/BrinWidgetManager.h"
 #include "workbench/TorvalineControlPanel.h"

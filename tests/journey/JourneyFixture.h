@@ -1,7 +1,7 @@
 #ifndef KORDANE_TESTS_JOURNEYFIXTURE_H
 #define KORDANE_TESTS_JOURNEYFIXTURE_H
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/SimSingleApp.h"
 
 #include <QPoint>

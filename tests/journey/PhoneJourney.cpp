@@ -1,9 +1,9 @@
-#include "PhoneJourney.h"
+#include "tests/journey/PhoneJourney.h"
 
-#include "JourneyFixture.h"
+#include "tests/journey/JourneyFixture.h"
 
-#include "device/PhoneChrome.h"
-#include "device/PhoneUi.h"
+#include "phone/PhoneChrome.h"
+#include "phone/PhoneUi.h"
 #include "device/TorvalineDeviceUi.h"
 #include "views/TorvalineMessageBox.h"
 #include "workbench/TorvalineControlPanel.h"

@@ -1,6 +1,6 @@
-#include "TouchJourney.h"
+#include "tests/journey/TouchJourney.h"
 
-#include "JourneyFixture.h"
+#include "tests/journey/JourneyFixture.h"
 
 #include "core/SelectedDeviceUiData.h"
 #include "core/TorvalineDeviceEngine.h"

@@ -1,5 +1,5 @@
-#include "JourneyFixture.h"
-#include "PhoneJourney.h"
+#include "tests/journey/JourneyFixture.h"
+#include "tests/journey/PhoneJourney.h"
 
 #include "device/TorvalineDeviceUi.h"
 #include "runtime/BrinWidgetManager.h"

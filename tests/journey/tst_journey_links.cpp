@@ -1,8 +1,8 @@
-#include "JourneyFixture.h"
-#include "PhoneJourney.h"
+#include "tests/journey/JourneyFixture.h"
+#include "tests/journey/PhoneJourney.h"
 
-#include "device/PhoneChrome.h"
-#include "device/PhoneUi.h"
+#include "phone/PhoneChrome.h"
+#include "phone/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/TorvalineControlPanel.h"

@@ -1,5 +1,5 @@
-#include "JourneyFixture.h"
-#include "ZipFixture.h"
+#include "tests/journey/JourneyFixture.h"
+#include "tests/runtime/ZipFixture.h"
 
 #include "core/StartupParameters.h"
 #include "runtime/BrinWidgetManager.h"

@@ -1,7 +1,7 @@
-#include "DebugWebApp.h"
-#include "JourneyFixture.h"
-#include "LegacyDebugClient.h"
-#include "ZipFixture.h"
+#include "tests/common/DebugWebApp.h"
+#include "tests/journey/JourneyFixture.h"
+#include "tests/common/LegacyDebugClient.h"
+#include "tests/runtime/ZipFixture.h"
 
 #include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"

@@ -1,8 +1,8 @@
-#include "JourneyFixture.h"
-#include "PhoneJourney.h"
-#include "TouchJourney.h"
+#include "tests/journey/JourneyFixture.h"
+#include "tests/journey/PhoneJourney.h"
+#include "tests/journey/TouchJourney.h"
 
-#include "HttpFixture.h"
+#include "tests/common/HttpFixture.h"
 #include "runtime/BrinWidgetManager.h"
 
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "JourneyFixture.h"
+#include "tests/journey/JourneyFixture.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "JourneyFixture.h"
-#include "TouchJourney.h"
+#include "tests/journey/JourneyFixture.h"
+#include "tests/journey/TouchJourney.h"
 
 #include "device/QtScroller.h"
 

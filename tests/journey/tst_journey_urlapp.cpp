@@ -1,7 +1,7 @@
-#include "JourneyFixture.h"
-#include "PhoneJourney.h"
+#include "tests/journey/JourneyFixture.h"
+#include "tests/journey/PhoneJourney.h"
 
-#include "HttpFixture.h"
+#include "tests/common/HttpFixture.h"
 #include "views/TorvalineMessageBox.h"
 
 #include <QFile>

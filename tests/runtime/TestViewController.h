@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewControllerInterface.h"
+#include "runtime/ViewControllerInterface.h"
 
 #include <QList>
 #include <QNetworkReply>

@@ -1,11 +1,11 @@
 #include "runtime/BrinWidgetManager.h"
-#include "ZipFixture.h"
+#include "tests/runtime/ZipFixture.h"
 
 #include "core/Constants.h"
 #include "core/FileHelpers.h"
 #include "core/PlatformFeature.h"
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 
 #include <QFileSystemWatcher>

@@ -1,5 +1,5 @@
 #include "runtime/BundleUnzip.h"
-#include "ZipFixture.h"
+#include "tests/runtime/ZipFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "CookieJar.h"
+#include "runtime/CookieJar.h"
 
 #include <QDataStream>
 #include <QNetworkCookieJar>

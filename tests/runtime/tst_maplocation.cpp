@@ -1,12 +1,12 @@
-#include "MapLocation.h"
-#include "PublishAndSubscribeProvider.h"
-#include "TestConnection.h"
+#include "runtime/MapLocation.h"
+#include "runtime/PublishAndSubscribeProvider.h"
+#include "runtime/TestConnection.h"
 
-#include "HttpFixture.h"
+#include "tests/common/HttpFixture.h"
 
 #include "core/Constants.h"
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 
 #include <QLabel>

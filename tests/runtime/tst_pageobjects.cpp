@@ -1,5 +1,5 @@
-#include "DefaultPage.h"
-#include "GeoDialog.h"
+#include "runtime/DefaultPage.h"
+#include "runtime/GeoDialog.h"
 
 #include "core/WebAppManager.h"
 

@@ -1,6 +1,6 @@
 #include "core/PhonePrompt.h"
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 #include <QtTest>
 

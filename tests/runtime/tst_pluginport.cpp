@@ -1,6 +1,6 @@
-#include "PluginServer.h"
-#include "PublishAndSubscribe.h"
-#include "PublishAndSubscribeProvider.h"
+#include "runtime/PluginServer.h"
+#include "runtime/PublishAndSubscribe.h"
+#include "runtime/PublishAndSubscribeProvider.h"
 
 #include "core/Constants.h"
 #include "core/StorageManager.h"

@@ -1,4 +1,4 @@
-#include "PluginServer.h"
+#include "runtime/PluginServer.h"
 
 #include "core/Constants.h"
 #include "core/StorageManager.h"

@@ -1,5 +1,5 @@
-#include "PublishAndSubscribe.h"
-#include "PublishAndSubscribeProvider.h"
+#include "runtime/PublishAndSubscribe.h"
+#include "runtime/PublishAndSubscribeProvider.h"
 
 #include "core/Constants.h"
 #include "core/StorageManager.h"

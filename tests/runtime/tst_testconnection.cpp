@@ -1,6 +1,6 @@
-#include "TestConnection.h"
+#include "runtime/TestConnection.h"
 
-#include "HttpFixture.h"
+#include "tests/common/HttpFixture.h"
 
 #include "core/Constants.h"
 #include "core/StorageManager.h"

@@ -1,11 +1,11 @@
-#include "TestViewController.h"
-#include "TorvalineWebPage.h"
+#include "tests/runtime/TestViewController.h"
+#include "runtime/TorvalineWebPage.h"
 
-#include "HttpFixture.h"
+#include "tests/common/HttpFixture.h"
 
 #include "core/Constants.h"
 #include "core/FileHelpers.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 #include "core/WebAppManager.h"
 

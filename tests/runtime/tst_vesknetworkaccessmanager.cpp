@@ -1,16 +1,16 @@
-#include "TestViewController.h"
-#include "TorvalineWebPage.h"
-#include "VeskNetworkAccessManager.h"
-#include "WebAppSettingsController.h"
+#include "tests/runtime/TestViewController.h"
+#include "runtime/TorvalineWebPage.h"
+#include "runtime/VeskNetworkAccessManager.h"
+#include "runtime/WebAppSettingsController.h"
 
-#include "HttpFixture.h"
+#include "tests/common/HttpFixture.h"
 
 #include "core/Constants.h"
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 #include "core/WebAppManager.h"
 

@@ -1,5 +1,5 @@
 #include "runtime/WebAppInstaller.h"
-#include "ZipFixture.h"
+#include "tests/runtime/ZipFixture.h"
 
 #include <QDir>
 #include <QFile>

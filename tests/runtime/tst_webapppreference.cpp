@@ -1,5 +1,5 @@
-#include "WebAppPreference.h"
-#include "WebAppSettingsController.h"
+#include "runtime/WebAppPreference.h"
+#include "runtime/WebAppSettingsController.h"
 
 #include "core/Platform.h"
 

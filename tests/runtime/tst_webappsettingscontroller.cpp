@@ -1,8 +1,8 @@
-#include "WebAppPreference.h"
-#include "WebAppSettingsController.h"
+#include "runtime/WebAppPreference.h"
+#include "runtime/WebAppSettingsController.h"
 
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "WebAppSettingsDatabase.h"
+#include "runtime/WebAppSettingsDatabase.h"
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "PageViewFixture.h"
+#include "tests/views/PageViewFixture.h"
 
 #include "views/DefaultPageView.h"
 #include "views/TextEntryWindow.h"

@@ -1,8 +1,8 @@
-#include "HttpFixture.h"
-#include "PhoneScreenFixture.h"
-#include "RawHttpServer.h"
+#include "tests/common/HttpFixture.h"
+#include "tests/views/PhoneScreenFixture.h"
+#include "tests/views/RawHttpServer.h"
 #include "core/FileHelpers.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "views/DownloadItem.h"
 #include "views/DownloadJob.h"
 

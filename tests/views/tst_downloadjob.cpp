@@ -1,5 +1,5 @@
-#include "HttpFixture.h"
-#include "RawHttpServer.h"
+#include "tests/common/HttpFixture.h"
+#include "tests/views/RawHttpServer.h"
 #include "views/DownloadJob.h"
 #include "views/DownloadPath.h"
 

@@ -1,9 +1,9 @@
-#include "PhoneScreenFixture.h"
+#include "tests/views/PhoneScreenFixture.h"
 
-#include "BrinWidgetManager.h"
-#include "WebAppSettingsController.h"
+#include "runtime/BrinWidgetManager.h"
+#include "runtime/WebAppSettingsController.h"
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "device/PhoneKeys.h"
 #include "views/DownloadManager.h"
 #include "views/OptionsWindow.h"

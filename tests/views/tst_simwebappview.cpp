@@ -1,7 +1,7 @@
-#include "PageViewFixture.h"
+#include "tests/views/PageViewFixture.h"
 
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "device/QTorvalineEvent.h"
 #include "runtime/WebAppSettingsController.h"
 #include "views/SimWebAppViewTouchAndType.h"

@@ -1,4 +1,4 @@
-#include "PageViewFixture.h"
+#include "tests/views/PageViewFixture.h"
 
 #include "core/Constants.h"
 #include "device/QTorvalineEvent.h"

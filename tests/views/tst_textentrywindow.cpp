@@ -1,4 +1,4 @@
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/WebAppManager.h"
 #include "device/PhoneKeys.h"
 #include "device/QDeviceSkinEvent.h"

@@ -1,4 +1,4 @@
-#include "PhoneScreenFixture.h"
+#include "tests/views/PhoneScreenFixture.h"
 
 #include "device/PhoneKeys.h"
 #include "views/TorvalineAbstractPopup.h"

@@ -1,6 +1,6 @@
-#include "PhoneScreenFixture.h"
+#include "tests/views/PhoneScreenFixture.h"
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/TextHelpers.h"
 #include "device/PhoneKeys.h"
 #include "views/TorvalineMessageBox.h"

@@ -1,7 +1,7 @@
-#include "PageViewFixture.h"
+#include "tests/views/PageViewFixture.h"
 
 #include "core/ProfileHelpers.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/PhonePrompt.h"
 #include "device/QTorvalineEvent.h"
 #include "tests/common/HttpFixture.h"

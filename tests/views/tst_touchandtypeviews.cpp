@@ -1,6 +1,6 @@
-#include "PageViewFixture.h"
+#include "tests/views/PageViewFixture.h"
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "device/PhoneKeys.h"
 #include "device/QDeviceSkinEvent.h"
 #include "device/FakeTouchEventGenerator.h"

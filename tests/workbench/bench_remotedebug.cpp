@@ -9,10 +9,10 @@
 // on the program folder given as an argument (default: the build's),
 // with its home, data and temporary folders in a private temporary folder.
 
-#include "DebugWebApp.h"
-#include "LegacyDebugClient.h"
+#include "tests/common/DebugWebApp.h"
+#include "tests/common/LegacyDebugClient.h"
 #include "core/Platform.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StartupParameters.h"
 #include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"

@@ -1,4 +1,4 @@
-#include "FakeIdePanel.h"
+#include "tests/workbench/FakeIdePanel.h"
 #include "workbench/ChannelWrapper.h"
 #include "workbench/IdeChannelTexts.h"
 #include "workbench/IdeMessageReader.h"

@@ -1,4 +1,4 @@
-#include "FakeIdePanel.h"
+#include "tests/workbench/FakeIdePanel.h"
 #include "core/JsonParser.h"
 #include "workbench/IdeChannelTexts.h"
 #include "workbench/ResMonitorController.h"

@@ -1,4 +1,4 @@
-#include "DemoWebApp.h"
+#include "tests/workbench/DemoWebApp.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "PngWriter.h"
+#include "tools/skingen/PngWriter.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "SkinDesign.h"
+#include "tools/skingen/SkinDesign.h"
 
 #include <QtMath>
 

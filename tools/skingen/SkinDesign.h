@@ -1,8 +1,8 @@
 #ifndef SKINDESIGN_H
 #define SKINDESIGN_H
 
-#include "KeyDesign.h"
-#include "SkinPalette.h"
+#include "tools/skingen/KeyDesign.h"
+#include "tools/skingen/SkinPalette.h"
 
 #include <QPointF>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "SkinPainter.h"
+#include "tools/skingen/SkinPainter.h"
 
 #include <QFont>
 #include <QLinearGradient>

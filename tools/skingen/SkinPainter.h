@@ -1,7 +1,7 @@
 #ifndef SKINPAINTER_H
 #define SKINPAINTER_H
 
-#include "SkinDesign.h"
+#include "tools/skingen/SkinDesign.h"
 
 #include <QImage>
 

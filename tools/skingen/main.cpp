@@ -1,6 +1,6 @@
-#include "PngWriter.h"
-#include "SkinDesign.h"
-#include "SkinPainter.h"
+#include "tools/skingen/PngWriter.h"
+#include "tools/skingen/SkinDesign.h"
+#include "tools/skingen/SkinPainter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DebugPeer.h"
+#include "tests/engine/debugger/DebugPeer.h"
 
 #include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"

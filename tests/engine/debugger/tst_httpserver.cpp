@@ -1,5 +1,5 @@
-#include "DebugPeer.h"
-#include "HttpFixture.h"
+#include "tests/engine/debugger/DebugPeer.h"
+#include "tests/common/HttpFixture.h"
 
 #include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/DebugAgent.h"

@@ -13,7 +13,7 @@
 //
 // Built a second time as the partial library, which lacks DMAPI_Initialize
 // and PyloInstallApplication.
-#include "ConnectivityApi.h"
+#include "installer/ConnectivityApi.h"
 
 #include <cstdint>
 #include <cstdio>

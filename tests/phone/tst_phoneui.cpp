@@ -1,8 +1,8 @@
-#include "PhoneFixture.h"
+#include "tests/phone/PhoneFixture.h"
 
 #include "device/DeviceSkin.h"
-#include "device/PhoneChrome.h"
-#include "device/PhoneUi.h"
+#include "phone/PhoneChrome.h"
+#include "phone/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
 #include "views/SimWebView.h"
 #include "views/TorvalineViewController.h"

@@ -1,9 +1,9 @@
-#include "PhoneUi.h"
+#include "phone/PhoneUi.h"
 
-#include "DeviceSkin.h"
-#include "DeviceSkinParameters.h"
-#include "PhoneChrome.h"
-#include "QTorvalineEvent.h"
+#include "device/DeviceSkin.h"
+#include "device/DeviceSkinParameters.h"
+#include "phone/PhoneChrome.h"
+#include "device/QTorvalineEvent.h"
 
 #include "core/Constants.h"
 #include "core/Log.h"

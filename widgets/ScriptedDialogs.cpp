@@ -1,4 +1,4 @@
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 ScriptedDialogs::ScriptedDialogs()
     : m_previous(DialogService::setAnswerer(this))

@@ -1,4 +1,4 @@
-#include "core/HeadlessDialogs.h"
+#include "widgets/HeadlessDialogs.h"
 
 #include <QDebug>
 

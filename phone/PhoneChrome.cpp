@@ -1,6 +1,6 @@
-#include "PhoneChrome.h"
+#include "phone/PhoneChrome.h"
 
-#include "PhoneUi.h"
+#include "phone/PhoneUi.h"
 
 #include "core/Constants.h"
 #include "core/Log.h"

@@ -1,5 +1,5 @@
 #include "core/DialogService.h"
-#include "core/HeadlessDialogs.h"
+#include "widgets/HeadlessDialogs.h"
 #include "core/Log.h"
 #include "core/PathEnvironment.h"
 #include "core/SimSingleApp.h"

@@ -1,6 +1,7 @@
 #include "core/DeviceProfile.h"
 #include "core/ProfileHelpers.h"
-#include "core/ScriptedDialogs.h"
+#include "widgets/DeviceForms.h"
+#include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineConfiguration.h"
 #include "core/TorvalineDeviceEngine.h"

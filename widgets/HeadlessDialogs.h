@@ -1,7 +1,7 @@
-#ifndef KORDANE_CORE_HEADLESSDIALOGS_H
-#define KORDANE_CORE_HEADLESSDIALOGS_H
+#ifndef KORDANE_WIDGETS_HEADLESSDIALOGS_H
+#define KORDANE_WIDGETS_HEADLESSDIALOGS_H
 
-#include "core/ScriptedDialogs.h"
+#include "widgets/ScriptedDialogs.h"
 
 // Answers every dialog without showing it, for runs without a user (scripts,
 // continuous integration): a message box takes its default button and its
