@@ -1,5 +1,7 @@
 #include "views/TorvalineViewController.h"
 
+#include "views/LinkCheckOverlay.h"
+
 #include "core/Constants.h"
 #include "core/DialogService.h"
 #include "core/Log.h"
@@ -99,6 +101,7 @@ void TorvalineViewController::destroyInstance(bool later)
 }
 
 TorvalineViewController::TorvalineViewController()
+    : m_linkCheckOverlay(new LinkCheckOverlay(this))
 {
     WriteLog(4, LogTag, "constructor...\n");
     ViewControllerInterface::setCurrent(this);
@@ -498,6 +501,8 @@ void TorvalineViewController::linkChangedSlot(const QUrl &url)
 
 void TorvalineViewController::sendHeadRequest(const QUrl &url, int redirects)
 {
+    if (m_currentView)
+        m_linkCheckOverlay->showOver(m_currentView, url);
     QNetworkReply *reply = VeskNetworkAccessManager::instance()->head(QNetworkRequest(url));
     reply->setProperty(RedirectCountProperty, redirects);
     connect(reply, &QNetworkReply::finished, this, &TorvalineViewController::headRequestFinishedSlot);
@@ -508,6 +513,7 @@ void TorvalineViewController::headRequestFinishedSlot()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
+    m_linkCheckOverlay->hide();
     m_lastError = reply->error();
     const QUrl url = reply->request().url();
     const bool download = reply->hasRawHeader("Content-Type")
@@ -549,15 +555,14 @@ void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
     reply->readAll();
     if (m_lastError != 0)
         WriteLog(4, LogTag, "httpResponseFinishedSlot ErrorCode=%i ,ErrorMessage=%s \n", m_lastError, m_errorString);
-    switch (m_lastError) {
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ContentNotFoundError:
-        break;
-    default:
+    // A connection that failed (refused, reset, timed out, no host, a proxy
+    // that failed) or a missing page gets the error page; an answer the
+    // server gave to the HEAD request alone leaves the page's own load to
+    // tell.
+    const bool connectionFailed = m_lastError > QNetworkReply::NoError && m_lastError < QNetworkReply::ContentAccessDenied
+                                  && m_lastError != QNetworkReply::OperationCanceledError;
+    if (!connectionFailed && m_lastError != QNetworkReply::ContentNotFoundError) {
         m_lastError = 0;
         m_errorString.clear();
-        break;
     }
 }
