@@ -6,15 +6,16 @@
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
+#include "core/PathInside.h"
 #include "core/Platform.h"
 #include "core/PlatformFeature.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineDeviceEngine.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -298,9 +299,9 @@ bool BrinWidgetManager::chooseStartFile(const QString &folder)
         return false;
     }
     // The page is loaded from the install folder and from nowhere else.
-    const QString root = QDir::cleanPath(installed.absolutePath()) + QLatin1Char('/');
+    const QString root = installed.absolutePath() + QLatin1Char('/');
     const QString start = QDir::cleanPath(root + this->startFile());
-    if (!start.startsWith(root)) {
+    if (!isPathInsideFolder(root + this->startFile(), root)) {
         WriteLog(1, kTag, "start file outside the app refused: %s\n", this->startFile());
         setFailureDetail(tr("The start file \"%1\" that config.xml names lies outside the app.").arg(this->startFile()));
         setStartFile(QString());
@@ -400,10 +401,10 @@ void BrinWidgetManager::watchWidgetFolder()
     const QString sourceFolder = QFileInfo(manifestPath()).absolutePath();
     const QStringList files{sourceFolder + QLatin1Char('/') + startFile(), manifestPath()};
     m_fileWatcher->addPaths(files);
-    qDebug() << "Watching files" << files;
+    qCDebug(lcRuntime) << "Watching files" << files;
     if (manifestPath().endsWith(QLatin1String("config.xml"))) {
         m_fileWatcher->addPath(sourceFolder);
-        qDebug() << "Watching folder" << sourceFolder;
+        qCDebug(lcRuntime) << "Watching folder" << sourceFolder;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "runtime/BundleUnzip.h"
 
+#include "core/Diagnostics.h"
 #include "runtime/BundleEntryName.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,8 +49,8 @@ public:
 
     int operator()(const char *reason, const QString &detail = QString()) const
     {
-        qWarning() << "unzipBundle:" << reason << detail;
-        qDebug() << "cannot unzip";
+        qCWarning(lcRuntime) << "unzipBundle:" << reason << detail;
+        qCDebug(lcRuntime) << "cannot unzip";
         if (m_problem)
             *m_problem = QCoreApplication::translate("BundleUnzip", "The bundle cannot be unpacked: %1 %2")
                              .arg(QCoreApplication::translate("BundleUnzip", reason), detail)
@@ -174,8 +174,8 @@ bool extractCompressedEntry(unzFile archive, const EntryPlan &entry)
 int unzipBundle(const QString &archivePath, const QString &destinationFolder, qint64 maxUnpackedBytes,
                 QString *problem)
 {
-    qDebug() << "unzipBundle....";
-    qDebug() << "unzipBundle: " << archivePath;
+    qCDebug(lcRuntime) << "unzipBundle....";
+    qCDebug(lcRuntime) << "unzipBundle: " << archivePath;
     const Refusal refuse(problem);
 
     ArchiveHandle archive(unzOpen64(QFile::encodeName(archivePath).constData()));
@@ -224,7 +224,7 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     // Folders are made in archive order; what lands in them is written afterwards.
     QVector<EntryPlan> files;
     for (const EntryPlan &entry : qAsConst(plan)) {
-        qDebug() << entry.target;
+        qCDebug(lcRuntime) << entry.target;
         if (passesThroughLink(root, entry.target))
             return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "entry through a symbolic link:"), entry.target);
         const QString parent = entry.target.left(entry.target.lastIndexOf(QLatin1Char('/')));

@@ -1,6 +1,7 @@
 #include "runtime/FolderTree.h"
 
 #include "core/Log.h"
+#include "core/PathInside.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 const char kTag[] = "FolderTree";
 
 struct AppWalk {
-    QString root; // the app folder's real path, with a trailing "/"
+    QString root; // the app folder's real path
     int maxFiles;
     // The folders walked, by device and inode: resolving each one's real
     // path would cost a walk up the whole tree for every folder.
@@ -27,7 +28,7 @@ struct AppWalk {
 
 bool insideApp(const AppWalk &walk, const QString &realPath)
 {
-    return realPath.startsWith(walk.root) || realPath + QLatin1Char('/') == walk.root;
+    return realPath == walk.root || isPathInsideFolder(realPath, walk.root);
 }
 
 FolderCollection unreachable(AppWalk &walk, const QString &path)
@@ -102,7 +103,7 @@ void listForRemoval(const QString &folder, QStringList &files, QStringList &fold
 FolderCollection collectAppFiles(const QString &appFolder, const QString &folder, QStringList &files, int maxFiles,
                                  QString *unreachable)
 {
-    AppWalk walk{QFileInfo(appFolder).canonicalFilePath() + QLatin1Char('/'), maxFiles, {}, {}};
+    AppWalk walk{QFileInfo(appFolder).canonicalFilePath(), maxFiles, {}, {}};
     const FolderCollection result = collectInto(folder, files, walk);
     if (unreachable)
         *unreachable = walk.unreachable;

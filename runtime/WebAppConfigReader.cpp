@@ -1,10 +1,10 @@
 #include "runtime/WebAppConfigReader.h"
 
+#include "core/Diagnostics.h"
 #include "core/FileHelpers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -29,7 +29,7 @@ bool openConfig(const QString &path, QByteArray *bytes, QBuffer *buffer, QString
     const RegularFileError error = readRegularFileChecked(path, WebAppConfigReader::MaxConfigBytes, bytes);
     if (error != RegularFileError::None) {
         const QString text = regularFileErrorText(error, path, WebAppConfigReader::MaxConfigBytes);
-        qWarning("%s", qPrintable(text));
+        qCWarning(lcRuntime, "%s", qPrintable(text));
         setProblem(problem, text);
         return false;
     }
@@ -43,7 +43,8 @@ bool reportDamage(const QXmlStreamReader &reader, const QString &path, QString *
 {
     if (!reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
         return false;
-    qWarning("%s", qPrintable(QStringLiteral("XML ERROR:%1: %2").arg(reader.lineNumber()).arg(reader.errorString())));
+    qCWarning(lcRuntime, "%s",
+              qPrintable(QStringLiteral("XML ERROR:%1: %2").arg(reader.lineNumber()).arg(reader.errorString())));
     setProblem(problem, QCoreApplication::translate("WebAppConfigReader", "%1, line %2: %3")
                             .arg(QDir::toNativeSeparators(path))
                             .arg(reader.lineNumber())
@@ -158,7 +159,7 @@ WebAppConfigReader::FeatureScan WebAppConfigReader::scanPlatformFeature(
             || reader.name() != QLatin1String("feature"))
             continue;
         const QString name = reader.attributes().value(QLatin1String("name")).toString();
-        qDebug() << name;
+        qCDebug(lcRuntime) << name;
         if (name.contains(featureUri)) {
             *featureName = name;
             return FeatureScan::Declared;
