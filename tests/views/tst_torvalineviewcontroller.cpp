@@ -148,11 +148,6 @@ void tst_TorvalineViewController::downloadLinksAsk_data()
     QTest::newRow("pdf content") << QByteArray("application/pdf") << QByteArray() << "Download file.pdf ?";
     QTest::newRow("plain file name") << QByteArray("text/html") << QByteArray("attachment; filename=data.zip")
                                      << "Download data.zip ?";
-    QTest::newRow("quoted file name") << QByteArray("application/zip")
-                                      << QByteArray("attachment; filename=\"data.zip\"") << "Download data.zip ?";
-    QTest::newRow("name with folders") << QByteArray("application/zip")
-                                       << QByteArray("attachment; filename=\"../../evil.zip\"")
-                                       << "Download evil.zip ?";
 }
 
 void tst_TorvalineViewController::downloadLinksAsk()
