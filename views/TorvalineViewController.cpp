@@ -90,7 +90,9 @@ void TorvalineViewController::releaseViews()
     for (SimWebView *view : {m_webAppView, m_browserView}) {
         if (!view)
             continue;
-        view->disconnect();
+        // Only this controller's connections: the view's others, such as
+        // its scroller's watch on its destruction, must see it go.
+        view->disconnect(this);
         view->page()->disconnect(this);
         view->page()->mainFrame()->disconnect(this);
         view->deleteLater();
