@@ -1,5 +1,7 @@
 #include "workbench/AppChangeWatcher.h"
 
+#include "core/PathInside.h"
+
 #include <QFileInfo>
 
 void AppChangeWatcher::noteChange(const QString &path, const QString &manifestPath)
@@ -12,7 +14,7 @@ void AppChangeWatcher::noteChange(const QString &path, const QString &manifestPa
         && path == manifestPath)
         m_flags |= ManifestChanged;
     if (!(m_flags & PageFileChanged) && path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
-        && path.contains(folder))
+        && isPathInsideFolder(path, folder))
         m_flags |= PageFileChanged;
     if (!(m_flags & FolderGone) && !QFileInfo::exists(folder))
         m_flags |= FolderGone;

@@ -1,8 +1,8 @@
 #include "workbench/ApplicationFonts.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -24,8 +24,8 @@ void loadApplicationFonts(const QString &folder)
         const QString path = folder + QLatin1String(font);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            qDebug() << "error not able to load the file" << path;
+            qCDebug(lcWorkbench) << "error not able to load the file" << path;
         if (QFontDatabase::addApplicationFont(path) == -1)
-            qDebug() << "error" << path;
+            qCDebug(lcWorkbench) << "error" << path;
     }
 }

@@ -1,5 +1,6 @@
 #include "workbench/TorvalineControlPanel.h"
 
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/KeyboardLauncher.h"
 #include "core/Log.h"
@@ -31,7 +32,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -467,7 +467,7 @@ void TorvalineControlPanel::setTitleBarText(const QString &text)
 void TorvalineControlPanel::traslateUi()
 {
     helpButton->setText(tr("Help"));
-    qDebug() << helpButton->text();
+    qCDebug(lcWorkbench) << helpButton->text();
     repaint();
 }
 
@@ -644,7 +644,7 @@ void TorvalineControlPanel::applyLaterInstance(const QString &message)
         m_opening = false;
         return;
     }
-    qDebug() << "Message from a later instance:" << message;
+    qCDebug(lcWorkbench) << "Message from a later instance:" << message;
     if (m_inspector && m_inspector->isDebuggerConnected()) {
         refuse(tr("Unable to open a new web app while a debug session is in progress. "
                   "Please terminate debugging and try again."));
@@ -938,7 +938,7 @@ bool TorvalineControlPanel::reopenFromFolder()
 
 void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
 {
-    qDebug() << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
     m_remoteDebug->startDebugger();
 }
 
@@ -1010,8 +1010,8 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
         return;
     }
     const QUrl url(urlText);
-    qDebug() << "TorvalineControlPanel::launchTab" << urlText;
-    qDebug() << "Web App path" << url.toLocalFile() << url.path();
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::launchTab" << urlText;
+    qCDebug(lcWorkbench) << "Web App path" << url.toLocalFile() << url.path();
     if (m_pausedPageGate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
         return;
     // Remote mode waits for the attach that follows.
@@ -1040,7 +1040,7 @@ void TorvalineControlPanel::debuggerDisconnected()
 
 void TorvalineControlPanel::startInspector()
 {
-    qDebug() << "TorvalineControlPanel::startInspector";
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::startInspector";
     inspectorWindow()->setRemoteDebugging(false);
 }
 
@@ -1089,7 +1089,7 @@ void TorvalineControlPanel::resetWebInspector()
 
 void TorvalineControlPanel::loadStartedSlot()
 {
-    qDebug() << "\nTorvalineControlPanel :: Load Startedslot";
+    qCDebug(lcWorkbench) << "\nTorvalineControlPanel :: Load Startedslot";
     resetToolbar(m_BrinWidgetManager->isVeskApp());
     if (m_location && !m_BrinWidgetManager->isDefaultPageOpened()) {
         QWebPage *page = m_phone->currentPage();

@@ -55,6 +55,7 @@ void tst_AppChangeWatcher::fileChangeFlags_data()
     QTest::newRow("another folder's config.xml") << true << "sub/config.xml" << 0;
     QTest::newRow("page in the app folder") << true << "pages/index.HTML" << 2;
     QTest::newRow("page outside the app folder") << true << "/elsewhere/index.html" << 0;
+    QTest::newRow("page of a folder named alike") << true << "/flags-old/index.html" << 0;
     QTest::newRow("script") << true << "app.js" << 0;
     QTest::newRow("app folder gone") << false << "notes.txt" << 8;
     QTest::newRow("page of a folder that is gone") << false << "index.html" << 10;
