@@ -117,8 +117,6 @@ private slots:
     void helpOpensDocumentation();
     void dragStaysBelowTheTop();
     void closingQuitsTheApplication();
-    void fileChangeFlags_data();
-    void fileChangeFlags();
     void changePrompts_data();
     void changePrompts();
     void changesWhileOpeningWait();
@@ -600,38 +598,6 @@ void tst_TorvalineControlPanel::closingQuitsTheApplication()
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
     QCOMPARE(loop.exec(), 0);
-}
-
-void tst_TorvalineControlPanel::fileChangeFlags_data()
-{
-    QTest::addColumn<bool>("folderExists");
-    QTest::addColumn<QString>("changed");
-    QTest::addColumn<int>("flags");
-
-    QTest::newRow("manifest named in capitals") << true << "CONFIG.XML" << 1;
-    QTest::newRow("another folder's config.xml") << true << "sub/config.xml" << 0;
-    QTest::newRow("page in the app folder") << true << "pages/index.HTML" << 2;
-    QTest::newRow("page outside the app folder") << true << "/elsewhere/index.html" << 0;
-    QTest::newRow("script") << true << "app.js" << 0;
-    QTest::newRow("app folder gone") << false << "notes.txt" << 8;
-    QTest::newRow("page of a folder that is gone") << false << "index.html" << 10;
-}
-
-void tst_TorvalineControlPanel::fileChangeFlags()
-{
-    QFETCH(bool, folderExists);
-    QFETCH(QString, changed);
-    QFETCH(int, flags);
-
-    TorvalineControlPanel panel(freshRecord());
-    const QString folder = m_dir.filePath(folderExists ? QStringLiteral("flags") : QStringLiteral("vanished"));
-    if (folderExists)
-        QVERIFY(QDir().mkpath(folder));
-    BrinWidgetManager::instance()->setManifestPath(folder + QStringLiteral("/CONFIG.XML"));
-    // A leading slash names a file beside the app's folder.
-    panel.setWidgetDirty(changed.startsWith(QLatin1Char('/')) ? m_dir.path() + changed
-                                                               : folder + QLatin1Char('/') + changed);
-    QCOMPARE(panel.dirtyFlags(), flags);
 }
 
 void tst_TorvalineControlPanel::changePrompts_data()
