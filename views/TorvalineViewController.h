@@ -91,6 +91,8 @@ private:
     void clearBrowserHistory();
     void sendHeadRequest(const QUrl &url, int redirects);
     void clearPageLinkClicked();
+    // The view whose page holds the frame; null for a frame of neither.
+    SimWebView *viewShowing(const QWebFrame *frame) const;
 
     SimWebView *m_webAppView = nullptr;
     SimWebView *m_browserView = nullptr;
