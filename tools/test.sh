@@ -3,6 +3,9 @@
 # everything again with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test once more. With clang (which the packages bring) the second
 # build is clang's, and its libFuzzer harnesses run briefly over each parser.
+# In CI (CI=true) every test runs in the sanitized build only; the plain
+# build then makes just what that one cannot check: the installer library
+# linked without the sanitizers' run time, and its exports.
 # A failing step does not stop the steps that do not need it: every failure
 # is reported at the end, and the command then exits non-zero.
 set -u
@@ -24,7 +27,11 @@ step() {
     return 1
 }
 
-if step "plain build" sh -c 'cmake -S . -B build -G Ninja && cmake --build build'; then
+if [ "${CI:-}" = true ]; then
+    if step "plain build" sh -c 'cmake -S . -B build -G Ninja && cmake --build build --target cobblet'; then
+        step "plain tests" sh -c 'cd build && ctest --output-on-failure -R "^tst_cobblet_exports$"'
+    fi
+elif step "plain build" sh -c 'cmake -S . -B build -G Ninja && cmake --build build'; then
     step "plain tests" sh -c 'cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"'
 fi
 
