@@ -232,6 +232,9 @@ int main(int argc, char **argv)
     QDir().mkpath(work.filePath("tmp"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath("data")));
     qputenv("TMPDIR", QFile::encodeName(work.filePath("tmp")));
+    QDir().mkpath(work.filePath("runtime"));
+    QFile::setPermissions(work.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.filePath("runtime")));
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type != QtDebugMsg)
