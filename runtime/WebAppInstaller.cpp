@@ -4,10 +4,12 @@
 #include "runtime/InstallRecord.h"
 #include "runtime/FolderTree.h"
 #include "runtime/AppLocales.h"
+#include "runtime/ZipDirectory.h"
 
 #include "core/Log.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -95,12 +97,18 @@ bool copyContent(int in, int out)
     }
 }
 
-// Copies source to a new file target; stamps the copy.
+// Copies source to a new file target; stamps the copy. Only a regular file
+// is copied: a FIFO put in a file's place must not hold the copy.
 bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *copyStamp)
 {
-    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return false;
+    struct stat sourceInfo;
+    if (::fstat(in, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+        ::close(in);
+        return false;
+    }
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = out >= 0 && ::lseek(in, 0, SEEK_SET) == 0 && copyContent(in, out);
     struct stat info;
@@ -189,18 +197,12 @@ void removeLeftovers(const QString &installFolder)
         removeOffThread(entry.absoluteFilePath());
 }
 
-qint64 bundleEntryCount(const QString &bundlePath, qint64 limit)
+QString unreachableText(const QString &path)
 {
-    unzFile archive = unzOpen64(QFile::encodeName(bundlePath).constData());
-    if (!archive)
-        return -1;
-    // The directory is walked to its end: a count field can overflow.
-    qint64 count = 0;
-    for (int status = unzGoToFirstFile(archive); status == UNZ_OK && count <= limit;
-         status = unzGoToNextFile(archive))
-        ++count;
-    unzClose(archive);
-    return count;
+    return QCoreApplication::translate("WebAppInstaller",
+                                       "%1 cannot be installed: its path is too long or too deep for the file system, "
+                                       "or it cannot be read.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 bool isDroppedFromStage(const QFileInfo &entry)
@@ -269,31 +271,47 @@ void WebAppInstaller::discard()
 WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, const QString &language)
 {
     discard();
+    m_problem.clear();
     const QString root = QDir(appFolder).absolutePath();
-    if (!QFileInfo(root).isDir())
+    if (!QFileInfo(root).isDir()) {
+        m_problem = QCoreApplication::translate("WebAppInstaller", "%1 is not a folder.")
+                        .arg(QDir::toNativeSeparators(root));
         return Result::Failed;
-    QStringList files;
-    if (!collectAppFiles(root, root, files, m_maxEntries)) {
-        WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
-        return Result::TooManyEntries;
     }
     // Armed before the listing: what changes after it is seen on the next
-    // reload. An earlier run's record stands in for the copies it made.
+    // reload.
     m_changes.arm(root);
+    m_stagedRoot = root;
+    m_stagedLanguage = language;
+    QStringList files;
+    QString unreachable;
+    switch (collectAppFiles(root, root, files, m_maxEntries, &unreachable)) {
+    case FolderCollection::Collected:
+        break;
+    case FolderCollection::TooManyFiles:
+        WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
+        discard();
+        return Result::TooManyEntries;
+    case FolderCollection::Unreachable:
+        m_problem = unreachableText(unreachable);
+        discard();
+        return Result::Failed;
+    }
+    // An earlier run's record stands in for the copies it made.
     if (m_installedRoot != root) {
         m_installed = InstallRecord::read(m_installFolder, root);
         m_installedRoot = m_installed.isEmpty() ? QString() : root;
     }
-    m_stagedRoot = root;
-    m_stagedLanguage = language;
     const QStringList localized = localizedFiles(root, language);
     // Nothing changed: the install stays as it is.
     m_keepInstall = matchesInstall(root, files, localized);
     if (m_keepInstall)
         return Result::Staged;
     const QString stage = stagingFolder();
-    if (!QDir().mkpath(stage))
+    if (!QDir().mkpath(stage)) {
+        discard();
         return Result::Failed;
+    }
 
     QSet<QString> folders;
     QVector<PlaceJob> jobs;
@@ -304,6 +322,12 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         job.source = QFile::encodeName(root + QLatin1Char('/') + localizedSource(job.relative, localized));
         job.target = QFile::encodeName(stage + QLatin1Char('/') + job.relative);
         job.previous = QFile::encodeName(m_installFolder + QLatin1Char('/') + job.relative);
+        // The install lies elsewhere than the app: a path that fits there may not fit here.
+        if (!fitsFileSystem(stage + QLatin1Char('/') + job.relative)) {
+            m_problem = unreachableText(file);
+            discard();
+            return Result::Failed;
+        }
         const auto known = m_installed.constFind(job.relative);
         job.record = known == m_installed.cend() ? nullptr : &known.value();
         const int slash = job.relative.lastIndexOf(QLatin1Char('/'));
@@ -312,14 +336,21 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         jobs.append(job);
     }
     for (const QString &folder : qAsConst(folders)) {
-        if (!QDir(stage).mkpath(folder))
+        if (!QDir(stage).mkpath(folder)) {
+            m_problem = QCoreApplication::translate("WebAppInstaller", "The folder %1 cannot be created in the install.")
+                            .arg(folder);
+            discard();
             return Result::Failed;
+        }
     }
     // Files are independent of each other: they are placed in parallel.
     QtConcurrent::blockingMap(jobs, placeFile);
     for (const PlaceJob &job : qAsConst(jobs)) {
         if (!job.done) {
             WriteLog(1, kTag, "Cannot copy %s\n", QFile::decodeName(job.source));
+            m_problem = QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied: it is not a regular file "
+                                                                       "or cannot be read.")
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(job.source)));
             discard();
             return Result::Failed;
         }
@@ -337,7 +368,7 @@ bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &langua
     if (tracked)
         m_changes.arm(root);
     QStringList files;
-    const bool current = collectAppFiles(root, root, files, m_maxEntries)
+    const bool current = collectAppFiles(root, root, files, m_maxEntries) == FolderCollection::Collected
                          && matchesInstall(root, files, localizedFiles(root, language));
     if (!current)
         m_changes.disarm();
@@ -368,22 +399,32 @@ bool WebAppInstaller::matchesInstall(const QString &root, const QStringList &fil
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
 {
     discard();
-    const qint64 entries = bundleEntryCount(bundlePath, m_maxEntries);
-    if (entries < 0)
-        return Result::Failed;
-    if (entries > m_maxEntries) {
+    m_problem.clear();
+    // The directory is walked to its end: a count field can overflow.
+    const ZipDirectory directory = readZipDirectory(bundlePath, m_maxEntries);
+    switch (directory.status) {
+    case ZipDirectory::Status::Valid:
+        break;
+    case ZipDirectory::Status::TooManyEntries:
         WriteLog(1, kTag, "More than %i entries in %s\n", m_maxEntries, bundlePath);
         return Result::TooManyEntries;
+    case ZipDirectory::Status::Refused:
+        WriteLog(1, kTag, "Refused %s: %s\n", bundlePath, directory.problem);
+        m_problem = directory.problem;
+        return Result::Failed;
     }
     // The archive is mapped while it is unpacked: a private copy cannot
     // change under it.
     const QString copy = QDir(scratchFolder).filePath(QStringLiteral("tempunzip.zip"));
     FileStamp copied;
     QFile::remove(copy);
-    if (!QDir().mkpath(scratchFolder) || !copyFile(QFile::encodeName(bundlePath), QFile::encodeName(copy), &copied))
+    if (!QDir().mkpath(scratchFolder) || !copyFile(QFile::encodeName(bundlePath), QFile::encodeName(copy), &copied)) {
+        m_problem = QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied to %2.")
+                        .arg(QDir::toNativeSeparators(bundlePath), QDir::toNativeSeparators(copy));
         return Result::Failed;
+    }
     const QString stage = stagingFolder();
-    const bool unpacked = QDir().mkpath(stage) && unzipBundle(copy, stage) == 0;
+    const bool unpacked = QDir().mkpath(stage) && unzipBundle(copy, stage, gMaxUnpackedBundleBytes, &m_problem) == 0;
     QFile::remove(copy);
     if (!unpacked) {
         discard();
@@ -415,6 +456,7 @@ bool WebAppInstaller::localizeStage(const QString &language)
 
 bool WebAppInstaller::commit()
 {
+    m_problem.clear();
     if (m_keepInstall) {
         m_keepInstall = false;
         m_installedRoot = m_stagedRoot;
@@ -431,11 +473,15 @@ bool WebAppInstaller::commit()
         previous = moveAside(m_installFolder, m_installFolder);
         if (previous.isEmpty()) {
             WriteLog(1, kTag, "Cannot move the install folder %s away\n", m_installFolder);
+            m_problem = QCoreApplication::translate("WebAppInstaller", "The install folder %1 cannot be replaced.")
+                            .arg(QDir::toNativeSeparators(m_installFolder));
             return false;
         }
     }
     if (!QDir().rename(stage, m_installFolder)) {
         WriteLog(1, kTag, "Cannot put the stage %s in place\n", stage);
+        m_problem = QCoreApplication::translate("WebAppInstaller", "The install folder %1 cannot be replaced.")
+                        .arg(QDir::toNativeSeparators(m_installFolder));
         if (!previous.isEmpty())
             QDir().rename(previous, m_installFolder);
         return false;

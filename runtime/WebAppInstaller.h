@@ -57,6 +57,9 @@ public:
     // Drops the stage; the install folder stays as it was.
     void discard();
 
+    // Why the last stage or commit failed, for the user; empty when it did not.
+    QString problem() const { return m_problem; }
+
     // Waits until the replaced installs are deleted.
     static void waitForCleanup();
 
@@ -92,6 +95,7 @@ private:
     // after that listing is noticed.
     FolderChangeTracker m_changes;
     bool m_keepInstall = false;
+    QString m_problem;
 };
 
 #endif // WEBAPPINSTALLER_H

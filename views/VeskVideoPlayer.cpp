@@ -1,10 +1,13 @@
 #include "views/VeskVideoPlayer.h"
 
-#include "core/Diagnostics.h"
-
+#include <QLoggingCategory>
 #include <QPushButton>
 
 #include <phonon/VideoPlayer>
+
+// The player is a module of its own, loaded at run time: it cannot share the
+// views' category, which lives in the program.
+Q_LOGGING_CATEGORY(lcVideo, "kordane.views.video", QtInfoMsg)
 
 namespace {
 
@@ -111,9 +114,9 @@ void VeskVideoPlayer::bufferStatusSlot(int percentFilled)
 void VeskVideoPlayer::stateChangedSlot(Phonon::State newState, Phonon::State oldState)
 {
     Q_UNUSED(oldState)
-    qCDebug(lcViews) << "State changed to " << int(newState);
+    qCDebug(lcVideo) << "State changed to " << int(newState);
     if (newState == Phonon::ErrorState)
-        qCDebug(lcViews) << stateText(newState) << m_mediaObject->errorString();
+        qCDebug(lcVideo) << stateText(newState) << m_mediaObject->errorString();
     else
-        qCDebug(lcViews) << stateText(newState);
+        qCDebug(lcVideo) << stateText(newState);
 }
