@@ -11,6 +11,10 @@ Q_LOGGING_CATEGORY(lcVideo, "kordane.views.video", QtInfoMsg)
 
 namespace {
 
+// The player is a plug-in that links none of the program's libraries: it
+// declares the views' debug category for itself.
+Q_LOGGING_CATEGORY(lcViews, "kordane.views", QtInfoMsg)
+
 const char *const ControlBarStyle =
     "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #646D7E,  stop:1 #4E4848)";
 
