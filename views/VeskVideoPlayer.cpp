@@ -5,10 +5,6 @@
 
 #include <phonon/VideoPlayer>
 
-// The player is a module of its own, loaded at run time: it cannot share the
-// views' category, which lives in the program.
-Q_LOGGING_CATEGORY(lcVideo, "kordane.views.video", QtInfoMsg)
-
 namespace {
 
 // The player is a plug-in that links none of the program's libraries: it
@@ -118,9 +114,9 @@ void VeskVideoPlayer::bufferStatusSlot(int percentFilled)
 void VeskVideoPlayer::stateChangedSlot(Phonon::State newState, Phonon::State oldState)
 {
     Q_UNUSED(oldState)
-    qCDebug(lcVideo) << "State changed to " << int(newState);
+    qCDebug(lcViews) << "State changed to " << int(newState);
     if (newState == Phonon::ErrorState)
-        qCDebug(lcVideo) << stateText(newState) << m_mediaObject->errorString();
+        qCDebug(lcViews) << stateText(newState) << m_mediaObject->errorString();
     else
-        qCDebug(lcVideo) << stateText(newState);
+        qCDebug(lcViews) << stateText(newState);
 }
