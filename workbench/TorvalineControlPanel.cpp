@@ -1163,7 +1163,9 @@ void TorvalineControlPanel::removeDeviceIDCookie()
 
 void TorvalineControlPanel::initMerrowSimChannel()
 {
-    if (m_channel && m_channelPort == m_parameters->idePort)
+    // A channel to the same port stays while it is connected; one that
+    // lost its IDE is replaced, and the new one tries at once.
+    if (m_channel && m_channelPort == m_parameters->idePort && m_channel->isConnected())
         return;
     if (m_channel) {
         WriteLog(4, kTag, "closeMerrowSimChannel \n");
