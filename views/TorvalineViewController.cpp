@@ -1,5 +1,7 @@
 #include "views/TorvalineViewController.h"
 
+#include "views/LinkCheckOverlay.h"
+
 #include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
@@ -70,6 +72,7 @@ void TorvalineViewController::destroyInstance(bool later)
 }
 
 TorvalineViewController::TorvalineViewController()
+    : m_linkCheckOverlay(new LinkCheckOverlay(this))
 {
     WriteLog(4, LogTag, "constructor...\n");
     ViewControllerInterface::setCurrent(this);
@@ -291,8 +294,11 @@ void TorvalineViewController::loadFinishedWebViewSlot(bool status)
         QTimer::singleShot(ErrorPageDelayMs, this, [this] { showHttpError(); });
     } else {
         emit loadFinished(status);
-        if (m_currentView)
-            m_currentView->pageLoadFinished();
+        // The app page also finishes loading behind the browser view (an
+        // upload reloads it there): its saved login goes into it, not into
+        // the browser's page.
+        if (m_webAppView)
+            m_webAppView->pageLoadFinished();
     }
     clearPageLinkClicked();
 }
@@ -312,16 +318,30 @@ void TorvalineViewController::loadFinishedBrowserViewSlot(bool status)
     clearPageLinkClicked();
 }
 
-void TorvalineViewController::frameCreatedSlot(QWebFrame *)
+void TorvalineViewController::frameCreatedSlot(QWebFrame *frame)
 {
-    if (m_currentView)
-        m_currentView->injectApis();
+    if (SimWebView *view = viewShowing(frame))
+        view->injectApis();
 }
 
 void TorvalineViewController::jsWindowObjectClearedSlot()
 {
-    if (m_currentView)
-        m_currentView->injectApis();
+    // The objects go to the page whose window was cleared, current or not:
+    // the app page is reloaded behind the browser view after an upload.
+    if (SimWebView *view = viewShowing(qobject_cast<QWebFrame *>(sender())))
+        view->injectApis();
+}
+
+SimWebView *TorvalineViewController::viewShowing(const QWebFrame *frame) const
+{
+    const QWebPage *page = frame ? frame->page() : nullptr;
+    if (!page)
+        return nullptr;
+    for (SimWebView *view : {m_webAppView, m_browserView}) {
+        if (view && view->page() == page)
+            return view;
+    }
+    return nullptr;
 }
 
 void TorvalineViewController::setProgressSlot(int percent)
@@ -459,6 +479,7 @@ void TorvalineViewController::linkChangedSlot(const QUrl &url)
     case LinkRoute::CheckWithServer: {
         auto *job = new LinkCheckJob(VeskNetworkAccessManager::instance(), url, this);
         connect(job, &LinkCheckJob::finished, this, &TorvalineViewController::headRequestFinishedSlot);
+        m_linkCheckOverlay->showOver(m_currentView, url);
         job->start();
         break;
     }
@@ -482,6 +503,7 @@ void TorvalineViewController::headRequestFinishedSlot()
     auto *job = qobject_cast<LinkCheckJob *>(sender());
     if (!job)
         return;
+    m_linkCheckOverlay->hide();
     m_lastError = job->error();
     switch (job->outcome()) {
     case LinkCheckJob::Failed:
@@ -509,15 +531,14 @@ void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
     reply->readAll();
     if (m_lastError != 0)
         WriteLog(4, LogTag, "httpResponseFinishedSlot ErrorCode=%i ,ErrorMessage=%s \n", m_lastError, m_errorString);
-    switch (m_lastError) {
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ContentNotFoundError:
-        break;
-    default:
+    // A connection that failed (refused, reset, timed out, no host, a proxy
+    // that failed) or a missing page gets the error page; an answer the
+    // server gave to the HEAD request alone leaves the page's own load to
+    // tell.
+    const bool connectionFailed = m_lastError > QNetworkReply::NoError && m_lastError < QNetworkReply::ContentAccessDenied
+                                  && m_lastError != QNetworkReply::OperationCanceledError;
+    if (!connectionFailed && m_lastError != QNetworkReply::ContentNotFoundError) {
         m_lastError = 0;
         m_errorString.clear();
-        break;
     }
 }

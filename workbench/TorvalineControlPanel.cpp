@@ -67,6 +67,12 @@ QRect availableArea()
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QString debugSessionText()
+{
+    return TorvalineControlPanel::tr("Unable to open a new web app while a debug session is in progress. "
+                                     "Please terminate debugging and try again.");
+}
+
 QString dialogOpenText()
 {
     return TorvalineControlPanel::tr("Unable to open a new web app while the current web app has an open dialog. "
@@ -132,7 +138,8 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     }
     if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage()) {
         showBoxSoon(kBoxActivationDelay);
-        DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
+        DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
+                                          m_BrinWidgetManager->openFailureDetail());
         m_messageBoxPending = false;
         closePhone();
     }
@@ -549,7 +556,8 @@ void TorvalineControlPanel::openDefaultPageOrClose()
 void TorvalineControlPanel::reportOpenFailure(int activationDelay)
 {
     showBoxSoon(activationDelay);
-    DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
+    DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
+                                      m_BrinWidgetManager->openFailureDetail());
     openDefaultPageOrClose();
     m_messageBoxPending = false;
 }
@@ -563,7 +571,7 @@ void TorvalineControlPanel::openClicked()
     else
         setSettingsValue(kLastAccessedPathKey, QString());
     const QString path = DialogService::getOpenFileName(this, tr("Open Web App"), m_lastFolder,
-                                                        tr("Orvel Web App Files (*.xml)"));
+                                                        tr("Orvel Web App Files (*.xml *.wgt)"));
     openWebAppChecked(path);
 }
 
@@ -595,10 +603,13 @@ bool TorvalineControlPanel::openWebAppCheckedNow(const QString &configPath)
     setSettingsValue(kLastAccessedPathKey, QFileInfo(configPath).absolutePath());
     m_BrinWidgetManager->setDefaultPageOpened(false);
     const bool opened = m_BrinWidgetManager->open(configPath, false);
-    if (opened)
+    if (opened) {
         controlPanelButtonsDisplayDisable(false);
-    else
+        // A failed open before this one may have closed the phone window.
+        phoneWindow()->show();
+    } else {
         reportOpenFailure(kFailedOpenActivationDelay);
+    }
     m_opening = false;
     return opened;
 }
@@ -629,6 +640,8 @@ bool TorvalineControlPanel::openWebAppUrlNow(const QString &configPath, const QS
     m_BrinWidgetManager->setDefaultPageOpened(false);
     m_BrinWidgetManager->setLaunchPath(configPath);
     const bool opened = m_BrinWidgetManager->open(serverUrl, false);
+    if (!opened)
+        reportOpenFailure(kFailedOpenActivationDelay);
     raiseWindows();
     WriteLog(4, kActionsTag, "openWebAppURL  activatePhoneChrome \n");
     m_opening = false;
@@ -653,8 +666,7 @@ void TorvalineControlPanel::applyLaterInstance(const QString &message)
     }
     qCDebug(lcWorkbench) << "Message from a later instance:" << message;
     if (m_inspector && m_inspector->isDebuggerConnected()) {
-        refuse(tr("Unable to open a new web app while a debug session is in progress. "
-                  "Please terminate debugging and try again."));
+        refuse(debugSessionText());
         m_opening = false;
         return;
     }
@@ -675,6 +687,31 @@ void TorvalineControlPanel::applyLaterInstance(const QString &message)
     m_changes.forgetChanges();
 }
 
+void TorvalineControlPanel::reportCommandLineFailure()
+{
+    showBoxSoon(kFailedOpenActivationDelay);
+    DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
+                                      m_BrinWidgetManager->openFailureDetail());
+    m_messageBoxPending = false;
+    closePhone();
+    WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
+}
+
+QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) const
+{
+    StartupParameters record;
+    if (!parseStartupParameters(message, record))
+        return tr("The request cannot be read.");
+    if (hasOpenDialog(DialogRule::MessageOrInput))
+        return dialogOpenText();
+    if (m_inspector && m_inspector->isDebuggerConnected())
+        return debugSessionText();
+    // What the record opens: its URL over the start page or with its path, else its path.
+    const bool opens = !record.webAppPath.isEmpty() || record.cloudPreview;
+    const QString name = record.url.isEmpty() ? record.webAppPath : record.url;
+    return opens ? BrinWidgetManager::pathRefusal(name) : QString();
+}
+
 bool TorvalineControlPanel::doActivateConsoleActions()
 {
     // A copy: what this opens may bring the next record.
@@ -689,8 +726,11 @@ bool TorvalineControlPanel::doActivateConsoleActions()
         m_BrinWidgetManager->setVeskApp(true);
         m_BrinWidgetManager->setDefaultPageOpened(false);
         m_BrinWidgetManager->setLaunchPath(record.webAppPath);
-        m_BrinWidgetManager->open(record.url, false);
         WriteLog(4, kActionsTag, "doActivateConsoleActions isDefaultPage;\n");
+        if (!m_BrinWidgetManager->open(record.url, false)) {
+            reportCommandLineFailure();
+            return false;
+        }
     } else if (!record.webAppPath.isEmpty()) {
         const QString fileName = record.url.isEmpty() ? record.webAppPath : record.url;
         WriteLog(4, kActionsTag, "doActivateConsoleActions filename= %s;\n", fileName);
@@ -705,11 +745,7 @@ bool TorvalineControlPanel::doActivateConsoleActions()
         m_lastFolder = QFileInfo(fileName).absolutePath();
         m_BrinWidgetManager->setDefaultPageOpened(false);
         if (!m_BrinWidgetManager->open(fileName, false)) {
-            showBoxSoon(kFailedOpenActivationDelay);
-            DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
-            m_messageBoxPending = false;
-            closePhone();
-            WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
+            reportCommandLineFailure();
             return false;
         }
         controlPanelButtonsDisplayDisable(false);

@@ -74,6 +74,10 @@ public:
 
     // The application's active modal window counts as an open dialog.
     static bool hasOpenDialog(DialogRule rule);
+    // Why a later instance's text cannot be taken now (it is no start-up
+    // record, a dialog or a debugging session stops it, or what it opens is
+    // refused); empty when it can. The later instance tells its user.
+    QString laterInstanceRefusal(const QString &message) const;
 
     void bringToFront() override;
     void raiseWindows();
@@ -177,6 +181,8 @@ private:
     // The user is told that the app did not open; then the default page,
     // and the phone closes when even that fails.
     void reportOpenFailure(int activationDelay);
+    // The command line's app did not open: the user is told why and the phone closes.
+    void reportCommandLineFailure();
     void openDefaultPageOrClose();
     // The window of the phone that the phone frame holds.
     QWidget *phoneWindow() const;

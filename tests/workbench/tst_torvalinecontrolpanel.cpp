@@ -271,6 +271,8 @@ void tst_TorvalineControlPanel::unreadableMessageIsIgnored()
     TorvalineControlPanel panel(freshRecord());
     const QString manifest = BrinWidgetManager::instance()->manifestPath();
     const QString record = serializeStartupParameters(panel.startupParameters());
+    // The later instance is told, and ends with a failure.
+    QCOMPARE(panel.laterInstanceRefusal(message), QStringLiteral("The request cannot be read."));
     panel.messageReceived(message);
     QCOMPARE(serializeStartupParameters(panel.startupParameters()), record);
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), manifest);
@@ -291,6 +293,9 @@ void tst_TorvalineControlPanel::messageRefusedWhileDialogIsOpen()
     StartupParameters sent;
     sent.fromCommandLine = true;
     sent.webAppPath = writeDemoWebApp(m_dir.filePath(QStringLiteral("refused")));
+    QCOMPARE(panel.laterInstanceRefusal(serializeStartupParameters(sent)),
+             QStringLiteral("Unable to open a new web app while the current web app has an open dialog. "
+                            "Please close the dialog and try again."));
     panel.messageReceived(serializeStartupParameters(sent));
 
     QCOMPARE(dialogs.requests().size(), 1);
@@ -379,7 +384,7 @@ void tst_TorvalineControlPanel::openDialogStartsInLastFolder()
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests().at(0).kind, DialogRequest::OpenFile);
     QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("Open Web App"));
-    QCOMPARE(dialogs.requests().at(0).filter, QStringLiteral("Orvel Web App Files (*.xml)"));
+    QCOMPARE(dialogs.requests().at(0).filter, QStringLiteral("Orvel Web App Files (*.xml *.wgt)"));
     QVERIFY(dialogs.requests().at(0).directory.isEmpty());
     // The first use stores an empty folder, which the store keeps as no value.
     QVERIFY(settingsValue(QStringLiteral("lastaccessedpath")).toString().isEmpty());
