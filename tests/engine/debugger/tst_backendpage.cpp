@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest>
@@ -76,11 +77,19 @@ void tst_BackendPage::cleanup()
     delete m_page;
 }
 
+// The scripts the page loads before its start-up script, in its order.
 void tst_BackendPage::loadScripts()
 {
-    for (const char *name : {"InspectorChannel.js", "BackendConnection.js", "ConsoleMessage.js", "ChromeProtocolServer.js"}) {
-        QFile file(QStringLiteral(":/debug-agent/backend/") + QLatin1String(name));
-        QVERIFY2(file.open(QIODevice::ReadOnly), name);
+    QFile page(QStringLiteral(":/debug-agent/backend/backend.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QRegularExpression source(QStringLiteral("<script src=\"([^\"]+)\"></script>"));
+    auto scripts = source.globalMatch(QString::fromUtf8(page.readAll()));
+    while (scripts.hasNext()) {
+        const QString name = scripts.next().captured(1);
+        if (name == QLatin1String("backend.js"))
+            break;
+        QFile file(QStringLiteral(":/debug-agent/backend/") + name);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
         m_page->mainFrame()->evaluateJavaScript(QString::fromUtf8(file.readAll()));
     }
     QCOMPARE(run(QStringLiteral("typeof ChromeProtocolServer + typeof InspectorFrontendAPI")).toString(),
