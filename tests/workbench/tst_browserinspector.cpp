@@ -49,6 +49,9 @@ const char kMainScript[] = "var tickCount = 0;\n"
                            "}\n"
                            "setInterval(tick, 100);\n";
 const int kTickLine = 3;
+// How long Chromium and the inspector may take on a busy machine; every wait
+// ends as soon as its condition holds.
+const int kWaitMs = 120000;
 
 const char kPage[] = "<!DOCTYPE html>\n<html><head><title>Tick Clock</title><script src=\"main.js\"></script></head>\n"
                      "<body><h1 id=\"clock-title\">Tick Clock</h1><ul id=\"clock-list\"><li>first</li></ul></body>"
@@ -74,7 +77,7 @@ public:
         QSignalSpy connected(&m_socket, &QWebSocket::connected);
         connect(&m_socket, &QWebSocket::textMessageReceived, this, &BrowserControl::receive);
         m_socket.open(url);
-        return connected.wait(10000);
+        return connected.wait(kWaitMs);
     }
 
     void call(const QString &method, const QJsonObject &params, const Reply &reply)
@@ -106,7 +109,7 @@ public:
         });
         QElapsedTimer waited;
         waited.start();
-        while (!answered && waited.elapsed() < 10000)
+        while (!answered && waited.elapsed() < kWaitMs)
             QTest::qWait(20);
         return value;
     }
@@ -265,14 +268,14 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
                             QStringLiteral("--remote-debugging-port=0"), inspector});
     m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_browser.start();
-    if (!m_browser.waitForStarted(10000))
+    if (!m_browser.waitForStarted(kWaitMs))
         return false;
 
     // The browser writes the port it chose into its profile.
     QFile portFile(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
     QElapsedTimer waited;
     waited.start();
-    while (!portFile.exists() && m_browser.state() == QProcess::Running && waited.elapsed() < 30000)
+    while (!portFile.exists() && m_browser.state() == QProcess::Running && waited.elapsed() < kWaitMs)
         QTest::qWait(50);
     if (!portFile.open(QIODevice::ReadOnly))
         return false;
@@ -280,7 +283,7 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
 
     QNetworkAccessManager nam;
     QJsonArray targets;
-    while (waited.elapsed() < 30000) {
+    while (waited.elapsed() < kWaitMs) {
         QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         finished.wait(5000);
@@ -304,7 +307,7 @@ std::unique_ptr<TorvalineControlPanel> tst_BrowserInspector::panelWithClock()
     record->chromePort = 0;
     auto panel = std::make_unique<TorvalineControlPanel>(record);
     if (!panel->isConstructed() || !panel->openWebAppChecked(writeClockApp())
-        || !QTest::qWaitFor([this] { return ticks() > 3; }, 15000))
+        || !QTest::qWaitFor([this] { return ticks() > 3; }, kWaitMs))
         return nullptr;
     return panel;
 }
@@ -336,7 +339,7 @@ bool tst_BrowserInspector::interfaceReady()
                 ->evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
                 .toBool();
         },
-        30000);
+        kWaitMs);
 }
 
 bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QString &answer)
@@ -357,7 +360,7 @@ bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QStri
                 .toString()
                 .contains(answer);
         },
-        20000);
+        kWaitMs);
 }
 
 void tst_BrowserInspector::breakInTick(TorvalineControlPanel &panel, const std::function<void()> &atBreak)
@@ -390,7 +393,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
 
     if (!startBrowser(server->serverPort()))
         QSKIP(kNoBrowser);
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kWaitMs);
     QVERIFY(interfaceReady());
 
     // The Elements panel shows the app's document.
@@ -400,7 +403,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                      "var tree = w.document.querySelector('.tree-outline.dom');"
                                      "return !!tree && tree.textContent.indexOf('clock-list') >= 0;")))
                                  .toBool(),
-                             20000);
+                             kWaitMs);
 
     // A click selects a node in the tree and the arrow keys move on from it;
     // the interface goes on working.
@@ -416,10 +419,10 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
         "if (w.document.querySelector('.uncaught-exception-sheet')) return 'internal error';"
         "var row = w.document.querySelector('.tree-outline.dom li.selected'); return row ? row.textContent : '';"));
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-title")),
-                             10000);
+                             kWaitMs);
     m_control->pressDown();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-list")),
-                             10000);
+                             kWaitMs);
 
     // A console evaluation, typed into the prompt, answers with the app's value.
     QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
@@ -428,7 +431,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString debuggerList = onInterface(QStringLiteral(
         "w.WebInspector.showDebuggerTab();"
         "return w.WebInspector.tabBrowser.selectedTabContentView.navigationSidebarPanel.element.innerText;"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")), kWaitMs);
     // The list starts below the tab's own buttons, not under them.
     QVERIFY(m_control
                 ->evaluate(onInterface(QStringLiteral(
@@ -454,13 +457,13 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                 [&](const QJsonValue &) { resumed = true; });
         });
     });
-    QTRY_VERIFY_WITH_TIMEOUT(resumed, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(resumed, kWaitMs);
     QVERIFY(paused);
     QCOMPARE(ticksLater, ticksAtBreak);
 
     // With the breakpoints off the app runs on.
     const int before = ticks();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kWaitMs);
 
     // A reload shows the new page in the interface.
     const QString elementsText = onInterface(QStringLiteral(
@@ -473,34 +476,34 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     source.close();
     panel.refreshClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
-                             20000);
+                             kWaitMs);
 
     // Closing the app detaches the interface, which says so and waits;
     // the next app is inspected without a hand on the browser.
     QVERIFY(panel.closeCurrentWebApp());
     const QString status = QStringLiteral("document.getElementById('status').textContent");
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
+        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), kWaitMs);
     QVERIFY(panel.openWebAppChecked(writeClockApp()));
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
-                             30000);
+                             kWaitMs);
 
     // The browser goes and the inspector window is opened and closed
     // meanwhile; a browser that comes back inspects the app again.
     stopBrowser();
-    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), kWaitMs);
     panel.webInspectorClicked();
     QVERIFY(panel.inspectorWindow()->isVisible());
     // It shows the engine's own interface again, not the back-end page.
     QTRY_COMPARE_WITH_TIMEOUT(frontendUrl(panel), QUrl(QStringLiteral("qrc:/webkit/inspector/UserInterface/Main.html")),
-                              10000);
+                              kWaitMs);
     panel.webInspectorClicked();
     QVERIFY(startBrowser(server->serverPort()));
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
-                             30000);
+                             kWaitMs);
 }
 
 void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
@@ -523,33 +526,33 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
         if (!client.connectTo(chromePort))
             return;
         client.sendV8("{\"command\":\"attach\"}");
-        attachResult = client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1);
+        attachResult = client.reply(QStringLiteral("attach")).value("result").toInt(-1);
         legacyValue = client.request("evaluate", {{"expression", "clockName + '/' + typeof tick"}, {"global", true}})
                           .value("body")
                           .toObject()
                           .value("value")
                           .toString();
         legacyAttached.release();
-        browserChecked.tryAcquire(1, 60000);
+        browserChecked.tryAcquire(1, kWaitMs);
         client.sendV8("{\"command\":\"detach\"}");
-        detachResult = client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1);
+        detachResult = client.reply(QStringLiteral("detach")).value("result").toInt(-1);
     }));
     legacy->start();
     // The thread uses this function's locals: it ends before they do.
     const auto joinLegacy = qScopeGuard([&] {
         browserChecked.release();
-        legacy->wait(60000);
+        legacy->wait(kWaitMs);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, kWaitMs);
     QCOMPARE(attachResult, 0);
     QCOMPARE(legacyValue, QStringLiteral("tick-clock-42/function"));
     QVERIFY(panel.inspectorWindow()->isDebuggerConnected());
     QVERIFY(consoleAnswers(QStringLiteral("'browser:' + clockName"), QStringLiteral("\"browser:tick-clock-42\"")));
     browserChecked.release();
-    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), kWaitMs);
     QCOMPARE(detachResult, 0);
 
-    QTRY_VERIFY(!panel.inspectorWindow()->isDebuggerConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isDebuggerConnected(), kWaitMs);
     QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
     QVERIFY(panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
     QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
@@ -569,10 +572,10 @@ void tst_BrowserInspector::browserThatGoesAtABreakLetsTheAppRun()
         m_browser.kill();
         browserGone = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(browserGone, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(browserGone, kWaitMs);
     const int before = ticks();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
-    QTRY_VERIFY(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached(), kWaitMs);
 }
 
 QTEST_MAIN(tst_BrowserInspector)

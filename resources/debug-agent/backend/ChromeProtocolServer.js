@@ -59,12 +59,13 @@ function ChromeProtocolServer(connection)
     this.tool = "V8Debugger";
     this.destination = "";
     this.scripts = new ScriptRegistry();
-    this.handles = new HandleTable();
-    this.breakpoints = {};    // our id -> { id, url, line, column, condition, enabled, breakpointId }
+    this.handles = new HandleTable(this.scripts);
+    this.breakpoints = {};    // our id -> { id, url, line, column, condition, enabled, breakpointId, hitCount }
     this.nextBreakpointId = 1;
     this.callFrames = [];
     this.selectedFrame = 0;
     this.outstanding = [];    // debugger requests waiting for the engine
+    this.suspends = [];       // answers of suspend requests, sent once the page stands
     this.pauseOnExceptions = "none";
     this.groupLevel = 0;
 }
@@ -185,6 +186,7 @@ ChromeProtocolServer.prototype = {
             this.breakpoints = {};
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
             channel.call("Debugger.resume", {}, function () {
+                self.suspends = [];
                 self.failOutstanding("detached");
                 channel.close();
                 self.channel = null;

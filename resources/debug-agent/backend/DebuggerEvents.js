@@ -38,8 +38,10 @@ ChromeProtocolServer.include({
             this.running = false;
             this.connection.paused(true);
             var top = this.callFrames[0];
-            if (!top)
+            if (!top) {
+                this.answerSuspends();
                 return;
+            }
             var self = this;
             var frames = this.callFrames;
             this.withFrameSources(function () {
@@ -61,12 +63,15 @@ ChromeProtocolServer.include({
                     body.exception = { handle: self.handles.add(data.type ? data : { type: "string", value: text }),
                                        type: "string", value: text, length: text.length, text: text };
                     self.sendEvent("exception", body);
+                    self.answerSuspends();
                     return;
                 }
                 var breakpoints = script ? self.breakpointsAt(script.url, line) : [];
+                breakpoints.forEach(function (id) { ++self.breakpoints[id].hitCount; });
                 if (breakpoints.length)
                     body.breakpoints = breakpoints;
                 self.sendEvent("break", body);
+                self.answerSuspends();
             });
         },
 

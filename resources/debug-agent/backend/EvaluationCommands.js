@@ -15,9 +15,9 @@ ChromeProtocolServer.include({
         }
         var handle = this.handles.add(value);
         var self = this;
-        this.handles.withProperties(this.channel, [handle], function () {
+        this.handles.complete(this.channel, [handle], function () {
             response.body = self.handles.serialise(handle);
-            response.refs = self.handles.propertyRefs(handle);
+            response.refs = self.handles.refsFor([handle]);
             answer(null);
         });
     },

@@ -27,12 +27,11 @@ ChromeProtocolServer.include({
         var column = frame.location.columnNumber || 0;
         var position = script ? script.position(line, column) : 0;
         var receiver = this.handles.add(frame.this || { type: "undefined" });
-        refs.push(this.handles.serialise(receiver));
         var func = { ref: this.handles.allocate(), type: "function", name: frame.functionName || "",
                      inferredName: frame.functionName || "", scriptId: script ? script.id : 0 };
         var record = {
             type: "frame", index: index,
-            receiver: { ref: receiver },
+            receiver: this.handles.reference(receiver),
             func: func,
             constructCall: false, atReturn: false, debuggerFrame: false,
             arguments: [], locals: [],
@@ -123,12 +122,12 @@ ChromeProtocolServer.include({
             }
             var handle = this.handles.add(chain[number].object);
             var self = this;
-            this.handles.withProperties(this.channel, [handle], function () {
+            this.handles.complete(this.channel, [handle], function () {
                 var object = self.handles.serialise(handle);
                 object.handle = -handle;
                 response.body = { type: ChromeProtocolServer.scopeType(chain[number], number), index: number,
                                   frameIndex: frameNumber, object: object };
-                response.refs = self.handles.propertyRefs(handle);
+                response.refs = self.handles.refsFor([handle]);
                 answer(null);
             });
         },
@@ -137,15 +136,11 @@ ChromeProtocolServer.include({
         {
             var handles = (args.handles || []).map(Math.abs);
             var self = this;
-            this.handles.withProperties(this.channel, handles, function () {
+            this.handles.complete(this.channel, handles, function () {
                 var body = {};
-                var refs = [HandleTable.Undefined];
-                handles.forEach(function (handle) {
-                    body[handle] = handle === 1 ? HandleTable.Undefined : self.handles.serialise(handle);
-                    refs = refs.concat(self.handles.propertyRefs(handle));
-                });
+                handles.forEach(function (handle) { body[handle] = self.handles.serialise(handle); });
                 response.body = body;
-                response.refs = refs;
+                response.refs = self.handles.refsFor(handles);
                 answer(null);
             });
         }

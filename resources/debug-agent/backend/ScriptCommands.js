@@ -97,7 +97,8 @@ ChromeProtocolServer.include({
             }
             var breakpoint = { id: this.nextBreakpointId++, type: args.type || "script", url: url, line: line,
                                column: column, condition: args.condition || "",
-                               enabled: args.enabled === undefined ? true : !!args.enabled, breakpointId: null };
+                               enabled: args.enabled === undefined ? true : !!args.enabled, breakpointId: null,
+                               hitCount: 0 };
             var self = this;
             function done(error, result) {
                 if (error) {
@@ -158,9 +159,16 @@ ChromeProtocolServer.include({
             response.body = {
                 breakpoints: Object.keys(this.breakpoints).map(function (id) {
                     var breakpoint = self.breakpoints[id];
-                    return { number: breakpoint.id, type: breakpoint.type, script_name: breakpoint.url,
-                             line: breakpoint.line, column: breakpoint.column, active: breakpoint.enabled,
-                             condition: breakpoint.condition || null, ignoreCount: 0, actual_locations: [] };
+                    var info = { number: breakpoint.id, type: "scriptName", script_name: breakpoint.url,
+                                 line: breakpoint.line, column: breakpoint.column, groupId: 0,
+                                 hit_count: breakpoint.hitCount, active: breakpoint.enabled,
+                                 condition: breakpoint.condition || null, ignoreCount: 0, actual_locations: [] };
+                    var script = self.scripts.byUrl(breakpoint.url);
+                    if (breakpoint.type === "scriptId" && script) {
+                        info.type = "scriptId";
+                        info.script_id = script.id;
+                    }
+                    return info;
                 }),
                 breakOnExceptions: this.pauseOnExceptions === "all",
                 breakOnUncaughtExceptions: this.pauseOnExceptions !== "none"

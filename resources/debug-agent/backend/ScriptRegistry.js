@@ -99,6 +99,16 @@ ScriptRegistry.prototype = {
             .sort(function (a, b) { return a.id - b.id; });
     },
 
+    byUrl: function (url)
+    {
+        var scripts = this.list();
+        for (var i = 0; i < scripts.length; ++i) {
+            if (scripts[i].url === url)
+                return scripts[i];
+        }
+        return null;
+    },
+
     byId: function (id)
     {
         var scripts = this.list();
