@@ -48,9 +48,6 @@ public:
     void startFileUpload(QNetworkReply *reply, const QByteArray &body) override;
     QWidget *currentView() const override;
 
-    // The most HEAD redirects followed one after the other for one link.
-    static constexpr int MaxRedirects = 20;
-
 signals:
     void loadStarted();
     void loadFinished(bool status);
@@ -89,7 +86,6 @@ private:
     void openInBrowserView(const QUrl &url);
     void returnToWebAppView();
     void clearBrowserHistory();
-    void sendHeadRequest(const QUrl &url, int redirects);
     void clearPageLinkClicked();
 
     SimWebView *m_webAppView = nullptr;

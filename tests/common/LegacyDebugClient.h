@@ -2,6 +2,7 @@
 #define KORDANE_TESTS_LEGACYDEBUGCLIENT_H
 
 #include "tests/common/LegacyReplyChecker.h"
+#include "tests/common/OutsideProcess.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ public:
 
     // How long a reply may take on a busy machine; a wait ends as soon as
     // the reply is there.
-    static constexpr int WaitMs = 120000;
+    static constexpr int WaitMs = kOutsideProcessWaitMs;
 
     bool connectTo(quint16 port)
     {

@@ -1,5 +1,6 @@
 #include "tests/common/HttpFixture.h"
 #include "tests/common/LegacyDebugClient.h"
+#include "tests/common/OutsideProcess.h"
 
 #include "core/Platform.h"
 #include "core/StartupParameters.h"
@@ -49,9 +50,6 @@ const char kMainScript[] = "var tickCount = 0;\n"
                            "}\n"
                            "setInterval(tick, 100);\n";
 const int kTickLine = 3;
-// How long Chromium and the inspector may take on a busy machine; every wait
-// ends as soon as its condition holds.
-const int kWaitMs = 120000;
 
 const char kPage[] = "<!DOCTYPE html>\n<html><head><title>Tick Clock</title><script src=\"main.js\"></script></head>\n"
                      "<body><h1 id=\"clock-title\">Tick Clock</h1><ul id=\"clock-list\"><li>first</li></ul></body>"
@@ -77,7 +75,7 @@ public:
         QSignalSpy connected(&m_socket, &QWebSocket::connected);
         connect(&m_socket, &QWebSocket::textMessageReceived, this, &BrowserControl::receive);
         m_socket.open(url);
-        return connected.wait(kWaitMs);
+        return connected.wait(10000);
     }
 
     void call(const QString &method, const QJsonObject &params, const Reply &reply)
@@ -109,7 +107,7 @@ public:
         });
         QElapsedTimer waited;
         waited.start();
-        while (!answered && waited.elapsed() < kWaitMs)
+        while (!answered && waited.elapsed() < kOutsideProcessWaitMs)
             QTest::qWait(20);
         return value;
     }
@@ -239,7 +237,7 @@ void tst_BrowserInspector::stopBrowser()
 {
     if (m_browser.state() != QProcess::NotRunning) {
         m_browser.kill();
-        m_browser.waitForFinished(5000);
+        m_browser.waitForFinished(kOutsideProcessWaitMs);
     }
 }
 
@@ -268,14 +266,15 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
                             QStringLiteral("--remote-debugging-port=0"), inspector});
     m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_browser.start();
-    if (!m_browser.waitForStarted(kWaitMs))
+    if (!m_browser.waitForStarted(kOutsideProcessWaitMs))
         return false;
 
     // The browser writes the port it chose into its profile.
     QFile portFile(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
     QElapsedTimer waited;
     waited.start();
-    while (!portFile.exists() && m_browser.state() == QProcess::Running && waited.elapsed() < kWaitMs)
+    while (!portFile.exists() && m_browser.state() == QProcess::Running
+           && waited.elapsed() < kOutsideProcessWaitMs)
         QTest::qWait(50);
     if (!portFile.open(QIODevice::ReadOnly))
         return false;
@@ -283,7 +282,7 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
 
     QNetworkAccessManager nam;
     QJsonArray targets;
-    while (waited.elapsed() < kWaitMs) {
+    while (waited.elapsed() < kOutsideProcessWaitMs) {
         QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         finished.wait(5000);
@@ -307,7 +306,7 @@ std::unique_ptr<TorvalineControlPanel> tst_BrowserInspector::panelWithClock()
     record->chromePort = 0;
     auto panel = std::make_unique<TorvalineControlPanel>(record);
     if (!panel->isConstructed() || !panel->openWebAppChecked(writeClockApp())
-        || !QTest::qWaitFor([this] { return ticks() > 3; }, kWaitMs))
+        || !QTest::qWaitFor([this] { return ticks() > 3; }, 15000))
         return nullptr;
     return panel;
 }
@@ -339,7 +338,7 @@ bool tst_BrowserInspector::interfaceReady()
                 ->evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
                 .toBool();
         },
-        kWaitMs);
+        kOutsideProcessWaitMs);
 }
 
 bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QString &answer)
@@ -360,7 +359,7 @@ bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QStri
                 .toString()
                 .contains(answer);
         },
-        kWaitMs);
+        20000);
 }
 
 void tst_BrowserInspector::breakInTick(TorvalineControlPanel &panel, const std::function<void()> &atBreak)
@@ -393,7 +392,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
 
     if (!startBrowser(server->serverPort()))
         QSKIP(kNoBrowser);
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
     QVERIFY(interfaceReady());
 
     // The Elements panel shows the app's document.
@@ -403,7 +402,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                      "var tree = w.document.querySelector('.tree-outline.dom');"
                                      "return !!tree && tree.textContent.indexOf('clock-list') >= 0;")))
                                  .toBool(),
-                             kWaitMs);
+                             20000);
 
     // A click selects a node in the tree and the arrow keys move on from it;
     // the interface goes on working.
@@ -419,10 +418,10 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
         "if (w.document.querySelector('.uncaught-exception-sheet')) return 'internal error';"
         "var row = w.document.querySelector('.tree-outline.dom li.selected'); return row ? row.textContent : '';"));
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-title")),
-                             kWaitMs);
+                             kOutsideProcessWaitMs);
     m_control->pressDown();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-list")),
-                             kWaitMs);
+                             kOutsideProcessWaitMs);
 
     // A console evaluation, typed into the prompt, answers with the app's value.
     QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
@@ -431,7 +430,8 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString debuggerList = onInterface(QStringLiteral(
         "w.WebInspector.showDebuggerTab();"
         "return w.WebInspector.tabBrowser.selectedTabContentView.navigationSidebarPanel.element.innerText;"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")),
+                             kOutsideProcessWaitMs);
     // The list starts below the tab's own buttons, not under them.
     QVERIFY(m_control
                 ->evaluate(onInterface(QStringLiteral(
@@ -457,13 +457,13 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                 [&](const QJsonValue &) { resumed = true; });
         });
     });
-    QTRY_VERIFY_WITH_TIMEOUT(resumed, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(resumed, kOutsideProcessWaitMs);
     QVERIFY(paused);
     QCOMPARE(ticksLater, ticksAtBreak);
 
     // With the breakpoints off the app runs on.
     const int before = ticks();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
 
     // A reload shows the new page in the interface.
     const QString elementsText = onInterface(QStringLiteral(
@@ -476,34 +476,35 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     source.close();
     panel.refreshClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
-                             kWaitMs);
+                             kOutsideProcessWaitMs);
 
     // Closing the app detaches the interface, which says so and waits;
     // the next app is inspected without a hand on the browser.
     QVERIFY(panel.closeCurrentWebApp());
     const QString status = QStringLiteral("document.getElementById('status').textContent");
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), kWaitMs);
+        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")),
+        kOutsideProcessWaitMs);
     QVERIFY(panel.openWebAppChecked(writeClockApp()));
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
-                             kWaitMs);
+                             kOutsideProcessWaitMs);
 
     // The browser goes and the inspector window is opened and closed
     // meanwhile; a browser that comes back inspects the app again.
     stopBrowser();
-    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), kOutsideProcessWaitMs);
     panel.webInspectorClicked();
     QVERIFY(panel.inspectorWindow()->isVisible());
     // It shows the engine's own interface again, not the back-end page.
     QTRY_COMPARE_WITH_TIMEOUT(frontendUrl(panel), QUrl(QStringLiteral("qrc:/webkit/inspector/UserInterface/Main.html")),
-                              kWaitMs);
+                              kOutsideProcessWaitMs);
     panel.webInspectorClicked();
     QVERIFY(startBrowser(server->serverPort()));
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
-                             kWaitMs);
+                             kOutsideProcessWaitMs);
 }
 
 void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
@@ -533,7 +534,7 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
                           .value("value")
                           .toString();
         legacyAttached.release();
-        browserChecked.tryAcquire(1, kWaitMs);
+        browserChecked.tryAcquire(1, kOutsideProcessWaitMs);
         client.sendV8("{\"command\":\"detach\"}");
         detachResult = client.reply(QStringLiteral("detach")).value("result").toInt(-1);
     }));
@@ -541,18 +542,18 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
     // The thread uses this function's locals: it ends before they do.
     const auto joinLegacy = qScopeGuard([&] {
         browserChecked.release();
-        legacy->wait(kWaitMs);
+        legacy->wait(kOutsideProcessWaitMs);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, kOutsideProcessWaitMs);
     QCOMPARE(attachResult, 0);
     QCOMPARE(legacyValue, QStringLiteral("tick-clock-42/function"));
     QVERIFY(panel.inspectorWindow()->isDebuggerConnected());
     QVERIFY(consoleAnswers(QStringLiteral("'browser:' + clockName"), QStringLiteral("\"browser:tick-clock-42\"")));
     browserChecked.release();
-    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), kOutsideProcessWaitMs);
     QCOMPARE(detachResult, 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isDebuggerConnected(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isDebuggerConnected(), kOutsideProcessWaitMs);
     QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
     QVERIFY(panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
     QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
@@ -572,10 +573,11 @@ void tst_BrowserInspector::browserThatGoesAtABreakLetsTheAppRun()
         m_browser.kill();
         browserGone = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(browserGone, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(browserGone, kOutsideProcessWaitMs);
     const int before = ticks();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached(),
+                             kOutsideProcessWaitMs);
 }
 
 QTEST_MAIN(tst_BrowserInspector)

@@ -111,6 +111,7 @@ bool tst_RemoteDebugSession::connectClient(LegacyDebugClient &client)
 void tst_RemoteDebugSession::attach(LegacyDebugClient &client)
 {
     client.sendV8("{\"command\":\"attach\"}");
+    // Result 0 is the back end's own answer: the answer time-out reports 1.
     const QJsonObject reply = client.reply(QStringLiteral("attach"));
     QCOMPARE(reply, QJsonObject({{"command", "attach"}, {"result", 0}}));
 }
@@ -145,10 +146,14 @@ void tst_RemoteDebugSession::attachWithoutAppFailsAtOnce()
     QVERIFY(BrinWidgetManager::instance()->isDefaultPageOpened());
     QVERIFY(runLegacyDebugger([this](LegacyDebugClient &client) {
         QVERIFY(connectClient(client));
+        QElapsedTimer clock;
+        clock.start();
         client.sendV8("{\"command\":\"attach\"}");
         const QJsonObject reply = client.reply(QStringLiteral("attach"));
         QCOMPARE(reply.value("command").toString(), QStringLiteral("attach"));
         QVERIFY(reply.value("result").toInt() != 0);
+        // Refused, not left to the answer time-out.
+        QVERIFY(clock.elapsed() < ChromeRequestHandler::AnswerTimeoutMs);
     }));
     QVERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
     QTRY_VERIFY_WITH_TIMEOUT(!m_panel->inspectorWindow()->isRemoteDebugging(), LegacyDebugClient::WaitMs);
