@@ -1,5 +1,7 @@
 #include "views/TorvalineViewController.h"
 
+#include "views/LinkCheckOverlay.h"
+
 #include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
@@ -70,6 +72,7 @@ void TorvalineViewController::destroyInstance(bool later)
 }
 
 TorvalineViewController::TorvalineViewController()
+    : m_linkCheckOverlay(new LinkCheckOverlay(this))
 {
     WriteLog(4, LogTag, "constructor...\n");
     ViewControllerInterface::setCurrent(this);
@@ -459,6 +462,7 @@ void TorvalineViewController::linkChangedSlot(const QUrl &url)
     case LinkRoute::CheckWithServer: {
         auto *job = new LinkCheckJob(VeskNetworkAccessManager::instance(), url, this);
         connect(job, &LinkCheckJob::finished, this, &TorvalineViewController::headRequestFinishedSlot);
+        m_linkCheckOverlay->showOver(m_currentView, url);
         job->start();
         break;
     }
@@ -482,6 +486,7 @@ void TorvalineViewController::headRequestFinishedSlot()
     auto *job = qobject_cast<LinkCheckJob *>(sender());
     if (!job)
         return;
+    m_linkCheckOverlay->hide();
     m_lastError = job->error();
     switch (job->outcome()) {
     case LinkCheckJob::Failed:
@@ -509,15 +514,14 @@ void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
     reply->readAll();
     if (m_lastError != 0)
         WriteLog(4, LogTag, "httpResponseFinishedSlot ErrorCode=%i ,ErrorMessage=%s \n", m_lastError, m_errorString);
-    switch (m_lastError) {
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ContentNotFoundError:
-        break;
-    default:
+    // A connection that failed (refused, reset, timed out, no host, a proxy
+    // that failed) or a missing page gets the error page; an answer the
+    // server gave to the HEAD request alone leaves the page's own load to
+    // tell.
+    const bool connectionFailed = m_lastError > QNetworkReply::NoError && m_lastError < QNetworkReply::ContentAccessDenied
+                                  && m_lastError != QNetworkReply::OperationCanceledError;
+    if (!connectionFailed && m_lastError != QNetworkReply::ContentNotFoundError) {
         m_lastError = 0;
         m_errorString.clear();
-        break;
     }
 }

@@ -20,6 +20,8 @@ class SimWebView;
 // by scheme and asks web servers with a HEAD request whether a link is a
 // page to show or a file to download. The phone screen rebuilds it on
 // every web-app open.
+class LinkCheckOverlay;
+
 class TorvalineViewController : public QObject, public ViewControllerInterface, public PopupScreen
 {
     Q_OBJECT
@@ -96,4 +98,6 @@ private:
     QUrl m_webAppUrl;
     int m_lastError = 0;
     QString m_errorString;
+    // Shown while a clicked web link is asked about.
+    LinkCheckOverlay *m_linkCheckOverlay;
 };
