@@ -738,12 +738,7 @@ bool TorvalineControlPanel::doActivateConsoleActions()
         m_lastFolder = QFileInfo(fileName).absolutePath();
         m_BrinWidgetManager->setDefaultPageOpened(false);
         if (!m_BrinWidgetManager->open(fileName, false)) {
-            showBoxSoon(kFailedOpenActivationDelay);
-            DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
-                                          m_BrinWidgetManager->openFailureDetail());
-            m_messageBoxPending = false;
-            closePhone();
-            WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
+            reportCommandLineFailure();
             return false;
         }
         controlPanelButtonsDisplayDisable(false);
