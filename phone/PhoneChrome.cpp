@@ -240,14 +240,21 @@ CookieJar *PhoneChrome::persistentJar()
 
 void PhoneChrome::setDeviceIDCookie()
 {
-    const QList<QNetworkCookie> cookies = persistentJar()->cookiesForUrl(QUrl(m_url));
+    QNetworkCookieJar *pageJar = pageCookieJar();
+    if (!pageJar || pageJar == m_seededJar)
+        return;
+    // A page jar starts empty: it gets every kept cookie once, each for the
+    // sites it belongs to, so a page's requests to its servers carry them and
+    // not only the start URL's. From then on it holds what the pages were
+    // sent last, and the persistent jar takes its cookies after each load.
+    m_seededJar = pageJar;
+    const QList<QNetworkCookie> cookies = persistentJar()->storedCookies();
     qDebug().noquote() << QString(60, QLatin1Char('='));
     qDebug() << "setDeviceIDCookie cookie list to send for url:" << m_url;
-    for (const QNetworkCookie &cookie : cookies)
+    for (const QNetworkCookie &cookie : cookies) {
         printCookie(qDebug(), cookie);
-    QNetworkCookieJar *pageJar = pageCookieJar();
-    if (!cookies.isEmpty() && pageJar)
-        pageJar->setCookiesFromUrl(cookies, QUrl(m_url));
+        pageJar->insertCookie(cookie);
+    }
 }
 
 void PhoneChrome::storeDeviceIDState()

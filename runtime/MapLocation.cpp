@@ -1,5 +1,7 @@
 #include "runtime/MapLocation.h"
 
+#include "runtime/ChosenLocation.h"
+
 #include "runtime/PublishAndSubscribe.h"
 #include "runtime/PublishAndSubscribeProvider.h"
 #include "runtime/TestConnection.h"
@@ -171,6 +173,8 @@ void MapLocation::pnSTriggered(const QString &inter, const QVariant &dataMap)
         const QString latitude = position.value(QStringLiteral("Latitude")).toString();
         const QString longitude = position.value(QStringLiteral("Longitude")).toString();
         showLocation(latitude, longitude);
+        // The pick holds for the app until the user picks again.
+        ChosenLocation::store(ChosenLocation::currentApp(), longitude, latitude);
         if (m_appPage) {
             m_appPage->mainFrame()->evaluateJavaScript(QStringLiteral("_setCurrentMapPosition('")
                                                        + escapeJavaScriptString(longitude) + QStringLiteral("', '")
