@@ -12,8 +12,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QWebView>
 #include <QtTest>
@@ -34,7 +38,9 @@ const char kScreenPage[] =
     "  window.heard.push('orientationchange ' + window.orientation); });\n"
     "window.addEventListener('resize', function() {\n"
     "  window.heard.push('resize ' + window.innerWidth + 'x' + window.innerHeight); });\n"
-    "</script></head><body>screen</body></html>\n";
+    "</script></head><body>screen\n"
+    "<a id='video' href='rtsp://127.0.0.1/clip.sdp' style='display:block;font-size:20px'>video</a>\n"
+    "</body></html>\n";
 
 const char kSeen[] = "window.seen.join(',')";
 
@@ -70,10 +76,30 @@ PhoneUi *phone(const JourneyFixture &program)
     return program.panel()->phoneChrome()->phoneUi();
 }
 
+// The pixels of the widget as its window shows them on the screen.
+QImage shownPixels(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->screen()
+        ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+int colourCount(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours.size();
+}
+
 } // namespace
 
 // The page sees the phone it runs on: its screen, whether it has touch, and
-// its turns.
+// its turns; the video panel shows its notice inside the phone.
 class tst_JourneyPhoneScreen : public QObject
 {
     Q_OBJECT
@@ -82,6 +108,7 @@ private slots:
     void everyPhoneShowsItsOwnScreen();
     void turningThePhone();
     void plainAppAfterFullTouchShowsTheFormsPhone();
+    void videoPanelShowsItsNotice();
 };
 
 void tst_JourneyPhoneScreen::everyPhoneShowsItsOwnScreen()
@@ -188,6 +215,57 @@ void tst_JourneyPhoneScreen::plainAppAfterFullTouchShowsTheFormsPhone()
     QVERIFY(program.openApp(folder.filePath(QStringLiteral("platform/config.xml"))));
     QCOMPARE(skinName(program), QStringLiteral("vesk_240x400_ft.skin"));
     QCOMPARE(program.evaluate(kSeen).toString(), QStringLiteral("240,400,240,400,true,function,true"));
+}
+
+void tst_JourneyPhoneScreen::videoPanelShowsItsNotice()
+{
+    QTemporaryDir folder;
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(writeScreenApp(folder.filePath(QStringLiteral("app")), true)));
+
+    struct Device
+    {
+        QString type;
+        QString resolution;
+        bool nonTouch;
+    };
+    const QList<Device> devices = {
+        {QStringLiteral("Touch and Type"), QStringLiteral("240x320"), false},
+        {QStringLiteral("Non touch"), QStringLiteral("240x320"), true},
+        {QStringLiteral("Non touch"), QStringLiteral("320x240"), true},
+        {QStringLiteral("Full Touch"), QStringLiteral("240x400"), false},
+    };
+    for (const Device &device : devices) {
+        const QByteArray step = (device.type + QLatin1Char(' ') + device.resolution).toUtf8();
+        if (device.type != QLatin1String("Touch and Type"))
+            QVERIFY2(applyDevice(program, device.type, device.resolution), step);
+        QVERIFY2(activateElement(program, QStringLiteral("video")), step);
+        QWidget *panel = nullptr;
+        QTRY_VERIFY2((panel = program.pageView()->findChild<QWidget *>(QStringLiteral("videoPlayerFrm")))
+                         && panel->isVisible(),
+                     step);
+        auto *notice = panel->findChild<QLabel *>(QStringLiteral("m_WarningMsg"));
+        auto *close = panel->findChild<QPushButton *>(QStringLiteral("m_closeBtn"));
+        QVERIFY2(notice && close, step);
+        QVERIFY2(notice->text().startsWith(QLatin1String("The RTSP streaming feature is currently not supported")),
+                 step);
+        // Both lie inside the phone's screen, and are drawn there, not one flat colour.
+        const QRect screen = program.pageView()->rect();
+        for (QWidget *part : {static_cast<QWidget *>(notice), static_cast<QWidget *>(close)}) {
+            QVERIFY2(part->isVisible(), step + ' ' + part->objectName().toUtf8());
+            const QRect where(part->mapTo(program.pageView(), QPoint(0, 0)), part->size());
+            QVERIFY2(screen.contains(where), step + ' ' + part->objectName().toUtf8());
+            QTRY_VERIFY2(colourCount(shownPixels(part)) > 1, step + ' ' + part->objectName().toUtf8());
+        }
+        // The right soft key closes it on a keypad phone, the close button elsewhere.
+        if (device.nonTouch)
+            QVERIFY2(program.clickKey(QStringLiteral("RightSoft")), step);
+        else
+            QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY2(!panel->isVisible(), step);
+    }
 }
 
 JOURNEY_MAIN(tst_JourneyPhoneScreen)
