@@ -1,3 +1,5 @@
+#include "core/CommandLineHandler.h"
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "widgets/HeadlessDialogs.h"
 #include "core/Log.h"
@@ -7,13 +9,13 @@
 #include "device/TorvalineDeviceUi.h"
 #include "workbench/TorvalineControlPanel.h"
 
-#include <QDebug>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStyleFactory>
 #include <QSysInfo>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -22,19 +24,34 @@ const char *const kTag = "main";
 
 // What the process reports when it ends without doing what it was asked.
 const int kFailureExitCode = 1;
+// How long a later instance waits for the running one to answer.
+const int kHandOverTimeout = 5000;
+
+void printTo(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // The program's diagnostics go to the debug output, which stays quiet
-    // unless asked for: QT_LOGGING_RULES="default.debug=true" overrides this.
+    // The program's debug output is off per subsystem (core/Diagnostics.h);
+    // the libraries' debug lines stay quiet as well unless QT_LOGGING_RULES
+    // asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     initLog();
     WriteLog(4, kTag, "Starting Simulator...\n");
     // There is no Windows version to report on this system.
     WriteLog(3, kTag, "Win System OS = %i \n", 0);
-    qDebug() << "System info=" << QSysInfo::prettyProductName();
+    qCDebug(lcCore) << "System info=" << QSysInfo::prettyProductName();
+
+    // Answered before the application object, which needs a display.
+    if (CommandLineHandler::asksForHelp(argc, argv)) {
+        printTo(stdout, CommandLineHandler::helpText());
+        return 0;
+    }
 
     QTranslator translator;
     SimSingleApp app(QObject::tr("Kordane"), argc, argv);
@@ -45,7 +62,7 @@ int main(int argc, char *argv[])
 
     const QString translationPath = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/Kordane_")
                                     + QLocale::system().name() + QStringLiteral(".qm");
-    qDebug() << translationPath;
+    qCDebug(lcCore) << translationPath;
     WriteLog(3, kTag, "applicationDirPath= %s\n", QCoreApplication::applicationDirPath());
     // A missing translation leaves the built-in texts.
     translator.load(translationPath);
@@ -66,9 +83,29 @@ int main(int argc, char *argv[])
         WriteLog(3, kTag, "No commandline argument.\n");
     }
 
-    if (app.sendMessage(serializeStartupParameters(*parameters), 5000))
+    QString refusal;
+    switch (app.handOver(serializeStartupParameters(*parameters), kHandOverTimeout, &refusal)) {
+    case LocalPeer::HandOver::Taken:
         return 0;
+    case LocalPeer::HandOver::Refused:
+        printTo(stderr, QCoreApplication::translate("main", "Kordane is running and did not take this request: %1\n")
+                            .arg(refusal));
+        return kFailureExitCode;
+    case LocalPeer::HandOver::NoAnswer:
+        // A second full instance beside a stuck one would fight it for the
+        // same files and ports.
+        printTo(stderr, QCoreApplication::translate("main", "Kordane is running but did not answer within %1 seconds; "
+                                                            "nothing was opened.\n")
+                            .arg(kHandOverTimeout / 1000));
+        return kFailureExitCode;
+    case LocalPeer::HandOver::NoInstance:
+        break;
+    }
 
+    // Until the panel hears later instances, their requests would be lost.
+    app.setMessageCheck([](const QString &) {
+        return QCoreApplication::translate("main", "Kordane is still starting; try again in a moment.");
+    });
     // The device settings form lives in a layer above the device engine.
     TorvalineDeviceUi::registerWithEngine();
     TorvalineControlPanel panel(parameters.release());
@@ -78,12 +115,14 @@ int main(int argc, char *argv[])
         return kFailureExitCode;
     }
 
+    // A later instance whose request the panel cannot take is told why.
+    app.setMessageCheck([&panel](const QString &message) { return panel.laterInstanceRefusal(message); });
     QObject::connect(&app, &SingleApplication::messageReceived, &panel, &TorvalineControlPanel::messageReceived);
     QObject::connect(&app, &SimSingleApp::applicationActivateEvent, &panel,
                      &TorvalineControlPanel::onActivateControlPanel);
     panel.show();
     WriteLog(4, kTag, "Simulator UI shown..\n");
-    qDebug() << "Qt" << qVersion();
+    qCDebug(lcCore) << "Qt" << qVersion();
     const int result = QApplication::exec();
     WriteLog(4, kTag, "Exiting with return code %i\n", result);
     return result;

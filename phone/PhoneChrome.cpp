@@ -3,6 +3,7 @@
 #include "phone/PhoneUi.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
@@ -14,7 +15,6 @@
 #include "runtime/VeskNetworkAccessManager.h"
 #include "widgets/FontStandIns.h"
 
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QUrl>
@@ -32,10 +32,10 @@ bool isDeviceIdCookie(const QNetworkCookie &cookie)
     return cookie.name().contains(QByteArray(gDeviceIdHeader.latin1()));
 }
 
-void printCookie(QDebug stream, const QNetworkCookie &cookie)
+void printCookie(const char *prefix, const QNetworkCookie &cookie)
 {
-    stream << cookie.name() << cookie.value() << cookie.expirationDate() << cookie.domain() << cookie.path()
-           << cookie.isSecure();
+    qCDebug(lcPhone) << prefix << cookie.name() << cookie.value() << cookie.expirationDate() << cookie.domain()
+                     << cookie.path() << cookie.isSecure();
 }
 
 void addTimeZoneHeader()
@@ -224,10 +224,10 @@ QList<QNetworkCookie> PhoneChrome::pageCookies(const char *heading, const char *
     if (!jar)
         return {};
     const QList<QNetworkCookie> cookies = jar->cookiesForUrl(QUrl(m_url));
-    qDebug().noquote() << QString(60, QLatin1Char('='));
-    qDebug() << heading << m_url;
+    qCDebug(lcPhone).noquote() << QString(60, QLatin1Char('='));
+    qCDebug(lcPhone) << heading << m_url;
     for (const QNetworkCookie &cookie : cookies)
-        printCookie(prefix ? qDebug() << prefix : qDebug(), cookie);
+        printCookie(prefix, cookie);
     return cookies;
 }
 
@@ -249,10 +249,10 @@ void PhoneChrome::setDeviceIDCookie()
     // sent last, and the persistent jar takes its cookies after each load.
     m_seededJar = pageJar;
     const QList<QNetworkCookie> cookies = persistentJar()->storedCookies();
-    qDebug().noquote() << QString(60, QLatin1Char('='));
-    qDebug() << "setDeviceIDCookie cookie list to send for url:" << m_url;
+    qCDebug(lcPhone).noquote() << QString(60, QLatin1Char('='));
+    qCDebug(lcPhone) << "setDeviceIDCookie cookie list to send for url:" << m_url;
     for (const QNetworkCookie &cookie : cookies) {
-        printCookie(qDebug(), cookie);
+        printCookie("", cookie);
         pageJar->insertCookie(cookie);
     }
 }

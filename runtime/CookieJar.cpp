@@ -1,5 +1,6 @@
 #include "runtime/CookieJar.h"
 
+#include "core/Diagnostics.h"
 #include "core/FileBackup.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
@@ -128,7 +129,7 @@ QDataStream &operator>>(QDataStream &stream, QList<QNetworkCookie> &cookies)
         stream >> value;
         const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(value);
         if (parsed.isEmpty() && !value.isEmpty()) {
-            qWarning() << "CookieJar: Unable to parse saved cookie:" << value;
+            qCWarning(lcRuntime) << "CookieJar: Unable to parse saved cookie:" << value;
             allParsed = false;
         }
         cookies += parsed;

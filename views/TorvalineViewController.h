@@ -20,6 +20,8 @@ class SimWebView;
 // by scheme and asks web servers with a HEAD request whether a link is a
 // page to show or a file to download. The phone screen rebuilds it on
 // every web-app open.
+class LinkCheckOverlay;
+
 class TorvalineViewController : public QObject, public ViewControllerInterface, public PopupScreen
 {
     Q_OBJECT
@@ -47,9 +49,6 @@ public:
     bool isWebAppViewCurrent() const override;
     void startFileUpload(QNetworkReply *reply, const QByteArray &body) override;
     QWidget *currentView() const override;
-
-    // The most HEAD redirects followed one after the other for one link.
-    static constexpr int MaxRedirects = 20;
 
 signals:
     void loadStarted();
@@ -89,7 +88,6 @@ private:
     void openInBrowserView(const QUrl &url);
     void returnToWebAppView();
     void clearBrowserHistory();
-    void sendHeadRequest(const QUrl &url, int redirects);
     void clearPageLinkClicked();
 
     SimWebView *m_webAppView = nullptr;
@@ -100,4 +98,6 @@ private:
     QUrl m_webAppUrl;
     int m_lastError = 0;
     QString m_errorString;
+    // Shown while a clicked web link is asked about.
+    LinkCheckOverlay *m_linkCheckOverlay;
 };

@@ -1,10 +1,11 @@
 #include "workbench/ParentInspector.h"
 
+#include "core/Diagnostics.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -58,7 +59,7 @@ QBoxLayout *row(QWidget *left, QWidget *middle, QWidget *right)
 ParentInspector::ParentInspector()
     : TorvalineWidget(nullptr)
 {
-    qDebug() << "ParentInspector::ParentInspector()";
+    qCDebug(lcWorkbench) << "ParentInspector::ParentInspector()";
     buildFrame();
     setWindowTitle(QStringLiteral("Web Inspector"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icons/i_noIcon.png")));
@@ -142,7 +143,7 @@ void ParentInspector::setPage(QWebPage *page)
     // front end, wherever this engine version keeps it.
     const QVariant frontend = m_remoteDebugging ? QVariant(remoteFrontendUrl()) : QVariant();
     m_inspector->setProperty(gInspectorUrlProperty, frontend);
-    qDebug() << "inspectorUrl" << frontend;
+    qCDebug(lcWorkbench) << "inspectorUrl" << frontend;
     m_inspector->setPage(page);
     // The front end is opened when the inspector is shown.
     m_inspector->hide();
@@ -152,7 +153,32 @@ void ParentInspector::setPage(QWebPage *page)
         if (qEnvironmentVariableIsEmpty(gConsoleVariable))
             hide();
     }
-    qDebug() << "m_inspector ready";
+    qCDebug(lcWorkbench) << "m_inspector ready";
+}
+
+void ParentInspector::parkOutOfSight()
+{
+    show();
+    if (!m_onScreen)
+        return;
+    m_savedPosition = pos();
+    move(0, -3000);
+    m_onScreen = false;
+}
+
+void ParentInspector::returnToScreen()
+{
+    if (m_onScreen)
+        return;
+    move(m_savedPosition);
+    m_onScreen = true;
+}
+
+void ParentInspector::placeBesideWindow(const QRect &anchor, const QRect &area)
+{
+    // Beside it, so that neither its screen nor its keys are covered.
+    setGeometry(placeBeside(anchor, size(), area, minimumSizeHint().width()));
+    m_savedPosition = pos();
 }
 
 void ParentInspector::closeEvent(QCloseEvent *event)

@@ -5,9 +5,8 @@
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
-
-#include <QDebug>
 
 namespace {
 const char kTag[] = "DebugAgent";
@@ -18,8 +17,8 @@ const int kDetachTimeoutMs = 3000;
 DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort)
     : QObject(nullptr)
 {
-    qDebug() << "******** new DebugAgent ********";
-    qDebug() << "******** httpPort " << httpPort << " chromePort " << chromePort << " ********";
+    qCDebug(lcDebugger) << "******** new DebugAgent ********";
+    qCDebug(lcDebugger) << "******** httpPort " << httpPort << " chromePort " << chromePort << " ********";
     m_httpServer = new HttpServer(this, nam, httpPort);
     m_httpServer->setParent(this);
     m_chromeServer = new ChromeServer(this, nam, chromePort);
@@ -57,7 +56,7 @@ void DebugAgent::forgetHandler(const DebugAgentRequestHandler *handler)
 void DebugAgent::enqueueToHttpFrontend(const QByteArray &message)
 {
     if (m_toHttpFrontendQueue.size() >= MaxQueuedMessages) {
-        qWarning() << "DebugAgent: toHttpFrontend queue full, dropping the oldest message";
+        qCWarning(lcDebugger) << "DebugAgent: toHttpFrontend queue full, dropping the oldest message";
         m_toHttpFrontendQueue.removeFirst();
     }
     m_toHttpFrontendQueue.append(message);
@@ -71,7 +70,7 @@ QByteArray DebugAgent::takeToHttpFrontend()
 void DebugAgent::enqueueToChromeFrontend(const QByteArray &message)
 {
     if (m_toChromeFrontendQueue.size() >= MaxQueuedMessages) {
-        qWarning() << "DebugAgent: toChromeFrontend queue full, dropping the oldest message";
+        qCWarning(lcDebugger) << "DebugAgent: toChromeFrontend queue full, dropping the oldest message";
         m_toChromeFrontendQueue.removeFirst();
     }
     m_toChromeFrontendQueue.append(message);
@@ -90,14 +89,14 @@ QVariantMap DebugAgent::jsObjectMap() const
     QVariantMap map;
     map.insert(QStringLiteral("_chromeConnection"), QVariant::fromValue<QObject *>(m_chromeServer));
     map.insert(QStringLiteral("_inspectorConnection"), QVariant::fromValue<QObject *>(m_httpServer));
-    qDebug() << "DebugAgent::jsObjectMap" << map;
+    qCDebug(lcDebugger) << "DebugAgent::jsObjectMap" << map;
     return map;
 }
 
 void DebugAgent::debuggerStarted(long id, const QString &url)
 {
-    qDebug() << "DebugAgent::debuggerStarted" << "debuggerStartRequested" << m_debuggerStartRequested
-             << "newTabConnected" << m_newTabConnected;
+    qCDebug(lcDebugger) << "DebugAgent::debuggerStarted" << "debuggerStartRequested" << m_debuggerStartRequested
+                        << "newTabConnected" << m_newTabConnected;
     m_tabId = id;
     m_tabUrl = url;
     m_debuggerStarted = true;
@@ -114,8 +113,8 @@ void DebugAgent::tabsListed(const DebugTabMap &tabList)
 
 void DebugAgent::tabLaunched(long id, const QString &url)
 {
-    qDebug() << "DebugAgent::tabLaunched" << "tabLaunchRequested" << m_tabLaunchRequested << "newTabConnected"
-             << m_newTabConnected;
+    qCDebug(lcDebugger) << "DebugAgent::tabLaunched" << "tabLaunchRequested" << m_tabLaunchRequested
+                        << "newTabConnected" << m_newTabConnected;
     m_tabId = id;
     m_tabUrl = url;
     if (m_chromeFrontend)
@@ -124,8 +123,8 @@ void DebugAgent::tabLaunched(long id, const QString &url)
 
 void DebugAgent::debuggerStopped(long tabid, const QString &url)
 {
-    qDebug() << "DebugAgent::debuggerStopped" << "debuggerStartRequested" << m_debuggerStartRequested
-             << "newTabConnected" << m_newTabConnected;
+    qCDebug(lcDebugger) << "DebugAgent::debuggerStopped" << "debuggerStartRequested" << m_debuggerStartRequested
+                        << "newTabConnected" << m_newTabConnected;
     if (m_chromeFrontend)
         m_chromeFrontend->debuggerStopped(tabid, url);
 }
@@ -210,7 +209,7 @@ void DebugAgent::debuggerStartFailed()
 
 void DebugAgent::chromeBackendConnected()
 {
-    qDebug() << "DebugAgent::chromeBackendConnected";
+    qCDebug(lcDebugger) << "DebugAgent::chromeBackendConnected";
     if (m_chromeFrontend)
         m_chromeFrontend->backendConnected(nullptr);
 }

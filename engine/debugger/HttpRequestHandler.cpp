@@ -1,5 +1,6 @@
 #include "engine/debugger/HttpRequestHandler.h"
 
+#include "core/Diagnostics.h"
 #include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/ChromeRequestHandler.h"
@@ -11,7 +12,6 @@
 #include "engine/debugger/LoopbackGuard.h"
 #include "engine/debugger/MessageReader.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -98,7 +98,7 @@ quint16 HttpRequestHandler::serverPort() const
 void HttpRequestHandler::gotDebugData()
 {
     if (!m_tcpConnection) {
-        qDebug() << "HttpRequestHandler::gotDebugData" << "no tcpConnection";
+        qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData" << "no tcpConnection";
         return;
     }
     if (m_state == State::Handled)
@@ -108,16 +108,16 @@ void HttpRequestHandler::gotDebugData()
     m_buffer += m_tcpConnection->readAll();
     if (!account(m_buffer.size()))
         return;
-    qDebug() << "gotDebugData" << "method" << m_method << "path" << m_path << "isBrinSocket" << m_isBrinSocket
-             << "contentType" << m_contentType << "contentLength" << m_contentLength << "bytesAvailable"
-             << m_buffer.size();
+    qCDebug(lcDebugger) << "gotDebugData" << "method" << m_method << "path" << m_path << "isBrinSocket"
+                        << m_isBrinSocket << "contentType" << m_contentType << "contentLength" << m_contentLength
+                        << "bytesAvailable" << m_buffer.size();
 
     if (m_method == QLatin1String("CONNECT")) {
         upgrade();
         return;
     }
     if (m_buffer.size() < m_contentLength) {
-        qDebug() << "short content, waiting for more data ...";
+        qCDebug(lcDebugger) << "short content, waiting for more data ...";
         return;
     }
     const QByteArray content = m_buffer.left(m_contentLength);
@@ -144,7 +144,7 @@ bool HttpRequestHandler::readHeader()
         return false;
     HttpRequestHeader header;
     if (!header.parse(block)) {
-        qDebug() << "Could not parse HTTP header:" << block;
+        qCDebug(lcDebugger) << "Could not parse HTTP header:" << block;
         dropConnection("malformed header");
         return false;
     }
@@ -173,7 +173,7 @@ bool HttpRequestHandler::admit(const HttpRequestHeader &header)
     // A client that names no host is no browser; one that names another
     // host is a browser sent here by a page of that host.
     if (!m_host.isNull() && !LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-        qWarning() << "HttpRequestHandler: refusing a request for host" << m_host;
+        qCWarning(lcDebugger) << "HttpRequestHandler: refusing a request for host" << m_host;
         m_state = State::Handled;
         completeRequest(403, QByteArray());
         return false;
@@ -210,7 +210,7 @@ int HttpRequestHandler::webSocketRefusal(const HttpRequestHeader &header) const
 void HttpRequestHandler::handOverToInspectorSocket()
 {
     QTcpSocket *socket = m_tcpConnection;
-    qDebug() << "HttpRequestHandler: WebSocket upgrade for" << m_path;
+    qCDebug(lcDebugger) << "HttpRequestHandler: WebSocket upgrade for" << m_path;
     socket->disconnect(this);
     m_tcpConnection = nullptr;
     account(0);
@@ -224,57 +224,59 @@ void HttpRequestHandler::handOverToInspectorSocket()
 void HttpRequestHandler::handleRequest(const QByteArray &content)
 {
     const QStringList pathAndQuery = m_path.split(QLatin1Char('?'));
-    qDebug() << "pathAndQuery" << pathAndQuery;
+    qCDebug(lcDebugger) << "pathAndQuery" << pathAndQuery;
     const QStringList components = pathAndQuery.first().split(QLatin1Char('/'));
     if (pathAndQuery.size() > 1)
-        qDebug() << "HttpRequestHandler::gotDebugData" << "queryItems" << pathAndQuery.at(1).split(QLatin1Char('&'));
+        qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData" << "queryItems"
+                            << pathAndQuery.at(1).split(QLatin1Char('&'));
     const QString channel = components.value(1);
 
     if (channel == QLatin1String("toHttpBackend")) {
-        qDebug() << "HttpRequestHandler::gotDebugData" << channel << "content" << content << "size" << content.size();
+        qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData" << channel << "content" << content << "size"
+                            << content.size();
         if (DebugAgentRequestHandler *backend = m_agent->httpBackend()) {
-            qDebug() << "completing request via httpBackend";
+            qCDebug(lcDebugger) << "completing request via httpBackend";
             backend->completeRequest(200, content);
         } else {
-            qDebug() << "emitting backendRequestReceived" << content;
+            qCDebug(lcDebugger) << "emitting backendRequestReceived" << content;
             emit backendRequestReceived(QString::fromLatin1(cString(content)));
         }
         completeRequest(200, QByteArray());
     } else if (channel == QLatin1String("fromHttpBackend")) {
         if (!m_agent->toHttpFrontendQueue().isEmpty()) {
-            qDebug() << "sending queued response tohttpFrontend";
+            qCDebug(lcDebugger) << "sending queued response tohttpFrontend";
             // Queued bytes go out as they came, like a message that finds the poll parked.
             completeRequest(200, m_agent->takeToHttpFrontend());
         } else {
-            qDebug() << "waiting for data fromHttpBackend";
+            qCDebug(lcDebugger) << "waiting for data fromHttpBackend";
             m_agent->setHttpFrontend(this);
         }
     } else if (channel == QLatin1String("toHttpFrontend")) {
         if (!content.isEmpty()) {
             if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
-                qDebug() << "completing request via httpFrontend";
+                qCDebug(lcDebugger) << "completing request via httpFrontend";
                 m_agent->setHttpFrontend(nullptr);
                 frontend->completeRequest(200, content);
             } else {
-                qDebug() << "enqueuing tohttpFrontend";
+                qCDebug(lcDebugger) << "enqueuing tohttpFrontend";
                 m_agent->enqueueToHttpFrontend(content);
             }
         }
         completeRequest(200, QByteArray());
     } else if (channel == QLatin1String("fromHttpFrontend")) {
-        qDebug() << "waiting for data fromHttpFrontend";
+        qCDebug(lcDebugger) << "waiting for data fromHttpFrontend";
         m_agent->setHttpBackend(this);
     } else if (channel == QLatin1String("toChromeFrontend")) {
         if (ChromeRequestHandler *frontend = m_agent->chromeFrontend()) {
-            qDebug() << "completing request via chromeFrontend: " << content;
+            qCDebug(lcDebugger) << "completing request via chromeFrontend: " << content;
             frontend->completeRequest(200, content);
         } else {
-            qDebug() << "enqueuing toChromeFrontend" << content;
+            qCDebug(lcDebugger) << "enqueuing toChromeFrontend" << content;
             m_agent->enqueueToChromeFrontend(content);
         }
         completeRequest(200, QByteArray());
     } else if (channel == QLatin1String("fromChromeFrontend")) {
-        qDebug() << "waiting for data from chromeFrontend" << "debugAgent" << m_agent;
+        qCDebug(lcDebugger) << "waiting for data from chromeFrontend" << "debugAgent" << m_agent;
         m_agent->setChromeBackend(this);
     } else if (channel == QLatin1String("toconsole")) {
         if (!content.isEmpty())
@@ -295,7 +297,7 @@ void HttpRequestHandler::serveResource(const QString &name)
     // Resource names never reach the disk, whatever dots they hold.
     QFile file(name);
     const bool opened = QFileInfo(name).isFile() && file.open(QIODevice::ReadOnly);
-    qDebug() << "qrc" << name << "rc" << (opened ? 1 : 0);
+    qCDebug(lcDebugger) << "qrc" << name << "rc" << (opened ? 1 : 0);
     if (!opened) {
         completeRequest(404, QByteArray());
         return;
@@ -312,7 +314,7 @@ void HttpRequestHandler::serveIndex()
 
 void HttpRequestHandler::upgrade()
 {
-    qDebug() << "CONNECT" << m_path;
+    qCDebug(lcDebugger) << "CONNECT" << m_path;
     if (m_path == QLatin1String("http"))
         m_agent->setHttpBackend(this);
     else if (m_path == QLatin1String("chrome"))
@@ -332,7 +334,7 @@ void HttpRequestHandler::gotBrinSocketData()
     if (!m_tcpConnection)
         return;
     m_buffer += m_tcpConnection->readAll();
-    qDebug() << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
+    qCDebug(lcDebugger) << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
     for (;;) {
         if (!account(m_buffer.size()))
             return;
@@ -341,7 +343,7 @@ void HttpRequestHandler::gotBrinSocketData()
         case MessageReader::Result::Incomplete:
             return;
         case MessageReader::Result::BadMagic:
-            qDebug() << "gotBrinSocketData bad packet, expecting QMSG" << m_buffer.left(4);
+            qCDebug(lcDebugger) << "gotBrinSocketData bad packet, expecting QMSG" << m_buffer.left(4);
             // Nothing after a bad packet can be trusted to be a packet.
             dropConnection("bad packet");
             return;
@@ -361,11 +363,11 @@ void HttpRequestHandler::deliverPacket(const QByteArray &payload)
 {
     if (m_path == QLatin1String("http")) {
         if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
-            qDebug() << "completing BrinSocket request via httpFrontend";
+            qCDebug(lcDebugger) << "completing BrinSocket request via httpFrontend";
             m_agent->setHttpFrontend(nullptr);
             frontend->completeRequest(200, payload);
         } else {
-            qDebug() << "BrinSocket enqueuing tohttpFrontend";
+            qCDebug(lcDebugger) << "BrinSocket enqueuing tohttpFrontend";
             m_agent->enqueueToHttpFrontend(payload);
         }
     } else if (m_path == QLatin1String("chrome")) {
@@ -377,22 +379,22 @@ void HttpRequestHandler::deliverPacket(const QByteArray &payload)
                 panel->setEnabled(false);
             frontend->completeRequest(200, payload);
         } else {
-            qDebug() << "BrinSocket enqueuing toChromeFrontend";
+            qCDebug(lcDebugger) << "BrinSocket enqueuing toChromeFrontend";
             m_agent->enqueueToChromeFrontend(payload);
         }
     } else if (m_path == QLatin1String("console")) {
         std::fprintf(stderr, "Console: %s\n", cString(payload).constData());
     } else {
-        qDebug() << "gotBrinSocketData: unknown path" << m_path;
+        qCDebug(lcDebugger) << "gotBrinSocketData: unknown path" << m_path;
     }
 }
 
 void HttpRequestHandler::fetchResource(const QStringList &components)
 {
     const QString scheme = components.value(2);
-    qDebug() << "resourceid" << scheme;
+    qCDebug(lcDebugger) << "resourceid" << scheme;
     if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("file:")) {
-        qDebug() << "*** bad resource request " << m_path << "****";
+        qCDebug(lcDebugger) << "*** bad resource request " << m_path << "****";
         completeRequest(404, "{nodata}");
         return;
     }
@@ -401,24 +403,24 @@ void HttpRequestHandler::fetchResource(const QStringList &components)
         // Only this machine's user, in a browser showing our pages or in a
         // client of its own, reads files, and only those of the open app.
         if (!LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-            qWarning() << "HttpRequestHandler: refusing a file for host" << m_host;
+            qCWarning(lcDebugger) << "HttpRequestHandler: refusing a file for host" << m_host;
             completeRequest(403, QByteArray());
             return;
         }
         const QString file = LoopbackGuard::fileInside(url.toLocalFile(), m_agent->openApp().folders);
         if (file.isEmpty()) {
-            qDebug() << "HttpRequestHandler: no file of the open app:" << url;
+            qCDebug(lcDebugger) << "HttpRequestHandler: no file of the open app:" << url;
             completeRequest(404, QByteArray());
             return;
         }
         url = QUrl::fromLocalFile(file);
     }
-    qDebug() << "fetching qurl" << url;
+    qCDebug(lcDebugger) << "fetching qurl" << url;
     m_request.setUrl(url);
     m_reply = m_nam->get(m_request);
     connect(m_reply, &QNetworkReply::finished, this, &HttpRequestHandler::qrcFinished);
     connect(m_reply, &QNetworkReply::errorOccurred, this,
-            [](QNetworkReply::NetworkError code) { qDebug() << "qrcError()" << code; });
+            [](QNetworkReply::NetworkError code) { qCDebug(lcDebugger) << "qrcError()" << code; });
     // A fetch must not read without bound either (a device file never ends).
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MessageReader::MaxContentBytes && m_reply)
@@ -431,7 +433,7 @@ void HttpRequestHandler::fetchResource(const QStringList &components)
 void HttpRequestHandler::qrcFinished()
 {
     if (!m_reply) {
-        qDebug() << "HttpRequestHandler::qrcFinished" << "no reply";
+        qCDebug(lcDebugger) << "HttpRequestHandler::qrcFinished" << "no reply";
         return;
     }
     QNetworkReply *reply = m_reply;
@@ -536,7 +538,7 @@ void HttpRequestHandler::tcpConnectionDisconnected()
         const QByteArray trailing
             = m_buffer + (m_tcpConnection->isReadable() ? m_tcpConnection->readAll() : QByteArray());
         if (!trailing.isEmpty())
-            qDebug() << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content" << trailing;
+            qCDebug(lcDebugger) << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content" << trailing;
     }
     m_agent->forgetHandler(this);
     m_tcpConnection = nullptr;
@@ -545,7 +547,7 @@ void HttpRequestHandler::tcpConnectionDisconnected()
 
 void HttpRequestHandler::dropConnection(const char *reason)
 {
-    qWarning() << "HttpRequestHandler: dropping connection" << m_id << reason;
+    qCWarning(lcDebugger) << "HttpRequestHandler: dropping connection" << m_id << reason;
     m_agent->forgetHandler(this);
     if (m_budget)
         m_budget->release(m_charged);

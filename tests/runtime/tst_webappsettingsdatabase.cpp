@@ -1,5 +1,6 @@
 #include "runtime/WebAppSettingsDatabase.h"
 
+#include "tests/common/OutsideProcess.h"
 #include "widgets/ScriptedDialogs.h"
 
 #include <QFile>
@@ -71,7 +72,7 @@ QString tst_WebAppSettingsDatabase::sqlite(const QString &file, const QString &s
 {
     QProcess process;
     process.start(m_sqlite3, {file, sql});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    if (!process.waitForFinished(kOutsideProcessWaitMs) || process.exitCode() != 0)
         return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
