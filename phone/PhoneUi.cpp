@@ -39,11 +39,11 @@ PhoneUi::PhoneUi(PhoneChrome *owner)
     m_contextMenu->addAction(closeAction);
     m_contextMenu->setStyleSheet(gMenuStyleSheet);
     connect(closeAction, &QAction::triggered, this, &PhoneUi::closeWebAppSlot);
-    // The shortcut works wherever the phone window has the focus, menu shown or not.
+    // The menu shows the shortcut; the control panel's shortcuts take the
+    // key in every window of the program.
     m_rotateAction->setShortcut(RotateShortcut);
-    m_rotateAction->setShortcutContext(Qt::WindowShortcut);
+    m_rotateAction->setShortcutContext(Qt::WidgetShortcut);
     m_rotateAction->setEnabled(false);
-    addAction(m_rotateAction);
     connect(m_rotateAction, &QAction::triggered, this, &PhoneUi::rotateSlot);
     setAttribute(Qt::WA_NoSystemBackground);
     WriteLog(4, LogTag, "Construction complete...\n");

@@ -169,6 +169,11 @@ void tst_JourneyPhoneScreen::turningThePhone()
     program.pressShortcut(Qt::Key_F11, Qt::ControlModifier);
     QCOMPARE(program.skin()->size(), upright.transposed());
     QCOMPARE(program.pageView()->size(), QSize(400, 240));
+    // The option button stays on the screen, at its bottom edge.
+    auto *options = program.pageView()->findChild<QPushButton *>(QStringLiteral("m_touchOptionButton"));
+    QVERIFY(options);
+    QVERIFY(program.pageView()->rect().contains(options->geometry()));
+    QCOMPARE(options->geometry().bottom(), 240 - 8 - 1);
     QTRY_COMPARE(program.evaluate(sizes).toString(), QStringLiteral("400,240,400,240,90,400,240"));
     QTRY_VERIFY(program.evaluate(QStringLiteral("window.heard.indexOf('resize 400x240') >= 0")).toBool());
     QVERIFY(program.evaluate(QStringLiteral("window.heard.indexOf('orientationchange 90') >= 0")).toBool());
