@@ -294,8 +294,11 @@ void TorvalineViewController::loadFinishedWebViewSlot(bool status)
         QTimer::singleShot(ErrorPageDelayMs, this, [this] { showHttpError(); });
     } else {
         emit loadFinished(status);
-        if (m_currentView)
-            m_currentView->pageLoadFinished();
+        // The app page also finishes loading behind the browser view (an
+        // upload reloads it there): its saved login goes into it, not into
+        // the browser's page.
+        if (m_webAppView)
+            m_webAppView->pageLoadFinished();
     }
     clearPageLinkClicked();
 }
@@ -315,16 +318,30 @@ void TorvalineViewController::loadFinishedBrowserViewSlot(bool status)
     clearPageLinkClicked();
 }
 
-void TorvalineViewController::frameCreatedSlot(QWebFrame *)
+void TorvalineViewController::frameCreatedSlot(QWebFrame *frame)
 {
-    if (m_currentView)
-        m_currentView->injectApis();
+    if (SimWebView *view = viewShowing(frame))
+        view->injectApis();
 }
 
 void TorvalineViewController::jsWindowObjectClearedSlot()
 {
-    if (m_currentView)
-        m_currentView->injectApis();
+    // The objects go to the page whose window was cleared, current or not:
+    // the app page is reloaded behind the browser view after an upload.
+    if (SimWebView *view = viewShowing(qobject_cast<QWebFrame *>(sender())))
+        view->injectApis();
+}
+
+SimWebView *TorvalineViewController::viewShowing(const QWebFrame *frame) const
+{
+    const QWebPage *page = frame ? frame->page() : nullptr;
+    if (!page)
+        return nullptr;
+    for (SimWebView *view : {m_webAppView, m_browserView}) {
+        if (view && view->page() == page)
+            return view;
+    }
+    return nullptr;
 }
 
 void TorvalineViewController::setProgressSlot(int percent)

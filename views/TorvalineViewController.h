@@ -89,6 +89,8 @@ private:
     void returnToWebAppView();
     void clearBrowserHistory();
     void clearPageLinkClicked();
+    // The view whose page holds the frame; null for a frame of neither.
+    SimWebView *viewShowing(const QWebFrame *frame) const;
 
     SimWebView *m_webAppView = nullptr;
     SimWebView *m_browserView = nullptr;
