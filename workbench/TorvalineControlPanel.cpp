@@ -287,6 +287,8 @@ void TorvalineControlPanel::setUpDebugAgent()
     connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
     connect(m_debugAgent, &DebugAgent::listTabsRequested, this, &TorvalineControlPanel::listTabs);
     connect(m_debugAgent, &DebugAgent::debuggerDisconnected, this, &TorvalineControlPanel::debuggerDisconnected);
+    // The stopped page is not driven from here until the remote debugger goes.
+    connect(m_debugAgent, &DebugAgent::framedBackendPaused, this, [this] { setEnabled(false); });
     // Queued: both come from inside the back-end page's script, and leaving
     // takes that page down.
     connect(m_debugAgent, &DebugAgent::debuggerAttached, this, &TorvalineControlPanel::enterRemoteDebugging,

@@ -28,7 +28,7 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     connect(this, &ChromeRequestHandler::listTabsRequested, agent, &DebugAgent::listTabsRequested);
     connect(this, &ChromeRequestHandler::closeTabRequested, agent, &DebugAgent::closeTabRequested);
     connect(this, &ChromeRequestHandler::debuggerDisconnected, agent, &DebugAgent::debuggerDisconnected);
-    agent->setChromeFrontend(this);
+    agent->chromeFrontendConnected(this);
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(AnswerTimeoutMs);
     connect(&m_answerTimer, &QTimer::timeout, this, &ChromeRequestHandler::answerTimedOut);
@@ -205,7 +205,7 @@ void ChromeRequestHandler::answerTimedOut()
 {
     if (m_session == Session::Attaching) {
         WriteLog(1, kTag, "The debugger back end did not answer the attach in time\n");
-        m_agent->setDebuggerStartRequested(false);
+        m_agent->abandonDebuggerStart();
         attachFinished(1);
     } else if (m_session == Session::Detaching) {
         WriteLog(1, kTag, "The debugger back end did not answer the detach in time\n");
@@ -239,8 +239,7 @@ void ChromeRequestHandler::handleLaunchTab(const QByteArray &body)
         qDebug() << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json:" << body;
         return;
     }
-    m_agent->setTabLaunchRequested(true);
-    m_agent->setNewTabConnected(false);
+    m_agent->requestTabLaunch();
     qDebug() << "launchTabRequested" << url << m_agent->isTabLaunchRequested() << m_agent->isNewTabConnected();
     emit launchTabRequested(url);
 }
@@ -262,7 +261,7 @@ void ChromeRequestHandler::handleAttach(const QByteArray &message)
         return;
     }
     m_pendingAttach = message;
-    m_agent->setDebuggerStartRequested(true);
+    m_agent->requestDebuggerStart();
     qDebug() << "ChromeRequestHandler::handleAttach" << "emit startDebuggerRequested";
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -275,7 +274,7 @@ void ChromeRequestHandler::handleAttach(const QByteArray &message)
 void ChromeRequestHandler::finishAttach(const QByteArray &message)
 {
     if (DebugAgentRequestHandler *backend = m_agent->chromeBackend()) {
-        qDebug() << "finishAttach" << "completing request via chromeBackend: " << message;
+        qDebug() << "finishAttach" << "completing request via chromeBackend, size" << message.size();
         backend->completeRequest(200, message);
     } else {
         qDebug() << "emitting backendRequestReceived";
@@ -288,8 +287,7 @@ void ChromeRequestHandler::backendConnected(DebugAgentRequestHandler *)
     qDebug() << "ChromeRequestHandler::backendConnected" << m_agent->tabId() << m_agent->tabUrl()
              << "tabLaunchRequested" << m_agent->isTabLaunchRequested() << "newTabConnected"
              << m_agent->isNewTabConnected() << "debuggerStartRequested" << m_agent->isDebuggerStartRequested();
-    m_agent->setNewTabConnected(true);
-    m_agent->setDebuggerStarted(true);
+    m_agent->backendRunning();
     if (m_agent->isTabLaunchRequested())
         tabLaunched(m_agent->tabId(), m_agent->tabUrl());
     if (m_agent->isDebuggerStartRequested())
@@ -308,9 +306,8 @@ void ChromeRequestHandler::tabLaunched(long tabid, const QString &url)
              << m_agent->isNewTabConnected();
     // The back end starts with the attach that follows, not with the tab: the
     // launch is answered once the panel has opened it.
-    if (!m_agent->isTabLaunchRequested())
+    if (!m_agent->settleTabLaunch())
         return;
-    m_agent->setTabLaunchRequested(false);
     completeRequest(200, reply(ChromeMessages::launchTabReply(tabid, url)));
 }
 
@@ -318,10 +315,8 @@ void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
 {
     qDebug() << "ChromeRequestHandler::debuggerLaunched" << tabid << url << m_agent->isDebuggerStartRequested()
              << m_agent->isNewTabConnected();
-    if (!m_agent->isDebuggerStartRequested() || !m_agent->isNewTabConnected())
+    if (!m_agent->settleDebuggerStart())
         return;
-    m_agent->setDebuggerStartRequested(false);
-    m_agent->setNewTabConnected(false);
     qDebug() << "ChromeRequestHandler::debuggerStarted";
     const QByteArray attach = m_pendingAttach;
     m_pendingAttach.clear();
@@ -336,8 +331,7 @@ void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
 void ChromeRequestHandler::debuggerStopped(long tabid, const QString &url)
 {
     qDebug() << "ChromeRequestHandler::debuggerStopped" << tabid << url;
-    m_agent->setTabLaunchRequested(false);
-    m_agent->setDebuggerStartRequested(false);
+    m_agent->abandonRequests();
     if (QTcpSocket *socket = m_tcpConnection) {
         m_tcpConnection = nullptr;
         socket->close();
@@ -372,12 +366,8 @@ void ChromeRequestHandler::tcpConnectionDisconnected()
         m_agent->endDebuggerSession();
     }
     emit debuggerDisconnected();
-    qDebug() << "tcpConnectionDisconnected" << m_data;
-    // A later connection may have taken over; its state is not ours to clear.
-    if (m_agent->chromeFrontend() == this) {
-        m_agent->setDebuggerStarted(false);
-        m_agent->setChromeFrontend(nullptr);
-    }
+    qDebug() << "tcpConnectionDisconnected, unread bytes" << m_data.size();
+    m_agent->chromeFrontendGone(this);
     m_tcpConnection = nullptr;
     deleteLater();
 }

@@ -32,7 +32,6 @@ void ChromeServer::gotNewConnection()
 {
     while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
         auto *handler = new ChromeRequestHandler(m_agent, socket);
-        m_agent->setChromeFrontend(handler);
         // Queued: the back-end page gets a request from the event loop, after
         // the reader has returned.
         connect(handler, &ChromeRequestHandler::backendRequestReceived, this,

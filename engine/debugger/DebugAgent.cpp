@@ -54,27 +54,138 @@ void DebugAgent::forgetHandler(const DebugAgentRequestHandler *handler)
         m_httpBackend = nullptr;
 }
 
-void DebugAgent::enqueueToHttpFrontend(const QByteArray &message)
+void DebugAgent::enqueue(QList<QByteArray> &queue, const QByteArray &message, const char *name)
 {
-    if (m_toHttpFrontendQueue.size() >= MaxQueuedMessages) {
-        qWarning() << "DebugAgent: toHttpFrontend queue full, dropping the oldest message";
-        m_toHttpFrontendQueue.removeFirst();
+    if (queue.size() >= MaxQueuedMessages) {
+        qWarning() << "DebugAgent:" << name << "queue full, dropping the oldest message";
+        queue.removeFirst();
     }
-    m_toHttpFrontendQueue.append(message);
+    queue.append(message);
 }
 
-QByteArray DebugAgent::takeToHttpFrontend()
+void DebugAgent::httpFrontendPolls(DebugAgentRequestHandler *poll)
 {
-    return m_toHttpFrontendQueue.isEmpty() ? QByteArray() : m_toHttpFrontendQueue.takeFirst();
+    if (m_toHttpFrontendQueue.isEmpty()) {
+        qDebug() << "waiting for data fromHttpBackend";
+        m_httpFrontend = poll;
+        return;
+    }
+    qDebug() << "sending queued response tohttpFrontend";
+    // Queued bytes go out as they came, like a message that finds the poll parked.
+    poll->completeRequest(200, m_toHttpFrontendQueue.takeFirst());
 }
 
-void DebugAgent::enqueueToChromeFrontend(const QByteArray &message)
+void DebugAgent::deliverToHttpFrontend(const QByteArray &message)
 {
-    if (m_toChromeFrontendQueue.size() >= MaxQueuedMessages) {
-        qWarning() << "DebugAgent: toChromeFrontend queue full, dropping the oldest message";
-        m_toChromeFrontendQueue.removeFirst();
+    if (DebugAgentRequestHandler *frontend = m_httpFrontend) {
+        qDebug() << "completing request via httpFrontend";
+        m_httpFrontend = nullptr;
+        frontend->completeRequest(200, message);
+        return;
     }
-    m_toChromeFrontendQueue.append(message);
+    qDebug() << "enqueuing tohttpFrontend";
+    enqueue(m_toHttpFrontendQueue, message, "toHttpFrontend");
+}
+
+bool DebugAgent::deliverToHttpBackend(const QByteArray &message)
+{
+    if (!m_httpBackend)
+        return false;
+    qDebug() << "completing request via httpBackend";
+    m_httpBackend->completeRequest(200, message);
+    return true;
+}
+
+void DebugAgent::httpBackendWaits(DebugAgentRequestHandler *backend)
+{
+    m_httpBackend = backend;
+}
+
+void DebugAgent::chromeBackendWaits(DebugAgentRequestHandler *backend)
+{
+    m_chromeBackend = backend;
+}
+
+void DebugAgent::framedChromeBackendReady(DebugAgentRequestHandler *backend)
+{
+    if (m_chromeFrontend && m_chromeBackend == backend)
+        m_chromeFrontend->backendConnected(backend);
+}
+
+void DebugAgent::deliverFromFramedChromeBackend(const QByteArray &message)
+{
+    if (m_chromeFrontend && ChromeMessages::isBreakEvent(message))
+        emit framedBackendPaused();
+    deliverToChromeFrontend(message);
+}
+
+void DebugAgent::deliverToChromeFrontend(const QByteArray &message)
+{
+    if (m_chromeFrontend) {
+        qDebug() << "completing request via chromeFrontend, size" << message.size();
+        m_chromeFrontend->completeRequest(200, message);
+        return;
+    }
+    qDebug() << "enqueuing toChromeFrontend, size" << message.size();
+    enqueue(m_toChromeFrontendQueue, message, "toChromeFrontend");
+}
+
+void DebugAgent::chromeFrontendConnected(ChromeRequestHandler *frontend)
+{
+    m_chromeFrontend = frontend;
+}
+
+void DebugAgent::chromeFrontendGone(ChromeRequestHandler *frontend)
+{
+    if (m_chromeFrontend != frontend)
+        return;
+    m_debuggerStarted = false;
+    m_chromeFrontend = nullptr;
+}
+
+void DebugAgent::requestTabLaunch()
+{
+    m_tabLaunchRequested = true;
+    m_newTabConnected = false;
+}
+
+void DebugAgent::requestDebuggerStart()
+{
+    m_debuggerStartRequested = true;
+}
+
+void DebugAgent::backendRunning()
+{
+    m_newTabConnected = true;
+    m_debuggerStarted = true;
+}
+
+bool DebugAgent::settleTabLaunch()
+{
+    if (!m_tabLaunchRequested)
+        return false;
+    m_tabLaunchRequested = false;
+    return true;
+}
+
+bool DebugAgent::settleDebuggerStart()
+{
+    if (!m_debuggerStartRequested || !m_newTabConnected)
+        return false;
+    m_debuggerStartRequested = false;
+    m_newTabConnected = false;
+    return true;
+}
+
+void DebugAgent::abandonDebuggerStart()
+{
+    m_debuggerStartRequested = false;
+}
+
+void DebugAgent::abandonRequests()
+{
+    m_tabLaunchRequested = false;
+    m_debuggerStartRequested = false;
 }
 
 void DebugAgent::setOpenApp(const DebugApp &app)

@@ -3,20 +3,22 @@
 #include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/ChromeRequestHandler.h"
+#include "engine/debugger/ContentTypes.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/DebugIndexPage.h"
 #include "engine/debugger/HttpRequestHeader.h"
+#include "engine/debugger/HttpResponse.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 #include "engine/debugger/LoopbackGuard.h"
 #include "engine/debugger/MessageReader.h"
+#include "engine/debugger/ProgramResources.h"
+#include "engine/debugger/ResourceFetch.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
+#include <QHash>
 #include <QTcpSocket>
-#include <QWidget>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -25,26 +27,6 @@ namespace {
 QByteArray cString(const QByteArray &bytes)
 {
     return QByteArray(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
-}
-
-// The engine's inspector interface was written for this engine alone. Its
-// style sheets select with ":matches()", which current browsers know only as
-// ":is()"; they drop every rule that names it, and the interface's panels
-// overlap. Its scripts call interfaces of this engine that current browsers
-// no longer have: its page loads our stand-ins for them first.
-QByteArray forCurrentBrowsers(const QString &name, QByteArray content)
-{
-    if (!name.startsWith(QLatin1String(":/webkit/inspector/")))
-        return content;
-    if (name.endsWith(QLatin1String(".css"))) {
-        content.replace(":matches(", ":is(");
-    } else if (name == QLatin1String(":/webkit/inspector/UserInterface/Main.html")) {
-        const int firstScript = content.indexOf("<script");
-        if (firstScript >= 0)
-            content.insert(firstScript,
-                           "<script src=\"/qrc/debug-agent/remote-inspector/InterfaceShims.js\"></script>\n");
-    }
-    return content;
 }
 } // namespace
 
@@ -67,11 +49,7 @@ HttpRequestHandler::~HttpRequestHandler()
 {
     if (m_tcpConnection)
         m_tcpConnection->disconnect(this);
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    delete m_fetch;
     account(0);
     m_agent->forgetHandler(this);
 }
@@ -144,7 +122,7 @@ bool HttpRequestHandler::readHeader()
         return false;
     HttpRequestHeader header;
     if (!header.parse(block)) {
-        qDebug() << "Could not parse HTTP header:" << block;
+        qDebug() << "Could not parse HTTP header, size" << block.size();
         dropConnection("malformed header");
         return false;
     }
@@ -223,180 +201,107 @@ void HttpRequestHandler::handOverToInspectorSocket()
 
 void HttpRequestHandler::handleRequest(const QByteArray &content)
 {
+    static const QHash<QString, Route> routes = {
+        {QStringLiteral("toHttpBackend"), &HttpRequestHandler::toHttpBackend},
+        {QStringLiteral("fromHttpBackend"), &HttpRequestHandler::fromHttpBackend},
+        {QStringLiteral("toHttpFrontend"), &HttpRequestHandler::toHttpFrontend},
+        {QStringLiteral("fromHttpFrontend"), &HttpRequestHandler::fromHttpFrontend},
+        {QStringLiteral("toChromeFrontend"), &HttpRequestHandler::toChromeFrontend},
+        {QStringLiteral("fromChromeFrontend"), &HttpRequestHandler::fromChromeFrontend},
+        {QStringLiteral("toconsole"), &HttpRequestHandler::toConsole},
+        {QStringLiteral("qrc"), &HttpRequestHandler::serveResource},
+        {QStringLiteral("resource"), &HttpRequestHandler::fetchResource},
+    };
     const QStringList pathAndQuery = m_path.split(QLatin1Char('?'));
     qDebug() << "pathAndQuery" << pathAndQuery;
-    const QStringList components = pathAndQuery.first().split(QLatin1Char('/'));
-    if (pathAndQuery.size() > 1)
-        qDebug() << "HttpRequestHandler::gotDebugData" << "queryItems" << pathAndQuery.at(1).split(QLatin1Char('&'));
-    const QString channel = components.value(1);
-
-    if (channel == QLatin1String("toHttpBackend")) {
-        qDebug() << "HttpRequestHandler::gotDebugData" << channel << "content" << content << "size" << content.size();
-        if (DebugAgentRequestHandler *backend = m_agent->httpBackend()) {
-            qDebug() << "completing request via httpBackend";
-            backend->completeRequest(200, content);
-        } else {
-            qDebug() << "emitting backendRequestReceived" << content;
-            emit backendRequestReceived(QString::fromLatin1(cString(content)));
-        }
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("fromHttpBackend")) {
-        if (!m_agent->toHttpFrontendQueue().isEmpty()) {
-            qDebug() << "sending queued response tohttpFrontend";
-            // Queued bytes go out as they came, like a message that finds the poll parked.
-            completeRequest(200, m_agent->takeToHttpFrontend());
-        } else {
-            qDebug() << "waiting for data fromHttpBackend";
-            m_agent->setHttpFrontend(this);
-        }
-    } else if (channel == QLatin1String("toHttpFrontend")) {
-        if (!content.isEmpty()) {
-            if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
-                qDebug() << "completing request via httpFrontend";
-                m_agent->setHttpFrontend(nullptr);
-                frontend->completeRequest(200, content);
-            } else {
-                qDebug() << "enqueuing tohttpFrontend";
-                m_agent->enqueueToHttpFrontend(content);
-            }
-        }
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("fromHttpFrontend")) {
-        qDebug() << "waiting for data fromHttpFrontend";
-        m_agent->setHttpBackend(this);
-    } else if (channel == QLatin1String("toChromeFrontend")) {
-        if (ChromeRequestHandler *frontend = m_agent->chromeFrontend()) {
-            qDebug() << "completing request via chromeFrontend: " << content;
-            frontend->completeRequest(200, content);
-        } else {
-            qDebug() << "enqueuing toChromeFrontend" << content;
-            m_agent->enqueueToChromeFrontend(content);
-        }
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("fromChromeFrontend")) {
-        qDebug() << "waiting for data from chromeFrontend" << "debugAgent" << m_agent;
-        m_agent->setChromeBackend(this);
-    } else if (channel == QLatin1String("toconsole")) {
-        if (!content.isEmpty())
-            std::fprintf(stderr, "Console: %s\n", cString(content).constData());
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("qrc")) {
-        serveResource(QLatin1String(":/") + components.mid(2).join(QLatin1Char('/')));
-    } else if (channel == QLatin1String("resource")) {
-        fetchResource(components);
-    } else if (components.size() == 2 && channel.isEmpty()) {
-        serveIndex();
-    }
+    const Request request{pathAndQuery.first().split(QLatin1Char('/')), content};
+    const QString channel = request.components.value(1);
+    if (const Route route = routes.value(channel))
+        (this->*route)(request);
+    else if (request.components.size() == 2 && channel.isEmpty())
+        serveIndex(request);
     // Any other channel is consumed without an answer.
 }
 
-void HttpRequestHandler::serveResource(const QString &name)
+void HttpRequestHandler::toHttpBackend(const Request &request)
 {
-    // Resource names never reach the disk, whatever dots they hold.
-    QFile file(name);
-    const bool opened = QFileInfo(name).isFile() && file.open(QIODevice::ReadOnly);
-    qDebug() << "qrc" << name << "rc" << (opened ? 1 : 0);
-    if (!opened) {
+    qDebug() << "HttpRequestHandler::gotDebugData toHttpBackend, size" << request.content.size();
+    if (!m_agent->deliverToHttpBackend(request.content)) {
+        qDebug() << "emitting backendRequestReceived";
+        emit backendRequestReceived(QString::fromLatin1(cString(request.content)));
+    }
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::fromHttpBackend(const Request &)
+{
+    m_agent->httpFrontendPolls(this);
+}
+
+void HttpRequestHandler::toHttpFrontend(const Request &request)
+{
+    if (!request.content.isEmpty())
+        m_agent->deliverToHttpFrontend(request.content);
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::fromHttpFrontend(const Request &)
+{
+    qDebug() << "waiting for data fromHttpFrontend";
+    m_agent->httpBackendWaits(this);
+}
+
+void HttpRequestHandler::toChromeFrontend(const Request &request)
+{
+    m_agent->deliverToChromeFrontend(request.content);
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::fromChromeFrontend(const Request &)
+{
+    qDebug() << "waiting for data from chromeFrontend";
+    m_agent->chromeBackendWaits(this);
+}
+
+void HttpRequestHandler::toConsole(const Request &request)
+{
+    if (!request.content.isEmpty())
+        std::fprintf(stderr, "Console: %s\n", cString(request.content).constData());
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::serveResource(const Request &request)
+{
+    const QString name = QLatin1String(":/") + request.components.mid(2).join(QLatin1Char('/'));
+    HttpResponse response;
+    const bool found = ProgramResources::read(name, response.body);
+    qDebug() << "qrc" << name << "rc" << (found ? 1 : 0);
+    if (!found) {
         completeRequest(404, QByteArray());
         return;
     }
-    m_contentType = resourceContentType(name);
-    completeRequest(200, forCurrentBrowsers(name, file.readAll()));
+    response.contentType = ContentTypes::forResource(name);
+    send(response);
 }
 
-void HttpRequestHandler::serveIndex()
+void HttpRequestHandler::serveIndex(const Request &)
 {
-    m_contentType = "text/html; charset=utf-8";
-    completeRequest(200, DebugIndexPage::html(m_agent->openApp()));
+    HttpResponse response;
+    response.contentType = "text/html; charset=utf-8";
+    response.body = DebugIndexPage::html(m_agent->openApp());
+    send(response);
 }
 
-void HttpRequestHandler::upgrade()
+void HttpRequestHandler::fetchResource(const Request &request)
 {
-    qDebug() << "CONNECT" << m_path;
-    if (m_path == QLatin1String("http"))
-        m_agent->setHttpBackend(this);
-    else if (m_path == QLatin1String("chrome"))
-        m_agent->setChromeBackend(this);
-    m_isBrinSocket = true;
-    m_state = State::Framed;
-    disconnect(m_tcpConnection, &QTcpSocket::readyRead, nullptr, nullptr);
-    connect(m_tcpConnection, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotBrinSocketData);
-    // Bytes that came behind the header are packets already.
-    gotBrinSocketData();
-    if (m_path == QLatin1String("chrome") && m_agent->chromeFrontend() && m_agent->chromeBackend() == this)
-        m_agent->chromeFrontend()->backendConnected(this);
-}
-
-void HttpRequestHandler::gotBrinSocketData()
-{
-    if (!m_tcpConnection)
-        return;
-    m_buffer += m_tcpConnection->readAll();
-    qDebug() << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
-    for (;;) {
-        if (!account(m_buffer.size()))
-            return;
-        QByteArray payload;
-        switch (MessageReader::takePacket(m_buffer, payload)) {
-        case MessageReader::Result::Incomplete:
-            return;
-        case MessageReader::Result::BadMagic:
-            qDebug() << "gotBrinSocketData bad packet, expecting QMSG" << m_buffer.left(4);
-            // Nothing after a bad packet can be trusted to be a packet.
-            dropConnection("bad packet");
-            return;
-        case MessageReader::Result::TooLarge:
-            dropConnection("packet too large");
-            return;
-        case MessageReader::Result::Complete:
-            deliverPacket(payload);
-            if (!m_tcpConnection)
-                return;
-            break;
-        }
-    }
-}
-
-void HttpRequestHandler::deliverPacket(const QByteArray &payload)
-{
-    if (m_path == QLatin1String("http")) {
-        if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
-            qDebug() << "completing BrinSocket request via httpFrontend";
-            m_agent->setHttpFrontend(nullptr);
-            frontend->completeRequest(200, payload);
-        } else {
-            qDebug() << "BrinSocket enqueuing tohttpFrontend";
-            m_agent->enqueueToHttpFrontend(payload);
-        }
-    } else if (m_path == QLatin1String("chrome")) {
-        if (ChromeRequestHandler *frontend = m_agent->chromeFrontend()) {
-            // A paused page must not be driven from the panel meanwhile; the
-            // panel enables itself again when the remote debugger goes.
-            auto *panel = qobject_cast<QWidget *>(m_agent->parent());
-            if (panel && panel->isEnabled() && ChromeMessages::isBreakEvent(payload))
-                panel->setEnabled(false);
-            frontend->completeRequest(200, payload);
-        } else {
-            qDebug() << "BrinSocket enqueuing toChromeFrontend";
-            m_agent->enqueueToChromeFrontend(payload);
-        }
-    } else if (m_path == QLatin1String("console")) {
-        std::fprintf(stderr, "Console: %s\n", cString(payload).constData());
-    } else {
-        qDebug() << "gotBrinSocketData: unknown path" << m_path;
-    }
-}
-
-void HttpRequestHandler::fetchResource(const QStringList &components)
-{
-    const QString scheme = components.value(2);
+    const QString scheme = request.components.value(2);
     qDebug() << "resourceid" << scheme;
     if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("file:")) {
         qDebug() << "*** bad resource request " << m_path << "****";
         completeRequest(404, "{nodata}");
         return;
     }
-    QUrl url(components.mid(2).join(QLatin1Char('/')));
+    QUrl url(request.components.mid(2).join(QLatin1Char('/')));
     if (scheme == QLatin1String("file:")) {
         // Only this machine's user, in a browser showing our pages or in a
         // client of its own, reads files, and only those of the open app.
@@ -414,87 +319,94 @@ void HttpRequestHandler::fetchResource(const QStringList &components)
         url = QUrl::fromLocalFile(file);
     }
     qDebug() << "fetching qurl" << url;
-    m_request.setUrl(url);
-    m_reply = m_nam->get(m_request);
-    connect(m_reply, &QNetworkReply::finished, this, &HttpRequestHandler::qrcFinished);
-    connect(m_reply, &QNetworkReply::errorOccurred, this,
-            [](QNetworkReply::NetworkError code) { qDebug() << "qrcError()" << code; });
-    // A fetch must not read without bound either (a device file never ends).
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > MessageReader::MaxContentBytes && m_reply)
-            m_reply->abort();
-        else
-            account(received);
-    });
+    m_fetch = new ResourceFetch(m_nam, url, this);
+    connect(m_fetch, &ResourceFetch::progressed, this, &HttpRequestHandler::account);
+    connect(m_fetch, &ResourceFetch::finished, this, &HttpRequestHandler::fetchFinished);
 }
 
-void HttpRequestHandler::qrcFinished()
+void HttpRequestHandler::fetchFinished(int status, const QByteArray &contentType, const QByteArray &body)
 {
-    if (!m_reply) {
-        qDebug() << "HttpRequestHandler::qrcFinished" << "no reply";
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
+    if (status != 200) {
+        completeRequest(status, QByteArray());
         return;
     }
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        completeRequest(reply->error() == QNetworkReply::ContentNotFoundError ? 404 : 400, QByteArray());
+    // Without a type of its own the answer keeps the request's.
+    if (!contentType.isEmpty())
+        m_contentType = contentType;
+    completeRequest(200, body);
+}
+
+void HttpRequestHandler::upgrade()
+{
+    qDebug() << "CONNECT" << m_path;
+    if (m_path == QLatin1String("http"))
+        m_agent->httpBackendWaits(this);
+    else if (m_path == QLatin1String("chrome"))
+        m_agent->chromeBackendWaits(this);
+    m_isBrinSocket = true;
+    m_state = State::Framed;
+    disconnect(m_tcpConnection, &QTcpSocket::readyRead, nullptr, nullptr);
+    connect(m_tcpConnection, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotBrinSocketData);
+    // Bytes that came behind the header are packets already.
+    gotBrinSocketData();
+    if (m_path == QLatin1String("chrome"))
+        m_agent->framedChromeBackendReady(this);
+}
+
+void HttpRequestHandler::gotBrinSocketData()
+{
+    static const QHash<QString, PacketRoute> routes = {
+        {QStringLiteral("http"), &HttpRequestHandler::httpPacket},
+        {QStringLiteral("chrome"), &HttpRequestHandler::chromePacket},
+        {QStringLiteral("console"), &HttpRequestHandler::consolePacket},
+    };
+    if (!m_tcpConnection)
         return;
+    m_buffer += m_tcpConnection->readAll();
+    qDebug() << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
+    const PacketRoute route = routes.value(m_path);
+    for (;;) {
+        if (!account(m_buffer.size()))
+            return;
+        QByteArray payload;
+        switch (MessageReader::takePacket(m_buffer, payload)) {
+        case MessageReader::Result::Incomplete:
+            return;
+        case MessageReader::Result::BadMagic:
+            qDebug() << "gotBrinSocketData bad packet, expecting QMSG";
+            // Nothing after a bad packet can be trusted to be a packet.
+            dropConnection("bad packet");
+            return;
+        case MessageReader::Result::TooLarge:
+            dropConnection("packet too large");
+            return;
+        case MessageReader::Result::Complete:
+            if (route)
+                (this->*route)(payload);
+            else
+                qDebug() << "gotBrinSocketData: unknown path" << m_path;
+            if (!m_tcpConnection)
+                return;
+            break;
+        }
     }
-    const QVariant type = reply->header(QNetworkRequest::ContentTypeHeader);
-    if (type.isValid()) {
-        m_contentType = type.toString().toLatin1();
-    } else {
-        const QByteArray byExtension = contentTypeForPath(reply->url().path());
-        if (!byExtension.isEmpty())
-            m_contentType = byExtension;
-    }
-    completeRequest(200, reply->readAll());
 }
 
-QByteArray HttpRequestHandler::contentTypeForPath(const QString &path)
+void HttpRequestHandler::httpPacket(const QByteArray &payload)
 {
-    const QString name = path.section(QLatin1Char('/'), -1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return QByteArray();
-    const QString extension = name.mid(dot + 1);
-    if (extension == QLatin1String("js"))
-        return "text/javascript";
-    if (extension == QLatin1String("css"))
-        return "text/css";
-    if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
-        return "text/html";
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return "image/jpeg";
-    if (extension == QLatin1String("png"))
-        return "image/png";
-    if (extension == QLatin1String("gif"))
-        return "image/gif";
-    if (extension == QLatin1String("bmp"))
-        return "image/bmp";
-    return QByteArray();
+    m_agent->deliverToHttpFrontend(payload);
 }
 
-QByteArray HttpRequestHandler::resourceContentType(const QString &path)
+void HttpRequestHandler::chromePacket(const QByteArray &payload)
 {
-    QByteArray type = contentTypeForPath(path);
-    if (type.isEmpty()) {
-        const QString extension = path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), -1);
-        if (extension == QLatin1String("svg"))
-            type = "image/svg+xml";
-        else if (extension == QLatin1String("json"))
-            type = "application/json";
-        else if (extension == QLatin1String("txt"))
-            type = "text/plain";
-        else if (extension == QLatin1String("xml") || extension == QLatin1String("ui"))
-            type = "application/xml";
-        else
-            type = "application/octet-stream";
-    }
-    if (type.startsWith("text/") || type == "application/json")
-        type += "; charset=utf-8";
-    return type;
+    m_agent->deliverFromFramedChromeBackend(payload);
+}
+
+void HttpRequestHandler::consolePacket(const QByteArray &payload)
+{
+    std::fprintf(stderr, "Console: %s\n", cString(payload).constData());
 }
 
 void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
@@ -509,17 +421,23 @@ void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
             m_tcpConnection->flush();
         return;
     }
-    QByteArray header = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not OK")
-        + "\r\ncontent-length: " + QByteArray::number(data.size()) + "\r\n";
-    if (!m_contentType.isEmpty())
-        header += "content-type: " + m_contentType + "\r\n";
-    header += "\r\n";
+    HttpResponse response;
+    response.status = status;
+    response.contentType = m_contentType;
+    response.body = data;
+    send(response);
+}
+
+void HttpRequestHandler::send(const HttpResponse &response)
+{
+    if (!m_tcpConnection || !m_tcpConnection->isWritable())
+        return;
     // An answered request is parked nowhere any more, even while its bytes drain.
     m_agent->forgetHandler(this);
     account(0);
-    m_tcpConnection->write(header);
+    m_tcpConnection->write(response.header());
     if (m_tcpConnection)
-        m_tcpConnection->write(data);
+        m_tcpConnection->write(response.body);
     if (m_tcpConnection)
         m_tcpConnection->flush();
     if (m_tcpConnection)
@@ -533,10 +451,9 @@ void HttpRequestHandler::backendConnected(DebugAgentRequestHandler *)
 void HttpRequestHandler::tcpConnectionDisconnected()
 {
     if (m_tcpConnection) {
-        const QByteArray trailing
-            = m_buffer + (m_tcpConnection->isReadable() ? m_tcpConnection->readAll() : QByteArray());
-        if (!trailing.isEmpty())
-            qDebug() << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content" << trailing;
+        const qint64 trailing = m_buffer.size() + m_tcpConnection->bytesAvailable();
+        if (trailing > 0)
+            qDebug() << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content, size" << trailing;
     }
     m_agent->forgetHandler(this);
     m_tcpConnection = nullptr;

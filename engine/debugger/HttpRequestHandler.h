@@ -3,16 +3,17 @@
 #include "engine/debugger/DebugAgentRequestHandler.h"
 
 #include <QByteArray>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class BufferBudget;
 class DebugAgent;
 class HttpRequestHeader;
 class QNetworkAccessManager;
 class QTcpSocket;
+class ResourceFetch;
+struct HttpResponse;
 
 // One connection of the debug HTTP server. It reads one HTTP/1.0 request and
 // answers it once, parks it in the agent until a message for it arrives, or
@@ -40,18 +41,21 @@ public:
     void completeRequest(int status, const QByteArray &data) override;
     void backendConnected(DebugAgentRequestHandler *backend) override;
 
-    // The content type of a fetched file by its extension, compared
-    // case-sensitively; empty when the extension is not known.
-    static QByteArray contentTypeForPath(const QString &path);
-    // The content type of a file of the program's resources: the types
-    // above, and the others the inspector interface is made of; text is UTF-8.
-    static QByteArray resourceContentType(const QString &path);
-
 signals:
     void backendRequestReceived(const QString &req);
 
 private:
     enum class State { ReadingHeader, ReadingBody, Handled, Framed };
+
+    // A request as the routes see it: the path split at "/" (the channel
+    // is component 1), and the body.
+    struct Request
+    {
+        QStringList components;
+        QByteArray content;
+    };
+    using Route = void (HttpRequestHandler::*)(const Request &);
+    using PacketRoute = void (HttpRequestHandler::*)(const QByteArray &);
 
     void gotDebugData();
     bool readHeader();
@@ -64,13 +68,26 @@ private:
     int webSocketRefusal(const HttpRequestHeader &header) const;
     void handOverToInspectorSocket();
     void handleRequest(const QByteArray &content);
-    void serveResource(const QString &name);
-    void serveIndex();
+
+    // The channels, one route each.
+    void toHttpBackend(const Request &request);
+    void fromHttpBackend(const Request &request);
+    void toHttpFrontend(const Request &request);
+    void fromHttpFrontend(const Request &request);
+    void toChromeFrontend(const Request &request);
+    void fromChromeFrontend(const Request &request);
+    void toConsole(const Request &request);
+    void serveResource(const Request &request);
+    void fetchResource(const Request &request);
+    void serveIndex(const Request &request);
+
     void upgrade();
     void gotBrinSocketData();
-    void deliverPacket(const QByteArray &payload);
-    void fetchResource(const QStringList &components);
-    void qrcFinished();
+    void httpPacket(const QByteArray &payload);
+    void chromePacket(const QByteArray &payload);
+    void consolePacket(const QByteArray &payload);
+    void fetchFinished(int status, const QByteArray &contentType, const QByteArray &body);
+    void send(const HttpResponse &response);
     void tcpConnectionDisconnected();
     void dropConnection(const char *reason);
     // Brings the budget up to date with what this connection holds; false
@@ -81,8 +98,7 @@ private:
     QNetworkAccessManager *m_nam;
     QPointer<QTcpSocket> m_tcpConnection;
     DebugAgent *m_agent;
-    QNetworkRequest m_request;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<ResourceFetch> m_fetch;
     QString m_method;
     QString m_path;
     QByteArray m_contentType;

@@ -310,7 +310,7 @@ void tst_ChromeServer::disconnectOfAnOlderConnectionLeavesTheNewer()
     DebugPeer newer;
     attachDebugger(newer);
     ChromeRequestHandler *newerHandler = m_agent->chromeFrontend();
-    m_agent->setDebuggerStarted(true);
+    m_agent->backendRunning();
 
     delete older;
     QVERIFY(gone.wait());
@@ -330,8 +330,8 @@ void tst_ChromeServer::debuggerStoppedClosesTheConnection()
 {
     DebugPeer debugger;
     attachDebugger(debugger);
-    m_agent->setTabLaunchRequested(true);
-    m_agent->setDebuggerStartRequested(true);
+    m_agent->requestTabLaunch();
+    m_agent->requestDebuggerStart();
     m_agent->debuggerStopped(1, QStringLiteral("http://app/"));
     QCOMPARE(debugger.readUntilClosed(), QByteArray());
     QVERIFY(!m_agent->isTabLaunchRequested());
