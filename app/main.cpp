@@ -1,3 +1,4 @@
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "widgets/HeadlessDialogs.h"
 #include "core/Log.h"
@@ -7,7 +8,6 @@
 #include "device/TorvalineDeviceUi.h"
 #include "workbench/TorvalineControlPanel.h"
 
-#include <QDebug>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStyleFactory>
@@ -27,14 +27,15 @@ const int kFailureExitCode = 1;
 
 int main(int argc, char *argv[])
 {
-    // The program's diagnostics go to the debug output, which stays quiet
-    // unless asked for: QT_LOGGING_RULES="default.debug=true" overrides this.
+    // The program's debug output is off per subsystem (core/Diagnostics.h);
+    // the libraries' debug lines stay quiet as well unless QT_LOGGING_RULES
+    // asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     initLog();
     WriteLog(4, kTag, "Starting Simulator...\n");
     // There is no Windows version to report on this system.
     WriteLog(3, kTag, "Win System OS = %i \n", 0);
-    qDebug() << "System info=" << QSysInfo::prettyProductName();
+    qCDebug(lcCore) << "System info=" << QSysInfo::prettyProductName();
 
     QTranslator translator;
     SimSingleApp app(QObject::tr("Kordane"), argc, argv);
@@ -45,7 +46,7 @@ int main(int argc, char *argv[])
 
     const QString translationPath = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/Kordane_")
                                     + QLocale::system().name() + QStringLiteral(".qm");
-    qDebug() << translationPath;
+    qCDebug(lcCore) << translationPath;
     WriteLog(3, kTag, "applicationDirPath= %s\n", QCoreApplication::applicationDirPath());
     // A missing translation leaves the built-in texts.
     translator.load(translationPath);
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
                      &TorvalineControlPanel::onActivateControlPanel);
     panel.show();
     WriteLog(4, kTag, "Simulator UI shown..\n");
-    qDebug() << "Qt" << qVersion();
+    qCDebug(lcCore) << "Qt" << qVersion();
     const int result = QApplication::exec();
     WriteLog(4, kTag, "Exiting with return code %i\n", result);
     return result;

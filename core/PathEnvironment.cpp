@@ -1,8 +1,8 @@
 #include "core/PathEnvironment.h"
 
+#include "core/Diagnostics.h"
 #include "core/Platform.h"
 
-#include <QDebug>
 #include <QFile>
 
 QByteArray pathWithFolder(const QByteArray &path, const QString &folder)
@@ -23,6 +23,6 @@ void setPathEnvironment()
     const QByteArray updated = pathWithFolder(path, Platform::programFolder());
     if (updated == path)
         return;
-    qDebug() << "PATH=" + updated;
+    qCDebug(lcCore) << "PATH=" + updated;
     qputenv("PATH", updated);
 }

@@ -1,6 +1,7 @@
 #include "core/TextHelpers.h"
 
-#include <QDebug>
+#include "core/Diagnostics.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -66,7 +67,7 @@ QString unescapeText(const QByteArray &input, bool *ok)
             const QString high = QString::fromLatin1(input.mid(i + 1, 2));
             const QString low = QString::fromLatin1(input.mid(i + 3, 2));
             if (!isHexString(high) || !isHexString(low)) {
-                qDebug() << "Not an hex string:" << high << low;
+                qCDebug(lcCore) << "Not an hex string:" << high << low;
                 return QString();
             }
             bool highOk = false;
@@ -74,7 +75,7 @@ QString unescapeText(const QByteArray &input, bool *ok)
             const ushort highValue = high.toUShort(&highOk, 16);
             const ushort lowValue = low.toUShort(&lowOk, 16);
             if (!highOk || !lowOk) {
-                qDebug() << "error converting hex value to short:" << (highOk ? low : high);
+                qCDebug(lcCore) << "error converting hex value to short:" << (highOk ? low : high);
                 return QString();
             }
             result += QChar(ushort((highValue & 255) * 256 + (lowValue & 255)));

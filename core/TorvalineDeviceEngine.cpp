@@ -105,6 +105,15 @@ void TorvalineDeviceEngine::updateSettingsTable()
         manager->setSettingsStorageTable(m_settingsTable);
 }
 
+void TorvalineDeviceEngine::storeAccessLocation(const QString &accessLocation)
+{
+    if (!storeOrTell(gAccessLocationKey, accessLocation, tr("Access location is not stored")))
+        return;
+    m_selected.accessLocation = accessLocation;
+    if (WebAppManager *manager = WebAppManager::current())
+        manager->setAccessLocation(accessLocation);
+}
+
 QVariant TorvalineDeviceEngine::read(const QString &key) const
 {
     StorageManager *storage = StorageManager::instance();

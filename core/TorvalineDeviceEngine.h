@@ -48,6 +48,10 @@ public:
     void closeDeviceUi();
     // Recomputes the app's settings table and gives it to the current web app.
     void updateSettingsTable();
+    // Keeps the location access chosen in the option menu ("0" always ask,
+    // "1" always allow, "2" never allow) for the app: stored in its settings
+    // table, where the next open reads it, and handed to the current web app.
+    void storeAccessLocation(const QString &accessLocation);
 
 signals:
     // Both carry whether the user agreed to reopen the web app.

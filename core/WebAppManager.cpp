@@ -1,11 +1,11 @@
 #include "core/WebAppManager.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/StorageManager.h"
 
-#include <QDebug>
 #include <QDir>
 
 namespace {
@@ -165,7 +165,7 @@ void WebAppManager::setDefaultPageOpened(bool opened)
 
 bool WebAppManager::isVeskApp() const
 {
-    qDebug() << "WebAppManager::isVeskApp" << m_veskApp;
+    qCDebug(lcCore) << "WebAppManager::isVeskApp" << m_veskApp;
     return m_veskApp;
 }
 
@@ -176,7 +176,7 @@ void WebAppManager::setVeskApp(bool veskApp)
 
 bool WebAppManager::isLocalWebApp() const
 {
-    qDebug() << "WebAppManager::isLocalWebApp" << m_localWebApp;
+    qCDebug(lcCore) << "WebAppManager::isLocalWebApp" << m_localWebApp;
     return m_localWebApp;
 }
 
@@ -187,7 +187,7 @@ void WebAppManager::setLocalWebApp(bool local)
 
 bool WebAppManager::checkVeskApp() const
 {
-    qDebug() << "WebAppManager::checkVeskApp" << m_veskApp;
+    qCDebug(lcCore) << "WebAppManager::checkVeskApp" << m_veskApp;
     return true;
 }
 

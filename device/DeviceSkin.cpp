@@ -4,12 +4,12 @@
 #include "device/QDeviceSkinEvent.h"
 #include "device/SkinLayout.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "core/WebAppManager.h"
 
 #include <QBitmap>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -200,7 +200,7 @@ void DeviceSkin::layoutFloatButtons(bool portrait)
         QPushButton *button = m_floatButtonList.at(i);
         button->setGeometry(SkinLayout::floatButtonGeometry(record, m_skin.upImage.size(), portrait));
         button->setObjectName(record.name + suffix);
-        qDebug() << button->objectName();
+        qCDebug(lcDevice) << button->objectName();
         button->setStyleSheet(style);
         button->setFlat(true);
     }
@@ -236,7 +236,7 @@ void DeviceSkin::setPhoneOpen(bool open)
 
 void DeviceSkin::frameChanged(int frame)
 {
-    qDebug() << frame;
+    qCDebug(lcDevice) << frame;
     if (frame % 3 == 0)
         applyTransform(QTransform().rotate(-frame));
 }

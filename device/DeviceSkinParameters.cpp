@@ -1,7 +1,8 @@
 #include "device/DeviceSkinParameters.h"
 
+#include "core/Diagnostics.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -190,13 +191,13 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
                     if (words.size() == 5) {
                         homescreenPortraitFile = words.at(0);
                         readRect(words, 1, &homescreenPortraitRect);
-                        qDebug() << homescreenPortraitFile;
+                        qCDebug(lcDevice) << homescreenPortraitFile;
                     }
                 } else if (key == QLatin1String("HomescreenLandscape")) {
                     if (words.size() == 5) {
                         homescreenLandscapeFile = words.at(0);
                         readRect(words, 1, &homescreenLandscapeRect);
-                        qDebug() << homescreenLandscapeFile;
+                        qCDebug(lcDevice) << homescreenLandscapeFile;
                     }
                 } else if (key == QLatin1String("FloatButtons")) {
                     floatButtonCount = value.toInt();
@@ -308,6 +309,7 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
         areas.append(area);
     }
     if (areas.size() < areaCount)
-        qWarning("%s", qPrintable(tr("Mismatch in number of areas, expected %1, got %2.").arg(areaCount).arg(areas.size())));
+        qCWarning(lcDevice, "%s",
+                  qPrintable(tr("Mismatch in number of areas, expected %1, got %2.").arg(areaCount).arg(areas.size())));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "device/QtScroller.h"
 
+#include "core/Diagnostics.h"
 #include "device/QtFlickGestureRecognizer.h"
 #include "device/QtScrollerFilter.h"
 #include "device/QtScrollerPrivate.h"
@@ -16,7 +17,7 @@
 QtScroller *QtScroller::scroller(QObject *target)
 {
     if (!target) {
-        qWarning("QtScroller::scroller() was called with a null target.");
+        qCWarning(lcDevice, "QtScroller::scroller() was called with a null target.");
         return nullptr;
     }
     QMap<QObject *, QtScroller *> &scrollers = QtScrollerPrivate::scrollers();
@@ -64,9 +65,11 @@ Qt::GestureType QtScroller::grabGesture(QObject *target, ScrollGestureKind kind)
         auto *itemView = qobject_cast<QAbstractItemView *>(widget->parentWidget());
         if (itemView && itemView->viewport() == widget) {
             if (itemView->verticalScrollMode() != QAbstractItemView::ScrollPerPixel)
-                qWarning("QtScroller::grabGesture() was called on a QAbstractItemView with verticaScrollMode not set to ScrollPerPixel");
+                qCWarning(lcDevice, "QtScroller::grabGesture() was called on a QAbstractItemView with "
+                                    "verticaScrollMode not set to ScrollPerPixel");
             if (itemView->horizontalScrollMode() != QAbstractItemView::ScrollPerPixel)
-                qWarning("QtScroller::grabGesture() was called on a QAbstractItemView with horizontalScrollMode not set to ScrollPerPixel");
+                qCWarning(lcDevice, "QtScroller::grabGesture() was called on a QAbstractItemView with "
+                                    "horizontalScrollMode not set to ScrollPerPixel");
         }
     }
     QtScrollerFilter::instance()->add(target);

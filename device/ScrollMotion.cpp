@@ -1,5 +1,6 @@
 #include "device/ScrollMotion.h"
 
+#include "core/Diagnostics.h"
 #include "device/QtScrollerPropertiesPrivate.h"
 
 #include <QtDebug>
@@ -38,8 +39,9 @@ qreal ScrollMotion::curveSlope(const QEasingCurve &curve, qreal progress)
 qreal ScrollMotion::progressForValue(const QEasingCurve &curve, qreal value)
 {
     if (curve.type() >= QEasingCurve::InElastic && curve.type() < QEasingCurve::BezierSpline) {
-        qWarning("progressForValue(): QEasingCurves of type %d do not have an inverse, since they are not injective.",
-                 int(curve.type()));
+        qCWarning(lcDevice,
+                  "progressForValue(): QEasingCurves of type %d do not have an inverse, since they are not injective.",
+                  int(curve.type()));
         return value;
     }
     if (value < 0 || value > 1)

@@ -3,6 +3,7 @@
 #include "phone/PhoneUi.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
@@ -13,7 +14,6 @@
 #include "runtime/CookieJar.h"
 #include "runtime/VeskNetworkAccessManager.h"
 
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QUrl>
@@ -31,10 +31,10 @@ bool isDeviceIdCookie(const QNetworkCookie &cookie)
     return cookie.name().contains(QByteArray(gDeviceIdHeader.latin1()));
 }
 
-void printCookie(QDebug stream, const QNetworkCookie &cookie)
+void printCookie(const char *prefix, const QNetworkCookie &cookie)
 {
-    stream << cookie.name() << cookie.value() << cookie.expirationDate() << cookie.domain() << cookie.path()
-           << cookie.isSecure();
+    qCDebug(lcPhone) << prefix << cookie.name() << cookie.value() << cookie.expirationDate() << cookie.domain()
+                     << cookie.path() << cookie.isSecure();
 }
 
 void addTimeZoneHeader()
@@ -221,10 +221,10 @@ QList<QNetworkCookie> PhoneChrome::pageCookies(const char *heading, const char *
     if (!jar)
         return {};
     const QList<QNetworkCookie> cookies = jar->cookiesForUrl(QUrl(m_url));
-    qDebug().noquote() << QString(60, QLatin1Char('='));
-    qDebug() << heading << m_url;
+    qCDebug(lcPhone).noquote() << QString(60, QLatin1Char('='));
+    qCDebug(lcPhone) << heading << m_url;
     for (const QNetworkCookie &cookie : cookies)
-        printCookie(prefix ? qDebug() << prefix : qDebug(), cookie);
+        printCookie(prefix, cookie);
     return cookies;
 }
 
@@ -237,14 +237,21 @@ CookieJar *PhoneChrome::persistentJar()
 
 void PhoneChrome::setDeviceIDCookie()
 {
-    const QList<QNetworkCookie> cookies = persistentJar()->cookiesForUrl(QUrl(m_url));
-    qDebug().noquote() << QString(60, QLatin1Char('='));
-    qDebug() << "setDeviceIDCookie cookie list to send for url:" << m_url;
-    for (const QNetworkCookie &cookie : cookies)
-        printCookie(qDebug(), cookie);
     QNetworkCookieJar *pageJar = pageCookieJar();
-    if (!cookies.isEmpty() && pageJar)
-        pageJar->setCookiesFromUrl(cookies, QUrl(m_url));
+    if (!pageJar || pageJar == m_seededJar)
+        return;
+    // A page jar starts empty: it gets every kept cookie once, each for the
+    // sites it belongs to, so a page's requests to its servers carry them and
+    // not only the start URL's. From then on it holds what the pages were
+    // sent last, and the persistent jar takes its cookies after each load.
+    m_seededJar = pageJar;
+    const QList<QNetworkCookie> cookies = persistentJar()->storedCookies();
+    qCDebug(lcPhone).noquote() << QString(60, QLatin1Char('='));
+    qCDebug(lcPhone) << "setDeviceIDCookie cookie list to send for url:" << m_url;
+    for (const QNetworkCookie &cookie : cookies) {
+        printCookie("", cookie);
+        pageJar->insertCookie(cookie);
+    }
 }
 
 void PhoneChrome::storeDeviceIDState()

@@ -89,6 +89,8 @@ private:
     QString m_skinFile;
     QString m_language;
     CookieJar *m_cookieJar = nullptr;
+    // The page jar that has been given the kept cookies.
+    QPointer<QNetworkCookieJar> m_seededJar;
 };
 
 #endif

@@ -1,8 +1,8 @@
 #include "runtime/AppLocales.h"
 
+#include "core/Diagnostics.h"
 #include "runtime/FolderTree.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,7 +22,7 @@ QStringList localizedFiles(const QString &appFolder, const QString &language)
         collectAppFiles(appFolder, sub.absoluteFilePath(), files);
         for (const QString &file : qAsConst(files))
             localized.append(file.mid(prefix));
-        qDebug() << "Localized list1:" << localized;
+        qCDebug(lcRuntime) << "Localized list1:" << localized;
     }
     return localized;
 }

@@ -6,15 +6,16 @@
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
+#include "core/PathInside.h"
 #include "core/Platform.h"
 #include "core/PlatformFeature.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineDeviceEngine.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -251,8 +252,8 @@ bool BrinWidgetManager::chooseStartFile(const QString &folder)
     if (startFile().isEmpty())
         return false;
     // The page is loaded from the install folder and from nowhere else.
-    const QString root = QDir::cleanPath(installed.absolutePath()) + QLatin1Char('/');
-    if (!QDir::cleanPath(root + startFile()).startsWith(root)) {
+    const QString root = installed.absolutePath() + QLatin1Char('/');
+    if (!isPathInsideFolder(root + startFile(), root)) {
         WriteLog(1, kTag, "start file outside the app refused: %s\n", startFile());
         setStartFile(QString());
         return false;
@@ -342,10 +343,10 @@ void BrinWidgetManager::watchWidgetFolder()
     const QString sourceFolder = QFileInfo(manifestPath()).absolutePath();
     const QStringList files{sourceFolder + QLatin1Char('/') + startFile(), manifestPath()};
     m_fileWatcher->addPaths(files);
-    qDebug() << "Watching files" << files;
+    qCDebug(lcRuntime) << "Watching files" << files;
     if (manifestPath().endsWith(QLatin1String("config.xml"))) {
         m_fileWatcher->addPath(sourceFolder);
-        qDebug() << "Watching folder" << sourceFolder;
+        qCDebug(lcRuntime) << "Watching folder" << sourceFolder;
     }
 }
 

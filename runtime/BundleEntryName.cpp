@@ -1,5 +1,7 @@
 #include "runtime/BundleEntryName.h"
 
+#include "core/PathInside.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -21,7 +23,7 @@ QString bundleEntryTarget(const QString &destinationFolder, const QString &entry
 
     const QString root = QDir::cleanPath(QDir(destinationFolder).absolutePath());
     const QString target = QDir::cleanPath(root + QLatin1Char('/') + entryName);
-    if (!target.startsWith(root + QLatin1Char('/')))
+    if (!isPathInsideFolder(target, root))
         return QString();
 
     return entryName.endsWith(QLatin1Char('/')) ? target + QLatin1Char('/') : target;

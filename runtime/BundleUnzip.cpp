@@ -1,8 +1,8 @@
 #include "runtime/BundleUnzip.h"
 
+#include "core/Diagnostics.h"
 #include "runtime/BundleEntryName.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,8 +42,8 @@ struct EntryPlan {
 
 int refuse(const char *reason, const QString &detail = QString())
 {
-    qWarning() << "unzipBundle:" << reason << detail;
-    qDebug() << "cannot unzip";
+    qCWarning(lcRuntime) << "unzipBundle:" << reason << detail;
+    qCDebug(lcRuntime) << "cannot unzip";
     return -1;
 }
 
@@ -158,13 +158,13 @@ bool extractCompressedEntry(unzFile archive, const EntryPlan &entry)
 
 int unzipBundle(const QString &archivePath, const QString &destinationFolder, qint64 maxUnpackedBytes)
 {
-    qDebug() << "unzipBundle....";
-    qDebug() << "unzipBundle: " << archivePath;
+    qCDebug(lcRuntime) << "unzipBundle....";
+    qCDebug(lcRuntime) << "unzipBundle: " << archivePath;
 
     ArchiveHandle archive(unzOpen64(QFile::encodeName(archivePath).constData()));
     unz_global_info64 global;
     if (!archive || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK) {
-        qDebug() << "cannot unzip";
+        qCDebug(lcRuntime) << "cannot unzip";
         return -1;
     }
 
@@ -209,7 +209,7 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     // Folders are made in archive order; what lands in them is written afterwards.
     QVector<EntryPlan> files;
     for (const EntryPlan &entry : qAsConst(plan)) {
-        qDebug() << entry.target;
+        qCDebug(lcRuntime) << entry.target;
         if (passesThroughLink(root, entry.target))
             return refuse("entry through a symbolic link:", entry.target);
         const QString parent = entry.target.left(entry.target.lastIndexOf(QLatin1Char('/')));

@@ -1,5 +1,7 @@
 #include "runtime/CookieJar.h"
 
+#include "core/Diagnostics.h"
+#include "core/FileBackup.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/Platform.h"
@@ -127,7 +129,7 @@ QDataStream &operator>>(QDataStream &stream, QList<QNetworkCookie> &cookies)
         stream >> value;
         const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(value);
         if (parsed.isEmpty() && !value.isEmpty()) {
-            qWarning() << "CookieJar: Unable to parse saved cookie:" << value;
+            qCWarning(lcRuntime) << "CookieJar: Unable to parse saved cookie:" << value;
             allParsed = false;
         }
         cookies += parsed;
@@ -203,14 +205,8 @@ bool CookieJar::readFile()
 
 void CookieJar::moveFileAside()
 {
-    const QString backup = m_cookieFilePath + QStringLiteral(".bak");
-    const auto backupName = [&backup](int index) {
-        return index == 0 ? backup : backup + QLatin1Char('.') + QString::number(index);
-    };
-    QFile::remove(backupName(MaxBackups - 1));
-    for (int index = MaxBackups - 1; index > 0; --index)
-        QFile::rename(backupName(index - 1), backupName(index));
-    if (QFile::rename(m_cookieFilePath, backup)) {
+    const QString backup = moveToNumberedBackup(m_cookieFilePath, MaxBackups);
+    if (!backup.isEmpty()) {
         WriteLog(1, LogTag, "load: unreadable %s moved to %s\n", m_cookieFilePath, backup);
         // What could be read of it goes into the new file at the next save.
         m_dirty = true;
@@ -365,6 +361,12 @@ void CookieJar::mergeFrom(const QNetworkCookieJar *other)
         setAllCookies(merged);
         m_dirty = true;
     }
+}
+
+QList<QNetworkCookie> CookieJar::storedCookies()
+{
+    load();
+    return allCookies();
 }
 
 bool CookieJar::domainMatchesHost(const QString &domain, const QString &host)

@@ -35,6 +35,9 @@ public:
     // Takes in the cookies of another jar, reading the file first when needed;
     // one cookie per (domain, name, path).
     void mergeFrom(const QNetworkCookieJar *other);
+    // Every cookie the jar keeps, for every site, reading the file first
+    // when needed.
+    QList<QNetworkCookie> storedCookies();
 
     // True when a cookie of this domain belongs to the host: the domain,
     // without its leading dot, is the host or one of its parents, matched on

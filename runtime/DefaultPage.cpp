@@ -1,8 +1,8 @@
 #include "runtime/DefaultPage.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 
-#include <QDebug>
 #include <QFile>
 
 DefaultPage *DefaultPage::instance()
@@ -24,6 +24,6 @@ QVariant DefaultPage::getVersion()
     QFile file(QStringLiteral(":/resources/VERSION"));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         version = QString::fromUtf8(file.readLine());
-    qDebug() << version;
+    qCDebug(lcRuntime) << version;
     return QVariant(version);
 }

@@ -1,6 +1,7 @@
 #include "runtime/FolderTree.h"
 
 #include "core/Log.h"
+#include "core/PathInside.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +15,14 @@ namespace {
 const char kTag[] = "FolderTree";
 
 struct AppWalk {
-    QString root; // the app folder's real path, with a trailing "/"
+    QString root; // the app folder's real path
     int maxFiles;
     QSet<QString> visited; // real paths of the folders walked
 };
 
 bool insideApp(const AppWalk &walk, const QString &realPath)
 {
-    return realPath.startsWith(walk.root) || realPath + QLatin1Char('/') == walk.root;
+    return realPath == walk.root || isPathInsideFolder(realPath, walk.root);
 }
 
 bool collectInto(const QString &folder, QStringList &files, AppWalk &walk)
@@ -78,7 +79,7 @@ void listForRemoval(const QString &folder, QStringList &files, QStringList &fold
 
 bool collectAppFiles(const QString &appFolder, const QString &folder, QStringList &files, int maxFiles)
 {
-    AppWalk walk{QFileInfo(appFolder).canonicalFilePath() + QLatin1Char('/'), maxFiles, {}};
+    AppWalk walk{QFileInfo(appFolder).canonicalFilePath(), maxFiles, {}};
     return collectInto(folder, files, walk);
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/GeoDialog.h"
 
 #include "core/Log.h"
+#include "runtime/ChosenLocation.h"
 #include "core/WebAppManager.h"
 
 namespace {
@@ -28,6 +29,11 @@ int GeoDialog::getSelectedAccessPoint()
 {
     const WebAppManager *manager = WebAppManager::current();
     return manager ? manager->accessLocation() : 0;
+}
+
+QString GeoDialog::getChosenLocation()
+{
+    return ChosenLocation::forApp(ChosenLocation::currentApp());
 }
 
 QString GeoDialog::getWebAppName()

@@ -18,6 +18,9 @@ public:
     Q_INVOKABLE QString previewType();
     // 0 always ask, 1 always allow, 2 never allow.
     Q_INVOKABLE int getSelectedAccessPoint();
+    // "longitude,latitude" that the user picked for the app on the Location
+    // window's map, or an empty text; the script starts from it.
+    Q_INVOKABLE QString getChosenLocation();
     Q_INVOKABLE QString getWebAppName();
     Q_INVOKABLE void setWebAppName(const QString &name);
 

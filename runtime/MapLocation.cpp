@@ -1,9 +1,12 @@
 #include "runtime/MapLocation.h"
 
+#include "runtime/ChosenLocation.h"
+
 #include "runtime/PublishAndSubscribe.h"
 #include "runtime/PublishAndSubscribeProvider.h"
 #include "runtime/TestConnection.h"
 
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
@@ -11,7 +14,6 @@
 #include "core/TextEscape.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QRandomGenerator>
@@ -134,7 +136,7 @@ void MapLocation::loadMap()
     QUrl url = QUrl::fromLocalFile(Platform::programFolder() + QStringLiteral("/maps/qalo-map.html"));
     if (location.isValid()) {
         url.setQuery(location.toString() + QLatin1Char(',') + QString::number(randomNumber()));
-        qDebug() << "Val : " << location.toString() + QLatin1Char(',') + QString::number(randomNumber());
+        qCDebug(lcRuntime) << "Val : " << location.toString() + QLatin1Char(',') + QString::number(randomNumber());
     }
     WriteLog(4, kTag, "loading %s\n", url.toString());
     mapWebView->load(url);
@@ -166,11 +168,13 @@ void MapLocation::pnSTriggered(const QString &inter, const QVariant &dataMap)
         if (event.value(QStringLiteral("id")).toString() != QLatin1String("location-changed")
             || data.type() != QVariant::Map)
             return;
-        qDebug() << "Location data changed";
+        qCDebug(lcRuntime) << "Location data changed";
         const QVariantMap position = data.toMap();
         const QString latitude = position.value(QStringLiteral("Latitude")).toString();
         const QString longitude = position.value(QStringLiteral("Longitude")).toString();
         showLocation(latitude, longitude);
+        // The pick holds for the app until the user picks again.
+        ChosenLocation::store(ChosenLocation::currentApp(), longitude, latitude);
         if (m_appPage) {
             m_appPage->mainFrame()->evaluateJavaScript(QStringLiteral("_setCurrentMapPosition('")
                                                        + escapeJavaScriptString(longitude) + QStringLiteral("', '")

@@ -1,10 +1,10 @@
 #include "runtime/PluginServer.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "core/StorageManager.h"
 
-#include <QDebug>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTcpSocket>
@@ -32,7 +32,7 @@ PluginServer::PluginServer(QObject *parent)
     // Not a number, or beyond 65535: 0, a port the system picks (never the
     // number cut down to 16 bits).
     if (!listen(QHostAddress::LocalHost, port.toUShort(nullptr, 10)))
-        qDebug() << "error listening to the port";
+        qCDebug(lcRuntime) << "error listening to the port";
 }
 
 PluginServer::~PluginServer()
@@ -75,6 +75,6 @@ void PluginServer::dataAvailable()
         return;
     }
     const QString text = QString::fromLocal8Bit(socket->readAll());
-    qDebug() << text;
+    qCDebug(lcRuntime) << text;
     emit brinEventTriggered(parseEvent(text));
 }

@@ -1,10 +1,10 @@
 #include "runtime/PublishAndSubscribe.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "runtime/PublishAndSubscribeProvider.h"
 #include "runtime/Subscriber.h"
 
-#include <QDebug>
 #include <QWebFrame>
 
 namespace {
@@ -79,7 +79,7 @@ void PublishAndSubscribe::triggered(const QString &message, const QVariant &data
     // an earlier callback of this delivery is not notified any more.
     const QList<std::shared_ptr<Subscriber>> subscribers = m_subscribers;
     for (const auto &subscriber : subscribers) {
-        qDebug() << subscriber->message();
+        qCDebug(lcRuntime) << subscriber->message();
         if (subscriber->message() != message || !m_subscribers.contains(subscriber))
             continue;
         subscriber->notify(data);

@@ -1,10 +1,9 @@
 #include "runtime/PublishAndSubscribeProvider.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "runtime/PluginServer.h"
 #include "runtime/PublishAndSubscribe.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -59,7 +58,7 @@ PluginServer *PublishAndSubscribeProvider::pluginServer() const
 void PublishAndSubscribeProvider::brin01event(const QMap<QString, QVariant> &map)
 {
     const QVariant id = map.value(QStringLiteral("id"));
-    qDebug() << id;
+    qCDebug(lcRuntime) << id;
     const bool vibration = id.isValid() && !id.isNull() && id.toString() == QLatin1String("Vibration");
     publish(vibration ? QStringLiteral("com.orvel.SAPI.events.vibration") : QStringLiteral("com.orvel.SAPI.events"),
             QVariant(QVariantMap(map)));

@@ -1,10 +1,10 @@
 #include "runtime/TestConnection.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
 
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -71,7 +71,7 @@ void TestConnection::testConnection(const QString &calbackfun)
 
 void TestConnection::downloadFinished(QNetworkReply *reply)
 {
-    qDebug() << reply->errorString();
+    qCDebug(lcRuntime) << reply->errorString();
     // The status is reported once; the reply is freed when control returns.
     m_pendingReplies.removeOne(reply);
     reply->deleteLater();

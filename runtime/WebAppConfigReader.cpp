@@ -1,6 +1,7 @@
 #include "runtime/WebAppConfigReader.h"
 
-#include <QDebug>
+#include "core/Diagnostics.h"
+
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -18,7 +19,8 @@ bool reportDamage(const QXmlStreamReader &reader)
 {
     if (!reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
         return false;
-    qWarning("%s", qPrintable(QStringLiteral("XML ERROR:%1: %2").arg(reader.lineNumber()).arg(reader.errorString())));
+    qCWarning(lcRuntime, "%s",
+              qPrintable(QStringLiteral("XML ERROR:%1: %2").arg(reader.lineNumber()).arg(reader.errorString())));
     return true;
 }
 
@@ -127,7 +129,7 @@ WebAppConfigReader::FeatureScan WebAppConfigReader::scanPlatformFeature(
             || reader.name() != QLatin1String("feature"))
             continue;
         const QString name = reader.attributes().value(QLatin1String("name")).toString();
-        qDebug() << name;
+        qCDebug(lcRuntime) << name;
         if (name.contains(featureUri)) {
             *featureName = name;
             return FeatureScan::Declared;

@@ -1,6 +1,7 @@
 #include "runtime/WebAppPreference.h"
 
 #include "core/Log.h"
+#include "core/WebAppMetadata.h"
 
 #include "runtime/WebAppSettingsController.h"
 
@@ -17,37 +18,49 @@ WebAppPreference::WebAppPreference()
     WriteLog(4, "WebAppPreference", "Constructing..\n");
 }
 
+QString WebAppPreference::boundWebApp(const QString &webappname)
+{
+    // Pages name the app themselves; any page could name another app, so
+    // the name only has to be given, and the open app is what is used.
+    return webappname.isEmpty() ? QString() : currentWidgetName();
+}
+
 bool WebAppPreference::setWgtPreference(const QString &webappname, const QString &key, const QString &value)
 {
-    if (webappname.isEmpty() || key.isEmpty())
+    const QString app = boundWebApp(webappname);
+    if (app.isEmpty() || key.isEmpty())
         return false;
-    return WebAppSettingsController::instance()->setPreference(webappname, key, value);
+    return WebAppSettingsController::instance()->setPreference(app, key, value);
 }
 
 QString WebAppPreference::getWgtPreference(const QString &webappname, const QString &key)
 {
-    if (webappname.isEmpty() || key.isEmpty())
+    const QString app = boundWebApp(webappname);
+    if (app.isEmpty() || key.isEmpty())
         return QString();
-    return WebAppSettingsController::instance()->preference(webappname, key);
+    return WebAppSettingsController::instance()->preference(app, key);
 }
 
 bool WebAppPreference::removeWgtPreference(const QString &webappname, const QString &key)
 {
-    if (webappname.isEmpty() || key.isEmpty())
+    const QString app = boundWebApp(webappname);
+    if (app.isEmpty() || key.isEmpty())
         return false;
-    return WebAppSettingsController::instance()->removePreference(webappname, key);
+    return WebAppSettingsController::instance()->removePreference(app, key);
 }
 
 bool WebAppPreference::clearWgtPreference(const QString &webappname)
 {
-    if (webappname.isEmpty())
+    const QString app = boundWebApp(webappname);
+    if (app.isEmpty())
         return false;
-    return WebAppSettingsController::instance()->clearPreferences(webappname);
+    return WebAppSettingsController::instance()->clearPreferences(app);
 }
 
 QString WebAppPreference::getWgtPreferenceKey(const QString &webappname, int index)
 {
-    if (webappname.isEmpty())
+    const QString app = boundWebApp(webappname);
+    if (app.isEmpty())
         return QString();
-    return WebAppSettingsController::instance()->preferenceKey(webappname, index);
+    return WebAppSettingsController::instance()->preferenceKey(app, index);
 }

@@ -4,8 +4,10 @@
 #include <QString>
 
 // The "objWebAppPref" object of web-app pages: per-app key/value
-// preferences, kept by the saved-logins controller. Empty names and keys are
-// refused with false or a null text.
+// preferences, kept by the saved-logins controller. Whatever app a page
+// names, it reaches only the preferences of the open web app. Empty names
+// and keys, and an open app without a name, are refused with false or a null
+// text.
 class WebAppPreference : public QObject
 {
     Q_OBJECT
@@ -22,4 +24,7 @@ public slots:
 
 private:
     WebAppPreference();
+
+    // The app whose preferences a call may touch: the open one, or none.
+    static QString boundWebApp(const QString &webappname);
 };

@@ -2,11 +2,13 @@
 
 #include "core/Constants.h"
 #include "core/DialogService.h"
+#include "core/FileBackup.h"
 #include "core/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +18,8 @@ namespace {
 
 const char *const kTag = "WebAppSettingsDatabase";
 const int kUserVersion = 101;
+// Backups of files that could not be used, as "cookies.ini" keeps them.
+const int kMaxBackups = 3;
 
 const char *const kCreateLoginTableSql =
     "CREATE TABLE webapp_login_info ( webappname TEXT PRIMARY KEY, username TEXT, "
@@ -72,14 +76,13 @@ WebAppSettingsDatabase::WebAppSettingsDatabase(const QString &folder)
     QDir().mkpath(folder);
     m_filePath = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("webappsettings.db")));
 
-    if (!QFile::exists(m_filePath))
+    if (!QFile::exists(m_filePath)) {
         createDatabase();
-    else if (!hasConnection())
-        addConnection();
-
-    if (!isVersionCurrent() || !isIntact()) {
-        WriteLog(1, kTag, "%s is outdated or damaged: creating it anew\n", m_filePath);
-        if (deleteDatabase())
+    } else {
+        if (!hasConnection())
+            addConnection();
+        const Unusable reason = unusableReason();
+        if (reason != Usable && moveAside(reason))
             createDatabase();
     }
     connection();
@@ -117,11 +120,12 @@ void WebAppSettingsDatabase::addConnection()
     db.setDatabaseName(m_filePath);
 }
 
-bool WebAppSettingsDatabase::isVersionCurrent() const
+int WebAppSettingsDatabase::userVersion() const
 {
     QSqlQuery query(connection());
-    return query.exec(gGetUserVersionSql) && query.isActive() && query.isSelect() && query.next()
-           && query.value(0).toInt() == kUserVersion;
+    if (query.exec(gGetUserVersionSql) && query.isActive() && query.isSelect() && query.next())
+        return query.value(0).toInt();
+    return -1;
 }
 
 bool WebAppSettingsDatabase::isIntact() const
@@ -129,6 +133,18 @@ bool WebAppSettingsDatabase::isIntact() const
     QSqlQuery query(connection());
     return query.exec(gIntegrityCheckSql) && query.isActive() && query.isSelect() && query.next()
            && query.value(0).toString() == QLatin1String("ok");
+}
+
+WebAppSettingsDatabase::Unusable WebAppSettingsDatabase::unusableReason() const
+{
+    const int version = userVersion();
+    if (version < 0 || !isIntact())
+        return Damaged;
+    if (version < kUserVersion)
+        return Older;
+    if (version > kUserVersion)
+        return Newer;
+    return Usable;
 }
 
 void WebAppSettingsDatabase::createDatabase()
@@ -168,18 +184,32 @@ void WebAppSettingsDatabase::createSchema(const QSqlDatabase &db)
     }
 }
 
-bool WebAppSettingsDatabase::deleteDatabase()
+bool WebAppSettingsDatabase::moveAside(Unusable reason)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(gWebAppSettingsConnection, false);
-        if (db.open())
+        if (db.isOpen())
             db.close();
     }
     QSqlDatabase::removeDatabase(gWebAppSettingsConnection);
-    if (!QFile::remove(m_filePath)) {
+
+    // Saved logins and preferences are the user's: the file is kept beside
+    // the new one, never deleted, whatever version wrote it.
+    const QString backup =
+        QFileInfo(m_filePath).isFile() ? moveToNumberedBackup(m_filePath, kMaxBackups) : QString();
+    if (backup.isEmpty()) {
+        WriteLog(1, kTag, "cannot move %s aside\n", m_filePath);
         showWarning("Cannot delete database", translate("Kordane might not work due to file error"));
         return false;
     }
+    WriteLog(1, kTag, "%s moved to %s\n", m_filePath, backup);
+    const char *why = reason == Older   ? QT_TRANSLATE_NOOP("WebAppSettingsDatabase", "an older version of Kordane wrote it")
+                      : reason == Newer ? QT_TRANSLATE_NOOP("WebAppSettingsDatabase", "a newer version of Kordane wrote it")
+                                        : QT_TRANSLATE_NOOP("WebAppSettingsDatabase", "it is damaged");
+    showWarning("Saved logins and preferences",
+                translate("The file of saved logins and preferences could not be used (%1). It was moved to "
+                          "%2, and saved logins and preferences start empty.")
+                    .arg(translate(why), backup));
     return true;
 }
 

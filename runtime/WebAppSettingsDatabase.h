@@ -10,8 +10,9 @@ class QSqlDatabase;
 
 // The SQLite file "webappsettings.db": one saved login per web app and any
 // number of key/value preferences per web app. Opens the file through the
-// connection "WebAppSettings", and deletes and re-creates it when its user
-// version is not the current one or its integrity check fails.
+// connection "WebAppSettings". A file written by another version, or one that
+// fails its integrity check, is moved aside to a numbered backup (the user is
+// told) and created anew.
 //
 // Every lookup and write is a prepared statement with bound values, so names
 // and keys coming from page script never become part of the SQL text, and
@@ -46,11 +47,17 @@ public:
 private:
     bool hasConnection() const;
     void addConnection();
-    bool isVersionCurrent() const;
+    enum Unusable { Usable, Damaged, Older, Newer };
+
+    // The file's user version; -1 when it cannot be read.
+    int userVersion() const;
     bool isIntact() const;
+    Unusable unusableReason() const;
     void createDatabase();
     void createSchema(const QSqlDatabase &db);
-    bool deleteDatabase();
+    // Moves the file to its newest backup and tells the user why; false
+    // (after a warning) when it stays where it is.
+    bool moveAside(Unusable reason);
 
     QString m_filePath;
     // Logins as the file holds them, read once per app: every page load of

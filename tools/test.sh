@@ -3,23 +3,47 @@
 # everything again with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test once more. With clang (which the packages bring) the second
 # build is clang's, and its libFuzzer harnesses run briefly over each parser.
-set -eu
+# A failing step does not stop the steps that do not need it: every failure
+# is reported at the end, and the command then exits non-zero.
+set -u
 cd "$(dirname "$0")/.."
-sh tools/install-packages.sh
+sh tools/install-packages.sh || exit 1
 
-cmake -S . -B build -G Ninja
-cmake --build build
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+failed=""
+# step NAME COMMAND...: runs the command, remembering NAME when it fails.
+step() {
+    name=$1
+    shift
+    echo "=== $name"
+    if "$@"; then
+        return 0
+    fi
+    echo "=== $name FAILED"
+    failed="$failed
+    $name"
+    return 1
+}
+
+if step "plain build" sh -c 'cmake -S . -B build -G Ninja && cmake --build build'; then
+    step "plain tests" sh -c 'cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"'
+fi
 
 if command -v clang++ >/dev/null 2>&1; then
-    CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DKORDANE_FUZZ=ON
+    configure='CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DKORDANE_FUZZ=ON'
 else
-    cmake -S . -B build-sanitize -G Ninja -DKORDANE_SANITIZE=ON
+    configure='cmake -S . -B build-sanitize -G Ninja -DKORDANE_SANITIZE=ON'
 fi
-cmake --build build-sanitize
-(cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
-if [ -d build-sanitize/fuzz ]; then
-    # A fixed seed: CI tries the same inputs on every run; long runs by
-    # hand explore (README).
-    FUZZ_SEED=1 sh tools/fuzz.sh build-sanitize 20
+if step "sanitized build" sh -c "$configure && cmake --build build-sanitize"; then
+    step "sanitized tests" sh -c 'cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"'
+    if [ -d build-sanitize/fuzz ]; then
+        # A fixed seed: CI tries the same inputs on every run; long runs by
+        # hand explore (README).
+        step "fuzz run" env FUZZ_SEED=1 sh tools/fuzz.sh build-sanitize 20
+    fi
 fi
+
+if [ -n "$failed" ]; then
+    echo "=== failed:$failed"
+    exit 1
+fi
+echo "=== all passed"

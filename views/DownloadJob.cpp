@@ -2,6 +2,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/Log.h"
+#include "core/PathInside.h"
 #include "views/DownloadPath.h"
 
 #include <QNetworkAccessManager>
@@ -78,9 +79,9 @@ void DownloadJob::chooseDestination()
     QString destination = m_fullFilePath.isEmpty() ? urlPath : m_fullFilePath;
     // The chosen name may come from a server's header: it must stay in a
     // download folder. Without a folder there is nowhere to write.
-    if (!isInsideFolder(destination, folder) && !isInsideFolder(destination, downloadDirectoryPath())) {
+    if (!isPathInsideFolder(destination, folder) && !isPathInsideFolder(destination, downloadDirectoryPath())) {
         WriteLog(1, LogTag, "chooseDestination: %s is outside the download folder\n", destination);
-        destination = isInsideFolder(urlPath, folder) ? urlPath : QString();
+        destination = isPathInsideFolder(urlPath, folder) ? urlPath : QString();
     }
     m_destPath = destination;
     m_file = std::make_unique<QSaveFile>(m_destPath);

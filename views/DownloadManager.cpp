@@ -1,5 +1,6 @@
 #include "views/DownloadManager.h"
 
+#include "core/Diagnostics.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/PhonePrompt.h"
@@ -16,7 +17,6 @@
 #include "views/DownloadModel.h"
 #include "views/PopupScreen.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -194,7 +194,7 @@ void DownloadManager::handleDownloadContent(QNetworkReply *reply, const QString 
         reply->deleteLater();
         return;
     }
-    qDebug() << "DownloadManager::handleDownloadContent" << reply->url();
+    qCDebug(lcViews) << "DownloadManager::handleDownloadContent" << reply->url();
     addItem(new DownloadItem(fullFilePath, reply, this));
 }
 

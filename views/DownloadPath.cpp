@@ -2,7 +2,6 @@
 
 #include "core/FileHelpers.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
@@ -26,14 +25,4 @@ QString downloadFileNameFromUrl(const QUrl &url)
     if (baseName.isEmpty() || info.fileName() == QLatin1String(".") || info.fileName() == QLatin1String(".."))
         baseName = QStringLiteral("unnamed_download");
     return baseName + QLatin1Char('.') + suffix;
-}
-
-bool isInsideFolder(const QString &path, const QString &folder)
-{
-    if (path.isEmpty() || folder.isEmpty())
-        return false;
-    const QString cleanFolder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
-    const QString cleanPath = QDir::cleanPath(QDir::fromNativeSeparators(path));
-    const QString prefix = cleanFolder.endsWith(QLatin1Char('/')) ? cleanFolder : cleanFolder + QLatin1Char('/');
-    return cleanPath.startsWith(prefix) && cleanPath.size() > prefix.size();
 }

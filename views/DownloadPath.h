@@ -16,8 +16,4 @@ QString downloadFolder();
 // path part ("unnamed_download." when there is no usable base name).
 QString downloadFileNameFromUrl(const QUrl &url);
 
-// True when `path`, with "." and ".." resolved, names an entry inside `folder`
-// (at any depth), and not the folder itself.
-bool isInsideFolder(const QString &path, const QString &folder);
-
 #endif

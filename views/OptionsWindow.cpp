@@ -4,6 +4,7 @@
 #include "runtime/WebAppSettingsController.h"
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
+#include "core/TorvalineDeviceEngine.h"
 #include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
 #include "views/DownloadManager.h"
@@ -194,9 +195,9 @@ void OptionsWindow::onRadioButtonClicked()
         choice = &kNeverAllow;
     else if (m_alwaysAskRB && m_alwaysAskRB->isChecked())
         choice = &kAlwaysAsk;
-    WebAppManager *webApp = WebAppManager::current();
-    if (choice && webApp)
-        webApp->setAccessLocation(QLatin1String(choice->stored));
+    if (choice)
+        TorvalineDeviceEngine::instance()->storeAccessLocation(QLatin1String(choice->stored));
+    const WebAppManager *webApp = WebAppManager::current();
     // A page of a web server learns the choice; a local app keeps it.
     if (webApp && !webApp->isLocalWebApp())
         emit postRequest(choice ? QLatin1String(choice->reported) : QStringLiteral("0"));

@@ -1,12 +1,12 @@
 #include "views/TorvalineUploadProgressBar.h"
 
+#include "core/Diagnostics.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
 #include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
 
-#include <QDebug>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -64,7 +64,7 @@ void TorvalineUploadProgressBar::setProgress(qint64 bytesReceived, qint64 bytesT
 {
     // A total the network does not know yet shows what was sent, with no bar.
     const qint64 percent = bytesTotal > 0 ? bytesReceived * 100 / bytesTotal : 0;
-    qDebug() << "Percent : " << percent << " bytesReceived=" << bytesReceived << " bytesTotal=" << bytesTotal;
+    qCDebug(lcViews) << "Percent : " << percent << " bytesReceived=" << bytesReceived << " bytesTotal=" << bytesTotal;
     if (m_fileSize) {
         m_fileSize->setText(bytesTotal > 0 ? fileSizeValue(bytesReceived) + QLatin1Char('/') + fileSizeText(bytesTotal)
                                            : fileSizeText(bytesReceived));

@@ -1,6 +1,7 @@
 #include "views/VeskVideoPlayer.h"
 
-#include <QDebug>
+#include "core/Diagnostics.h"
+
 #include <QPushButton>
 
 #include <phonon/VideoPlayer>
@@ -110,9 +111,9 @@ void VeskVideoPlayer::bufferStatusSlot(int percentFilled)
 void VeskVideoPlayer::stateChangedSlot(Phonon::State newState, Phonon::State oldState)
 {
     Q_UNUSED(oldState)
-    qDebug() << "State changed to " << int(newState);
+    qCDebug(lcViews) << "State changed to " << int(newState);
     if (newState == Phonon::ErrorState)
-        qDebug() << stateText(newState) << m_mediaObject->errorString();
+        qCDebug(lcViews) << stateText(newState) << m_mediaObject->errorString();
     else
-        qDebug() << stateText(newState);
+        qCDebug(lcViews) << stateText(newState);
 }

@@ -1,5 +1,6 @@
 #include "workbench/MerrowSimChannel.h"
 
+#include "core/Diagnostics.h"
 #include "core/JsonParser.h"
 #include "core/Log.h"
 #include "workbench/IdeChannelTexts.h"
@@ -8,7 +9,6 @@
 #include "workbench/SimCoreMessageHandler.h"
 #include "workbench/SimCoreMessageItem.h"
 
-#include <QDebug>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpSocket>
@@ -19,7 +19,6 @@
 namespace {
 
 const char *const kTag = "MerrowSimChannel";
-const int kConnectTimeoutMs = 5000;
 
 QPointer<MerrowSimChannel> gChannel;
 
@@ -34,7 +33,7 @@ MerrowSimChannel *MerrowSimChannel::instance()
 
 MerrowSimChannel::MerrowSimChannel()
 {
-    qDebug() << "******** Merrow Simulator Communication, Simulator client started ********";
+    qCDebug(lcWorkbench) << "******** Merrow Simulator Communication, Simulator client started ********";
     m_parsePool = new QThreadPool(this);
     m_parsePool->setMaxThreadCount(1);
     m_socket = new QTcpSocket(this);
@@ -73,7 +72,7 @@ void MerrowSimChannel::connectToServer(int port)
     }
     m_socket->abort();
     m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(port), QIODevice::ReadWrite);
-    if (m_socket->waitForConnected(kConnectTimeoutMs))
+    if (m_socket->waitForConnected(ConnectTimeoutMs))
         WriteLog(4, kTag, "MerrowSimChannel connectToServer -- conenction success!!\n");
     else
         WriteLog(4, kTag, "MerrowSimChannel connectToServer --Failed to connection , time out\n");
@@ -101,14 +100,14 @@ void MerrowSimChannel::writeNow(const QByteArray &text)
 
 void MerrowSimChannel::gotConnection()
 {
-    qDebug() << "\n** Connected to server on host:" << m_socket->peerAddress().toString()
-             << "port: " << m_socket->peerPort() << "\n";
+    qCDebug(lcWorkbench) << "\n** Connected to server on host:" << m_socket->peerAddress().toString() << "port: "
+                         << m_socket->peerPort() << "\n";
     writeNow(IdeChannelTexts::connected());
 }
 
 void MerrowSimChannel::closeClient()
 {
-    qDebug() << "\n****** closing client connection ******\n";
+    qCDebug(lcWorkbench) << "\n****** closing client connection ******\n";
     if (m_socket) {
         // Cleared first: aborting a connected socket emits disconnected(),
         // which would call this again.
@@ -168,7 +167,7 @@ void MerrowSimChannel::readFromMerrowServer()
                                  .arg(IdeMessageReader::MaxMessageSize));
             break;
         case IdeMessageReader::Status::Message:
-            qDebug() << message;
+            qCDebug(lcWorkbench) << message;
             WriteLog(4, kTag, "readFromMerrowServer client received data: %s \n", message);
             slotParseData(QString::fromUtf8(message));
             break;

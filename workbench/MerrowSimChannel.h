@@ -25,7 +25,9 @@ public:
     static MerrowSimChannel *instance();
     ~MerrowSimChannel() override;
 
-    // Blocks up to five seconds; a failed attempt is logged and not retried.
+    static const int ConnectTimeoutMs = 5000;
+
+    // Blocks up to ConnectTimeoutMs; a failed attempt is logged and not retried.
     void connectToServer(int port);
     // Safe from any thread: the text is written on the socket's own thread,
     // in the order of the calls. Dropped without a connected socket.

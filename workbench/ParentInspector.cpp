@@ -1,10 +1,10 @@
 #include "workbench/ParentInspector.h"
 
+#include "core/Diagnostics.h"
 #include "workbench/WebInspector.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -58,7 +58,7 @@ QBoxLayout *row(QWidget *left, QWidget *middle, QWidget *right)
 ParentInspector::ParentInspector()
     : TorvalineWidget(nullptr)
 {
-    qDebug() << "ParentInspector::ParentInspector()";
+    qCDebug(lcWorkbench) << "ParentInspector::ParentInspector()";
     buildFrame();
     setWindowTitle(QStringLiteral("Web Inspector"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icons/i_noIcon.png")));
@@ -142,7 +142,7 @@ void ParentInspector::setPage(QWebPage *page)
     // front end, wherever this engine version keeps it.
     const QVariant frontend = m_remoteDebugging ? QVariant(remoteFrontendUrl()) : QVariant();
     m_inspector->setProperty(gInspectorUrlProperty, frontend);
-    qDebug() << "inspectorUrl" << frontend;
+    qCDebug(lcWorkbench) << "inspectorUrl" << frontend;
     m_inspector->setPage(page);
     // The front end is opened when the inspector is shown.
     m_inspector->hide();
@@ -152,7 +152,7 @@ void ParentInspector::setPage(QWebPage *page)
         if (qEnvironmentVariableIsEmpty(gConsoleVariable))
             hide();
     }
-    qDebug() << "m_inspector ready";
+    qCDebug(lcWorkbench) << "m_inspector ready";
 }
 
 void ParentInspector::closeEvent(QCloseEvent *event)

@@ -1,14 +1,14 @@
 #include "workbench/SimCoreMessageItem.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 
-#include <QDebug>
 #include <QUrl>
 
 void SimCoreMessageItem::populateData(const QVariantMap &data)
 {
     m_data = data;
-    qDebug() << "id:" << data.value(QStringLiteral("id")).toString();
+    qCDebug(lcWorkbench) << "id:" << data.value(QStringLiteral("id")).toString();
 
     // An unknown method is taken as a local preview.
     const QString method = data.value(QStringLiteral("method")).toString();
@@ -20,17 +20,17 @@ void SimCoreMessageItem::populateData(const QVariantMap &data)
     } else if (method.contains(QLatin1String("reload"), Qt::CaseInsensitive)) {
         m_method = Reload;
     }
-    qDebug() << "method:" << method;
+    qCDebug(lcWorkbench) << "method:" << method;
 
     const QVariantMap params = data.value(QStringLiteral("params")).toMap();
     m_configPath = params.value(QStringLiteral("config")).toString();
     if (m_configPath.startsWith(QLatin1String("FILE:/"), Qt::CaseInsensitive))
         m_configPath = QUrl::fromEncoded(m_configPath.toLatin1()).toLocalFile();
-    qDebug() << "Config file path:" << m_configPath;
+    qCDebug(lcWorkbench) << "Config file path:" << m_configPath;
 
     m_serverUrl = params.value(QStringLiteral("url")).toString();
-    qDebug() << "Server url:" << m_serverUrl;
+    qCDebug(lcWorkbench) << "Server url:" << m_serverUrl;
 
     m_debug = params.value(QStringLiteral("debug"), QStringLiteral("0")).toString() == QLatin1String("1");
-    qDebug() << "type:" << data.value(QStringLiteral("type")).toString();
+    qCDebug(lcWorkbench) << "type:" << data.value(QStringLiteral("type")).toString();
 }

@@ -1,8 +1,10 @@
 #include "workbench/TorvalineControlPanel.h"
 
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/KeyboardLauncher.h"
 #include "core/Log.h"
+#include "core/PathInside.h"
 #include "core/Platform.h"
 #include "core/ProgramConfiguration.h"
 #include "core/SettingsValue.h"
@@ -28,7 +30,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -326,9 +327,9 @@ void TorvalineControlPanel::loadApplicationFonts()
         const QString path = folder + QLatin1String(font);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            qDebug() << "error not able to load the file" << path;
+            qCDebug(lcWorkbench) << "error not able to load the file" << path;
         if (QFontDatabase::addApplicationFont(path) == -1)
-            qDebug() << "error" << path;
+            qCDebug(lcWorkbench) << "error" << path;
     }
 }
 
@@ -521,7 +522,7 @@ void TorvalineControlPanel::setTitleBarText(const QString &text)
 void TorvalineControlPanel::traslateUi()
 {
     helpButton->setText(tr("Help"));
-    qDebug() << helpButton->text();
+    qCDebug(lcWorkbench) << helpButton->text();
     repaint();
 }
 
@@ -735,7 +736,7 @@ void TorvalineControlPanel::applyLaterInstance(const QString &message)
         m_opening = false;
         return;
     }
-    qDebug() << "Message from a later instance:" << message;
+    qCDebug(lcWorkbench) << "Message from a later instance:" << message;
     if (m_inspector && m_inspector->isDebuggerConnected()) {
         refuse(tr("Unable to open a new web app while a debug session is in progress. "
                   "Please terminate debugging and try again."));
@@ -903,7 +904,7 @@ void TorvalineControlPanel::setWidgetDirty(const QString &path)
         && path == manifest)
         m_dirtyFlags |= ManifestChanged;
     if (!(m_dirtyFlags & PageFileChanged) && path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
-        && path.contains(folder))
+        && isPathInsideFolder(path, folder))
         m_dirtyFlags |= PageFileChanged;
     if (!(m_dirtyFlags & FolderGone) && !QFileInfo::exists(folder))
         m_dirtyFlags |= FolderGone;
@@ -1042,7 +1043,7 @@ bool TorvalineControlPanel::reopenFromFolder()
 
 void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
 {
-    qDebug() << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
     if (m_BrinWidgetManager->isDefaultPageOpened() || !m_phone->currentPage()) {
         WriteLog(1, kTag, "Debugger start refused: no web app is open\n");
         m_debugAgent->debuggerStartFailed();
@@ -1149,8 +1150,8 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
         return;
     }
     const QUrl url(urlText);
-    qDebug() << "TorvalineControlPanel::launchTab" << urlText;
-    qDebug() << "Web App path" << url.toLocalFile() << url.path();
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::launchTab" << urlText;
+    qCDebug(lcWorkbench) << "Web App path" << url.toLocalFile() << url.path();
     if (m_pausedPageGate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
         return;
     // Remote mode waits for the attach that follows.
@@ -1169,7 +1170,7 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
 
 void TorvalineControlPanel::listTabs()
 {
-    qDebug() << "TorvalineControlPanel::listTabs";
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::listTabs";
     QString url = m_BrinWidgetManager->manifestPath();
     if (!url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         url.prepend(QLatin1String("file://"));
@@ -1180,7 +1181,7 @@ void TorvalineControlPanel::listTabs()
 
 void TorvalineControlPanel::debuggerDisconnected()
 {
-    qDebug() << "TorvalineControlPanel::debuggerDisconnected";
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::debuggerDisconnected";
     // The session itself ends when the back end has detached, which resumes
     // a paused app (leaveRemoteDebugging); the app runs on.
     setEnabled(true);
@@ -1188,7 +1189,7 @@ void TorvalineControlPanel::debuggerDisconnected()
 
 void TorvalineControlPanel::startInspector()
 {
-    qDebug() << "TorvalineControlPanel::startInspector";
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::startInspector";
     inspectorWindow()->setRemoteDebugging(false);
 }
 
@@ -1247,7 +1248,7 @@ void TorvalineControlPanel::resetWebInspector()
 
 void TorvalineControlPanel::loadStartedSlot()
 {
-    qDebug() << "\nTorvalineControlPanel :: Load Startedslot";
+    qCDebug(lcWorkbench) << "\nTorvalineControlPanel :: Load Startedslot";
     resetToolbar(m_BrinWidgetManager->isVeskApp());
     if (m_location && !m_BrinWidgetManager->isDefaultPageOpened()) {
         QWebPage *page = m_phone->currentPage();

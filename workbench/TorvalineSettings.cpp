@@ -1,6 +1,7 @@
 #include "workbench/TorvalineSettings.h"
 
 #include "core/Constants.h"
+#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QIntValidator>
@@ -703,10 +703,10 @@ void TorvalineSettings::finishReply(QNetworkReply *reply)
 
 void TorvalineSettings::downloadVeskConfigXML(const QString &address)
 {
-    qDebug() << "TorvalineSettings::downloadVeskConfigXML";
+    qCDebug(lcWorkbench) << "TorvalineSettings::downloadVeskConfigXML";
     m_configDownloadPending = true;
     m_pendingReplies.append(m_networkManager.get(QNetworkRequest(QUrl(address, QUrl::TolerantMode))));
-    qDebug() << "TorvalineSettings::downloadVeskConfigXML --> complete";
+    qCDebug(lcWorkbench) << "TorvalineSettings::downloadVeskConfigXML --> complete";
 }
 
 void TorvalineSettings::errordownload(QProcess::ProcessError)

@@ -1,9 +1,10 @@
 #include "workbench/WebInspector.h"
 
+#include "core/Diagnostics.h"
+
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDebug>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
@@ -29,7 +30,7 @@ const char kSeedSettings[] =
 WebInspector::WebInspector(QWidget *parent)
     : QWebInspector(parent)
 {
-    qDebug() << "WebInspector::WebInspector(QWidget* parent)" << this;
+    qCDebug(lcWorkbench) << "WebInspector::WebInspector(QWidget* parent)" << this;
 }
 
 void WebInspector::closeEvent(QCloseEvent *event)

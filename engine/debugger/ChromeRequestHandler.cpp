@@ -4,10 +4,10 @@
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/MessageReader.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 
-#include <QDebug>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -48,7 +48,7 @@ ChromeRequestHandler::~ChromeRequestHandler()
 void ChromeRequestHandler::gotChromeData()
 {
     if (!m_tcpConnection) {
-        qDebug() << "no tcpConnection";
+        qCDebug(lcDebugger) << "no tcpConnection";
         return;
     }
     m_data += m_tcpConnection->readAll();
@@ -80,7 +80,7 @@ void ChromeRequestHandler::gotChromeData()
             HttpHeader header;
             if (!header.parse(block)) {
                 // The block is skipped; the next one may be sound.
-                qDebug() << "Could not parse HTTP header:" << block;
+                qCDebug(lcDebugger) << "Could not parse HTTP header:" << block;
                 continue;
             }
             if (header.contentLength() > MessageReader::MaxContentBytes)
@@ -103,7 +103,7 @@ void ChromeRequestHandler::dispatch(const QByteArray &body)
 {
     const QByteArray tool = m_requestHeader.value("Tool");
     const QByteArray destination = m_requestHeader.value("Destination");
-    qDebug() << "ChromeRequestHandler::gotChromeData" << "Tool" << tool << "Destination" << destination;
+    qCDebug(lcDebugger) << "ChromeRequestHandler::gotChromeData" << "Tool" << tool << "Destination" << destination;
     switch (ChromeMessages::classify(tool, body)) {
     case ChromeMessages::Command::Version:
         completeRequest(200, reply(ChromeMessages::versionReply()));
@@ -236,17 +236,18 @@ void ChromeRequestHandler::handleLaunchTab(const QByteArray &body)
 {
     const QString url = ChromeMessages::launchUrl(body);
     if (url.isEmpty()) {
-        qDebug() << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json:" << body;
+        qCDebug(lcDebugger) << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json:" << body;
         return;
     }
     m_agent->requestTabLaunch();
-    qDebug() << "launchTabRequested" << url << m_agent->isTabLaunchRequested() << m_agent->isNewTabConnected();
+    qCDebug(lcDebugger) << "launchTabRequested" << url << m_agent->isTabLaunchRequested()
+                        << m_agent->isNewTabConnected();
     emit launchTabRequested(url);
 }
 
 void ChromeRequestHandler::handleAttach(const QByteArray &message)
 {
-    qDebug() << "ChromeRequestHandler::handleAttach" << "debuggerStarted" << m_agent->isDebuggerStarted();
+    qCDebug(lcDebugger) << "ChromeRequestHandler::handleAttach" << "debuggerStarted" << m_agent->isDebuggerStarted();
     WriteLog(4, kTag, "Attach requested\n");
     if (m_session == Session::Attached) {
         sendResult("attach", 0);
@@ -262,7 +263,7 @@ void ChromeRequestHandler::handleAttach(const QByteArray &message)
     }
     m_pendingAttach = message;
     m_agent->requestDebuggerStart();
-    qDebug() << "ChromeRequestHandler::handleAttach" << "emit startDebuggerRequested";
+    qCDebug(lcDebugger) << "ChromeRequestHandler::handleAttach" << "emit startDebuggerRequested";
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("localhost"));
@@ -274,17 +275,17 @@ void ChromeRequestHandler::handleAttach(const QByteArray &message)
 void ChromeRequestHandler::finishAttach(const QByteArray &message)
 {
     if (DebugAgentRequestHandler *backend = m_agent->chromeBackend()) {
-        qDebug() << "finishAttach" << "completing request via chromeBackend, size" << message.size();
+        qCDebug(lcDebugger) << "finishAttach" << "completing request via chromeBackend, size" << message.size();
         backend->completeRequest(200, message);
     } else {
-        qDebug() << "emitting backendRequestReceived";
+        qCDebug(lcDebugger) << "emitting backendRequestReceived";
         emit backendRequestReceived(QString::fromUtf8(message));
     }
 }
 
 void ChromeRequestHandler::backendConnected(DebugAgentRequestHandler *)
 {
-    qDebug() << "ChromeRequestHandler::backendConnected" << m_agent->tabId() << m_agent->tabUrl()
+    qCDebug(lcDebugger) << "ChromeRequestHandler::backendConnected" << m_agent->tabId() << m_agent->tabUrl()
              << "tabLaunchRequested" << m_agent->isTabLaunchRequested() << "newTabConnected"
              << m_agent->isNewTabConnected() << "debuggerStartRequested" << m_agent->isDebuggerStartRequested();
     m_agent->backendRunning();
@@ -296,13 +297,13 @@ void ChromeRequestHandler::backendConnected(DebugAgentRequestHandler *)
 
 void ChromeRequestHandler::tabsListed(const DebugTabMap &tabMap)
 {
-    qDebug() << "tabsListed()" << tabMap;
+    qCDebug(lcDebugger) << "tabsListed()" << tabMap;
     completeRequest(200, reply(ChromeMessages::listTabsReply(tabMap)));
 }
 
 void ChromeRequestHandler::tabLaunched(long tabid, const QString &url)
 {
-    qDebug() << "ChromeRequestHandler::tabLaunched" << tabid << url << m_agent->isTabLaunchRequested()
+    qCDebug(lcDebugger) << "ChromeRequestHandler::tabLaunched" << tabid << url << m_agent->isTabLaunchRequested()
              << m_agent->isNewTabConnected();
     // The back end starts with the attach that follows, not with the tab: the
     // launch is answered once the panel has opened it.
@@ -313,11 +314,12 @@ void ChromeRequestHandler::tabLaunched(long tabid, const QString &url)
 
 void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
 {
-    qDebug() << "ChromeRequestHandler::debuggerLaunched" << tabid << url << m_agent->isDebuggerStartRequested()
+    qCDebug(lcDebugger) << "ChromeRequestHandler::debuggerLaunched" << tabid << url
+                        << m_agent->isDebuggerStartRequested()
              << m_agent->isNewTabConnected();
     if (!m_agent->settleDebuggerStart())
         return;
-    qDebug() << "ChromeRequestHandler::debuggerStarted";
+    qCDebug(lcDebugger) << "ChromeRequestHandler::debuggerStarted";
     const QByteArray attach = m_pendingAttach;
     m_pendingAttach.clear();
     finishAttach(attach);
@@ -330,7 +332,7 @@ void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
 
 void ChromeRequestHandler::debuggerStopped(long tabid, const QString &url)
 {
-    qDebug() << "ChromeRequestHandler::debuggerStopped" << tabid << url;
+    qCDebug(lcDebugger) << "ChromeRequestHandler::debuggerStopped" << tabid << url;
     m_agent->abandonRequests();
     if (QTcpSocket *socket = m_tcpConnection) {
         m_tcpConnection = nullptr;
@@ -351,13 +353,13 @@ void ChromeRequestHandler::completeRequest(int, const QByteArray &message)
     m_tcpConnection->flush();
     if (written < message.size()) {
         const QByteArray stars(60, '*');
-        qDebug() << stars << "Short write" << written << message.size() << stars;
+        qCDebug(lcDebugger) << stars << "Short write" << written << message.size() << stars;
     }
 }
 
 void ChromeRequestHandler::tcpConnectionDisconnected()
 {
-    qDebug() << "ChromeRequestHandler::tcpConnectionDisconnected";
+    qCDebug(lcDebugger) << "ChromeRequestHandler::tcpConnectionDisconnected";
     WriteLog(4, kTag, "The remote debugger disconnected\n");
     // A paused page would wait for a debugger that is gone.
     if (m_session != Session::Detached) {
@@ -366,7 +368,7 @@ void ChromeRequestHandler::tcpConnectionDisconnected()
         m_agent->endDebuggerSession();
     }
     emit debuggerDisconnected();
-    qDebug() << "tcpConnectionDisconnected, unread bytes" << m_data.size();
+    qCDebug(lcDebugger) << "tcpConnectionDisconnected, unread bytes" << m_data.size();
     m_agent->chromeFrontendGone(this);
     m_tcpConnection = nullptr;
     deleteLater();
@@ -374,7 +376,7 @@ void ChromeRequestHandler::tcpConnectionDisconnected()
 
 void ChromeRequestHandler::dropConnection(const char *reason)
 {
-    qWarning() << "ChromeRequestHandler: dropping connection" << reason;
+    qCWarning(lcDebugger) << "ChromeRequestHandler: dropping connection" << reason;
     if (QTcpSocket *socket = m_tcpConnection)
         socket->abort();
 }

@@ -3,9 +3,9 @@
 #include "engine/debugger/ChromeRequestHandler.h"
 #include "engine/debugger/DebugAgent.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
 
-#include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -14,7 +14,7 @@ ChromeServer::ChromeServer(DebugAgent *agent, QNetworkAccessManager *, int port)
     , m_tcpServer(new QTcpServer(this))
 {
     if (!m_tcpServer->listen(QHostAddress::LocalHost, quint16(port)))
-        qWarning() << "ChromeServer: cannot listen on port" << port << m_tcpServer->errorString();
+        qCWarning(lcDebugger) << "ChromeServer: cannot listen on port" << port << m_tcpServer->errorString();
     connect(m_tcpServer, &QTcpServer::newConnection, this, &ChromeServer::gotNewConnection);
 }
 
@@ -42,7 +42,7 @@ void ChromeServer::gotNewConnection()
 
 void ChromeServer::backendConnected()
 {
-    qDebug() << "ChromeServer::backendConnected" << "JavaScript backend is running";
+    qCDebug(lcDebugger) << "ChromeServer::backendConnected" << "JavaScript backend is running";
     WriteLog(4, "ChromeServer", "The debugger back end is running\n");
     if (ChromeRequestHandler *frontend = m_agent->chromeFrontend())
         frontend->backendConnected(nullptr);
@@ -53,7 +53,7 @@ void ChromeServer::backendSendResponse(const QString &response)
     if (ChromeRequestHandler *frontend = m_agent->chromeFrontend())
         frontend->backendSendResponse(response);
     else
-        qDebug() << "ChromeServer::backendSendResponse" << "No chromeFrontend";
+        qCDebug(lcDebugger) << "ChromeServer::backendSendResponse" << "No chromeFrontend";
 }
 
 void ChromeServer::backendAttached(int result)

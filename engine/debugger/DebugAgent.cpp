@@ -5,9 +5,8 @@
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 
+#include "core/Diagnostics.h"
 #include "core/Log.h"
-
-#include <QDebug>
 
 namespace {
 const char kTag[] = "DebugAgent";
@@ -18,8 +17,8 @@ const int kDetachTimeoutMs = 3000;
 DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort)
     : QObject(nullptr)
 {
-    qDebug() << "******** new DebugAgent ********";
-    qDebug() << "******** httpPort " << httpPort << " chromePort " << chromePort << " ********";
+    qCDebug(lcDebugger) << "******** new DebugAgent ********";
+    qCDebug(lcDebugger) << "******** httpPort " << httpPort << " chromePort " << chromePort << " ********";
     m_httpServer = new HttpServer(this, nam, httpPort);
     m_httpServer->setParent(this);
     m_chromeServer = new ChromeServer(this, nam, chromePort);
@@ -57,7 +56,7 @@ void DebugAgent::forgetHandler(const DebugAgentRequestHandler *handler)
 void DebugAgent::enqueue(QList<QByteArray> &queue, const QByteArray &message, const char *name)
 {
     if (queue.size() >= MaxQueuedMessages) {
-        qWarning() << "DebugAgent:" << name << "queue full, dropping the oldest message";
+        qCWarning(lcDebugger) << "DebugAgent:" << name << "queue full, dropping the oldest message";
         queue.removeFirst();
     }
     queue.append(message);
@@ -66,11 +65,11 @@ void DebugAgent::enqueue(QList<QByteArray> &queue, const QByteArray &message, co
 void DebugAgent::httpFrontendPolls(DebugAgentRequestHandler *poll)
 {
     if (m_toHttpFrontendQueue.isEmpty()) {
-        qDebug() << "waiting for data fromHttpBackend";
+        qCDebug(lcDebugger) << "waiting for data fromHttpBackend";
         m_httpFrontend = poll;
         return;
     }
-    qDebug() << "sending queued response tohttpFrontend";
+    qCDebug(lcDebugger) << "sending queued response tohttpFrontend";
     // Queued bytes go out as they came, like a message that finds the poll parked.
     poll->completeRequest(200, m_toHttpFrontendQueue.takeFirst());
 }
@@ -78,12 +77,12 @@ void DebugAgent::httpFrontendPolls(DebugAgentRequestHandler *poll)
 void DebugAgent::deliverToHttpFrontend(const QByteArray &message)
 {
     if (DebugAgentRequestHandler *frontend = m_httpFrontend) {
-        qDebug() << "completing request via httpFrontend";
+        qCDebug(lcDebugger) << "completing request via httpFrontend";
         m_httpFrontend = nullptr;
         frontend->completeRequest(200, message);
         return;
     }
-    qDebug() << "enqueuing tohttpFrontend";
+    qCDebug(lcDebugger) << "enqueuing tohttpFrontend";
     enqueue(m_toHttpFrontendQueue, message, "toHttpFrontend");
 }
 
@@ -91,7 +90,7 @@ bool DebugAgent::deliverToHttpBackend(const QByteArray &message)
 {
     if (!m_httpBackend)
         return false;
-    qDebug() << "completing request via httpBackend";
+    qCDebug(lcDebugger) << "completing request via httpBackend";
     m_httpBackend->completeRequest(200, message);
     return true;
 }
@@ -122,11 +121,11 @@ void DebugAgent::deliverFromFramedChromeBackend(const QByteArray &message)
 void DebugAgent::deliverToChromeFrontend(const QByteArray &message)
 {
     if (m_chromeFrontend) {
-        qDebug() << "completing request via chromeFrontend, size" << message.size();
+        qCDebug(lcDebugger) << "completing request via chromeFrontend, size" << message.size();
         m_chromeFrontend->completeRequest(200, message);
         return;
     }
-    qDebug() << "enqueuing toChromeFrontend, size" << message.size();
+    qCDebug(lcDebugger) << "enqueuing toChromeFrontend, size" << message.size();
     enqueue(m_toChromeFrontendQueue, message, "toChromeFrontend");
 }
 
@@ -201,13 +200,13 @@ QVariantMap DebugAgent::jsObjectMap() const
     QVariantMap map;
     map.insert(QStringLiteral("_chromeConnection"), QVariant::fromValue<QObject *>(m_chromeServer));
     map.insert(QStringLiteral("_inspectorConnection"), QVariant::fromValue<QObject *>(m_httpServer));
-    qDebug() << "DebugAgent::jsObjectMap" << map;
+    qCDebug(lcDebugger) << "DebugAgent::jsObjectMap" << map;
     return map;
 }
 
 void DebugAgent::debuggerStarted(long id, const QString &url)
 {
-    qDebug() << "DebugAgent::debuggerStarted" << "debuggerStartRequested" << m_debuggerStartRequested
+    qCDebug(lcDebugger) << "DebugAgent::debuggerStarted" << "debuggerStartRequested" << m_debuggerStartRequested
              << "newTabConnected" << m_newTabConnected;
     m_tabId = id;
     m_tabUrl = url;
@@ -225,7 +224,8 @@ void DebugAgent::tabsListed(const DebugTabMap &tabList)
 
 void DebugAgent::tabLaunched(long id, const QString &url)
 {
-    qDebug() << "DebugAgent::tabLaunched" << "tabLaunchRequested" << m_tabLaunchRequested << "newTabConnected"
+    qCDebug(lcDebugger) << "DebugAgent::tabLaunched" << "tabLaunchRequested" << m_tabLaunchRequested
+                        << "newTabConnected"
              << m_newTabConnected;
     m_tabId = id;
     m_tabUrl = url;
@@ -235,7 +235,7 @@ void DebugAgent::tabLaunched(long id, const QString &url)
 
 void DebugAgent::debuggerStopped(long tabid, const QString &url)
 {
-    qDebug() << "DebugAgent::debuggerStopped" << "debuggerStartRequested" << m_debuggerStartRequested
+    qCDebug(lcDebugger) << "DebugAgent::debuggerStopped" << "debuggerStartRequested" << m_debuggerStartRequested
              << "newTabConnected" << m_newTabConnected;
     if (m_chromeFrontend)
         m_chromeFrontend->debuggerStopped(tabid, url);
@@ -321,7 +321,7 @@ void DebugAgent::debuggerStartFailed()
 
 void DebugAgent::chromeBackendConnected()
 {
-    qDebug() << "DebugAgent::chromeBackendConnected";
+    qCDebug(lcDebugger) << "DebugAgent::chromeBackendConnected";
     if (m_chromeFrontend)
         m_chromeFrontend->backendConnected(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "engine/debugger/HttpRequestHandler.h"
 
+#include "core/Diagnostics.h"
 #include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/ChromeRequestHandler.h"
@@ -15,7 +16,6 @@
 #include "engine/debugger/ProgramResources.h"
 #include "engine/debugger/ResourceFetch.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QTcpSocket>
 #include <QUrl>
@@ -76,7 +76,7 @@ quint16 HttpRequestHandler::serverPort() const
 void HttpRequestHandler::gotDebugData()
 {
     if (!m_tcpConnection) {
-        qDebug() << "HttpRequestHandler::gotDebugData" << "no tcpConnection";
+        qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData" << "no tcpConnection";
         return;
     }
     if (m_state == State::Handled)
@@ -86,7 +86,8 @@ void HttpRequestHandler::gotDebugData()
     m_buffer += m_tcpConnection->readAll();
     if (!account(m_buffer.size()))
         return;
-    qDebug() << "gotDebugData" << "method" << m_method << "path" << m_path << "isBrinSocket" << m_isBrinSocket
+    qCDebug(lcDebugger) << "gotDebugData" << "method" << m_method << "path" << m_path << "isBrinSocket"
+                        << m_isBrinSocket
              << "contentType" << m_contentType << "contentLength" << m_contentLength << "bytesAvailable"
              << m_buffer.size();
 
@@ -95,7 +96,7 @@ void HttpRequestHandler::gotDebugData()
         return;
     }
     if (m_buffer.size() < m_contentLength) {
-        qDebug() << "short content, waiting for more data ...";
+        qCDebug(lcDebugger) << "short content, waiting for more data ...";
         return;
     }
     const QByteArray content = m_buffer.left(m_contentLength);
@@ -122,7 +123,7 @@ bool HttpRequestHandler::readHeader()
         return false;
     HttpRequestHeader header;
     if (!header.parse(block)) {
-        qDebug() << "Could not parse HTTP header, size" << block.size();
+        qCDebug(lcDebugger) << "Could not parse HTTP header, size" << block.size();
         dropConnection("malformed header");
         return false;
     }
@@ -151,7 +152,7 @@ bool HttpRequestHandler::admit(const HttpRequestHeader &header)
     // A client that names no host is no browser; one that names another
     // host is a browser sent here by a page of that host.
     if (!m_host.isNull() && !LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-        qWarning() << "HttpRequestHandler: refusing a request for host" << m_host;
+        qCWarning(lcDebugger) << "HttpRequestHandler: refusing a request for host" << m_host;
         m_state = State::Handled;
         completeRequest(403, QByteArray());
         return false;
@@ -188,7 +189,7 @@ int HttpRequestHandler::webSocketRefusal(const HttpRequestHeader &header) const
 void HttpRequestHandler::handOverToInspectorSocket()
 {
     QTcpSocket *socket = m_tcpConnection;
-    qDebug() << "HttpRequestHandler: WebSocket upgrade for" << m_path;
+    qCDebug(lcDebugger) << "HttpRequestHandler: WebSocket upgrade for" << m_path;
     socket->disconnect(this);
     m_tcpConnection = nullptr;
     account(0);
@@ -213,7 +214,7 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
         {QStringLiteral("resource"), &HttpRequestHandler::fetchResource},
     };
     const QStringList pathAndQuery = m_path.split(QLatin1Char('?'));
-    qDebug() << "pathAndQuery" << pathAndQuery;
+    qCDebug(lcDebugger) << "pathAndQuery" << pathAndQuery;
     const Request request{pathAndQuery.first().split(QLatin1Char('/')), content};
     const QString channel = request.components.value(1);
     if (const Route route = routes.value(channel))
@@ -225,9 +226,9 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
 
 void HttpRequestHandler::toHttpBackend(const Request &request)
 {
-    qDebug() << "HttpRequestHandler::gotDebugData toHttpBackend, size" << request.content.size();
+    qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData toHttpBackend, size" << request.content.size();
     if (!m_agent->deliverToHttpBackend(request.content)) {
-        qDebug() << "emitting backendRequestReceived";
+        qCDebug(lcDebugger) << "emitting backendRequestReceived";
         emit backendRequestReceived(QString::fromLatin1(cString(request.content)));
     }
     completeRequest(200, QByteArray());
@@ -247,7 +248,7 @@ void HttpRequestHandler::toHttpFrontend(const Request &request)
 
 void HttpRequestHandler::fromHttpFrontend(const Request &)
 {
-    qDebug() << "waiting for data fromHttpFrontend";
+    qCDebug(lcDebugger) << "waiting for data fromHttpFrontend";
     m_agent->httpBackendWaits(this);
 }
 
@@ -259,7 +260,7 @@ void HttpRequestHandler::toChromeFrontend(const Request &request)
 
 void HttpRequestHandler::fromChromeFrontend(const Request &)
 {
-    qDebug() << "waiting for data from chromeFrontend";
+    qCDebug(lcDebugger) << "waiting for data from chromeFrontend";
     m_agent->chromeBackendWaits(this);
 }
 
@@ -275,7 +276,7 @@ void HttpRequestHandler::serveResource(const Request &request)
     const QString name = QLatin1String(":/") + request.components.mid(2).join(QLatin1Char('/'));
     HttpResponse response;
     const bool found = ProgramResources::read(name, response.body);
-    qDebug() << "qrc" << name << "rc" << (found ? 1 : 0);
+    qCDebug(lcDebugger) << "qrc" << name << "rc" << (found ? 1 : 0);
     if (!found) {
         completeRequest(404, QByteArray());
         return;
@@ -295,9 +296,9 @@ void HttpRequestHandler::serveIndex(const Request &)
 void HttpRequestHandler::fetchResource(const Request &request)
 {
     const QString scheme = request.components.value(2);
-    qDebug() << "resourceid" << scheme;
+    qCDebug(lcDebugger) << "resourceid" << scheme;
     if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("file:")) {
-        qDebug() << "*** bad resource request " << m_path << "****";
+        qCDebug(lcDebugger) << "*** bad resource request " << m_path << "****";
         completeRequest(404, "{nodata}");
         return;
     }
@@ -306,19 +307,19 @@ void HttpRequestHandler::fetchResource(const Request &request)
         // Only this machine's user, in a browser showing our pages or in a
         // client of its own, reads files, and only those of the open app.
         if (!LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-            qWarning() << "HttpRequestHandler: refusing a file for host" << m_host;
+            qCWarning(lcDebugger) << "HttpRequestHandler: refusing a file for host" << m_host;
             completeRequest(403, QByteArray());
             return;
         }
         const QString file = LoopbackGuard::fileInside(url.toLocalFile(), m_agent->openApp().folders);
         if (file.isEmpty()) {
-            qDebug() << "HttpRequestHandler: no file of the open app:" << url;
+            qCDebug(lcDebugger) << "HttpRequestHandler: no file of the open app:" << url;
             completeRequest(404, QByteArray());
             return;
         }
         url = QUrl::fromLocalFile(file);
     }
-    qDebug() << "fetching qurl" << url;
+    qCDebug(lcDebugger) << "fetching qurl" << url;
     m_fetch = new ResourceFetch(m_nam, url, this);
     connect(m_fetch, &ResourceFetch::progressed, this, &HttpRequestHandler::account);
     connect(m_fetch, &ResourceFetch::finished, this, &HttpRequestHandler::fetchFinished);
@@ -340,7 +341,7 @@ void HttpRequestHandler::fetchFinished(int status, const QByteArray &contentType
 
 void HttpRequestHandler::upgrade()
 {
-    qDebug() << "CONNECT" << m_path;
+    qCDebug(lcDebugger) << "CONNECT" << m_path;
     if (m_path == QLatin1String("http"))
         m_agent->httpBackendWaits(this);
     else if (m_path == QLatin1String("chrome"))
@@ -365,7 +366,7 @@ void HttpRequestHandler::gotBrinSocketData()
     if (!m_tcpConnection)
         return;
     m_buffer += m_tcpConnection->readAll();
-    qDebug() << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
+    qCDebug(lcDebugger) << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
     const PacketRoute route = routes.value(m_path);
     for (;;) {
         if (!account(m_buffer.size()))
@@ -375,7 +376,7 @@ void HttpRequestHandler::gotBrinSocketData()
         case MessageReader::Result::Incomplete:
             return;
         case MessageReader::Result::BadMagic:
-            qDebug() << "gotBrinSocketData bad packet, expecting QMSG";
+            qCDebug(lcDebugger) << "gotBrinSocketData bad packet, expecting QMSG";
             // Nothing after a bad packet can be trusted to be a packet.
             dropConnection("bad packet");
             return;
@@ -386,7 +387,7 @@ void HttpRequestHandler::gotBrinSocketData()
             if (route)
                 (this->*route)(payload);
             else
-                qDebug() << "gotBrinSocketData: unknown path" << m_path;
+                qCDebug(lcDebugger) << "gotBrinSocketData: unknown path" << m_path;
             if (!m_tcpConnection)
                 return;
             break;
@@ -453,7 +454,8 @@ void HttpRequestHandler::tcpConnectionDisconnected()
     if (m_tcpConnection) {
         const qint64 trailing = m_buffer.size() + m_tcpConnection->bytesAvailable();
         if (trailing > 0)
-            qDebug() << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content, size" << trailing;
+            qCDebug(lcDebugger) << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content, size"
+                                << trailing;
     }
     m_agent->forgetHandler(this);
     m_tcpConnection = nullptr;
@@ -462,7 +464,7 @@ void HttpRequestHandler::tcpConnectionDisconnected()
 
 void HttpRequestHandler::dropConnection(const char *reason)
 {
-    qWarning() << "HttpRequestHandler: dropping connection" << m_id << reason;
+    qCWarning(lcDebugger) << "HttpRequestHandler: dropping connection" << m_id << reason;
     m_agent->forgetHandler(this);
     if (m_budget)
         m_budget->release(m_charged);

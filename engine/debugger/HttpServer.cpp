@@ -1,10 +1,10 @@
 #include "engine/debugger/HttpServer.h"
 
+#include "core/Diagnostics.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpRequestHandler.h"
 #include "engine/debugger/InspectorSocket.h"
 
-#include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -14,10 +14,10 @@ HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port)
     , m_tcpServer(new QTcpServer(this))
     , m_inspectorSocket(new InspectorSocket(this))
 {
-    qDebug() << "******** new HttpServer ********";
-    qDebug() << "******** port " << port << " ********";
+    qCDebug(lcDebugger) << "******** new HttpServer ********";
+    qCDebug(lcDebugger) << "******** port " << port << " ********";
     if (!m_tcpServer->listen(QHostAddress::LocalHost, quint16(port)))
-        qWarning() << "HttpServer: cannot listen on port" << port << m_tcpServer->errorString();
+        qCWarning(lcDebugger) << "HttpServer: cannot listen on port" << port << m_tcpServer->errorString();
     connect(m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::gotNewConnection);
     connect(m_inspectorSocket, &InspectorSocket::messageReceived, this, &HttpServer::backendRequestReceived);
     connect(m_inspectorSocket, &InspectorSocket::detached, this, &HttpServer::inspectorFrontendDetached);
@@ -25,7 +25,7 @@ HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port)
 
 HttpServer::~HttpServer()
 {
-    qDebug() << "******** delete ~HttpServer ********";
+    qCDebug(lcDebugger) << "******** delete ~HttpServer ********";
     m_tcpServer->close();
 }
 
@@ -36,7 +36,7 @@ quint16 HttpServer::serverPort() const
 
 void HttpServer::backendConnected()
 {
-    qDebug() << "HttpServer::backendConnected" << "JavaScript backend is running";
+    qCDebug(lcDebugger) << "HttpServer::backendConnected" << "JavaScript backend is running";
     backendReplaced();
     m_inspectorSocket->setBackendReady(true);
 }
@@ -61,7 +61,7 @@ void HttpServer::backendSendResponse(const QString &resp)
     else if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend())
         frontend->backendSendResponse(resp);
     else
-        qDebug() << "HttpServer::backendSendResponse" << "no httpFrontend";
+        qCDebug(lcDebugger) << "HttpServer::backendSendResponse" << "no httpFrontend";
 }
 
 void HttpServer::gotNewConnection()

@@ -1,6 +1,7 @@
 #include "engine/debugger/InspectorSocket.h"
 
-#include <QDebug>
+#include "core/Diagnostics.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -33,12 +34,12 @@ void InspectorSocket::takeConnection()
 {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         if (m_socket) {
-            qWarning() << "InspectorSocket: a browser is attached already; refusing another";
+            qCWarning(lcDebugger) << "InspectorSocket: a browser is attached already; refusing another";
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Another inspector is attached"));
             socket->deleteLater();
             continue;
         }
-        qDebug() << "InspectorSocket: browser attached from" << socket->peerAddress();
+        qCDebug(lcDebugger) << "InspectorSocket: browser attached from" << socket->peerAddress();
         m_socket = socket;
         m_socket->setParent(this);
         m_socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
@@ -58,7 +59,7 @@ void InspectorSocket::receive(const QString &message)
         return;
     }
     if (m_held.size() >= MaxHeldMessages) {
-        qWarning() << "InspectorSocket: no engine connection takes the browser's messages; closing";
+        qCWarning(lcDebugger) << "InspectorSocket: no engine connection takes the browser's messages; closing";
         detach(AppClosedCode, QStringLiteral("No engine connection"));
         return;
     }
@@ -84,7 +85,7 @@ void InspectorSocket::detach(int code, const QString &reason)
 {
     if (!m_socket)
         return;
-    qDebug() << "InspectorSocket: detaching the browser:" << reason;
+    qCDebug(lcDebugger) << "InspectorSocket: detaching the browser:" << reason;
     const QJsonObject event{{QStringLiteral("method"), QStringLiteral("Inspector.detached")},
                             {QStringLiteral("params"), QJsonObject{{QStringLiteral("reason"), reason}}}};
     m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
@@ -96,7 +97,7 @@ void InspectorSocket::lose()
     QWebSocket *socket = m_socket;
     if (!socket)
         return;
-    qDebug() << "InspectorSocket: browser detached";
+    qCDebug(lcDebugger) << "InspectorSocket: browser detached";
     m_socket = nullptr;
     m_held.clear();
     socket->disconnect(this);

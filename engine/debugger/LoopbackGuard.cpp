@@ -1,6 +1,7 @@
 #include "engine/debugger/LoopbackGuard.h"
 
-#include <QDir>
+#include "core/PathInside.h"
+
 #include <QFileInfo>
 
 namespace LoopbackGuard {
@@ -26,10 +27,7 @@ QString fileInside(const QString &path, const QStringList &folders)
         return QString();
     const QString canonical = file.canonicalFilePath();
     for (const QString &folder : folders) {
-        const QString root = QFileInfo(folder).canonicalFilePath();
-        if (root.isEmpty() || !QFileInfo(root).isDir())
-            continue;
-        if (canonical.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/')))
+        if (QFileInfo(folder).isDir() && isPathInsideFolder(canonical, folder))
             return canonical;
     }
     return QString();

@@ -1,9 +1,9 @@
 #include "engine/debugger/ResourceFetch.h"
 
+#include "core/Diagnostics.h"
 #include "engine/debugger/ContentTypes.h"
 #include "engine/debugger/MessageReader.h"
 
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -13,7 +13,7 @@ ResourceFetch::ResourceFetch(QNetworkAccessManager *nam, const QUrl &url, QObjec
 {
     connect(m_reply, &QNetworkReply::finished, this, &ResourceFetch::replyFinished);
     connect(m_reply, &QNetworkReply::errorOccurred, this,
-            [](QNetworkReply::NetworkError code) { qDebug() << "qrcError()" << code; });
+            [](QNetworkReply::NetworkError code) { qCDebug(lcDebugger) << "qrcError()" << code; });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MessageReader::MaxContentBytes && m_reply)
             m_reply->abort();

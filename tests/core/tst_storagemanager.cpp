@@ -1,5 +1,6 @@
 #include "core/Constants.h"
 #include "core/Platform.h"
+#include "tests/common/OutsideProcess.h"
 #include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 
@@ -14,7 +15,7 @@ QByteArray sqlite(const QString &database, const QString &statement)
 {
     QProcess process;
     process.start(QStringLiteral("sqlite3"), {database, statement});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    if (!process.waitForFinished(kOutsideProcessWaitMs) || process.exitCode() != 0)
         return "sqlite3 failed: " + process.readAllStandardError();
     return process.readAllStandardOutput();
 }

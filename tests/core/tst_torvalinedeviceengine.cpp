@@ -60,6 +60,7 @@ private slots:
     void deviceUiChanged();
     void failedStoresAreTold();
     void settingsTableFollowsTheApp();
+    void accessLocationChoiceIsKept();
     void resetDeviceId();
     void showDeviceUi();
     void showDeviceUiWithoutForm();
@@ -361,6 +362,39 @@ void tst_TorvalineDeviceEngine::failedStoresAreTold()
     QCOMPARE(manager.touchType(), QStringLiteral("Non touch"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toBool(), true);
+}
+
+void tst_TorvalineDeviceEngine::accessLocationChoiceIsKept()
+{
+    const QString table = QStringLiteral("/apps/c/config.xmlLocal");
+    {
+        WebAppManager manager;
+        TorvalineDeviceEngine engine(m_shipped.get());
+        startLocalPlatformApp(engine, manager, QStringLiteral("/apps/c/config.xml"));
+        QCOMPARE(manager.accessLocation(), 1);
+        engine.storeAccessLocation(QStringLiteral("2"));
+        QCOMPARE(manager.accessLocation(), 2);
+        QCOMPARE(engine.selected().accessLocation, QStringLiteral("2"));
+        QCOMPARE(stored(table, QStringLiteral("accessLocation")), QStringLiteral("2"));
+    }
+    // The next open of the app reads the choice back.
+    WebAppManager manager;
+    TorvalineDeviceEngine engine(m_shipped.get());
+    startLocalPlatformApp(engine, manager, QStringLiteral("/apps/c/config.xml"));
+    QCOMPARE(manager.accessLocation(), 2);
+
+    // A choice the store refuses is told and not taken.
+    WebAppManager pathless;
+    TorvalineDeviceEngine refusing(m_shipped.get());
+    pathless.setVeskApp(true);
+    pathless.setDefaultPageOpened(false);
+    refusing.prepareInitialSettings();
+    ScriptedDialogs dialogs;
+    refusing.storeAccessLocation(QStringLiteral("0"));
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().first().title, QStringLiteral("Device"));
+    QCOMPARE(dialogs.requests().first().text, QStringLiteral("Access location is not stored"));
+    QCOMPARE(pathless.accessLocation(), 1);
 }
 
 void tst_TorvalineDeviceEngine::settingsTableFollowsTheApp()

@@ -68,6 +68,7 @@ private slots:
     void settingsKeptWithoutReopen();
     void skinTokenReplacedCaseSensitively();
     void deviceIdCookieTravelsThroughThePersistentJar();
+    void keptCookiesReachEverySiteAfterRestart();
     void removeDeviceIdCookie();
     void removeDeviceIdCookieBeforeAnyLoad();
     void closeWebAppRunsUnloadAndShowsDefaultPage();
@@ -386,6 +387,51 @@ void tst_PhoneChrome::deviceIdCookieTravelsThroughThePersistentJar()
     QCOMPARE(StorageManager::instance()->get(TorvalineDeviceEngine::instance()->settingsTable(), QString(gHasDeviceIdKey))
                  .toString(),
              QStringLiteral("false"));
+}
+
+void tst_PhoneChrome::keptCookiesReachEverySiteAfterRestart()
+{
+    // What an earlier run kept: cookies of the app's server on a path of
+    // its own, and of another host.
+    const QUrl api = m_http.url(QStringLiteral("/api/data"));
+    const QDateTime later = QDateTime::currentDateTime().addDays(1);
+    {
+        CookieJar earlier(Platform::dataFolder());
+        QNetworkCookie session("session", "kept");
+        session.setDomain(api.host());
+        session.setPath(QStringLiteral("/api"));
+        session.setExpirationDate(later);
+        QNetworkCookie elsewhere("elsewhere", "kept");
+        elsewhere.setDomain(QStringLiteral("other.example"));
+        elsewhere.setPath(QStringLiteral("/"));
+        elsewhere.setExpirationDate(later);
+        QNetworkCookieJar plain;
+        plain.insertCookie(session);
+        plain.insertCookie(elsewhere);
+        earlier.mergeFrom(&plain);
+    }
+
+    // The app starts from a page the cookies do not belong to.
+    QVERIFY(openAndWait(m_http.url(QStringLiteral("/")).toString()));
+    QCOMPARE(cookieNames(pageJar()->cookiesForUrl(api)), QStringList{"session"});
+    QCOMPARE(cookieNames(pageJar()->cookiesForUrl(QUrl(QStringLiteral("http://other.example/")))),
+             QStringList{"elsewhere"});
+
+    // The page's request to the app's server carries its cookie.
+    m_http.setResponse("/api/data", "data");
+    m_http.clearRequests();
+    mainFrame()->evaluateJavaScript(QStringLiteral("var r = new XMLHttpRequest(); r.open('GET', '/api/data');"
+                                                   "r.send();"));
+    QTRY_COMPARE(m_http.requestsFor("/api/data").size(), 1);
+    const QList<HttpFixtureRequest> requests = m_http.requestsFor("/api/data");
+    QCOMPARE(requests.first().header("Cookie"), QByteArray("session=kept"));
+
+    // A value the page was sent later is not replaced by the kept one at the next load.
+    QVERIFY(pageJar()->setCookiesFromUrl({QNetworkCookie("session", "new")}, api));
+    QSignalSpy loaded(m_chrome.get(), &PhoneChrome::loadFinishedSignal);
+    m_chrome->reload(true);
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(pageJar()->cookiesForUrl(api).value(0).value(), QByteArray("new"));
 }
 
 void tst_PhoneChrome::removeDeviceIdCookie()

@@ -11,6 +11,7 @@ class tst_BundleUnzip : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void unpacksTree();
     void keepsLongAndNonAsciiNames();
@@ -47,6 +48,12 @@ QStringList tst_BundleUnzip::allFiles() const
         files.append(QDir(m_dir->path()).relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+void tst_BundleUnzip::initTestCase()
+{
+    // A refused archive is told in the runtime's debug output, off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("kordane.runtime.debug=true"));
 }
 
 void tst_BundleUnzip::init()

@@ -1,6 +1,7 @@
 #include "runtime/GeoDialog.h"
 
 #include "core/WebAppManager.h"
+#include "runtime/ChosenLocation.h"
 
 #include <QFile>
 #include <QWebFrame>
@@ -39,6 +40,9 @@ private slots:
     void accessFollowsTheDeviceSetting_data();
     void accessFollowsTheDeviceSetting();
     void positionsComeFromTheLocationWindow();
+    void chosenLocationIsKeptPerApp_data();
+    void chosenLocationIsKeptPerApp();
+    void pagesStartFromTheChosenLocation();
 
 private:
     QVariant js(const QString &script);
@@ -132,6 +136,62 @@ void tst_GeolocationScript::positionsComeFromTheLocationWindow()
                       "_setCurrentMapPosition('1', '2');"));
     QCOMPARE(js(QStringLiteral("seen.length")).toInt(), 2);
     QCOMPARE(js(QStringLiteral("torvaline.helper._getLocation()")).toString(), QStringLiteral("1,2"));
+}
+
+void tst_GeolocationScript::chosenLocationIsKeptPerApp_data()
+{
+    QTest::addColumn<QString>("longitude");
+    QTest::addColumn<QString>("latitude");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("position") << QStringLiteral("77.5") << QStringLiteral("12.9") << QStringLiteral("77.5,12.9");
+    QTest::newRow("negative, blanks trimmed") << QStringLiteral(" -0.12 ") << QStringLiteral("-51.5")
+                                              << QStringLiteral("-0.12,-51.5");
+    QTest::newRow("longitude out of range") << QStringLiteral("180.5") << QStringLiteral("1") << QString();
+    QTest::newRow("latitude out of range") << QStringLiteral("1") << QStringLiteral("-90.5") << QString();
+    QTest::newRow("script, not a number") << QStringLiteral("1');alert('x") << QStringLiteral("2") << QString();
+    QTest::newRow("not a number") << QStringLiteral("nan") << QStringLiteral("2") << QString();
+}
+
+void tst_GeolocationScript::chosenLocationIsKeptPerApp()
+{
+    QFETCH(QString, longitude);
+    QFETCH(QString, latitude);
+    QFETCH(QString, kept);
+
+    const QString app = QStringLiteral("/apps/%1/config.xml").arg(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(ChosenLocation::store(app, longitude, latitude), !kept.isEmpty());
+    QCOMPARE(ChosenLocation::forApp(app), kept);
+    QVERIFY(ChosenLocation::forApp(app + QStringLiteral("/other")).isEmpty());
+    QVERIFY(!ChosenLocation::store(QString(), QStringLiteral("1"), QStringLiteral("2")));
+}
+
+void tst_GeolocationScript::pagesStartFromTheChosenLocation()
+{
+    QVERIFY(ChosenLocation::store(QStringLiteral("http://app.example/"), QStringLiteral("24.9"),
+                                  QStringLiteral("60.2")));
+
+    // A page loaded after the pick starts from it.
+    cleanup();
+    init();
+    m_manager->setAccessLocation(QStringLiteral("1"));
+    m_manager->setManifestPath(QStringLiteral("http://app.example/"));
+    m_manager->setDefaultPageOpened(false);
+    js(QStringLiteral("navigator.geolocation.getCurrentPosition(ok, failed);"));
+    QTRY_COMPARE(js(QStringLiteral("seen")).toStringList(), QStringList{QStringLiteral("24.9,60.2")});
+    QCOMPARE(js(QStringLiteral("torvaline.helper._getLocation()")).toString(), QStringLiteral("24.9,60.2"));
+
+    // A position handed in by the Location window wins over the kept one.
+    cleanup();
+    init();
+    m_manager->setManifestPath(QStringLiteral("http://app.example/"));
+    m_manager->setDefaultPageOpened(false);
+    js(QStringLiteral("_setCurrentMapPosition('1', '2');"));
+    QCOMPARE(js(QStringLiteral("torvaline.helper._getLocation()")).toString(), QStringLiteral("1,2"));
+
+    // The default page has no kept position.
+    m_manager->setDefaultPageOpened(true);
+    QVERIFY(m_dialog->getChosenLocation().isEmpty());
 }
 
 QTEST_MAIN(tst_GeolocationScript)

@@ -1,4 +1,5 @@
 #include "runtime/MapLocation.h"
+#include "runtime/ChosenLocation.h"
 #include "runtime/PublishAndSubscribeProvider.h"
 #include "runtime/TestConnection.h"
 
@@ -8,6 +9,7 @@
 #include "core/Platform.h"
 #include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
+#include "core/WebAppManager.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -166,6 +168,9 @@ void tst_MapLocation::loadsTheMapWithTheAppLocation()
 
 void tst_MapLocation::locationPickedOnTheMapReachesTheAppPage()
 {
+    WebAppManager openApp;
+    openApp.setManifestPath(QStringLiteral("/apps/picked/config.xml"));
+    openApp.setDefaultPageOpened(false);
     QVERIFY(showMap());
     mapJs(QStringLiteral("document.getElementById('latitude').value = '12.9';"
                          "document.getElementById('longitude').value = '77.5';"));
@@ -174,6 +179,8 @@ void tst_MapLocation::locationPickedOnTheMapReachesTheAppPage()
 
     QCOMPARE(appJs(QStringLiteral("JSON.stringify(positions)")).toString(), QStringLiteral("[[\"77.5\",\"12.9\"]]"));
     QCOMPARE(m_window->statusText(), QStringLiteral("Current location: Latitude: 12.9 Longitude: 77.5"));
+    // The pick holds for the open app.
+    QCOMPARE(ChosenLocation::forApp(QStringLiteral("/apps/picked/config.xml")), QStringLiteral("77.5,12.9"));
 
     // Back to the app's location: the marker returns to the last location set.
     mapJs(QStringLiteral("placeMarker(0, 0, true);"));

@@ -4,6 +4,7 @@
 
 #include "core/Constants.h"
 #include "core/StorageManager.h"
+#include "tests/common/OutsideProcess.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -53,7 +54,7 @@ void tst_PluginPort::textFromAShellReachesThePage()
                 {QStringLiteral("-c"), QStringLiteral("printf 'id:Vibration,duration:500' | nc 127.0.0.1 9221")});
     QVERIFY(shell.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(page.mainFrame()->evaluateJavaScript(QStringLiteral("vibrations")).toStringList(),
-                              QStringList{QStringLiteral("Vibration 500")}, 10000);
+                              QStringList{QStringLiteral("Vibration 500")}, kOutsideProcessWaitMs);
 
     // nc waits for the port to hang up, which it never does.
     shell.kill();

@@ -35,6 +35,8 @@ private:
 void tst_PluginServer::initTestCase()
 {
     qRegisterMetaType<EventMap>("QMap<QString,QVariant>");
+    // The refused port is told in the runtime's debug output, off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("kordane.runtime.debug=true"));
     QVERIFY(StorageManager::instance());
     QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QStringLiteral("brinpluginport"),
                                             QStringLiteral("0")));

@@ -2,6 +2,7 @@
 #include "runtime/WebAppSettingsController.h"
 
 #include "core/Platform.h"
+#include "core/WebAppManager.h"
 
 #include <QFile>
 #include <QWebFrame>
@@ -23,12 +24,15 @@ private slots:
     void declaredPairsAndSavedPairs();
     void keysAndClear();
     void propertiesAreSavedOnUnload();
+    void otherAppsAreOutOfReach();
 
 private:
     void loadApp(const QString &name, const QString &declaredPairs);
     QVariant js(const QString &script);
 
     QString m_objectFile;
+    // The open web app, whose preferences the page object reaches.
+    WebAppManager m_openApp;
     QWebPage *m_page = nullptr;
     QString m_app;
     int m_apps = 0;
@@ -57,6 +61,7 @@ void tst_WebAppPreference::cleanup()
 
 void tst_WebAppPreference::loadApp(const QString &name, const QString &declaredPairs)
 {
+    m_openApp.setWebAppInfo({name});
     m_page->mainFrame()->setHtml(QStringLiteral("<html><body></body></html>"));
     QString savedPairs;
     const QMap<QString, QString> saved = WebAppSettingsController::instance()->preferences(name);
@@ -108,7 +113,8 @@ void tst_WebAppPreference::storesThroughThePreferenceObject()
 
     // A quote in the name is data, not script or SQL.
     const QString quoted = m_app + QStringLiteral("'s");
-    js(QStringLiteral("widget.name = \"") + quoted + QStringLiteral("\"; widget.preferences.setItem('k', 'v');"));
+    m_openApp.setWebAppInfo({quoted});
+    js(QStringLiteral("widget.preferences.setItem('k', 'v');"));
     QCOMPARE(WebAppSettingsController::instance()->preference(quoted, QStringLiteral("k")), QStringLiteral("v"));
 }
 
@@ -154,6 +160,30 @@ void tst_WebAppPreference::propertiesAreSavedOnUnload()
 
     loadApp(m_app, QString());
     QCOMPARE(js(QStringLiteral("widget.preferences.getItem('score')")).toString(), QStringLiteral("42"));
+}
+
+void tst_WebAppPreference::otherAppsAreOutOfReach()
+{
+    const QString other = m_app + QStringLiteral(" other");
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    QVERIFY(settings->setPreference(other, QStringLiteral("secret"), QStringLiteral("theirs")));
+    loadApp(m_app, QString());
+    js(QStringLiteral("widget.preferences.setItem('secret', 'mine');"));
+
+    // Whatever app a page names, it reads and writes the open app's preferences.
+    const QString name = QStringLiteral("'") + other + QStringLiteral("'");
+    QCOMPARE(js(QStringLiteral("objWebAppPref.getWgtPreference(%1, 'secret')").arg(name)).toString(),
+             QStringLiteral("mine"));
+    QVERIFY(js(QStringLiteral("objWebAppPref.setWgtPreference(%1, 'planted', 'x')").arg(name)).toBool());
+    QCOMPARE(js(QStringLiteral("objWebAppPref.getWgtPreferenceKey(%1, 0)").arg(name)).toString(),
+             QStringLiteral("secret"));
+    QVERIFY(js(QStringLiteral("objWebAppPref.removeWgtPreference(%1, 'secret')").arg(name)).toBool());
+    QCOMPARE(settings->preferences(other), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("theirs")}}));
+    QCOMPARE(settings->preferences(m_app), (QMap<QString, QString>{{QStringLiteral("planted"), QStringLiteral("x")}}));
+
+    QVERIFY(js(QStringLiteral("objWebAppPref.clearWgtPreference(%1)").arg(name)).toBool());
+    QVERIFY(settings->preferences(m_app).isEmpty());
+    QCOMPARE(settings->preference(other, QStringLiteral("secret")), QStringLiteral("theirs"));
 }
 
 QTEST_MAIN(tst_WebAppPreference)

@@ -2,6 +2,7 @@
 #include "runtime/WebAppSettingsController.h"
 
 #include "core/Platform.h"
+#include "core/WebAppManager.h"
 #include "widgets/ScriptedDialogs.h"
 
 #include <QFile>
@@ -185,6 +186,8 @@ void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
 {
     WebAppPreference *preference = WebAppPreference::instance();
     const QString app = uniqueApp();
+    WebAppManager openApp;
+    openApp.setWebAppInfo({app});
 
     QVERIFY(!preference->setWgtPreference(QString(), QStringLiteral("k"), QStringLiteral("v")));
     QVERIFY(!preference->setWgtPreference(app, QString(), QStringLiteral("v")));
@@ -199,6 +202,11 @@ void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
     QVERIFY(preference->setWgtPreference(app, QStringLiteral("k"), QString()));
     QCOMPARE(WebAppSettingsController::instance()->preferences(app),
              (QMap<QString, QString>{{QStringLiteral("k"), QString()}}));
+
+    // An open app without a name has no preferences to reach.
+    openApp.setWebAppInfo({});
+    QVERIFY(!preference->setWgtPreference(app, QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(preference->getWgtPreference(app, QStringLiteral("k")).isNull());
 }
 
 QTEST_MAIN(tst_WebAppSettingsController)

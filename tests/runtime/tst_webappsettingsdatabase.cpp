@@ -1,5 +1,6 @@
 #include "runtime/WebAppSettingsDatabase.h"
 
+#include "tests/common/OutsideProcess.h"
 #include "widgets/ScriptedDialogs.h"
 
 #include <QFile>
@@ -19,10 +20,11 @@ class tst_WebAppSettingsDatabase : public QObject
 private slots:
     void initTestCase();
     void firstStartCreatesPrivateFileWithSchema();
-    void rebuildsOutdatedOrDamagedFile_data();
-    void rebuildsOutdatedOrDamagedFile();
+    void movesUnusableFileAside_data();
+    void movesUnusableFileAside();
+    void earlierBackupsAreKept();
     void keepsCurrentFile();
-    void undeletableFileIsReportedAndLeftAlone();
+    void unmovableFileIsReportedAndLeftAlone();
     void savedLogins();
     void preferenceRowsAndLookups();
     void preferenceListingOrderAndIndex();
@@ -52,6 +54,12 @@ int fileMode(const QString &file)
     return int(status.st_mode & 0777);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
 } // namespace
 
 void tst_WebAppSettingsDatabase::initTestCase()
@@ -64,7 +72,7 @@ QString tst_WebAppSettingsDatabase::sqlite(const QString &file, const QString &s
 {
     QProcess process;
     process.start(m_sqlite3, {file, sql});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    if (!process.waitForFinished(kOutsideProcessWaitMs) || process.exitCode() != 0)
         return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
@@ -89,26 +97,34 @@ void tst_WebAppSettingsDatabase::firstStartCreatesPrivateFileWithSchema()
     QVERIFY(dialogs.requests().isEmpty());
 }
 
-void tst_WebAppSettingsDatabase::rebuildsOutdatedOrDamagedFile_data()
+void tst_WebAppSettingsDatabase::movesUnusableFileAside_data()
 {
     QTest::addColumn<QByteArray>("garbage");
     QTest::addColumn<QString>("setUpSql");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("user version 100") << QByteArray()
-        << QStringLiteral("PRAGMA user_version = 100; %1; %2; INSERT INTO webapp_login_info VALUES ('a', 'u', 'p', 0);")
-               .arg(QLatin1String(kLoginDdl), QLatin1String(kPreferenceDdl));
-    QTest::newRow("no user version, foreign table") << QByteArray()
-        << QStringLiteral("CREATE TABLE other (x); INSERT INTO other VALUES (1);");
-    QTest::newRow("not a database") << QByteArray("this is no SQLite file at all\n").repeated(200) << QString();
+    const QString tables = QStringLiteral("%1; %2; INSERT INTO webapp_login_info VALUES ('a', 'u', 'p', 0);")
+                               .arg(QLatin1String(kLoginDdl), QLatin1String(kPreferenceDdl));
+    QTest::newRow("older: user version 100") << QByteArray() << QStringLiteral("PRAGMA user_version = 100; ") + tables
+                                             << QStringLiteral("an older version of Kordane wrote it");
+    QTest::newRow("older: no user version, foreign table")
+        << QByteArray() << QStringLiteral("CREATE TABLE other (x); INSERT INTO other VALUES (1);")
+        << QStringLiteral("an older version of Kordane wrote it");
+    QTest::newRow("newer: user version 102") << QByteArray() << QStringLiteral("PRAGMA user_version = 102; ") + tables
+                                             << QStringLiteral("a newer version of Kordane wrote it");
+    QTest::newRow("damaged: not a database") << QByteArray("this is no SQLite file at all\n").repeated(200)
+                                             << QString() << QStringLiteral("it is damaged");
 }
 
-void tst_WebAppSettingsDatabase::rebuildsOutdatedOrDamagedFile()
+void tst_WebAppSettingsDatabase::movesUnusableFileAside()
 {
     QFETCH(QByteArray, garbage);
     QFETCH(QString, setUpSql);
+    QFETCH(QString, reason);
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("webappsettings.db"));
+    const QString backup = file + QStringLiteral(".bak");
     if (setUpSql.isEmpty()) {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -116,6 +132,7 @@ void tst_WebAppSettingsDatabase::rebuildsOutdatedOrDamagedFile()
     } else {
         QCOMPARE(sqlite(file, setUpSql), QString());
     }
+    const QByteArray original = fileBytes(file);
 
     ScriptedDialogs dialogs;
     {
@@ -123,13 +140,44 @@ void tst_WebAppSettingsDatabase::rebuildsOutdatedOrDamagedFile()
         QVERIFY(!database.hasLoginInfo(QStringLiteral("a")));
         QVERIFY(database.setPreference(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("v")));
     }
-    QVERIFY(dialogs.requests().isEmpty());
+    // The user is told once, with the reason and where the file went.
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().first().icon, QMessageBox::Warning);
+    QCOMPARE(dialogs.requests().first().title, QStringLiteral("Saved logins and preferences"));
+    QVERIFY2(dialogs.requests().first().text.contains(reason), qPrintable(dialogs.requests().first().text));
+    QVERIFY2(dialogs.requests().first().text.contains(backup), qPrintable(dialogs.requests().first().text));
+    QCOMPARE(fileBytes(backup), original);
+
     QCOMPARE(fileMode(file), 0600);
     QCOMPARE(sqlite(file, QStringLiteral("PRAGMA user_version;")), QStringLiteral("101"));
     QCOMPARE(sqlite(file, QStringLiteral("SELECT name FROM sqlite_master ORDER BY name;")),
              QStringLiteral("sqlite_autoindex_webapp_login_info_1\nwebapp_login_info\nwebapp_preference_info"));
     QCOMPARE(sqlite(file, QStringLiteral("SELECT count(*) FROM webapp_login_info;")), QStringLiteral("0"));
     QCOMPARE(sqlite(file, QStringLiteral("SELECT * FROM webapp_preference_info;")), QStringLiteral("a|k|v"));
+
+    // The new file is used from then on, without a word.
+    {
+        WebAppSettingsDatabase database(dir.path());
+        QCOMPARE(database.preference(QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("v"));
+    }
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(fileBytes(backup), original);
+}
+
+void tst_WebAppSettingsDatabase::earlierBackupsAreKept()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("webappsettings.db"));
+    ScriptedDialogs dialogs;
+    for (int run = 1; run <= 2; ++run) {
+        QCOMPARE(sqlite(file, QStringLiteral("PRAGMA user_version = %1; CREATE TABLE t (x);").arg(101 + run)),
+                 QString());
+        WebAppSettingsDatabase database(dir.path());
+    }
+    QCOMPARE(dialogs.requests().size(), 2);
+    QCOMPARE(sqlite(file + QStringLiteral(".bak"), QStringLiteral("PRAGMA user_version;")), QStringLiteral("103"));
+    QCOMPARE(sqlite(file + QStringLiteral(".bak.1"), QStringLiteral("PRAGMA user_version;")), QStringLiteral("102"));
+    QCOMPARE(sqlite(file, QStringLiteral("PRAGMA user_version;")), QStringLiteral("101"));
 }
 
 void tst_WebAppSettingsDatabase::keepsCurrentFile()
@@ -143,7 +191,7 @@ void tst_WebAppSettingsDatabase::keepsCurrentFile()
     QCOMPARE(database.loginInfo(QStringLiteral("App")).password, QStringLiteral("p"));
 }
 
-void tst_WebAppSettingsDatabase::undeletableFileIsReportedAndLeftAlone()
+void tst_WebAppSettingsDatabase::unmovableFileIsReportedAndLeftAlone()
 {
     // A folder in the file's place can be neither opened nor deleted.
     QTemporaryDir dir;

@@ -37,8 +37,6 @@ private slots:
     void init();
     void fileNameFromUrl_data();
     void fileNameFromUrl();
-    void insideFolder_data();
-    void insideFolder();
     void downloadsToTheUrlNameInTheFolder();
     void existingFile_data();
     void existingFile();
@@ -99,29 +97,6 @@ void tst_DownloadJob::fileNameFromUrl()
     QFETCH(QString, url);
     QFETCH(QString, name);
     QCOMPARE(downloadFileNameFromUrl(QUrl(url)), name);
-}
-
-void tst_DownloadJob::insideFolder_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<bool>("inside");
-    QTest::newRow("file in folder") << "/d/dl/a.txt" << "/d/dl" << true;
-    QTest::newRow("folder with trailing slash") << "/d/dl/a.txt" << "/d/dl/" << true;
-    QTest::newRow("parent escape") << "/d/dl/../a.txt" << "/d/dl" << false;
-    QTest::newRow("deep escape") << "/d/dl/x/../../../etc/passwd" << "/d/dl" << false;
-    QTest::newRow("sibling with the same prefix") << "/d/dl2/a.txt" << "/d/dl" << false;
-    QTest::newRow("the folder itself") << "/d/dl/" << "/d/dl" << false;
-    QTest::newRow("dot-dot as the name") << "/d/dl/.." << "/d/dl" << false;
-    QTest::newRow("no folder") << "a.txt" << "" << false;
-}
-
-void tst_DownloadJob::insideFolder()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, folder);
-    QFETCH(bool, inside);
-    QCOMPARE(isInsideFolder(path, folder), inside);
 }
 
 void tst_DownloadJob::downloadsToTheUrlNameInTheFolder()

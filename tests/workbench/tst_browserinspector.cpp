@@ -1,5 +1,6 @@
 #include "tests/common/HttpFixture.h"
 #include "tests/common/LegacyDebugClient.h"
+#include "tests/common/OutsideProcess.h"
 
 #include "core/Platform.h"
 #include "core/StartupParameters.h"
@@ -106,7 +107,7 @@ public:
         });
         QElapsedTimer waited;
         waited.start();
-        while (!answered && waited.elapsed() < 10000)
+        while (!answered && waited.elapsed() < kOutsideProcessWaitMs)
             QTest::qWait(20);
         return value;
     }
@@ -236,7 +237,7 @@ void tst_BrowserInspector::stopBrowser()
 {
     if (m_browser.state() != QProcess::NotRunning) {
         m_browser.kill();
-        m_browser.waitForFinished(5000);
+        m_browser.waitForFinished(kOutsideProcessWaitMs);
     }
 }
 
@@ -265,14 +266,15 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
                             QStringLiteral("--remote-debugging-port=0"), inspector});
     m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_browser.start();
-    if (!m_browser.waitForStarted(10000))
+    if (!m_browser.waitForStarted(kOutsideProcessWaitMs))
         return false;
 
     // The browser writes the port it chose into its profile.
     QFile portFile(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
     QElapsedTimer waited;
     waited.start();
-    while (!portFile.exists() && m_browser.state() == QProcess::Running && waited.elapsed() < 30000)
+    while (!portFile.exists() && m_browser.state() == QProcess::Running
+           && waited.elapsed() < kOutsideProcessWaitMs)
         QTest::qWait(50);
     if (!portFile.open(QIODevice::ReadOnly))
         return false;
@@ -280,7 +282,7 @@ bool tst_BrowserInspector::startBrowser(quint16 serverPort)
 
     QNetworkAccessManager nam;
     QJsonArray targets;
-    while (waited.elapsed() < 30000) {
+    while (waited.elapsed() < kOutsideProcessWaitMs) {
         QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         finished.wait(5000);
@@ -390,7 +392,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
 
     if (!startBrowser(server->serverPort()))
         QSKIP(kNoBrowser);
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
     QVERIFY(interfaceReady());
 
     // The Elements panel shows the app's document.
@@ -416,10 +418,10 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
         "if (w.document.querySelector('.uncaught-exception-sheet')) return 'internal error';"
         "var row = w.document.querySelector('.tree-outline.dom li.selected'); return row ? row.textContent : '';"));
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-title")),
-                             10000);
+                             kOutsideProcessWaitMs);
     m_control->pressDown();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(selectedNode).toString().contains(QStringLiteral("clock-list")),
-                             10000);
+                             kOutsideProcessWaitMs);
 
     // A console evaluation, typed into the prompt, answers with the app's value.
     QVERIFY(consoleAnswers(QStringLiteral("clockName + ':' + typeof tick"), QStringLiteral("tick-clock-42:function")));
@@ -428,7 +430,8 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString debuggerList = onInterface(QStringLiteral(
         "w.WebInspector.showDebuggerTab();"
         "return w.WebInspector.tabBrowser.selectedTabContentView.navigationSidebarPanel.element.innerText;"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(debuggerList).toString().contains(QStringLiteral("main.js")),
+                             kOutsideProcessWaitMs);
     // The list starts below the tab's own buttons, not under them.
     QVERIFY(m_control
                 ->evaluate(onInterface(QStringLiteral(
@@ -454,13 +457,13 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
                                 [&](const QJsonValue &) { resumed = true; });
         });
     });
-    QTRY_VERIFY_WITH_TIMEOUT(resumed, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(resumed, kOutsideProcessWaitMs);
     QVERIFY(paused);
     QCOMPARE(ticksLater, ticksAtBreak);
 
     // With the breakpoints off the app runs on.
     const int before = ticks();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
 
     // A reload shows the new page in the interface.
     const QString elementsText = onInterface(QStringLiteral(
@@ -473,34 +476,35 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     source.close();
     panel.refreshClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
-                             20000);
+                             kOutsideProcessWaitMs);
 
     // Closing the app detaches the interface, which says so and waits;
     // the next app is inspected without a hand on the browser.
     QVERIFY(panel.closeCurrentWebApp());
     const QString status = QStringLiteral("document.getElementById('status').textContent");
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")), 20000);
+        m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")),
+        kOutsideProcessWaitMs);
     QVERIFY(panel.openWebAppChecked(writeClockApp()));
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
-                             30000);
+                             kOutsideProcessWaitMs);
 
     // The browser goes and the inspector window is opened and closed
     // meanwhile; a browser that comes back inspects the app again.
     stopBrowser();
-    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isRemoteDebugging(), kOutsideProcessWaitMs);
     panel.webInspectorClicked();
     QVERIFY(panel.inspectorWindow()->isVisible());
     // It shows the engine's own interface again, not the back-end page.
     QTRY_COMPARE_WITH_TIMEOUT(frontendUrl(panel), QUrl(QStringLiteral("qrc:/webkit/inspector/UserInterface/Main.html")),
-                              10000);
+                              kOutsideProcessWaitMs);
     panel.webInspectorClicked();
     QVERIFY(startBrowser(server->serverPort()));
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("clock-list")),
-                             30000);
+                             kOutsideProcessWaitMs);
 }
 
 void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
@@ -540,13 +544,13 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
         browserChecked.release();
         legacy->wait(60000);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, kOutsideProcessWaitMs);
     QCOMPARE(attachResult, 0);
     QCOMPARE(legacyValue, QStringLiteral("tick-clock-42/function"));
     QVERIFY(panel.inspectorWindow()->isDebuggerConnected());
     QVERIFY(consoleAnswers(QStringLiteral("'browser:' + clockName"), QStringLiteral("\"browser:tick-clock-42\"")));
     browserChecked.release();
-    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), kOutsideProcessWaitMs);
     QCOMPARE(detachResult, 0);
 
     QTRY_VERIFY(!panel.inspectorWindow()->isDebuggerConnected());
@@ -569,9 +573,9 @@ void tst_BrowserInspector::browserThatGoesAtABreakLetsTheAppRun()
         m_browser.kill();
         browserGone = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(browserGone, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(browserGone, kOutsideProcessWaitMs);
     const int before = ticks();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
     QTRY_VERIFY(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
 }
 

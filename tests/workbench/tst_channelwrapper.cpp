@@ -2,6 +2,7 @@
 #include "workbench/ChannelWrapper.h"
 #include "workbench/IdeChannelTexts.h"
 #include "workbench/IdeMessageReader.h"
+#include "workbench/MerrowSimChannel.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -156,10 +157,11 @@ void tst_ChannelWrapper::runsOnWithoutIde()
     const quint16 port = m_server->serverPort();
     m_server->close();
 
+    // The refusal ends the attempt; it is not waited out.
     QElapsedTimer timer;
     timer.start();
     m_wrapper->connectToServer(port);
-    QVERIFY(timer.elapsed() < 5000 + 1000);
+    QVERIFY(timer.elapsed() < MerrowSimChannel::ConnectTimeoutMs);
 
     // Nothing to write to: dropped without harm, and the wrapper still ends.
     m_wrapper->shutDown();

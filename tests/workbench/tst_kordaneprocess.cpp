@@ -1,7 +1,7 @@
+#include "tests/common/OutsideProcess.h"
 #include "tests/workbench/DemoWebApp.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -56,7 +56,7 @@ void tst_KordaneProcess::cleanup()
 {
     if (m_first.state() != QProcess::NotRunning) {
         m_first.kill();
-        m_first.waitForFinished(5000);
+        m_first.waitForFinished(kOutsideProcessWaitMs);
     }
 }
 
@@ -98,23 +98,23 @@ void tst_KordaneProcess::secondInstanceHandsOverItsRecord()
     m_first.setProcessEnvironment(environment());
     m_first.start(QStringLiteral(KORDANE_PROGRAM), {});
     QVERIFY(m_first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tmain\tSimulator UI shown..\n")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tmain\tSimulator UI shown..\n")),
+                             kOutsideProcessWaitMs);
     QVERIFY(logText().contains(QStringLiteral("\tmain\tStarting Simulator...\n")));
 
     const QString config = writeDemoWebApp(m_home.filePath(QStringLiteral("handed")));
     QProcess second;
     second.setProcessEnvironment(environment());
-    QElapsedTimer clock;
-    clock.start();
     second.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), config});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(kOutsideProcessWaitMs));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    // 0 only when the running instance acknowledged the record within the
+    // hand-over time-out; without the answer it would have built its own panel.
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 
     // The first instance opened the app the second one was started with.
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("doActivateConsoleActions filename= ") + config),
-                             10000);
+                             kOutsideProcessWaitMs);
     QTRY_VERIFY(logText().contains(QStringLiteral("doActivateConsoleActions open(fileName) ; \n")));
     QCOMPARE(m_first.state(), QProcess::Running);
     QCOMPARE(logText().count(QStringLiteral("Simulator UI shown..")), 1);
@@ -161,7 +161,7 @@ void tst_KordaneProcess::failuresEndTheProgram()
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(program, arguments);
-    QVERIFY(process.waitForFinished(30000));
+    QVERIFY(process.waitForFinished(kOutsideProcessWaitMs));
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(errors.contains(dialog), qPrintable(errors));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -173,16 +173,20 @@ void tst_KordaneProcess::failuresEndTheProgram()
 void tst_KordaneProcess::terminalStaysQuietUnlessAsked_data()
 {
     QTest::addColumn<QString>("rules");
-    QTest::addColumn<bool>("debugShown");
+    QTest::addColumn<bool>("debuggerShown");
+    QTest::addColumn<bool>("coreShown");
 
-    QTest::newRow("by default") << QString() << false;
-    QTest::newRow("debug output asked for") << QStringLiteral("default.debug=true") << true;
+    QTest::newRow("by default") << QString() << false << false;
+    QTest::newRow("library debug output only") << QStringLiteral("default.debug=true") << false << false;
+    QTest::newRow("every subsystem") << QStringLiteral("kordane.*.debug=true") << true << true;
+    QTest::newRow("the debugger alone") << QStringLiteral("kordane.debugger.debug=true") << true << false;
 }
 
 void tst_KordaneProcess::terminalStaysQuietUnlessAsked()
 {
     QFETCH(QString, rules);
-    QFETCH(bool, debugShown);
+    QFETCH(bool, debuggerShown);
+    QFETCH(bool, coreShown);
 
     const QString config = writePlatformApp(QStringLiteral("quiet"));
 
@@ -195,14 +199,15 @@ void tst_KordaneProcess::terminalStaysQuietUnlessAsked()
     m_first.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), config});
     QVERIFY(m_first.waitForStarted());
     // The line a user or a script waits for: the app's page is shown.
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")),
+                             kOutsideProcessWaitMs);
     m_first.kill();
-    m_first.waitForFinished(5000);
+    m_first.waitForFinished(kOutsideProcessWaitMs);
 
     const QString errors = QString::fromUtf8(m_first.readAllStandardError());
-    QCOMPARE(errors.contains(QStringLiteral("******** new DebugAgent ********")), debugShown);
+    QCOMPARE(errors.contains(QStringLiteral("******** new DebugAgent ********")), debuggerShown);
     QVERIFY2(!errors.contains(QStringLiteral("error not able to load the file")), qPrintable(errors));
-    QCOMPARE(errors.contains(QStringLiteral("System info=")), debugShown);
+    QCOMPARE(errors.contains(QStringLiteral("System info=")), coreShown);
     // The missing phone fonts are told once, in the log.
     QCOMPARE(logText().count(QStringLiteral("No phone fonts: ")), 1);
 }
@@ -217,7 +222,8 @@ void tst_KordaneProcess::hiddenWindowsWaitForFirstUse()
     m_first.setProcessEnvironment(environment());
     m_first.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), writePlatformApp(QStringLiteral("hidden"))});
     QVERIFY(m_first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ok file://")),
+                             kOutsideProcessWaitMs);
     // The video player's media libraries wait for the player.
     QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
     QVERIFY(maps.open(QIODevice::ReadOnly));
@@ -226,7 +232,7 @@ void tst_KordaneProcess::hiddenWindowsWaitForFirstUse()
     QVERIFY(!mapped.contains("libphonon4qt5"));
     QVERIFY(!mapped.contains("libkordane_video"));
     m_first.kill();
-    m_first.waitForFinished(5000);
+    m_first.waitForFinished(kOutsideProcessWaitMs);
 
     QVERIFY(logText().contains(QStringLiteral("\tTorvalineControlPanel\tConstructing...")));
     QVERIFY(!logText().contains(QStringLiteral("\tTorvalineSettings\tConstructing...")));

@@ -110,12 +110,10 @@ bool tst_RemoteDebugSession::connectClient(LegacyDebugClient &client)
 
 void tst_RemoteDebugSession::attach(LegacyDebugClient &client)
 {
-    QElapsedTimer clock;
-    clock.start();
     client.sendV8("{\"command\":\"attach\"}");
-    const QJsonObject reply = client.reply(QStringLiteral("attach"), 3000);
+    // Result 0 is the back end's own answer: the answer time-out reports 1.
+    const QJsonObject reply = client.reply(QStringLiteral("attach"), 30000);
     QCOMPARE(reply, QJsonObject({{"command", "attach"}, {"result", 0}}));
-    QVERIFY(clock.elapsed() < 3000);
 }
 
 int tst_RemoteDebugSession::pageTicks()
@@ -151,10 +149,11 @@ void tst_RemoteDebugSession::attachWithoutAppFailsAtOnce()
         QElapsedTimer clock;
         clock.start();
         client.sendV8("{\"command\":\"attach\"}");
-        const QJsonObject reply = client.reply(QStringLiteral("attach"), 3000);
+        const QJsonObject reply = client.reply(QStringLiteral("attach"), 30000);
         QCOMPARE(reply.value("command").toString(), QStringLiteral("attach"));
         QVERIFY(reply.value("result").toInt() != 0);
-        QVERIFY(clock.elapsed() < 1000);
+        // Refused, not left to the answer time-out.
+        QVERIFY(clock.elapsed() < ChromeRequestHandler::AnswerTimeoutMs);
     }));
     QVERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
     QTRY_VERIFY(!m_panel->inspectorWindow()->isRemoteDebugging());

@@ -25,6 +25,25 @@
         return (typeof gdialogobj !== 'undefined' && gdialogobj) ? gdialogobj : null;
     }
 
+    /* The position the user picked for this app on the Location window's
+       map holds until another is picked, reloads included. gdialogobj is
+       added after this script runs, so it is asked on first use. */
+    var chosenRead = false;
+    function startFromChosen() {
+        if (chosenRead)
+            return;
+        chosenRead = true;
+        var dialog = dialogObject();
+        var chosen = (dialog && typeof dialog.getChosenLocation === 'function') ? dialog.getChosenLocation() : '';
+        var parts = String(chosen || '').split(',');
+        var lon = parseFloat(parts[0]);
+        var lat = parseFloat(parts[1]);
+        if (parts.length === 2 && !isNaN(lon) && !isNaN(lat)) {
+            state.longitude = lon;
+            state.latitude = lat;
+        }
+    }
+
     function appName() {
         var dialog = dialogObject();
         var name = '';
@@ -55,6 +74,7 @@
     }
 
     function makePosition() {
+        startFromChosen();
         return {
             coords: {
                 latitude: state.latitude,
@@ -120,6 +140,7 @@
     window.torvaline = window.torvaline || {};
     window.torvaline.helper = window.torvaline.helper || {};
     window.torvaline.helper._getLocation = function () {
+        startFromChosen();
         return String(state.longitude) + ',' + String(state.latitude);
     };
 
@@ -128,6 +149,7 @@
         var lat = parseFloat(latitude);
         if (isNaN(lon) || isNaN(lat))
             return;
+        chosenRead = true;
         state.longitude = lon;
         state.latitude = lat;
         state.timestamp = new Date().getTime();
