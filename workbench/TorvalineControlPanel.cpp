@@ -15,6 +15,7 @@
 #include "phone/PhoneChrome.h"
 #include "phone/PhoneUi.h"
 #include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/RemoteDebugAccess.h"
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/MapLocation.h"
 #include "runtime/TestConnection.h"
@@ -283,7 +284,8 @@ void TorvalineControlPanel::connectSignals()
 void TorvalineControlPanel::setUpDebugAgent()
 {
     m_networkManager = new QNetworkAccessManager(this);
-    m_debugAgent = new DebugAgent(m_networkManager, m_parameters->httpPort, m_parameters->chromePort);
+    m_debugAgent = new DebugAgent(m_networkManager, m_parameters->httpPort, m_parameters->chromePort,
+                                  RemoteDebugAccess::configuredAddress());
     connect(m_debugAgent, &DebugAgent::startDebuggerRequested, this, &TorvalineControlPanel::startDebugger);
     connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
     connect(m_debugAgent, &DebugAgent::listTabsRequested, this, &TorvalineControlPanel::listTabs);

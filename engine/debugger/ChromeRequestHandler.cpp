@@ -3,6 +3,7 @@
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/MessageReader.h"
+#include "engine/debugger/ServerLimits.h"
 
 #include "core/Diagnostics.h"
 #include "core/Log.h"
@@ -11,10 +12,11 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket)
+ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket, ServerLimits *limits)
     : DebugAgentRequestHandler(agent)
     , m_agent(agent)
     , m_tcpConnection(socket)
+    , m_share(limits ? &limits->budget : nullptr)
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
@@ -32,6 +34,13 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(AnswerTimeoutMs);
     connect(&m_answerTimer, &QTimer::timeout, this, &ChromeRequestHandler::answerTimedOut);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_wrote = true;
+        account();
+    });
+    m_deadline.setInterval(limits ? limits->timeoutMs : ServerLimits::DefaultTimeoutMs);
+    connect(&m_deadline, &QTimer::timeout, this, &ChromeRequestHandler::deadlinePassed);
+    m_deadline.start();
 }
 
 namespace {
@@ -52,6 +61,8 @@ void ChromeRequestHandler::gotChromeData()
         return;
     }
     m_data += m_tcpConnection->readAll();
+    if (!account())
+        return;
     // The debuggers send each message in two writes and hold the second
     // until the first is acknowledged: without this every request waits
     // out the delayed acknowledgement.
@@ -80,7 +91,7 @@ void ChromeRequestHandler::gotChromeData()
             HttpHeader header;
             if (!header.parse(block)) {
                 // The block is skipped; the next one may be sound.
-                qCDebug(lcDebugger) << "Could not parse HTTP header:" << block;
+                qCDebug(lcDebugger) << "Could not parse HTTP header, size" << block.size();
                 continue;
             }
             if (header.contentLength() > MessageReader::MaxContentBytes)
@@ -101,6 +112,7 @@ void ChromeRequestHandler::gotChromeData()
 
 void ChromeRequestHandler::dispatch(const QByteArray &body)
 {
+    m_dispatched = true;
     const QByteArray tool = m_requestHeader.value("Tool");
     const QByteArray destination = m_requestHeader.value("Destination");
     qCDebug(lcDebugger) << "ChromeRequestHandler::gotChromeData" << "Tool" << tool << "Destination" << destination;
@@ -139,6 +151,7 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
             finishAttach(message);
         else
             m_waiting.append({body, message});
+        account();
         return;
     case Session::Attached:
         finishAttach(message);
@@ -156,7 +169,7 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
 
 void ChromeRequestHandler::refuse(const QByteArray &body, const QString &reason)
 {
-    WriteLog(1, kTag, "Message not passed on (%s): %s\n", reason, body);
+    WriteLog(1, kTag, "Message of %i bytes not passed on (%s)\n", body.size(), reason);
     const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, reason);
     if (!failed.isEmpty())
         completeRequest(200, ChromeMessages::frame("V8Debugger", m_requestHeader.value("Destination"), failed));
@@ -236,7 +249,7 @@ void ChromeRequestHandler::handleLaunchTab(const QByteArray &body)
 {
     const QString url = ChromeMessages::launchUrl(body);
     if (url.isEmpty()) {
-        qCDebug(lcDebugger) << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json:" << body;
+        qCDebug(lcDebugger) << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json, size" << body.size();
         return;
     }
     m_agent->requestTabLaunch();
@@ -350,6 +363,8 @@ void ChromeRequestHandler::completeRequest(int, const QByteArray &message)
     if (!m_tcpConnection || !m_tcpConnection->isWritable())
         return;
     const qint64 written = m_tcpConnection->write(message);
+    if (!account())
+        return;
     m_tcpConnection->flush();
     if (written < message.size()) {
         const QByteArray stars(60, '*');
@@ -371,7 +386,45 @@ void ChromeRequestHandler::tcpConnectionDisconnected()
     qCDebug(lcDebugger) << "tcpConnectionDisconnected, unread bytes" << m_data.size();
     m_agent->chromeFrontendGone(this);
     m_tcpConnection = nullptr;
+    m_deadline.stop();
+    m_data.clear();
+    m_pendingAttach.clear();
+    m_waiting.clear();
+    m_share.update(0);
     deleteLater();
+}
+
+bool ChromeRequestHandler::account()
+{
+    qint64 held = m_data.size() + m_pendingAttach.size();
+    for (const auto &message : qAsConst(m_waiting))
+        held += message.first.size() + message.second.size();
+    if (m_tcpConnection)
+        held += m_tcpConnection->bytesToWrite();
+    if (m_share.update(held))
+        return true;
+    dropConnection("the server's buffers are full");
+    return false;
+}
+
+void ChromeRequestHandler::deadlinePassed()
+{
+    if (!m_tcpConnection)
+        return;
+    const bool stuck = m_tcpConnection->bytesToWrite() > 0 && !m_wrote;
+    // A message in progress at two checks in a row, with none finished
+    // between them, has taken longer than the whole interval.
+    const bool partial = !m_handshakeDone || m_headerComplete || !m_data.isEmpty();
+    const bool stalled = partial && !m_dispatched && (m_partialAtCheck || !m_handshakeDone);
+    m_wrote = false;
+    m_dispatched = false;
+    m_partialAtCheck = partial;
+    if (stuck)
+        return dropConnection("the debugger does not read");
+    if (stalled)
+        return dropConnection("a message did not come whole in time");
+    if (m_agent->chromeFrontend() != this)
+        return dropConnection("a newer debugger took its place");
 }
 
 void ChromeRequestHandler::dropConnection(const char *reason)

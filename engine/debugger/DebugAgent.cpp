@@ -14,14 +14,14 @@ const char kTag[] = "DebugAgent";
 const int kDetachTimeoutMs = 3000;
 } // namespace
 
-DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort)
+DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort, const QHostAddress &remoteAddress)
     : QObject(nullptr)
 {
     qCDebug(lcDebugger) << "******** new DebugAgent ********";
     qCDebug(lcDebugger) << "******** httpPort " << httpPort << " chromePort " << chromePort << " ********";
-    m_httpServer = new HttpServer(this, nam, httpPort);
+    m_httpServer = new HttpServer(this, nam, httpPort, remoteAddress);
     m_httpServer->setParent(this);
-    m_chromeServer = new ChromeServer(this, nam, chromePort);
+    m_chromeServer = new ChromeServer(this, nam, chromePort, remoteAddress);
     m_chromeServer->setParent(this);
     connect(m_httpServer->inspectorSocket(), &InspectorSocket::attached, this, &DebugAgent::browserInspectorAttached);
     connect(m_httpServer->inspectorSocket(), &InspectorSocket::detached, this, &DebugAgent::browserInspectorDetached);
@@ -51,6 +51,13 @@ void DebugAgent::forgetHandler(const DebugAgentRequestHandler *handler)
         m_httpFrontend = nullptr;
     if (m_httpBackend == handler)
         m_httpBackend = nullptr;
+}
+
+bool DebugAgent::holds(const DebugAgentRequestHandler *handler) const
+{
+    return handler
+        && (m_chromeFrontend == handler || m_chromeBackend == handler || m_httpFrontend == handler
+            || m_httpBackend == handler);
 }
 
 void DebugAgent::enqueue(QList<QByteArray> &queue, const QByteArray &message, const char *name)

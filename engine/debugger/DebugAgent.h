@@ -3,6 +3,7 @@
 #include "engine/debugger/ChromeMessages.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -43,7 +44,10 @@ public:
     // a peer that never collects must not grow it without bound.
     static const int MaxQueuedMessages = 256;
 
-    DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort);
+    // The servers listen on the local host, and also on the remote address
+    // when one is given, for debugging from another machine.
+    DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort,
+               const QHostAddress &remoteAddress = QHostAddress());
     ~DebugAgent() override;
 
     HttpServer *httpServer() const { return m_httpServer; }
@@ -55,6 +59,9 @@ public:
     DebugAgentRequestHandler *httpBackend() const { return m_httpBackend; }
     // Clears every connection field that points to the handler.
     void forgetHandler(const DebugAgentRequestHandler *handler);
+    // True when a connection field points to the handler: it waits for a
+    // message, or carries a peer's traffic.
+    bool holds(const DebugAgentRequestHandler *handler) const;
 
     // Set aside for the inspector front end while no poll of it is parked.
     QList<QByteArray> toHttpFrontendQueue() const { return m_toHttpFrontendQueue; }

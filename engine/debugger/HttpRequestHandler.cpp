@@ -1,7 +1,6 @@
 #include "engine/debugger/HttpRequestHandler.h"
 
 #include "core/Diagnostics.h"
-#include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/ChromeRequestHandler.h"
 #include "engine/debugger/ContentTypes.h"
@@ -14,7 +13,9 @@
 #include "engine/debugger/LoopbackGuard.h"
 #include "engine/debugger/MessageReader.h"
 #include "engine/debugger/ProgramResources.h"
+#include "engine/debugger/RequestPolicy.h"
 #include "engine/debugger/ResourceFetch.h"
+#include "engine/debugger/ServerLimits.h"
 
 #include <QHash>
 #include <QTcpSocket>
@@ -23,6 +24,9 @@
 #include <cstdio>
 
 namespace {
+// A header value goes into a warning only this far.
+const int kShownHeaderBytes = 200;
+
 // The bytes up to the first zero byte, as a C string would end.
 QByteArray cString(const QByteArray &bytes)
 {
@@ -31,18 +35,26 @@ QByteArray cString(const QByteArray &bytes)
 } // namespace
 
 HttpRequestHandler::HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket,
-                                       int id, BufferBudget *budget)
+                                       int id, ServerLimits *limits)
     : DebugAgentRequestHandler(agent)
     , m_nam(nam)
     , m_tcpConnection(socket)
     , m_agent(agent)
     , m_id(id)
-    , m_budget(budget)
+    , m_share(limits ? &limits->budget : nullptr)
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
     connect(socket, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotDebugData);
     connect(socket, &QTcpSocket::disconnected, this, &HttpRequestHandler::tcpConnectionDisconnected);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_wrote = true;
+        account(m_buffer.size());
+    });
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(limits ? limits->timeoutMs : ServerLimits::DefaultTimeoutMs);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpRequestHandler::deadlinePassed);
+    m_deadline.start();
 }
 
 HttpRequestHandler::~HttpRequestHandler()
@@ -50,27 +62,47 @@ HttpRequestHandler::~HttpRequestHandler()
     if (m_tcpConnection)
         m_tcpConnection->disconnect(this);
     delete m_fetch;
-    account(0);
     m_agent->forgetHandler(this);
 }
 
 bool HttpRequestHandler::account(qint64 held)
 {
-    if (!m_budget)
+    const qint64 unsent = m_tcpConnection ? m_tcpConnection->bytesToWrite() : 0;
+    if (m_share.update(held + unsent))
         return true;
-    if (held > m_charged && !m_budget->charge(held - m_charged)) {
-        dropConnection("the server's buffers are full");
-        return false;
-    }
-    if (held < m_charged)
-        m_budget->release(m_charged - held);
-    m_charged = held;
-    return true;
+    dropConnection("the server's buffers are full");
+    return false;
 }
 
-quint16 HttpRequestHandler::serverPort() const
+void HttpRequestHandler::deadlinePassed()
 {
-    return m_agent->httpServer() ? m_agent->httpServer()->serverPort() : 0;
+    if (!m_tcpConnection)
+        return;
+    const bool stuck = m_tcpConnection->bytesToWrite() > 0 && !m_wrote;
+    m_wrote = false;
+    if (stuck)
+        return dropConnection("the peer does not take its answer");
+    switch (m_state) {
+    case State::ReadingHeader:
+    case State::ReadingBody:
+        return dropConnection("the request did not come whole in time");
+    case State::Handled:
+        // Parked until a message comes; otherwise it has been answered and
+        // drains, or it asked for nothing this server knows.
+        if (m_tcpConnection->bytesToWrite() == 0 && !m_agent->holds(this))
+            return dropConnection("nothing waits for this connection");
+        break;
+    case State::Framed:
+        if (m_path != QLatin1String("console") && !m_agent->holds(this))
+            return dropConnection("nothing waits for this framed connection");
+        break;
+    }
+    m_deadline.start();
+}
+
+RequestPolicy HttpRequestHandler::requestPolicy() const
+{
+    return m_agent->httpServer() ? m_agent->httpServer()->requestPolicy() : RequestPolicy();
 }
 
 void HttpRequestHandler::gotDebugData()
@@ -149,10 +181,10 @@ bool HttpRequestHandler::readHeader()
 
 bool HttpRequestHandler::admit(const HttpRequestHeader &header)
 {
-    // A client that names no host is no browser; one that names another
-    // host is a browser sent here by a page of that host.
-    if (!m_host.isNull() && !LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-        qCWarning(lcDebugger) << "HttpRequestHandler: refusing a request for host" << m_host;
+    if (!requestPolicy().admits(header)) {
+        qCWarning(lcDebugger) << "HttpRequestHandler: refusing a request for host" << m_host.left(kShownHeaderBytes)
+                   << "from" << header.value("Origin").left(kShownHeaderBytes)
+                   << header.value("Sec-Fetch-Site").left(kShownHeaderBytes);
         m_state = State::Handled;
         completeRequest(403, QByteArray());
         return false;
@@ -173,9 +205,8 @@ bool HttpRequestHandler::isWebSocketUpgrade(const HttpRequestHeader &header) con
 int HttpRequestHandler::webSocketRefusal(const HttpRequestHeader &header) const
 {
     // A WebSocket crosses origins: any page could open one to here.
-    const QByteArray origin = header.value("Origin");
-    if (!LoopbackGuard::isLoopbackHost(header.value("Host"), serverPort())
-        || (!origin.isNull() && !LoopbackGuard::isLoopbackOrigin(origin, serverPort())))
+    const RequestPolicy policy = requestPolicy();
+    if (!policy.acceptsHost(header.value("Host")) || !policy.admits(header))
         return 403;
     if (!header.path().startsWith(InspectorSocketPath))
         return 404;
@@ -306,8 +337,8 @@ void HttpRequestHandler::fetchResource(const Request &request)
     if (scheme == QLatin1String("file:")) {
         // Only this machine's user, in a browser showing our pages or in a
         // client of its own, reads files, and only those of the open app.
-        if (!LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-            qCWarning(lcDebugger) << "HttpRequestHandler: refusing a file for host" << m_host;
+        if (!requestPolicy().acceptsHost(m_host)) {
+            qCWarning(lcDebugger) << "HttpRequestHandler: refusing a file for host" << m_host.left(kShownHeaderBytes);
             completeRequest(403, QByteArray());
             return;
         }
@@ -435,10 +466,12 @@ void HttpRequestHandler::send(const HttpResponse &response)
         return;
     // An answered request is parked nowhere any more, even while its bytes drain.
     m_agent->forgetHandler(this);
-    account(0);
+    m_buffer.clear();
     m_tcpConnection->write(response.header());
     if (m_tcpConnection)
         m_tcpConnection->write(response.body);
+    if (m_tcpConnection && !account(0))
+        return;
     if (m_tcpConnection)
         m_tcpConnection->flush();
     if (m_tcpConnection)
@@ -466,11 +499,10 @@ void HttpRequestHandler::dropConnection(const char *reason)
 {
     qCWarning(lcDebugger) << "HttpRequestHandler: dropping connection" << m_id << reason;
     m_agent->forgetHandler(this);
-    if (m_budget)
-        m_budget->release(m_charged);
-    m_charged = 0;
+    m_deadline.stop();
     if (m_tcpConnection)
         m_tcpConnection->abort();
+    m_share.update(0);
     m_tcpConnection = nullptr;
     deleteLater();
 }

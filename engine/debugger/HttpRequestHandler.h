@@ -1,19 +1,22 @@
 #pragma once
 
+#include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/DebugAgentRequestHandler.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-class BufferBudget;
 class DebugAgent;
 class HttpRequestHeader;
 class QNetworkAccessManager;
 class QTcpSocket;
+class RequestPolicy;
 class ResourceFetch;
 struct HttpResponse;
+struct ServerLimits;
 
 // One connection of the debug HTTP server. It reads one HTTP/1.0 request and
 // answers it once, parks it in the agent until a message for it arrives, or
@@ -29,10 +32,11 @@ public:
     // Where the inspector interface opens its WebSocket to the page.
     static constexpr const char *InspectorSocketPath = "/devtools/page/";
 
-    // The budget, when given, bounds what all connections of the server
-    // hold together: the connection that would pass it is dropped.
+    // The limits, when given, bound what all connections of the server hold
+    // together (the connection that would pass them is dropped) and how long
+    // this one may take.
     HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket, int id,
-                       BufferBudget *budget = nullptr);
+                       ServerLimits *limits = nullptr);
     ~HttpRequestHandler() override;
 
     // In HTTP mode: a status line, content-length, content-type when the
@@ -90,10 +94,14 @@ private:
     void send(const HttpResponse &response);
     void tcpConnectionDisconnected();
     void dropConnection(const char *reason);
-    // Brings the budget up to date with what this connection holds; false
-    // (and the connection dropped) when the server's total would pass it.
+    // Brings the budget up to date with what this connection holds (what
+    // it has read and not yet used, and its unsent answer); false, and the
+    // connection dropped, when the server's total would pass it.
     bool account(qint64 held);
-    quint16 serverPort() const;
+    // A request that did not come whole, an answer not taken, or a
+    // connection nothing waits for is dropped.
+    void deadlinePassed();
+    RequestPolicy requestPolicy() const;
 
     QNetworkAccessManager *m_nam;
     QPointer<QTcpSocket> m_tcpConnection;
@@ -108,6 +116,7 @@ private:
     int m_id;
     bool m_isBrinSocket = false;
     QByteArray m_host;
-    BufferBudget *m_budget;
-    qint64 m_charged = 0;
+    BudgetShare m_share;
+    QTimer m_deadline;
+    bool m_wrote = false;
 };
