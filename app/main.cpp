@@ -1,3 +1,4 @@
+#include "core/CommandLineHandler.h"
 #include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "widgets/HeadlessDialogs.h"
@@ -14,6 +15,7 @@
 #include <QSysInfo>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -22,6 +24,14 @@ const char *const kTag = "main";
 
 // What the process reports when it ends without doing what it was asked.
 const int kFailureExitCode = 1;
+// How long a later instance waits for the running one to answer.
+const int kHandOverTimeout = 5000;
+
+void printTo(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
 
 } // namespace
 
@@ -36,6 +46,12 @@ int main(int argc, char *argv[])
     // There is no Windows version to report on this system.
     WriteLog(3, kTag, "Win System OS = %i \n", 0);
     qCDebug(lcCore) << "System info=" << QSysInfo::prettyProductName();
+
+    // Answered before the application object, which needs a display.
+    if (CommandLineHandler::asksForHelp(argc, argv)) {
+        printTo(stdout, CommandLineHandler::helpText());
+        return 0;
+    }
 
     QTranslator translator;
     SimSingleApp app(QObject::tr("Kordane"), argc, argv);
@@ -67,9 +83,29 @@ int main(int argc, char *argv[])
         WriteLog(3, kTag, "No commandline argument.\n");
     }
 
-    if (app.sendMessage(serializeStartupParameters(*parameters), 5000))
+    QString refusal;
+    switch (app.handOver(serializeStartupParameters(*parameters), kHandOverTimeout, &refusal)) {
+    case LocalPeer::HandOver::Taken:
         return 0;
+    case LocalPeer::HandOver::Refused:
+        printTo(stderr, QCoreApplication::translate("main", "Kordane is running and did not take this request: %1\n")
+                            .arg(refusal));
+        return kFailureExitCode;
+    case LocalPeer::HandOver::NoAnswer:
+        // A second full instance beside a stuck one would fight it for the
+        // same files and ports.
+        printTo(stderr, QCoreApplication::translate("main", "Kordane is running but did not answer within %1 seconds; "
+                                                            "nothing was opened.\n")
+                            .arg(kHandOverTimeout / 1000));
+        return kFailureExitCode;
+    case LocalPeer::HandOver::NoInstance:
+        break;
+    }
 
+    // Until the panel hears later instances, their requests would be lost.
+    app.setMessageCheck([](const QString &) {
+        return QCoreApplication::translate("main", "Kordane is still starting; try again in a moment.");
+    });
     // The device settings form lives in a layer above the device engine.
     TorvalineDeviceUi::registerWithEngine();
     TorvalineControlPanel panel(parameters.release());
@@ -79,6 +115,8 @@ int main(int argc, char *argv[])
         return kFailureExitCode;
     }
 
+    // A later instance whose request the panel cannot take is told why.
+    app.setMessageCheck([&panel](const QString &message) { return panel.laterInstanceRefusal(message); });
     QObject::connect(&app, &SingleApplication::messageReceived, &panel, &TorvalineControlPanel::messageReceived);
     QObject::connect(&app, &SimSingleApp::applicationActivateEvent, &panel,
                      &TorvalineControlPanel::onActivateControlPanel);

@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "core/Log.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace {
@@ -94,4 +95,32 @@ void CommandLineHandler::computeMode()
         m_mode = m_url.isEmpty() ? ConfigXml : CloudPreview;
     else
         m_mode = OtherPath;
+}
+
+bool CommandLineHandler::asksForHelp(int argc, const char *const *argv)
+{
+    if (argc < 2)
+        return false;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    return first.compare(QLatin1String("-h"), Qt::CaseInsensitive) == 0
+           || first.compare(QLatin1String("--help"), Qt::CaseInsensitive) == 0;
+}
+
+QString CommandLineHandler::helpText()
+{
+    return QCoreApplication::translate(
+        "CommandLineHandler",
+        "Usage: kordane [-f PATH [-url URL]] [-debug] [-port PORT]\n"
+        "\n"
+        "Starts the simulator, or hands the options to the one already running.\n"
+        "\n"
+        "  -f PATH      open a web app: the config.xml of its folder, or a .wgt bundle\n"
+        "  -url URL     with -f and a config.xml: show the app from URL, an http:// or\n"
+        "               https:// address where it is served, in place of its folder\n"
+        "  -debug       open the web inspector with the app\n"
+        "  -port PORT   connect to an IDE's channel on PORT of this computer\n"
+        "  -h, --help   print these options and exit\n"
+        "\n"
+        "Option names ignore letter case. Without -f the start page is shown; an app\n"
+        "can be opened later with the control panel's Ctrl+F3.\n");
 }

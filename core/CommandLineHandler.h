@@ -17,6 +17,11 @@ public:
     // `arguments` starts with the program. On failure `error` holds
     // "Invalid Args: Options are not valid"; on success it is left alone.
     bool parse(const QStringList &arguments, QString &error);
+    // True when the arguments (the program first) ask for the options:
+    // "-h" or "--help", in any letter case, as the first argument.
+    static bool asksForHelp(int argc, const char *const *argv);
+    // The options, as "--help" prints them.
+    static QString helpText();
     void computeMode();
 
     QString path() const { return m_path; }

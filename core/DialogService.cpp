@@ -19,20 +19,39 @@ QMessageBox::StandardButton DialogService::message(QMessageBox::Icon icon, QWidg
                                                    const QString &text, QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton)
 {
-    if (gAnswerer) {
-        DialogRequest request;
-        request.kind = DialogRequest::Message;
-        request.icon = icon;
-        request.parent = parent;
-        request.title = title;
-        request.text = text;
-        request.buttons = buttons;
-        request.defaultButton = defaultButton;
+    DialogRequest request;
+    request.kind = DialogRequest::Message;
+    request.icon = icon;
+    request.parent = parent;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return show(request);
+}
+
+void DialogService::warningWithDetail(QWidget *parent, const QString &title, const QString &text,
+                                      const QString &detail)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Message;
+    request.icon = QMessageBox::Warning;
+    request.parent = parent;
+    request.title = title;
+    request.text = text;
+    request.detail = detail;
+    show(request);
+}
+
+QMessageBox::StandardButton DialogService::show(const DialogRequest &request)
+{
+    if (gAnswerer)
         return gAnswerer->answer(request).button;
-    }
-    QMessageBox box(icon, title, text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
+    // Shown at once, under the text, rather than behind a details button.
+    box.setInformativeText(request.detail);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 

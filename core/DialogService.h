@@ -17,6 +17,8 @@ struct DialogRequest
     QWidget *parent = nullptr;
     QString title;
     QString text;
+    // Shown under the text: what went wrong in particular.
+    QString detail;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QString directory;
@@ -53,6 +55,8 @@ public:
                                                const QString &text,
                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    // A warning box with the one button Ok whose text is followed by detail.
+    static void warningWithDetail(QWidget *parent, const QString &title, const QString &text, const QString &detail);
     static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
@@ -77,6 +81,7 @@ public:
                                         const QString &directory = QString());
 
 private:
+    static QMessageBox::StandardButton show(const DialogRequest &request);
     static QStringList askFiles(DialogRequest::Kind kind, QWidget *parent, const QString &caption,
                                 const QString &directory, const QString &filter);
 };

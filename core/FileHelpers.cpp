@@ -4,6 +4,7 @@
 #include "core/Platform.h"
 #include "core/SettingsValue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,22 +126,59 @@ bool removeDirRecursively(const QString &folder)
 
 bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *content)
 {
+    return readRegularFileChecked(path, maxBytes, content) == RegularFileError::None;
+}
+
+RegularFileError readRegularFileChecked(const QString &path, qint64 maxBytes, QByteArray *content)
+{
     // Opened without blocking, so that a FIFO put in the file's place cannot
     // hold us; only then is it known what the name stands for.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return false;
+        return RegularFileError::CannotOpen;
     QFile file;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
-        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(descriptor, &status) != 0) {
         ::close(descriptor);
-        return false;
+        return RegularFileError::CannotOpen;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return RegularFileError::NotRegularFile;
+    }
+    if (status.st_size > maxBytes) {
+        ::close(descriptor);
+        return RegularFileError::TooLarge;
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return RegularFileError::CannotOpen;
     }
     // The size is read, not trusted: the file may grow meanwhile.
     const QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
-        return false;
+    if (file.error() != QFileDevice::NoError)
+        return RegularFileError::ReadFailed;
+    if (bytes.size() > maxBytes)
+        return RegularFileError::TooLarge;
     *content = bytes;
-    return true;
+    return RegularFileError::None;
+}
+
+QString regularFileErrorText(RegularFileError error, const QString &path, qint64 maxBytes)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    switch (error) {
+    case RegularFileError::None:
+        break;
+    case RegularFileError::CannotOpen:
+        return QCoreApplication::translate("FileHelpers", "%1 does not exist or cannot be opened.").arg(name);
+    case RegularFileError::NotRegularFile:
+        return QCoreApplication::translate("FileHelpers", "%1 is not a regular file.").arg(name);
+    case RegularFileError::TooLarge:
+        return QCoreApplication::translate("FileHelpers", "%1 is larger than %2.")
+            .arg(name, fileSizeText(maxBytes));
+    case RegularFileError::ReadFailed:
+        return QCoreApplication::translate("FileHelpers", "%1 cannot be read.").arg(name);
+    }
+    return QString();
 }

@@ -34,4 +34,10 @@ bool removeDirRecursively(const QString &folder);
 // not a regular file (a FIFO, a device, a folder) and for a larger file.
 bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *content);
 
+// What kept readRegularFile() from reading a file.
+enum class RegularFileError { None, CannotOpen, NotRegularFile, TooLarge, ReadFailed };
+RegularFileError readRegularFileChecked(const QString &path, qint64 maxBytes, QByteArray *content);
+// A sentence for the user naming the file and what is wrong with it ("" for None).
+QString regularFileErrorText(RegularFileError error, const QString &path, qint64 maxBytes);
+
 #endif

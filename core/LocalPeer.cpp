@@ -8,12 +8,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 namespace {
 
 const char kAcknowledge = '\x06';
+const char kRefusal = '\x15';
 const char *const kTag = "LocalPeer";
 // A socket's bytes received so far, kept on the socket itself.
 const char *const kBufferProperty = "kordaneBuffer";
@@ -27,6 +29,8 @@ LocalPeer::LocalPeer(const QString &identifier, QObject *parent)
 {
     connect(m_server, &QLocalServer::newConnection, this, &LocalPeer::acceptConnections);
 }
+
+LocalPeer::~LocalPeer() = default;
 
 int LocalPeer::maxMessageSize()
 {
@@ -42,15 +46,20 @@ bool LocalPeer::isClient()
 {
     if (m_server->isListening())
         return false;
-    // Two instances starting at once must not both decide the socket is stale.
-    QLockFile lock(m_serverName + QStringLiteral(".lock"));
-    lock.tryLock(5000);
-    QLocalSocket probe;
-    probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(1000))
-        return true;
-    // Nobody answers: whatever is left at the name belongs to an instance
-    // that crashed.
+    if (!m_lock) {
+        m_lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
+        // Only a lock whose process is gone is stale, however old it is.
+        m_lock->setStaleLockTime(0);
+    }
+    if (!m_lock->tryLock(0)) {
+        // Held: an instance runs, or is starting and will listen soon.
+        if (m_lock->error() == QLockFile::LockFailedError)
+            return true;
+        WriteLog(1, kTag, "Cannot use the lock file of %s\n", m_serverName);
+        if (probeServer())
+            return true;
+    }
+    // Whatever is left at the name belongs to an instance that crashed.
     QLocalServer::removeServer(m_serverName);
     if (m_server->listen(m_serverName))
         return false;
@@ -58,32 +67,64 @@ bool LocalPeer::isClient()
     return false;
 }
 
-bool LocalPeer::sendMessage(const QString &message, int timeout)
+bool LocalPeer::probeServer()
+{
+    QLocalSocket probe;
+    probe.connectToServer(m_serverName);
+    return probe.waitForConnected(1000) || probe.error() == QLocalSocket::SocketTimeoutError;
+}
+
+LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QString *reason)
 {
     if (!isClient())
-        return false;
+        return HandOver::NoInstance;
     const QByteArray payload = message.toUtf8();
-    if (payload.size() > maxMessageSize())
-        return false;
+    if (payload.size() > maxMessageSize()) {
+        if (reason)
+            *reason = tr("The request is longer than %1 bytes.").arg(maxMessageSize());
+        return HandOver::Refused;
+    }
 
+    // The running instance may still be starting: it is asked again until
+    // the time is up.
     const QDeadlineTimer deadline(timeout);
     QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+    for (;;) {
+        socket.connectToServer(m_serverName);
+        if (socket.waitForConnected(int(qMax<qint64>(0, deadline.remainingTime()))))
+            break;
+        if (deadline.hasExpired())
+            return HandOver::NoAnswer;
+        QThread::msleep(50);
+    }
     QByteArray frame(4, '\0');
     qToBigEndian(quint32(payload.size()), frame.data());
     socket.write(frame + payload);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+            return HandOver::NoAnswer;
     }
     while (socket.bytesAvailable() < 1) {
         if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
+            return HandOver::NoAnswer;
     }
     char answer = 0;
-    return socket.getChar(&answer) && answer == kAcknowledge;
+    socket.getChar(&answer);
+    if (answer == kAcknowledge)
+        return HandOver::Taken;
+    if (answer != kRefusal)
+        return HandOver::NoAnswer;
+    // The reason ends where the running instance closes the connection.
+    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+    if (reason)
+        *reason = QString::fromUtf8(socket.readAll().left(maxMessageSize()));
+    return HandOver::Refused;
+}
+
+bool LocalPeer::sendMessage(const QString &message, int timeout)
+{
+    return handOver(message, timeout) == HandOver::Taken;
 }
 
 void LocalPeer::acceptConnections()
@@ -130,7 +171,13 @@ void LocalPeer::readFrom(QLocalSocket *socket)
     socket->setProperty(kBufferProperty, QVariant());
     // Answer first: what the message sets off may run a modal dialog, and
     // the sender must not time out meanwhile.
-    socket->putChar(kAcknowledge);
+    const QString refusal = m_check ? m_check(message) : QString();
+    if (refusal.isEmpty()) {
+        socket->putChar(kAcknowledge);
+    } else {
+        WriteLog(1, kTag, "Refused a message: %s\n", refusal);
+        socket->write(kRefusal + refusal.toUtf8());
+    }
     socket->flush();
     socket->disconnectFromServer();
     emit messageReceived(message);

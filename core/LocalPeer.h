@@ -4,23 +4,30 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 // The local socket that keeps a program to one running instance per user.
-// The first instance listens on a name made from the identifier; a later one
-// connects, sends one text and waits until the first has taken it.
+// The first instance holds a lock file for as long as it runs and listens
+// on a name made from the identifier; a later one connects, sends one text
+// and waits until the first has answered.
 //
 // On the wire a message is its UTF-8 length as 4 bytes (big-endian), then
-// the bytes; the receiver answers one acknowledge byte once it holds the
-// whole text. Anything longer than maxMessageSize(), or slower than the
-// time-out, is dropped.
+// the bytes. The receiver answers once it holds the whole text: one
+// acknowledge byte when it takes the request, or a refusal byte followed by
+// the reason in UTF-8. Anything longer than maxMessageSize(), or slower than
+// the time-out, is dropped.
 class LocalPeer : public QObject
 {
     Q_OBJECT
 
 public:
     explicit LocalPeer(const QString &identifier, QObject *parent = nullptr);
+    ~LocalPeer() override;
 
     // The socket's full path: private to the user, derived from the identifier.
     QString serverName() const { return m_serverName; }
@@ -33,12 +40,29 @@ public:
     // the message.
     static Frame readFrame(const QByteArray &received, QString *message);
 
-    // True when another instance holds the name. Otherwise this peer takes
-    // it (replacing a socket that a crashed instance left) and listens.
+    // True when another instance runs (it holds the lock). Otherwise this
+    // peer takes the lock and the name (replacing a socket that a crashed
+    // instance left) and listens.
     bool isClient();
-    // Hands `message` to the running instance; true only when it took it
-    // within `timeout` milliseconds.
+
+    enum class HandOver {
+        NoInstance, // nobody runs: this peer now listens
+        Taken,      // the running instance took the message
+        Refused,    // the running instance answered that it cannot take it
+        NoAnswer    // an instance runs but did not answer in time
+    };
+    // Hands `message` to the running instance, waiting at most `timeout`
+    // milliseconds for its answer; a refusal's reason goes to *reason.
+    HandOver handOver(const QString &message, int timeout, QString *reason = nullptr);
+    // True only when the running instance took the message.
     bool sendMessage(const QString &message, int timeout);
+
+    // Decides, for each message received, whether this instance can take
+    // it: an empty text takes it, any other text is the refusal's reason
+    // sent back. Without a check every message is taken. Either way
+    // messageReceived() follows the answer.
+    using MessageCheck = std::function<QString(const QString &message)>;
+    void setMessageCheck(MessageCheck check) { m_check = std::move(check); }
 
 signals:
     void messageReceived(const QString &message);
@@ -46,9 +70,13 @@ signals:
 private:
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
+    // Whether something answers at the name, for when the lock cannot tell.
+    bool probeServer();
 
     QString m_serverName;
     QLocalServer *m_server;
+    std::unique_ptr<QLockFile> m_lock;
+    MessageCheck m_check;
 };
 
 #endif

@@ -1,7 +1,5 @@
 #include "core/SingleApplication.h"
 
-#include "core/LocalPeer.h"
-
 #include <QWidget>
 
 SingleApplication::SingleApplication(const QString &identifier, int &argc, char **argv)
@@ -20,6 +18,16 @@ bool SingleApplication::isRunning()
 bool SingleApplication::sendMessage(const QString &message, int timeout)
 {
     return m_peer->sendMessage(message, timeout);
+}
+
+LocalPeer::HandOver SingleApplication::handOver(const QString &message, int timeout, QString *reason)
+{
+    return m_peer->handOver(message, timeout, reason);
+}
+
+void SingleApplication::setMessageCheck(LocalPeer::MessageCheck check)
+{
+    m_peer->setMessageCheck(std::move(check));
 }
 
 void SingleApplication::setActivationWindow(QWidget *window, bool activateOnMessage)

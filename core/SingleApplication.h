@@ -1,11 +1,11 @@
 #ifndef KORDANE_CORE_SINGLEAPPLICATION_H
 #define KORDANE_CORE_SINGLEAPPLICATION_H
 
+#include "core/LocalPeer.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
-
-class LocalPeer;
 
 // A widgets application that runs once per user. A later start hands its
 // text to the running instance with sendMessage() and ends; the running one
@@ -21,6 +21,11 @@ public:
     // True when another instance of the same identifier runs for this user.
     bool isRunning();
     bool sendMessage(const QString &message, int timeout = 5000);
+    // As sendMessage(), telling apart nobody running, a refusal (its reason
+    // in *reason) and a running instance that did not answer in time.
+    LocalPeer::HandOver handOver(const QString &message, int timeout, QString *reason);
+    // See LocalPeer::setMessageCheck.
+    void setMessageCheck(LocalPeer::MessageCheck check);
 
     void setActivationWindow(QWidget *window, bool activateOnMessage = true);
     QWidget *activationWindow() const { return m_window; }

@@ -3,49 +3,62 @@
 #include "core/CommandLineHandler.h"
 #include "core/Log.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 #include <QVector>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
 const int kFieldCount = 14;
+// Positions of the two texts; every other value is a number.
+const int kPathField = 1;
+const int kUrlField = 11;
 
-QString flag(bool value)
+// A JSON number that is a whole int; false for anything else.
+bool readInt(const QJsonValue &value, int *number)
 {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
+    if (!value.isDouble())
+        return false;
+    const double read = value.toDouble();
+    if (read != std::floor(read) || read < std::numeric_limits<int>::min() || read > std::numeric_limits<int>::max())
+        return false;
+    *number = int(read);
+    return true;
 }
 
 } // namespace
 
 QString serializeStartupParameters(const StartupParameters &p)
 {
-    const QStringList fields = {
-        flag(p.fromCommandLine), p.webAppPath,           QString::number(p.reserved7), flag(p.reserved6),
-        QString::number(p.reserved4), QString::number(p.reserved5), QString::number(p.reserved1),
-        QString::number(p.reserved2), QString::number(p.reserved3), flag(p.refresh), flag(p.cloudPreview),
-        p.url,                        flag(p.debug),                 QString::number(p.idePort)};
-    return fields.join(QLatin1Char(','));
+    const QJsonArray fields{int(p.fromCommandLine), p.webAppPath, p.reserved7, int(p.reserved6),
+                            p.reserved4,            p.reserved5,  p.reserved1, p.reserved2,
+                            p.reserved3,            int(p.refresh), int(p.cloudPreview), p.url,
+                            int(p.debug),           p.idePort};
+    return QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
 }
 
 bool parseStartupParameters(const QString &text, StartupParameters &parameters)
 {
-    const QStringList fields = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (fields.size() != kFieldCount)
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
         return false;
-    // Every piece but the path (1) and the URL (11) is a number; booleans are
-    // true when their number is not 0.
+    const QJsonArray fields = document.array();
+    if (fields.size() != kFieldCount || !fields.at(kPathField).isString() || !fields.at(kUrlField).isString())
+        return false;
     QVector<int> numbers(kFieldCount, 0);
     for (int i = 0; i < kFieldCount; ++i) {
-        if (i == 1 || i == 11)
-            continue;
-        bool ok = false;
-        numbers[i] = fields.at(i).toInt(&ok, 10);
-        if (!ok)
+        if (i != kPathField && i != kUrlField && !readInt(fields.at(i), &numbers[i]))
             return false;
     }
+    // Booleans are true when their number is not 0.
     StartupParameters read = parameters;
     read.fromCommandLine = numbers[0] != 0;
-    read.webAppPath = fields.at(1);
+    read.webAppPath = fields.at(kPathField).toString();
     read.reserved7 = numbers[2];
     read.reserved6 = numbers[3] != 0;
     read.reserved4 = numbers[4];
@@ -55,7 +68,7 @@ bool parseStartupParameters(const QString &text, StartupParameters &parameters)
     read.reserved3 = numbers[8];
     read.refresh = numbers[9] != 0;
     read.cloudPreview = numbers[10] != 0;
-    read.url = fields.at(11);
+    read.url = fields.at(kUrlField).toString();
     read.debug = numbers[12] != 0;
     read.idePort = numbers[13];
     parameters = read;

@@ -6,7 +6,7 @@
 
 // What the simulator was started with: the parsed command line and the
 // ports of the debug servers. A second instance hands it to the running one
-// as fourteen comma-separated values.
+// as a JSON array of fourteen values.
 struct StartupParameters
 {
     bool fromCommandLine = false;
@@ -28,15 +28,18 @@ struct StartupParameters
     int idePort = -1;
 };
 
-// The text form: fromCommandLine, webAppPath, reserved7, reserved6,
-// reserved4, reserved5, reserved1, reserved2, reserved3, refresh,
-// cloudPreview, url, debug, idePort. The ports of the debug servers are not
-// part of it. There is no escaping: a comma in the path or URL shifts fields.
+// The text form: a compact JSON array of fromCommandLine, webAppPath,
+// reserved7, reserved6, reserved4, reserved5, reserved1, reserved2,
+// reserved3, refresh, cloudPreview, url, debug, idePort; the two texts are
+// JSON strings (any character, commas and line breaks included), every other
+// value a number (booleans 0 or 1). The ports of the debug servers are not
+// part of it.
 QString serializeStartupParameters(const StartupParameters &parameters);
 
 // Reads the text form into `parameters`, keeping its debug ports. Returns
-// false, leaving `parameters` unchanged, unless the text has exactly
-// fourteen values and every number field is a decimal integer.
+// false, leaving `parameters` unchanged, unless the text is an array of
+// exactly fourteen values with texts at the path and URL and whole numbers
+// in int range everywhere else.
 bool parseStartupParameters(const QString &text, StartupParameters &parameters);
 
 // Fills `parameters` from the program's arguments (the program first), as

@@ -100,7 +100,9 @@ QtScroller::~QtScroller()
         QGestureRecognizer::unregisterRecognizer(d->recognizerType);
         d->recognizer = nullptr;
     }
-    QtScrollerPrivate::scrollers().remove(d->target);
+    // Another object may have been given the address of a target that went.
+    if (QtScrollerPrivate::scrollers().value(d->targetKey) == this)
+        QtScrollerPrivate::scrollers().remove(d->targetKey);
     QtScrollerPrivate::active().remove(this);
     delete d;
 }

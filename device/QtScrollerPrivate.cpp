@@ -40,6 +40,7 @@ QWebFrame *mainFrameOf(const QWebView *view)
 
 QtScrollerPrivate::QtScrollerPrivate(QtScroller *owner, QObject *target)
     : target(target)
+    , targetKey(target)
     , motion([this]() { return clock.elapsed(); })
     , frameTimer(new QScrollTimer(this))
     , owner(owner)
@@ -93,7 +94,7 @@ QWebView *QtScrollerPrivate::webView() const
 
 bool QtScrollerPrivate::sendEvent(QEvent *event)
 {
-    if (!QCoreApplication::instance())
+    if (!target || !QCoreApplication::instance())
         return false;
     return QCoreApplication::sendEvent(target, event);
 }
@@ -365,6 +366,16 @@ void QtScrollerPrivate::flickFrame()
 
 void QtScrollerPrivate::frame()
 {
+    if (!target) {
+        // The target went without telling: the flight ends here, and the
+        // scroller goes as it would have with its target.
+        frameTimer->stop();
+        if (scrollers().value(targetKey) == owner)
+            scrollers().remove(targetKey);
+        active().remove(owner);
+        owner->deleteLater();
+        return;
+    }
     switch (state) {
     case QtScroller::Dragging:
         dragFrame();

@@ -41,7 +41,11 @@ public:
     void frame();
     QWebView *webView() const;
 
-    QObject *target;
+    // Cleared when the target goes, even if its destroyed signal was cut
+    // off from targetDestroyed.
+    QPointer<QObject> target;
+    // The target's entry in scrollers(); never dereferenced.
+    QObject *const targetKey;
     QtFlickGestureRecognizer *recognizer = nullptr;
     Qt::GestureType recognizerType = Qt::GestureType(256);
     ScrollbarOverlay *overlay = nullptr;

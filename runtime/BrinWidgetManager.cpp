@@ -69,10 +69,22 @@ QString BrinWidgetManager::installPath()
     return QDir::toNativeSeparators(Platform::dataFolder() + QStringLiteral("webAppUnZipPath"));
 }
 
+QString BrinWidgetManager::pathRefusal(const QString &path)
+{
+    if (webAppPathKind(path) != WebAppPathKind::Refused)
+        return QString();
+    if (path.contains(QLatin1String("://")))
+        return tr("The address %1 is refused: only addresses that begin with \"http://\", in lower case, are opened.")
+            .arg(path);
+    return tr("%1 is neither a folder's config.xml nor a .wgt bundle.").arg(QDir::toNativeSeparators(path));
+}
+
 bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
 {
-    if (webAppPathKind(path) == WebAppPathKind::Refused) {
-        WriteLog(1, kTag, "open: not a web app: %s\n", path);
+    const QString refusal = pathRefusal(path);
+    if (!refusal.isEmpty()) {
+        WriteLog(1, kTag, "open: not a web app: %s: %s\n", path, refusal);
+        m_failureDetail = refusal;
         return false;
     }
     // A slot that this open's signals reach may ask for another app: that
@@ -84,17 +96,20 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
     }
 
     m_opening = true;
-    m_tooManyEntries = false;
+    m_failureDetail.clear();
     const bool opened = openNow(path, keepLanguage);
     m_opening = false;
-    WriteLog(opened ? 4 : 1, kTag, "open %s: %s\n", opened ? "succeeded" : "failed", path);
+    if (opened)
+        WriteLog(4, kTag, "open succeeded: %s\n", path);
+    else
+        WriteLog(1, kTag, "open failed: %s: %s\n", path, m_failureDetail);
 
     while (!m_pendingOpens.isEmpty()) {
         const OpenRequest request = m_pendingOpens.takeFirst();
         // Its caller was told the request was taken, so a failure is shown
         // here, as the caller would have shown it.
         if (!open(request.path, request.keepLanguage))
-            DialogService::warning(nullptr, tr("Error"), openFailureText());
+            DialogService::warningWithDetail(nullptr, tr("Error"), openFailureText(), openFailureDetail());
     }
     return opened;
 }
@@ -108,10 +123,22 @@ bool BrinWidgetManager::isInstallCurrent()
 
 QString BrinWidgetManager::openFailureText() const
 {
-    if (m_tooManyEntries)
-        return tr("The web app holds more than %1 files, more than the simulator can install.")
-            .arg(WebAppInstaller::MaxEntries);
     return invalidWebAppText();
+}
+
+void BrinWidgetManager::setFailureDetail(const QString &detail)
+{
+    if (m_failureDetail.isEmpty())
+        m_failureDetail = detail;
+}
+
+void BrinWidgetManager::setStagingFailure(WebAppInstaller::Result staged)
+{
+    if (staged == WebAppInstaller::Result::TooManyEntries)
+        setFailureDetail(tr("The web app holds more than %1 files, more than the simulator can install.")
+                             .arg(WebAppInstaller::MaxEntries));
+    else
+        setFailureDetail(installer().problem());
 }
 
 bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
@@ -132,9 +159,15 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
     WebAppInstaller::Result staged = WebAppInstaller::Result::Failed;
     if (kind == WebAppPathKind::Bundle) {
         staged = installer().stageBundle(path, Platform::tempFolder());
-        m_tooManyEntries = staged == WebAppInstaller::Result::TooManyEntries;
-        if (staged != WebAppInstaller::Result::Staged
-            || !checkPlatformFeature(installer().stagingFolder() + QStringLiteral("/config.xml"))) {
+        if (staged != WebAppInstaller::Result::Staged) {
+            setStagingFailure(staged);
+            return false;
+        }
+        const QString stagedConfig = installer().stagingFolder() + QStringLiteral("/config.xml");
+        if (!checkPlatformFeature(stagedConfig)) {
+            // The user knows the file as the bundle's, not as its unpacked copy.
+            m_failureDetail.replace(QDir::toNativeSeparators(installer().stagingFolder()),
+                                    QDir::toNativeSeparators(path));
             installer().discard();
             return false;
         }
@@ -159,7 +192,11 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
     case WebAppPathKind::Bundle:
         if (!keepLanguage)
             resetLanguage();
-        if (!installer().localizeStage(installLanguage()) || installStaged(staged) != 2)
+        if (!installer().localizeStage(installLanguage())) {
+            setFailureDetail(tr("The bundle's files for the phone language cannot be put in place."));
+            return false;
+        }
+        if (installStaged(staged) != 2)
             return false;
         emit openWidget(startFilePath(), QString());
         return true;
@@ -201,9 +238,7 @@ bool BrinWidgetManager::openDefaultPage()
 
 int BrinWidgetManager::installBundle(const QString &bundlePath)
 {
-    m_tooManyEntries = false;
     const WebAppInstaller::Result staged = installer().stageBundle(bundlePath, Platform::tempFolder());
-    m_tooManyEntries = staged == WebAppInstaller::Result::TooManyEntries;
     if (staged == WebAppInstaller::Result::Staged && !installer().localizeStage(installLanguage())) {
         installer().discard();
         return 0;
@@ -216,6 +251,7 @@ int BrinWidgetManager::installStaged(WebAppInstaller::Result staged)
     const QString folder = installPath();
     if (staged != WebAppInstaller::Result::Staged || !installer().commit()) {
         WriteLog(1, kTag, "cannot install into %s\n", folder);
+        setStagingFailure(staged);
         installer().discard();
         return 0;
     }
@@ -241,7 +277,12 @@ const QStringList &BrinWidgetManager::defaultStartFiles()
 bool BrinWidgetManager::chooseStartFile(const QString &folder)
 {
     const QDir installed(folder);
-    if (!readContentSource(installed.filePath(QStringLiteral("config.xml")))) {
+    QString problem;
+    QString startFile;
+    const bool named = WebAppConfigReader::readContentSource(installed.filePath(QStringLiteral("config.xml")),
+                                                             &startFile, &problem);
+    setStartFile(startFile);
+    if (!named) {
         for (const QString &file : defaultStartFiles()) {
             if (QFileInfo(installed.filePath(file)).isFile()) {
                 setStartFile(file);
@@ -249,12 +290,27 @@ bool BrinWidgetManager::chooseStartFile(const QString &folder)
             }
         }
     }
-    if (startFile().isEmpty())
+    if (this->startFile().isEmpty()) {
+        setFailureDetail(problem.isEmpty()
+                             ? tr("config.xml names no start file (no content element with a src), and the app has "
+                                  "none of %1.")
+                                   .arg(defaultStartFiles().join(QStringLiteral(", ")))
+                             : problem);
         return false;
+    }
     // The page is loaded from the install folder and from nowhere else.
     const QString root = installed.absolutePath() + QLatin1Char('/');
-    if (!isPathInsideFolder(root + startFile(), root)) {
-        WriteLog(1, kTag, "start file outside the app refused: %s\n", startFile());
+    const QString start = QDir::cleanPath(root + this->startFile());
+    if (!isPathInsideFolder(root + this->startFile(), root)) {
+        WriteLog(1, kTag, "start file outside the app refused: %s\n", this->startFile());
+        setFailureDetail(tr("The start file \"%1\" that config.xml names lies outside the app.").arg(this->startFile()));
+        setStartFile(QString());
+        return false;
+    }
+    // A missing start page would leave the phone blank.
+    if (!QFileInfo(start).isFile()) {
+        WriteLog(1, kTag, "start file missing: %s\n", this->startFile());
+        setFailureDetail(tr("The start file \"%1\" that config.xml names is not in the app.").arg(this->startFile()));
         setStartFile(QString());
         return false;
     }
@@ -269,8 +325,10 @@ bool BrinWidgetManager::checkPlatformFeature(const QString &path)
 
     if (file.endsWith(QLatin1String("config.xml"), Qt::CaseInsensitive)) {
         QString featureName;
-        switch (WebAppConfigReader::scanPlatformFeature(file, gPlatformFeatureUri, &featureName)) {
+        QString problem;
+        switch (WebAppConfigReader::scanPlatformFeature(file, gPlatformFeatureUri, &featureName, &problem)) {
         case WebAppConfigReader::FeatureScan::Failed:
+            setFailureDetail(problem);
             return false;
         case WebAppConfigReader::FeatureScan::NotDeclared:
             return true;

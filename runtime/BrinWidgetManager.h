@@ -33,12 +33,19 @@ public:
     // A request made by a slot that this open's signals reach is taken
     // (true) and run right after it; when it then fails, its error is shown.
     bool open(const QString &path, bool keepLanguage);
+    // Why open() refuses path at once (neither an "http://" address, a
+    // "config.xml" nor a ".wgt"); empty when it takes it.
+    static QString pathRefusal(const QString &path);
     bool openDefaultPage();
     // False when the shown app is a folder app whose files changed since it
     // was installed.
     bool isInstallCurrent();
-    // Why the last open failed, as the error box tells the user.
+    // The error box's text for a failed open: the invalid-web-app text.
     QString openFailureText() const;
+    // Why the last open failed, in particular (the file and line of a
+    // damaged config.xml, a missing start file, a refused address, ...);
+    // shown under the box's text and written to the log.
+    QString openFailureDetail() const { return m_failureDetail; }
 
     // Installs a bundle into installPath(): 0 when it cannot be unpacked there,
     // 1 when the installed "config.xml" yields no start file inside the
@@ -90,8 +97,12 @@ private:
     // The installer of installPath(), made again when that path changes.
     WebAppInstaller &installer();
 
+    // Records why the open that runs fails; the first reason stays.
+    void setFailureDetail(const QString &detail);
+    void setStagingFailure(WebAppInstaller::Result staged);
+
     std::unique_ptr<WebAppInstaller> m_installer;
-    bool m_tooManyEntries = false;
+    QString m_failureDetail;
 };
 
 #endif // BRINWIDGETMANAGER_H

@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "runtime/BundleEntryName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,12 +41,26 @@ struct EntryPlan {
     bool written = false;
 };
 
-int refuse(const char *reason, const QString &detail = QString())
+// Says why an archive is refused: on the warning channel and, when asked, to the user.
+class Refusal
 {
-    qCWarning(lcRuntime) << "unzipBundle:" << reason << detail;
-    qCDebug(lcRuntime) << "cannot unzip";
-    return -1;
-}
+public:
+    explicit Refusal(QString *problem) : m_problem(problem) {}
+
+    int operator()(const char *reason, const QString &detail = QString()) const
+    {
+        qCWarning(lcRuntime) << "unzipBundle:" << reason << detail;
+        qCDebug(lcRuntime) << "cannot unzip";
+        if (m_problem)
+            *m_problem = QCoreApplication::translate("BundleUnzip", "The bundle cannot be unpacked: %1 %2")
+                             .arg(QCoreApplication::translate("BundleUnzip", reason), detail)
+                             .trimmed();
+        return -1;
+    }
+
+private:
+    QString *m_problem;
+};
 
 // Reads the current entry's name at its full length.
 bool currentEntry(unzFile archive, QString *name, EntryPlan *entry)
@@ -156,17 +171,17 @@ bool extractCompressedEntry(unzFile archive, const EntryPlan &entry)
 
 } // namespace
 
-int unzipBundle(const QString &archivePath, const QString &destinationFolder, qint64 maxUnpackedBytes)
+int unzipBundle(const QString &archivePath, const QString &destinationFolder, qint64 maxUnpackedBytes,
+                QString *problem)
 {
     qCDebug(lcRuntime) << "unzipBundle....";
     qCDebug(lcRuntime) << "unzipBundle: " << archivePath;
+    const Refusal refuse(problem);
 
     ArchiveHandle archive(unzOpen64(QFile::encodeName(archivePath).constData()));
     unz_global_info64 global;
-    if (!archive || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK) {
-        qCDebug(lcRuntime) << "cannot unzip";
-        return -1;
-    }
+    if (!archive || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK)
+        return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "it is no zip archive, or a damaged one."));
 
     const QString root = QDir::cleanPath(QDir(destinationFolder).absolutePath());
     QFile archiveFile(archivePath);
@@ -181,21 +196,21 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     quint64 total = 0;
     for (quint64 index = 0; index < global.number_entry; ++index) {
         if (index > 0 && unzGoToNextFile(archive.get()) != UNZ_OK)
-            return refuse("damaged directory");
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "damaged directory"));
         QString name;
         EntryPlan entry;
         if (!currentEntry(archive.get(), &name, &entry))
-            return refuse("damaged entry");
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "damaged entry"));
         entry.target = bundleEntryTarget(root, name);
         if (entry.target.isEmpty())
-            return refuse("entry outside the folder:", name);
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "entry outside the folder:"), name);
         total += entry.declaredSize;
         if (entry.declaredSize > quint64(maxUnpackedBytes) || total > quint64(maxUnpackedBytes))
-            return refuse("unpacked size over the limit:", name);
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "unpacked size over the limit:"), name);
         // Without a mapping every entry goes through the decoder.
         entry.stored = entry.stored && mapped;
         if (entry.stored && !locateStoredEntry(archive.get(), mappedSize, &entry))
-            return refuse("damaged entry", name);
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "damaged entry"), name);
         plan.append(entry);
     }
     plan = lastOfEachName(plan);
@@ -203,7 +218,7 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     QtConcurrent::blockingMap(plan, [mapped](EntryPlan &entry) { checkStoredEntry(mapped, entry); });
     for (const EntryPlan &entry : qAsConst(plan)) {
         if (entry.stored && !entry.intact)
-            return refuse("check value does not match:", entry.target);
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "check value does not match:"), entry.target);
     }
 
     // Folders are made in archive order; what lands in them is written afterwards.
@@ -211,10 +226,10 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     for (const EntryPlan &entry : qAsConst(plan)) {
         qCDebug(lcRuntime) << entry.target;
         if (passesThroughLink(root, entry.target))
-            return refuse("entry through a symbolic link:", entry.target);
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "entry through a symbolic link:"), entry.target);
         const QString parent = entry.target.left(entry.target.lastIndexOf(QLatin1Char('/')));
         if (!parent.isEmpty() && !QDir().mkpath(parent))
-            return refuse("cannot create folder", parent);
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "cannot create folder"), parent);
         if (!QFileInfo(entry.target).isDir())
             files.append(entry);
     }
@@ -222,7 +237,7 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
     for (int first = 0; first < files.size();) {
         if (!files.at(first).stored) {
             if (!extractCompressedEntry(archive.get(), files.at(first)))
-                return refuse("cannot extract", files.at(first).target);
+                return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "cannot extract"), files.at(first).target);
             ++first;
             continue;
         }
@@ -235,7 +250,7 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
                                   [mapped](EntryPlan &entry) { writeStoredEntry(mapped, entry); });
         for (; first < end; ++first) {
             if (!files.at(first).written)
-                return refuse("cannot extract", files.at(first).target);
+                return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "cannot extract"), files.at(first).target);
         }
     }
     return 0;

@@ -15,7 +15,8 @@ constexpr qint64 gMaxUnpackedBundleBytes = Q_INT64_C(1) << 30;
 // before anything is written; an entry named twice is written once, with the
 // last content. No event loop runs meanwhile. The archive is mapped while it
 // is unpacked: it must be a private copy that nothing else changes meanwhile.
+// On -1, *problem (when given) says why, for the user.
 int unzipBundle(const QString &archivePath, const QString &destinationFolder,
-                qint64 maxUnpackedBytes = gMaxUnpackedBundleBytes);
+                qint64 maxUnpackedBytes = gMaxUnpackedBundleBytes, QString *problem = nullptr);
 
 #endif // BUNDLEUNZIP_H

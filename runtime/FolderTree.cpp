@@ -10,6 +10,9 @@
 #include <QVector>
 #include <QtConcurrent>
 
+#include <climits>
+#include <sys/stat.h>
+
 namespace {
 
 const char kTag[] = "FolderTree";
@@ -17,7 +20,10 @@ const char kTag[] = "FolderTree";
 struct AppWalk {
     QString root; // the app folder's real path
     int maxFiles;
-    QSet<QString> visited; // real paths of the folders walked
+    // The folders walked, by device and inode: resolving each one's real
+    // path would cost a walk up the whole tree for every folder.
+    QSet<QPair<quint64, quint64>> visited;
+    QString unreachable;
 };
 
 bool insideApp(const AppWalk &walk, const QString &realPath)
@@ -25,32 +31,49 @@ bool insideApp(const AppWalk &walk, const QString &realPath)
     return realPath == walk.root || isPathInsideFolder(realPath, walk.root);
 }
 
-bool collectInto(const QString &folder, QStringList &files, AppWalk &walk)
+FolderCollection unreachable(AppWalk &walk, const QString &path)
 {
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty() || walk.visited.contains(real))
-        return true;
-    walk.visited.insert(real);
+    WriteLog(1, kTag, "Cannot reach %s\n", path);
+    walk.unreachable = path;
+    return FolderCollection::Unreachable;
+}
 
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+FolderCollection collectInto(const QString &folder, QStringList &files, AppWalk &walk)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return FolderCollection::Collected;
+    const QPair<quint64, quint64> identity(quint64(status.st_dev), quint64(status.st_ino));
+    if (walk.visited.contains(identity))
+        return FolderCollection::Collected;
+    walk.visited.insert(identity);
+
+    // A folder that cannot be listed would look empty.
+    QDir dir(folder);
+    if (!dir.isReadable())
+        return unreachable(walk, folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (entry.baseName() == QLatin1String("locales"))
             continue;
+        const QString path = entry.absoluteFilePath();
+        if (!fitsFileSystem(path))
+            return unreachable(walk, path);
         if (entry.isSymLink() && !insideApp(walk, entry.canonicalFilePath())) {
-            WriteLog(1, kTag, "Link out of the app folder left out: %s\n", entry.absoluteFilePath());
+            WriteLog(1, kTag, "Link out of the app folder left out: %s\n", path);
             continue;
         }
         if (entry.isDir()) {
-            if (!collectInto(entry.absoluteFilePath(), files, walk))
-                return false;
+            const FolderCollection result = collectInto(path, files, walk);
+            if (result != FolderCollection::Collected)
+                return result;
         } else {
             if (walk.maxFiles >= 0 && files.size() >= walk.maxFiles)
-                return false;
-            files.append(entry.absoluteFilePath());
+                return FolderCollection::TooManyFiles;
+            files.append(path);
         }
     }
-    return true;
+    return FolderCollection::Collected;
 }
 
 bool removeFile(const QString &path)
@@ -77,10 +100,26 @@ void listForRemoval(const QString &folder, QStringList &files, QStringList &fold
 
 } // namespace
 
-bool collectAppFiles(const QString &appFolder, const QString &folder, QStringList &files, int maxFiles)
+FolderCollection collectAppFiles(const QString &appFolder, const QString &folder, QStringList &files, int maxFiles,
+                                 QString *unreachable)
 {
-    AppWalk walk{QFileInfo(appFolder).canonicalFilePath(), maxFiles, {}};
-    return collectInto(folder, files, walk);
+    AppWalk walk{QFileInfo(appFolder).canonicalFilePath(), maxFiles, {}, {}};
+    const FolderCollection result = collectInto(folder, files, walk);
+    if (unreachable)
+        *unreachable = walk.unreachable;
+    return result;
+}
+
+bool fitsFileSystem(const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    if (bytes.size() >= PATH_MAX)
+        return false;
+    for (const QByteArray &part : bytes.split('/')) {
+        if (part.size() > NAME_MAX)
+            return false;
+    }
+    return true;
 }
 
 void collectFolderFiles(const QString &folder, QStringList &files)

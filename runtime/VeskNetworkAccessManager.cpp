@@ -1,5 +1,6 @@
 #include "runtime/VeskNetworkAccessManager.h"
 
+#include "runtime/AppPages.h"
 #include "runtime/UploadLimit.h"
 #include "runtime/TorvalineWebPage.h"
 #include "runtime/ViewControllerInterface.h"
@@ -198,6 +199,9 @@ void VeskNetworkAccessManager::processPasswordManagerSubmission(Operation operat
     if (!origin || !origin->page())
         return;
     const QWebFrame *frame = origin->page()->mainFrame();
+    // A login typed into a page that is not the app's is not the app's to keep.
+    if (!AppPages::ofOpenApp(WebAppManager::current()).owns(frame->url()))
+        return;
     const QWebElement userField = userNameField(frame);
     const QWebElement passwordField = frame->findFirstElement(QStringLiteral("input[type=password]"));
     if (userField.isNull() || passwordField.isNull())

@@ -1,8 +1,11 @@
 #include "runtime/WebAppConfigReader.h"
 
 #include "core/Diagnostics.h"
+#include "core/FileHelpers.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -13,14 +16,39 @@ const char *const kInfoKeys[] = {
     "authoremail", "authorhref", "license", "description", "shortname", "height", "width",
 };
 
+void setProblem(QString *problem, const QString &text)
+{
+    if (problem)
+        *problem = text;
+}
+
+// The whole of a config.xml, read as text, in a buffer the XML reader takes;
+// false when it is no regular file of a bounded size.
+bool openConfig(const QString &path, QByteArray *bytes, QBuffer *buffer, QString *problem)
+{
+    const RegularFileError error = readRegularFileChecked(path, WebAppConfigReader::MaxConfigBytes, bytes);
+    if (error != RegularFileError::None) {
+        const QString text = regularFileErrorText(error, path, WebAppConfigReader::MaxConfigBytes);
+        qCWarning(lcRuntime, "%s", qPrintable(text));
+        setProblem(problem, text);
+        return false;
+    }
+    buffer->setBuffer(bytes);
+    return buffer->open(QIODevice::ReadOnly | QIODevice::Text);
+}
+
 // True when the reader stopped on damage rather than at the end of the text;
 // running out of text is not damage.
-bool reportDamage(const QXmlStreamReader &reader)
+bool reportDamage(const QXmlStreamReader &reader, const QString &path, QString *problem = nullptr)
 {
     if (!reader.hasError() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
         return false;
     qCWarning(lcRuntime, "%s",
               qPrintable(QStringLiteral("XML ERROR:%1: %2").arg(reader.lineNumber()).arg(reader.errorString())));
+    setProblem(problem, QCoreApplication::translate("WebAppConfigReader", "%1, line %2: %3")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(reader.lineNumber())
+                            .arg(reader.errorString()));
     return true;
 }
 
@@ -61,8 +89,9 @@ private:
 WebAppProperties WebAppConfigReader::readProperties(const QString &path)
 {
     WebAppProperties properties;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    QBuffer file;
+    if (!openConfig(path, &bytes, &file, nullptr))
         return properties;
 
     QHash<QString, QString> values;
@@ -107,7 +136,7 @@ WebAppProperties WebAppConfigReader::readProperties(const QString &path)
                 values.insert(key, escapedLineBreaks(text));
         }
     }
-    reportDamage(reader);
+    reportDamage(reader, path);
     file.close();
 
     values.insert(QStringLiteral("name"), names.name());
@@ -117,10 +146,11 @@ WebAppProperties WebAppConfigReader::readProperties(const QString &path)
 }
 
 WebAppConfigReader::FeatureScan WebAppConfigReader::scanPlatformFeature(
-    const QString &path, const QString &featureUri, QString *featureName)
+    const QString &path, const QString &featureUri, QString *featureName, QString *problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QBuffer file;
+    if (!openConfig(path, &bytes, &file, problem))
         return FeatureScan::Failed;
 
     QXmlStreamReader reader(&file);
@@ -135,14 +165,15 @@ WebAppConfigReader::FeatureScan WebAppConfigReader::scanPlatformFeature(
             return FeatureScan::Declared;
         }
     }
-    return reportDamage(reader) ? FeatureScan::Failed : FeatureScan::NotDeclared;
+    return reportDamage(reader, path, problem) ? FeatureScan::Failed : FeatureScan::NotDeclared;
 }
 
-bool WebAppConfigReader::readContentSource(const QString &path, QString *startFile)
+bool WebAppConfigReader::readContentSource(const QString &path, QString *startFile, QString *problem)
 {
     startFile->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    QBuffer file;
+    if (!openConfig(path, &bytes, &file, problem))
         return false;
 
     QXmlStreamReader reader(&file);
@@ -151,6 +182,6 @@ bool WebAppConfigReader::readContentSource(const QString &path, QString *startFi
             && reader.name() == QLatin1String("content"))
             *startFile = reader.attributes().value(QLatin1String("src")).toString();
     }
-    reportDamage(reader);
+    reportDamage(reader, path, problem);
     return !startFile->isEmpty();
 }

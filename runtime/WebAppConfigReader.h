@@ -20,11 +20,17 @@ struct WebAppProperties {
 // Reads "config.xml" files (W3C widget packaging) with a streaming reader.
 // Elements are matched by local name wherever they stand; a damaged file
 // keeps what was read before the damage, and the damage is reported on the
-// warning channel as "XML ERROR:" with its line number.
+// warning channel as "XML ERROR:" with its line number. Only a regular file
+// of at most MaxConfigBytes is read, opened without blocking; anything else
+// counts as a file that cannot be opened. Where a function takes `problem`,
+// it receives a sentence for the user naming the file and what is wrong
+// (the line and the parser's text for damage), or stays as it was.
 class WebAppConfigReader
 {
 public:
     enum class FeatureScan { Failed, NotDeclared, Declared };
+
+    static constexpr qint64 MaxConfigBytes = 1024 * 1024;
 
     static WebAppProperties readProperties(const QString &path);
 
@@ -32,11 +38,11 @@ public:
     // at the first one, handing its name back. Failed when the file cannot be
     // opened or is damaged before such a feature.
     static FeatureScan scanPlatformFeature(const QString &path, const QString &featureUri,
-                                           QString *featureName);
+                                           QString *featureName, QString *problem = nullptr);
 
     // The "src" of the last content element; false when there is none or the
     // file cannot be opened.
-    static bool readContentSource(const QString &path, QString *startFile);
+    static bool readContentSource(const QString &path, QString *startFile, QString *problem = nullptr);
 };
 
 #endif // WEBAPPCONFIGREADER_H

@@ -3,10 +3,12 @@
 #include "runtime/BundleUnzip.h"
 #include "runtime/FolderTree.h"
 #include "runtime/AppLocales.h"
+#include "runtime/ZipDirectory.h"
 
 #include "core/Log.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -94,12 +96,18 @@ bool copyContent(int in, int out)
     }
 }
 
-// Copies source to a new file target; stamps the copy.
+// Copies source to a new file target; stamps the copy. Only a regular file
+// is copied: a FIFO put in a file's place must not hold the copy.
 bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *copyStamp)
 {
-    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return false;
+    struct stat sourceInfo;
+    if (::fstat(in, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+        ::close(in);
+        return false;
+    }
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = out >= 0 && ::lseek(in, 0, SEEK_SET) == 0 && copyContent(in, out);
     struct stat info;
@@ -188,18 +196,12 @@ void removeLeftovers(const QString &installFolder)
         removeOffThread(entry.absoluteFilePath());
 }
 
-qint64 bundleEntryCount(const QString &bundlePath, qint64 limit)
+QString unreachableText(const QString &path)
 {
-    unzFile archive = unzOpen64(QFile::encodeName(bundlePath).constData());
-    if (!archive)
-        return -1;
-    // The directory is walked to its end: a count field can overflow.
-    qint64 count = 0;
-    for (int status = unzGoToFirstFile(archive); status == UNZ_OK && count <= limit;
-         status = unzGoToNextFile(archive))
-        ++count;
-    unzClose(archive);
-    return count;
+    return QCoreApplication::translate("WebAppInstaller",
+                                       "%1 cannot be installed: its path is too long or too deep for the file system, "
+                                       "or it cannot be read.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 bool isDroppedFromStage(const QFileInfo &entry)
@@ -264,13 +266,24 @@ void WebAppInstaller::discard()
 WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, const QString &language)
 {
     discard();
+    m_problem.clear();
     const QString root = QDir(appFolder).absolutePath();
-    if (!QFileInfo(root).isDir())
+    if (!QFileInfo(root).isDir()) {
+        m_problem = QCoreApplication::translate("WebAppInstaller", "%1 is not a folder.")
+                        .arg(QDir::toNativeSeparators(root));
         return Result::Failed;
+    }
     QStringList files;
-    if (!collectAppFiles(root, root, files, m_maxEntries)) {
+    QString unreachable;
+    switch (collectAppFiles(root, root, files, m_maxEntries, &unreachable)) {
+    case FolderCollection::Collected:
+        break;
+    case FolderCollection::TooManyFiles:
         WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
         return Result::TooManyEntries;
+    case FolderCollection::Unreachable:
+        m_problem = unreachableText(unreachable);
+        return Result::Failed;
     }
     const QStringList localized = localizedFiles(root, language);
     // Nothing changed: the install stays as it is.
@@ -290,6 +303,12 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         job.source = QFile::encodeName(root + QLatin1Char('/') + localizedSource(job.relative, localized));
         job.target = QFile::encodeName(stage + QLatin1Char('/') + job.relative);
         job.previous = QFile::encodeName(m_installFolder + QLatin1Char('/') + job.relative);
+        // The install lies elsewhere than the app: a path that fits there may not fit here.
+        if (!fitsFileSystem(stage + QLatin1Char('/') + job.relative)) {
+            m_problem = unreachableText(file);
+            discard();
+            return Result::Failed;
+        }
         const auto known = m_installed.constFind(job.relative);
         job.record = known == m_installed.cend() ? nullptr : &known.value();
         const int slash = job.relative.lastIndexOf(QLatin1Char('/'));
@@ -298,14 +317,21 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         jobs.append(job);
     }
     for (const QString &folder : qAsConst(folders)) {
-        if (!QDir(stage).mkpath(folder))
+        if (!QDir(stage).mkpath(folder)) {
+            m_problem = QCoreApplication::translate("WebAppInstaller", "The folder %1 cannot be created in the install.")
+                            .arg(folder);
+            discard();
             return Result::Failed;
+        }
     }
     // Files are independent of each other: they are placed in parallel.
     QtConcurrent::blockingMap(jobs, placeFile);
     for (const PlaceJob &job : qAsConst(jobs)) {
         if (!job.done) {
             WriteLog(1, kTag, "Cannot copy %s\n", QFile::decodeName(job.source));
+            m_problem = QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied: it is not a regular file "
+                                                                       "or cannot be read.")
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(job.source)));
             discard();
             return Result::Failed;
         }
@@ -318,7 +344,7 @@ bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &langua
 {
     const QString root = QDir(appFolder).absolutePath();
     QStringList files;
-    return collectAppFiles(root, root, files, m_maxEntries)
+    return collectAppFiles(root, root, files, m_maxEntries) == FolderCollection::Collected
            && matchesInstall(root, files, localizedFiles(root, language));
 }
 
@@ -346,22 +372,32 @@ bool WebAppInstaller::matchesInstall(const QString &root, const QStringList &fil
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
 {
     discard();
-    const qint64 entries = bundleEntryCount(bundlePath, m_maxEntries);
-    if (entries < 0)
-        return Result::Failed;
-    if (entries > m_maxEntries) {
+    m_problem.clear();
+    // The directory is walked to its end: a count field can overflow.
+    const ZipDirectory directory = readZipDirectory(bundlePath, m_maxEntries);
+    switch (directory.status) {
+    case ZipDirectory::Status::Valid:
+        break;
+    case ZipDirectory::Status::TooManyEntries:
         WriteLog(1, kTag, "More than %i entries in %s\n", m_maxEntries, bundlePath);
         return Result::TooManyEntries;
+    case ZipDirectory::Status::Refused:
+        WriteLog(1, kTag, "Refused %s: %s\n", bundlePath, directory.problem);
+        m_problem = directory.problem;
+        return Result::Failed;
     }
     // The archive is mapped while it is unpacked: a private copy cannot
     // change under it.
     const QString copy = QDir(scratchFolder).filePath(QStringLiteral("tempunzip.zip"));
     FileStamp copied;
     QFile::remove(copy);
-    if (!QDir().mkpath(scratchFolder) || !copyFile(QFile::encodeName(bundlePath), QFile::encodeName(copy), &copied))
+    if (!QDir().mkpath(scratchFolder) || !copyFile(QFile::encodeName(bundlePath), QFile::encodeName(copy), &copied)) {
+        m_problem = QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied to %2.")
+                        .arg(QDir::toNativeSeparators(bundlePath), QDir::toNativeSeparators(copy));
         return Result::Failed;
+    }
     const QString stage = stagingFolder();
-    const bool unpacked = QDir().mkpath(stage) && unzipBundle(copy, stage) == 0;
+    const bool unpacked = QDir().mkpath(stage) && unzipBundle(copy, stage, gMaxUnpackedBundleBytes, &m_problem) == 0;
     QFile::remove(copy);
     if (!unpacked) {
         discard();
@@ -393,6 +429,7 @@ bool WebAppInstaller::localizeStage(const QString &language)
 
 bool WebAppInstaller::commit()
 {
+    m_problem.clear();
     if (m_keepInstall) {
         m_keepInstall = false;
         return true;
@@ -404,11 +441,15 @@ bool WebAppInstaller::commit()
         previous = moveAside(m_installFolder, m_installFolder);
         if (previous.isEmpty()) {
             WriteLog(1, kTag, "Cannot move the install folder %s away\n", m_installFolder);
+            m_problem = QCoreApplication::translate("WebAppInstaller", "The install folder %1 cannot be replaced.")
+                            .arg(QDir::toNativeSeparators(m_installFolder));
             return false;
         }
     }
     if (!QDir().rename(stage, m_installFolder)) {
         WriteLog(1, kTag, "Cannot put the stage %s in place\n", stage);
+        m_problem = QCoreApplication::translate("WebAppInstaller", "The install folder %1 cannot be replaced.")
+                        .arg(QDir::toNativeSeparators(m_installFolder));
         if (!previous.isEmpty())
             QDir().rename(previous, m_installFolder);
         return false;

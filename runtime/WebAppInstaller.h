@@ -52,6 +52,9 @@ public:
     // Drops the stage; the install folder stays as it was.
     void discard();
 
+    // Why the last stage or commit failed, for the user; empty when it did not.
+    QString problem() const { return m_problem; }
+
     // Waits until the replaced installs are deleted.
     static void waitForCleanup();
 
@@ -78,6 +81,7 @@ private:
     QHash<QString, InstalledFile> m_installed;
     QHash<QString, InstalledFile> m_staged;
     bool m_keepInstall = false;
+    QString m_problem;
 };
 
 #endif // WEBAPPINSTALLER_H

@@ -206,10 +206,13 @@ bool WebAppSettingsDatabase::moveAside(Unusable reason)
     const char *why = reason == Older   ? QT_TRANSLATE_NOOP("WebAppSettingsDatabase", "an older version of Kordane wrote it")
                       : reason == Newer ? QT_TRANSLATE_NOOP("WebAppSettingsDatabase", "a newer version of Kordane wrote it")
                                         : QT_TRANSLATE_NOOP("WebAppSettingsDatabase", "it is damaged");
-    showWarning("Saved logins and preferences",
-                translate("The file of saved logins and preferences could not be used (%1). It was moved to "
-                          "%2, and saved logins and preferences start empty.")
-                    .arg(translate(why), backup));
+    const QString text = translate("The file of saved logins and preferences could not be used (%1). It was moved "
+                                   "to %2, and saved logins and preferences start empty.")
+                             .arg(translate(why), backup);
+    // The database opens on first use, which may be inside the engine's
+    // page loading: the user is told from the event loop instead.
+    QMetaObject::invokeMethod(qApp, [text] { showWarning("Saved logins and preferences", text); },
+                              Qt::QueuedConnection);
     return true;
 }
 

@@ -6,13 +6,10 @@
 #include "core/ProfileHelpers.h"
 #include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
-#include "device/QtScroller.h"
 #include "device/Sim4WayNav.h"
 #include "views/LoaderForm.h"
-#include "views/PhoneViewSupport.h"
 #include "views/TorvalineUploadProgressBar.h"
 
-#include <QMouseEvent>
 #include <QWebHistory>
 #include <QWebSettings>
 
@@ -24,6 +21,7 @@ const char *const LogTag = "SimBrowserViewNonTouch";
 
 SimBrowserViewNonTouch::SimBrowserViewNonTouch(int mode, int resolution)
     : SimBrowserView(mode, resolution)
+    , m_navigation(this, [this](QEvent *event) { return SimWebView::event(event); }, LogTag)
 {
     WriteLog(4, LogTag, "Constructing...\n");
     setupUi(this);
@@ -31,14 +29,12 @@ SimBrowserViewNonTouch::SimBrowserViewNonTouch(int mode, int resolution)
     if (resolution == Res240x320 || resolution == Res320x240)
         setViewGeometry(screenWidthForResolution(resolution), screenHeightForResolution(resolution));
     applyWebViewFonts(resolution, this);
-    m_sim4WayNav = new Sim4WayNav(this, m_lblCursor, [this](QEvent *event) { updateCursor(event); });
-    connect(m_sim4WayNav, &Sim4WayNav::viewportScrollOvershot, this, &SimBrowserViewNonTouch::scrollPage);
+    m_navigation.attachCursor(m_lblCursor);
+    connect(m_navigation.fourWayNav(), &Sim4WayNav::viewportScrollOvershot, this,
+            &SimBrowserViewNonTouch::scrollPage);
 }
 
-SimBrowserViewNonTouch::~SimBrowserViewNonTouch()
-{
-    delete m_sim4WayNav;
-}
+SimBrowserViewNonTouch::~SimBrowserViewNonTouch() = default;
 
 void SimBrowserViewNonTouch::setViewGeometry(int width, int height)
 {
@@ -50,23 +46,12 @@ void SimBrowserViewNonTouch::setViewGeometry(int width, int height)
 
 bool SimBrowserViewNonTouch::event(QEvent *event)
 {
-    PhoneViewSupport::PhoneKeyInput key;
-    switch (PhoneViewSupport::classifyNonTouchInput(event, &key)) {
-    case PhoneViewSupport::NonTouchInput::Swallow:
-        return true;
-    case PhoneViewSupport::NonTouchInput::PhoneKey:
-        if (handleSkinKey(key.keyCode, key.text, key.autoRepeat))
-            return true;
-        break;
-    case PhoneViewSupport::NonTouchInput::PassOn:
-        break;
-    }
-    return SimWebView::event(event);
+    return m_navigation.event(event);
 }
 
 bool SimBrowserViewNonTouch::handleSkinKey(int keyCode, const QString &, bool autoRepeat)
 {
-    PhoneViewSupport::flashScrollbars(m_scroller);
+    m_navigation.flashScrollbars();
     switch (keyCode) {
     case PhoneKeyLeftSoft:
         handleLSK();
@@ -74,19 +59,8 @@ bool SimBrowserViewNonTouch::handleSkinKey(int keyCode, const QString &, bool au
     case PhoneKeyRightSoft:
         handleRSK();
         return true;
-    case PhoneKeySelect:
-        if (autoRepeat)
-            return false;
-        handleOK();
-        return true;
-    case PhoneKeyRight:
-    case PhoneKeyLeft:
-    case PhoneKeyDown:
-    case PhoneKeyUp:
-        m_sim4WayNav->navigate(keyCode);
-        return true;
     default:
-        return false;
+        return m_navigation.handleKey(keyCode, autoRepeat);
     }
 }
 
@@ -108,18 +82,6 @@ void SimBrowserViewNonTouch::handleRSK()
         back();
 }
 
-void SimBrowserViewNonTouch::handleOK()
-{
-    WriteLog(4, LogTag, "handleOK...\n");
-    const QPoint point = m_lblCursor->pos();
-    QMouseEvent press(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    SimWebView::event(&press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    SimWebView::event(&release);
-    QMouseEvent away(QEvent::MouseButtonPress, QPoint(-1, -1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    SimWebView::event(&away);
-}
-
 void SimBrowserViewNonTouch::cancelPageLoadSlot(const QString &)
 {
     triggerPageAction(QWebPage::Stop);
@@ -127,33 +89,28 @@ void SimBrowserViewNonTouch::cancelPageLoadSlot(const QString &)
 
 void SimBrowserViewNonTouch::scrollPage(int buttonCode)
 {
-    PhoneViewSupport::scrollPageBy(m_scroller, page() ? page()->mainFrame() : nullptr, buttonCode);
+    m_navigation.scrollPage(buttonCode);
 }
 
 void SimBrowserViewNonTouch::updateCursor(QEvent *event)
 {
-    PhoneViewSupport::updateCursorLabel(m_lblCursor, event);
+    m_navigation.updateCursor(event);
 }
 
 void SimBrowserViewNonTouch::installNavigation()
 {
-    // No gesture: the mouse never drags the page of a non-touch phone.
-    if (!m_scroller)
-        m_scroller = QtScroller::scroller(this);
-    if (m_scroller)
-        m_scroller->setScrollbarOverlayVisible(false);
+    m_scroller = m_navigation.installScroller();
 }
 
 void SimBrowserViewNonTouch::pageLoadFinished()
 {
-    if (m_lblCursor && m_scroller)
-        m_lblCursor->move(m_scroller->finalPosition().toPoint());
+    m_navigation.placeCursor();
     SimWebView::pageLoadFinished();
 }
 
 bool SimBrowserViewNonTouch::openTextEntryWindow(QString *tagName, QString *text)
 {
-    PhoneViewSupport::showTextEntryWindow(this, m_textEntryWindow, *tagName, *text, false, LogTag);
+    m_navigation.openTextEntryWindow(*tagName, *text);
     return true;
 }
 

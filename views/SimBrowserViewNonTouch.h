@@ -1,9 +1,8 @@
 #pragma once
 
+#include "views/NonTouchNavigation.h"
 #include "views/SimBrowserView.h"
 #include "ui_SimBrowserViewNonTouchUi.h"
-
-class Sim4WayNav;
 
 // The in-app browser view of non-touch phones: a four-way cursor, OK as a
 // click at the cursor, the left soft key to close the browser and the right
@@ -37,7 +36,6 @@ private:
     void setViewGeometry(int width, int height);
     void handleLSK();
     void handleRSK();
-    void handleOK();
 
-    Sim4WayNav *m_sim4WayNav = nullptr;
+    NonTouchNavigation m_navigation;
 };

@@ -3,10 +3,7 @@
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
 #include "widgets/DeviceForms.h"
-#include "device/FakeTouchEventGenerator.h"
-#include "device/QtScroller.h"
 #include "views/LoaderForm.h"
-#include "views/PhoneViewSupport.h"
 
 #include <QWebHistory>
 
@@ -19,6 +16,7 @@ bool gFingerPressed = false;
 
 SimBrowserViewTouchAndType::SimBrowserViewTouchAndType(int mode, int resolution)
     : SimBrowserView(mode, resolution)
+    , m_navigation(this, gFingerPressed, [this](QEvent *event) { return SimWebView::event(event); }, LogTag)
 {
     WriteLog(4, LogTag, "Constructing...\n");
     setupUi(this);
@@ -39,41 +37,33 @@ SimBrowserViewTouchAndType::~SimBrowserViewTouchAndType()
 void SimBrowserViewTouchAndType::setViewGeometry(int width, int height)
 {
     setGeometry(0, 0, width, height);
-    PhoneViewSupport::placeTouchButtons({m_touchBackButton, m_touchForwardButton, m_touchCloseButton}, height);
+    TouchAndTypeNavigation::placeButtons({m_touchBackButton, m_touchForwardButton, m_touchCloseButton}, height);
 }
 
 bool SimBrowserViewTouchAndType::event(QEvent *event)
 {
-    PhoneViewSupport::PhoneKeyInput key;
-    if (PhoneViewSupport::releasedPhoneKey(event, &key) && handleSkinKey(key.keyCode, key.text, key.autoRepeat))
-        return true;
-    return SimWebView::event(event);
+    return m_navigation.event(event);
 }
 
 bool SimBrowserViewTouchAndType::handleSkinKey(int keyCode, const QString &, bool)
 {
-    return PhoneViewSupport::handleTouchSkinKey(this, keyCode);
+    return m_navigation.handleKey(keyCode);
 }
 
 void SimBrowserViewTouchAndType::installNavigation()
 {
-    if (!m_scroller) {
-        QtScroller::grabGesture(this, QtScroller::GestureByLeftButton);
-        m_scroller = QtScroller::scroller(this);
-    }
-    if (!m_fakeTouchGenerator)
-        m_fakeTouchGenerator = new FakeTouchEventGenerator(this);
+    m_scroller = m_navigation.installScroller();
 }
 
 bool SimBrowserViewTouchAndType::openTextEntryWindow(QString *tagName, QString *text)
 {
-    PhoneViewSupport::showTextEntryWindow(this, m_textEntryWindow, *tagName, *text, true, LogTag);
+    m_navigation.openTextEntryWindow(*tagName, *text);
     return true;
 }
 
 void SimBrowserViewTouchAndType::updateCursor(QEvent *event)
 {
-    PhoneViewSupport::updateFingerCursor(event, gFingerPressed);
+    m_navigation.updateCursor(event);
 }
 
 void SimBrowserViewTouchAndType::backButtonClickedSlot()

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "views/SimBrowserView.h"
+#include "views/TouchAndTypeNavigation.h"
 #include "ui_SimBrowserViewTouchAndTypeUi.h"
-
-class FakeTouchEventGenerator;
 
 // The in-app browser view of the touch phone modes: finger input as in the
 // touch web-app view, with on-screen back, forward and close buttons.
@@ -34,6 +33,5 @@ protected:
 private:
     void setViewGeometry(int width, int height);
 
-    // Child of the view, freed with it.
-    FakeTouchEventGenerator *m_fakeTouchGenerator = nullptr;
+    TouchAndTypeNavigation m_navigation;
 };

@@ -5,8 +5,10 @@
 #include "core/ProfileHelpers.h"
 #include "core/TextEscape.h"
 #include "core/TextFileCache.h"
+#include "core/WebAppManager.h"
 #include "core/WebAppMetadata.h"
 #include "device/QTorvalineEvent.h"
+#include "runtime/AppPages.h"
 #include "runtime/GeoDialog.h"
 #include "runtime/WebAppPreference.h"
 #include "runtime/WebAppSettingsController.h"
@@ -85,9 +87,21 @@ SimWebAppView::~SimWebAppView()
     delete m_geoDialog;
 }
 
+bool SimWebAppView::showsAppsOwnPage() const
+{
+    return AppPages::ofOpenApp(WebAppManager::current()).owns(page()->mainFrame()->url());
+}
+
 void SimWebAppView::injectApis()
 {
     WriteLog(4, LogTag, "injectApis...\n");
+    // The platform's powers (the app's preferences, its identity, the
+    // location) are the app's: a page of another site shown here, such as
+    // a server's answer to a form, gets none of them.
+    if (!showsAppsOwnPage()) {
+        page()->settings()->setUserStyleSheetUrl(QUrl());
+        return;
+    }
     injectGeoLocationApi(true);
     injectWidgetJSObject();
     injectSMSMailToApi(true);
@@ -198,6 +212,8 @@ void SimWebAppView::injectSMSMailToApi(bool showErrors)
 
 void SimWebAppView::fillSavedLogin()
 {
+    if (!showsAppsOwnPage())
+        return;
     const LoginInfo login = WebAppSettingsController::instance()->loginInfo(currentWidgetName());
     if (login.webappname.isEmpty() || login.isblacklisted)
         return;

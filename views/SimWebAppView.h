@@ -4,11 +4,11 @@
 
 class GeoDialog;
 
-// The page view of the web app itself. Every time a page's window object is
-// cleared it gives the page the platform's objects: geolocation, the
-// `widget` object with the app's identity and preferences, and the
-// platform's dialog-box script and style sheet. It fills a saved login into
-// the page and runs the app's option menu.
+// The page view of the web app itself. Every time the window object of one
+// of the app's own pages is cleared it gives the page the platform's
+// objects: geolocation, the `widget` object with the app's identity and
+// preferences, and the platform's dialog-box script and style sheet. It
+// fills a saved login into the app's pages and runs the app's option menu.
 class SimWebAppView : public SimWebView
 {
     Q_OBJECT
@@ -33,9 +33,13 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    // Fills the app's saved login into a page of the app's own.
     void fillSavedLogin();
 
 private:
+    // Whether the page shown is one of the open app's own, not another site
+    // it led to; only those get the platform's objects and saved login.
+    bool showsAppsOwnPage() const;
     void injectGeoLocationApi(bool showErrors);
     void injectWidgetJSObject();
     void injectSMSMailToApi(bool showErrors);

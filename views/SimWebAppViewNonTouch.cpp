@@ -5,7 +5,6 @@
 #include "core/ProfileHelpers.h"
 #include "widgets/DeviceForms.h"
 #include "device/PhoneKeys.h"
-#include "device/QtScroller.h"
 #include "device/Sim4WayNav.h"
 #include "views/OptionsWindow.h"
 #include "views/PhoneViewSupport.h"
@@ -14,35 +13,38 @@
 
 #include <QHash>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace {
 
 const char *const LogTag = "SimWebAppViewNonTouch";
 
-bool isNavigationKey(int keyCode)
+// The arrow key the page sees after the cursor moved for a navigation key.
+const QHash<int, int> &pageKeys()
 {
-    return keyCode >= PhoneKeyRight && keyCode <= PhoneKeyUp;
+    static const QHash<int, int> keys = {{PhoneKeyRight, Qt::Key_Right},
+                                         {PhoneKeyLeft, Qt::Key_Left},
+                                         {PhoneKeyDown, Qt::Key_Down},
+                                         {PhoneKeyUp, Qt::Key_Up}};
+    return keys;
 }
 
 } // namespace
 
 SimWebAppViewNonTouch::SimWebAppViewNonTouch(int mode, int resolution)
     : SimWebAppView(mode, resolution)
+    , m_navigation(this, [this](QEvent *event) { return SimWebAppView::event(event); }, LogTag)
 {
     WriteLog(4, LogTag, "Constructing...\n");
     setupUi(this);
     if (resolution == Res240x320 || resolution == Res320x240)
         setViewGeometry(screenWidthForResolution(resolution), screenHeightForResolution(resolution));
     applyWebViewFonts(resolution, this);
-    m_sim4WayNav = new Sim4WayNav(this, m_lblCursor, [this](QEvent *event) { updateCursor(event); });
-    connect(m_sim4WayNav, &Sim4WayNav::viewportScrollOvershot, this, &SimWebAppViewNonTouch::scrollPage);
+    m_navigation.attachCursor(m_lblCursor);
+    connect(m_navigation.fourWayNav(), &Sim4WayNav::viewportScrollOvershot, this,
+            &SimWebAppViewNonTouch::scrollPage);
 }
 
-SimWebAppViewNonTouch::~SimWebAppViewNonTouch()
-{
-    delete m_sim4WayNav;
-}
+SimWebAppViewNonTouch::~SimWebAppViewNonTouch() = default;
 
 void SimWebAppViewNonTouch::setViewGeometry(int width, int height)
 {
@@ -54,24 +56,14 @@ void SimWebAppViewNonTouch::setViewGeometry(int width, int height)
 
 bool SimWebAppViewNonTouch::event(QEvent *event)
 {
-    PhoneViewSupport::PhoneKeyInput key;
-    switch (PhoneViewSupport::classifyNonTouchInput(event, &key)) {
-    case PhoneViewSupport::NonTouchInput::Swallow:
-        return true;
-    case PhoneViewSupport::NonTouchInput::PhoneKey:
-        if (handleSkinKey(key.keyCode, key.text, key.autoRepeat))
-            return true;
-        break;
-    case PhoneViewSupport::NonTouchInput::PassOn:
-        break;
-    }
-    return SimWebAppView::event(event);
+    return m_navigation.event(event);
 }
 
 bool SimWebAppViewNonTouch::handleSkinKey(int keyCode, const QString &, bool autoRepeat)
 {
-    if (isNavigationKey(keyCode))
-        PhoneViewSupport::flashScrollbars(m_scroller);
+    const bool navigationKey = pageKeys().contains(keyCode);
+    if (navigationKey)
+        m_navigation.flashScrollbars();
     switch (keyCode) {
     case PhoneKeyLeftSoft:
         handleLSK();
@@ -79,26 +71,14 @@ bool SimWebAppViewNonTouch::handleSkinKey(int keyCode, const QString &, bool aut
     case PhoneKeyRightSoft:
         handleRSK();
         return true;
-    case PhoneKeySelect:
-        if (autoRepeat)
-            return false;
-        handleOK();
-        return true;
-    case PhoneKeyRight:
-    case PhoneKeyLeft:
-    case PhoneKeyDown:
-    case PhoneKeyUp: {
-        static const QHash<int, int> pageKeys = {{PhoneKeyRight, Qt::Key_Right},
-                                                 {PhoneKeyLeft, Qt::Key_Left},
-                                                 {PhoneKeyDown, Qt::Key_Down},
-                                                 {PhoneKeyUp, Qt::Key_Up}};
-        m_sim4WayNav->navigate(keyCode);
-        sendKeyToPage(pageKeys.value(keyCode));
-        return true;
-    }
     default:
-        return false;
+        break;
     }
+    if (!m_navigation.handleKey(keyCode, autoRepeat))
+        return false;
+    if (navigationKey)
+        sendKeyToPage(pageKeys().value(keyCode));
+    return true;
 }
 
 void SimWebAppViewNonTouch::sendKeyToPage(int key)
@@ -131,47 +111,30 @@ void SimWebAppViewNonTouch::handleRSK()
         PhoneViewSupport::goBackOrCloseWebApp(this);
 }
 
-void SimWebAppViewNonTouch::handleOK()
-{
-    WriteLog(4, LogTag, "handleOK...\n");
-    const QPoint point = m_lblCursor->pos();
-    QMouseEvent press(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    SimWebAppView::event(&press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    SimWebAppView::event(&release);
-    QMouseEvent away(QEvent::MouseButtonPress, QPoint(-1, -1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    SimWebAppView::event(&away);
-}
-
 void SimWebAppViewNonTouch::scrollPage(int buttonCode)
 {
-    PhoneViewSupport::scrollPageBy(m_scroller, page() ? page()->mainFrame() : nullptr, buttonCode);
+    m_navigation.scrollPage(buttonCode);
 }
 
 void SimWebAppViewNonTouch::updateCursor(QEvent *event)
 {
-    PhoneViewSupport::updateCursorLabel(m_lblCursor, event);
+    m_navigation.updateCursor(event);
 }
 
 void SimWebAppViewNonTouch::installNavigation()
 {
-    // No gesture: the mouse never drags the page of a non-touch phone.
-    if (!m_scroller)
-        m_scroller = QtScroller::scroller(this);
-    if (m_scroller)
-        m_scroller->setScrollbarOverlayVisible(false);
+    m_scroller = m_navigation.installScroller();
 }
 
 void SimWebAppViewNonTouch::pageLoadFinished()
 {
-    if (m_lblCursor && m_scroller)
-        m_lblCursor->move(m_scroller->finalPosition().toPoint());
+    m_navigation.placeCursor();
     SimWebAppView::pageLoadFinished();
 }
 
 bool SimWebAppViewNonTouch::openTextEntryWindow(QString *tagName, QString *text)
 {
-    PhoneViewSupport::showTextEntryWindow(this, m_textEntryWindow, *tagName, *text, false, LogTag);
+    m_navigation.openTextEntryWindow(*tagName, *text);
     return true;
 }
 

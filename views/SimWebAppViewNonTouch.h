@@ -1,9 +1,8 @@
 #pragma once
 
+#include "views/NonTouchNavigation.h"
 #include "views/SimWebAppView.h"
 #include "ui_SimWebAppViewNonTouchUi.h"
-
-class Sim4WayNav;
 
 // The web-app view of non-touch phones: a four-way cursor moved with the
 // navigation keys, OK as a click at the cursor, the left soft key for the
@@ -33,8 +32,7 @@ private:
     void setViewGeometry(int width, int height);
     void handleLSK();
     void handleRSK();
-    void handleOK();
     void sendKeyToPage(int key);
 
-    Sim4WayNav *m_sim4WayNav = nullptr;
+    NonTouchNavigation m_navigation;
 };

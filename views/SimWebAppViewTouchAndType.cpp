@@ -3,10 +3,7 @@
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
 #include "widgets/DeviceForms.h"
-#include "device/FakeTouchEventGenerator.h"
 #include "device/PhoneKeys.h"
-#include "device/QtScroller.h"
-#include "views/PhoneViewSupport.h"
 #include "views/VideoPlayerModule.h"
 
 namespace {
@@ -18,6 +15,7 @@ bool gFingerPressed = false;
 
 SimWebAppViewTouchAndType::SimWebAppViewTouchAndType(int mode, int resolution)
     : SimWebAppView(mode, resolution)
+    , m_navigation(this, gFingerPressed, [this](QEvent *event) { return SimWebAppView::event(event); }, LogTag)
 {
     WriteLog(4, LogTag, "Constructing...\n");
     setupUi(this);
@@ -36,15 +34,12 @@ SimWebAppViewTouchAndType::~SimWebAppViewTouchAndType()
 void SimWebAppViewTouchAndType::setViewGeometry(int width, int height)
 {
     setGeometry(0, 0, width, height);
-    PhoneViewSupport::placeTouchButtons({m_touchOptionButton}, height);
+    TouchAndTypeNavigation::placeButtons({m_touchOptionButton}, height);
 }
 
 bool SimWebAppViewTouchAndType::event(QEvent *event)
 {
-    PhoneViewSupport::PhoneKeyInput key;
-    if (PhoneViewSupport::releasedPhoneKey(event, &key) && handleSkinKey(key.keyCode, key.text, key.autoRepeat))
-        return true;
-    return SimWebAppView::event(event);
+    return m_navigation.event(event);
 }
 
 bool SimWebAppViewTouchAndType::handleSkinKey(int keyCode, const QString &, bool)
@@ -54,28 +49,23 @@ bool SimWebAppViewTouchAndType::handleSkinKey(int keyCode, const QString &, bool
         VideoPlayerModule::requestClose(m_videoPlayer);
         return true;
     }
-    return PhoneViewSupport::handleTouchSkinKey(this, keyCode);
+    return m_navigation.handleKey(keyCode);
 }
 
 void SimWebAppViewTouchAndType::installNavigation()
 {
-    if (!m_scroller) {
-        QtScroller::grabGesture(this, QtScroller::GestureByLeftButton);
-        m_scroller = QtScroller::scroller(this);
-    }
-    if (!m_fakeTouchGenerator)
-        m_fakeTouchGenerator = new FakeTouchEventGenerator(this);
+    m_scroller = m_navigation.installScroller();
 }
 
 bool SimWebAppViewTouchAndType::openTextEntryWindow(QString *tagName, QString *text)
 {
-    PhoneViewSupport::showTextEntryWindow(this, m_textEntryWindow, *tagName, *text, true, LogTag);
+    m_navigation.openTextEntryWindow(*tagName, *text);
     return true;
 }
 
 void SimWebAppViewTouchAndType::updateCursor(QEvent *event)
 {
-    PhoneViewSupport::updateFingerCursor(event, gFingerPressed);
+    m_navigation.updateCursor(event);
 }
 
 void SimWebAppViewTouchAndType::resizeVideoPlayer()

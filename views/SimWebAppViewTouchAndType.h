@@ -1,9 +1,8 @@
 #pragma once
 
 #include "views/SimWebAppView.h"
+#include "views/TouchAndTypeNavigation.h"
 #include "ui_SimWebAppViewTouchAndTypeUi.h"
-
-class FakeTouchEventGenerator;
 
 // The web-app view of the touch phone modes: the mouse stands for the
 // finger, drags scroll the page kinetically and presses become touch
@@ -29,6 +28,5 @@ protected:
 private:
     void setViewGeometry(int width, int height);
 
-    // Child of the view, freed with it.
-    FakeTouchEventGenerator *m_fakeTouchGenerator = nullptr;
+    TouchAndTypeNavigation m_navigation;
 };

@@ -1,20 +1,21 @@
 #include "views/TorvalineViewController.h"
 
-#include "core/Constants.h"
+#include "views/LinkCheckOverlay.h"
+
 #include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
-#include "core/TextHelpers.h"
 #include "device/QTorvalineEvent.h"
 #include "core/PhonePrompt.h"
 #include "runtime/TorvalineWebPage.h"
 #include "runtime/VeskNetworkAccessManager.h"
+#include "views/LinkCheckJob.h"
+#include "views/LinkRoute.h"
 #include "views/SimBrowserView.h"
 #include "views/SimWebViewFactory.h"
 #include "views/TorvalineMessageBox.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QWebFrame>
@@ -24,7 +25,6 @@
 namespace {
 
 const char *const LogTag = "TorvalineViewController";
-const char *const RedirectCountProperty = "kordaneRedirects";
 const int HideWebAppViewDelayMs = 0;
 const int ReloadDelayMs = 1;
 const int ErrorPageDelayMs = 100;
@@ -46,33 +46,6 @@ QMessageBox::StandardButton askInPhoneScreen(const QString &title, const QString
     const int answer = box->exec();
     delete box;
     return QMessageBox::StandardButton(answer);
-}
-
-bool hasPrefix(const QString &text, const QLatin1String &prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
-QString decodedHeader(const QNetworkReply *reply, const QByteArray &name)
-{
-    bool ok = false;
-    return unescapeText(reply->rawHeader(name), &ok);
-}
-
-// The name a "Content-Disposition" header gives, kept to a plain file name:
-// a name never chooses the folder it is written to.
-QString dispositionFileName(const QString &header)
-{
-    const QLatin1String key("filename=");
-    QString name = header.mid(header.indexOf(key) + key.size()).trimmed();
-    const int end = name.indexOf(QLatin1Char(';'));
-    if (end >= 0)
-        name.truncate(end);
-    name = name.trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QFileInfo(name).fileName();
 }
 
 } // namespace
@@ -99,6 +72,7 @@ void TorvalineViewController::destroyInstance(bool later)
 }
 
 TorvalineViewController::TorvalineViewController()
+    : m_linkCheckOverlay(new LinkCheckOverlay(this))
 {
     WriteLog(4, LogTag, "constructor...\n");
     ViewControllerInterface::setCurrent(this);
@@ -119,7 +93,9 @@ void TorvalineViewController::releaseViews()
     for (SimWebView *view : {m_webAppView, m_browserView}) {
         if (!view)
             continue;
-        view->disconnect();
+        // Only this controller's connections: the view's others, such as
+        // its scroller's watch on its destruction, must see it go.
+        view->disconnect(this);
         view->page()->disconnect(this);
         view->page()->mainFrame()->disconnect(this);
         view->deleteLater();
@@ -318,8 +294,11 @@ void TorvalineViewController::loadFinishedWebViewSlot(bool status)
         QTimer::singleShot(ErrorPageDelayMs, this, [this] { showHttpError(); });
     } else {
         emit loadFinished(status);
-        if (m_currentView)
-            m_currentView->pageLoadFinished();
+        // The app page also finishes loading behind the browser view (an
+        // upload reloads it there): its saved login goes into it, not into
+        // the browser's page.
+        if (m_webAppView)
+            m_webAppView->pageLoadFinished();
     }
     clearPageLinkClicked();
 }
@@ -339,16 +318,30 @@ void TorvalineViewController::loadFinishedBrowserViewSlot(bool status)
     clearPageLinkClicked();
 }
 
-void TorvalineViewController::frameCreatedSlot(QWebFrame *)
+void TorvalineViewController::frameCreatedSlot(QWebFrame *frame)
 {
-    if (m_currentView)
-        m_currentView->injectApis();
+    if (SimWebView *view = viewShowing(frame))
+        view->injectApis();
 }
 
 void TorvalineViewController::jsWindowObjectClearedSlot()
 {
-    if (m_currentView)
-        m_currentView->injectApis();
+    // The objects go to the page whose window was cleared, current or not:
+    // the app page is reloaded behind the browser view after an upload.
+    if (SimWebView *view = viewShowing(qobject_cast<QWebFrame *>(sender())))
+        view->injectApis();
+}
+
+SimWebView *TorvalineViewController::viewShowing(const QWebFrame *frame) const
+{
+    const QWebPage *page = frame ? frame->page() : nullptr;
+    if (!page)
+        return nullptr;
+    for (SimWebView *view : {m_webAppView, m_browserView}) {
+        if (view && view->page() == page)
+            return view;
+    }
+    return nullptr;
 }
 
 void TorvalineViewController::setProgressSlot(int percent)
@@ -476,70 +469,59 @@ void TorvalineViewController::linkChangedSlot(const QUrl &url)
     WriteLog(4, LogTag, "linkChangedSlot  url=%s\n", text);
     if (!m_currentView)
         return;
-    if (hasPrefix(text, gRtspScheme)) {
+    switch (classifyLink(url)) {
+    case LinkRoute::VideoPlayer:
         m_currentView->openVideoPlayer();
-    } else if (hasPrefix(text, gSmsScheme) || hasPrefix(text, gMailtoScheme)) {
+        break;
+    case LinkRoute::DialogBox:
         m_currentView->callShowDialogBox(text);
-    } else if (hasPrefix(text, gHttpScheme) || hasPrefix(text, gHttpsScheme)) {
-        sendHeadRequest(url, 0);
-    } else if (hasPrefix(text, gFileScheme)) {
+        break;
+    case LinkRoute::CheckWithServer: {
+        auto *job = new LinkCheckJob(VeskNetworkAccessManager::instance(), url, this);
+        connect(job, &LinkCheckJob::finished, this, &TorvalineViewController::headRequestFinishedSlot);
+        m_linkCheckOverlay->showOver(m_currentView, url);
+        job->start();
+        break;
+    }
+    case LinkRoute::SameView:
         // Another file of the app: it opens where the link was. The click
         // that led here is used up, so the page does not hand this load on
         // to the browser view.
         m_currentView->torvalinePage()->setPageLinkClicked(false);
         m_currentView->load(url);
-    } else {
-        const QString tail = text.right(text.size() - url.path().size() - 7);
-        if (tail == QLatin1String("#") || tail.isEmpty())
-            return;
+        break;
+    case LinkRoute::Ignore:
+        break;
+    case LinkRoute::BrowserView:
         openInBrowserView(url);
+        break;
     }
-}
-
-void TorvalineViewController::sendHeadRequest(const QUrl &url, int redirects)
-{
-    QNetworkReply *reply = VeskNetworkAccessManager::instance()->head(QNetworkRequest(url));
-    reply->setProperty(RedirectCountProperty, redirects);
-    connect(reply, &QNetworkReply::finished, this, &TorvalineViewController::headRequestFinishedSlot);
 }
 
 void TorvalineViewController::headRequestFinishedSlot()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
+    auto *job = qobject_cast<LinkCheckJob *>(sender());
+    if (!job)
         return;
-    m_lastError = reply->error();
-    const QUrl url = reply->request().url();
-    const bool download = reply->hasRawHeader("Content-Type")
-                          && isNonHtmlContentType(decodedHeader(reply, "Content-Type"));
-
-    if (m_lastError != 0) {
+    m_linkCheckOverlay->hide();
+    m_lastError = job->error();
+    switch (job->outcome()) {
+    case LinkCheckJob::Failed:
         // The browser view's load start forgets earlier errors, so the error
         // is recorded once that load has begun; its end shows the error page.
-        openInBrowserView(url);
-        httpResponseFinishedSlot(reply);
-    } else if (reply->hasRawHeader("Content-Disposition")) {
-        const QString disposition = decodedHeader(reply, "Content-Disposition");
-        if (disposition.contains(QLatin1String("filename=")))
-            m_currentView->promptDownload(QNetworkRequest(url), dispositionFileName(disposition));
-        else if (download)
-            m_currentView->promptDownload(QNetworkRequest(url), QString());
-    } else if (reply->hasRawHeader("Location")) {
-        const int redirects = reply->property(RedirectCountProperty).toInt() + 1;
-        const QUrl target = url.resolved(QUrl(decodedHeader(reply, "Location")));
-        if (redirects > MaxRedirects)
-            WriteLog(1, LogTag, "headRequestFinishedSlot: more than %i redirects, %s not followed\n", MaxRedirects,
-                     target.toString());
-        else
-            sendHeadRequest(target, redirects);
-    } else if (download) {
-        m_currentView->promptDownload(QNetworkRequest(url), QString());
-    } else {
-        openInBrowserView(url);
+        openInBrowserView(job->url());
+        httpResponseFinishedSlot(job->reply());
+        break;
+    case LinkCheckJob::Download:
+        m_currentView->promptDownload(QNetworkRequest(job->url()), job->fileName());
+        break;
+    case LinkCheckJob::ShowPage:
+        openInBrowserView(job->url());
+        break;
+    case LinkCheckJob::NoAction:
+        break;
     }
-    reply->disconnect();
-    reply->close();
-    reply->deleteLater();
+    job->deleteLater();
 }
 
 void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
@@ -549,15 +531,14 @@ void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
     reply->readAll();
     if (m_lastError != 0)
         WriteLog(4, LogTag, "httpResponseFinishedSlot ErrorCode=%i ,ErrorMessage=%s \n", m_lastError, m_errorString);
-    switch (m_lastError) {
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ContentNotFoundError:
-        break;
-    default:
+    // A connection that failed (refused, reset, timed out, no host, a proxy
+    // that failed) or a missing page gets the error page; an answer the
+    // server gave to the HEAD request alone leaves the page's own load to
+    // tell.
+    const bool connectionFailed = m_lastError > QNetworkReply::NoError && m_lastError < QNetworkReply::ContentAccessDenied
+                                  && m_lastError != QNetworkReply::OperationCanceledError;
+    if (!connectionFailed && m_lastError != QNetworkReply::ContentNotFoundError) {
         m_lastError = 0;
         m_errorString.clear();
-        break;
     }
 }

@@ -20,6 +20,8 @@ class SimWebView;
 // by scheme and asks web servers with a HEAD request whether a link is a
 // page to show or a file to download. The phone screen rebuilds it on
 // every web-app open.
+class LinkCheckOverlay;
+
 class TorvalineViewController : public QObject, public ViewControllerInterface, public PopupScreen
 {
     Q_OBJECT
@@ -47,9 +49,6 @@ public:
     bool isWebAppViewCurrent() const override;
     void startFileUpload(QNetworkReply *reply, const QByteArray &body) override;
     QWidget *currentView() const override;
-
-    // The most HEAD redirects followed one after the other for one link.
-    static constexpr int MaxRedirects = 20;
 
 signals:
     void loadStarted();
@@ -89,8 +88,9 @@ private:
     void openInBrowserView(const QUrl &url);
     void returnToWebAppView();
     void clearBrowserHistory();
-    void sendHeadRequest(const QUrl &url, int redirects);
     void clearPageLinkClicked();
+    // The view whose page holds the frame; null for a frame of neither.
+    SimWebView *viewShowing(const QWebFrame *frame) const;
 
     SimWebView *m_webAppView = nullptr;
     SimWebView *m_browserView = nullptr;
@@ -100,4 +100,6 @@ private:
     QUrl m_webAppUrl;
     int m_lastError = 0;
     QString m_errorString;
+    // Shown while a clicked web link is asked about.
+    LinkCheckOverlay *m_linkCheckOverlay;
 };

@@ -1,12 +1,15 @@
 #include "views/VeskVideoPlayer.h"
 
-#include "core/Diagnostics.h"
-
+#include <QLoggingCategory>
 #include <QPushButton>
 
 #include <phonon/VideoPlayer>
 
 namespace {
+
+// The player is a plug-in that links none of the program's libraries: it
+// declares the views' debug category for itself.
+Q_LOGGING_CATEGORY(lcViews, "kordane.views", QtInfoMsg)
 
 const char *const ControlBarStyle =
     "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #646D7E,  stop:1 #4E4848)";

@@ -9,8 +9,10 @@ const char *HeadlessDialogs::environmentVariable()
 
 DialogAnswer HeadlessDialogs::answer(const DialogRequest &request)
 {
-    if (request.kind == DialogRequest::Message)
+    if (request.kind == DialogRequest::Message && request.detail.isEmpty())
         qWarning().noquote() << "Dialog:" << request.title << "|" << request.text;
+    else if (request.kind == DialogRequest::Message)
+        qWarning().noquote() << "Dialog:" << request.title << "|" << request.text << "|" << request.detail;
     else
         qWarning().noquote() << "File dialog cancelled:" << request.title;
     return ScriptedDialogs::answer(request);

@@ -2,6 +2,7 @@
 
 #include "core/Diagnostics.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -153,6 +154,31 @@ void ParentInspector::setPage(QWebPage *page)
             hide();
     }
     qCDebug(lcWorkbench) << "m_inspector ready";
+}
+
+void ParentInspector::parkOutOfSight()
+{
+    show();
+    if (!m_onScreen)
+        return;
+    m_savedPosition = pos();
+    move(0, -3000);
+    m_onScreen = false;
+}
+
+void ParentInspector::returnToScreen()
+{
+    if (m_onScreen)
+        return;
+    move(m_savedPosition);
+    m_onScreen = true;
+}
+
+void ParentInspector::placeBesideWindow(const QRect &anchor, const QRect &area)
+{
+    // Beside it, so that neither its screen nor its keys are covered.
+    setGeometry(placeBeside(anchor, size(), area, minimumSizeHint().width()));
+    m_savedPosition = pos();
 }
 
 void ParentInspector::closeEvent(QCloseEvent *event)

@@ -35,6 +35,12 @@ public:
     void setSavedPosition(const QPoint &position) { m_savedPosition = position; }
     bool isOnScreen() const { return m_onScreen; }
     void setOnScreen(bool onScreen) { m_onScreen = onScreen; }
+    // While a remote debugger uses the back-end page the window is shown,
+    // for the page runs in it, but parked out of sight; then it returns.
+    void parkOutOfSight();
+    void returnToScreen();
+    // Placed beside `anchor` inside `area`, and that place remembered.
+    void placeBesideWindow(const QRect &anchor, const QRect &area);
 
     // Inspects the page with the front end of the current mode. A null page,
     // or the page already inspected in the current mode, changes nothing.

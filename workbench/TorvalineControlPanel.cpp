@@ -4,7 +4,6 @@
 #include "core/DialogService.h"
 #include "core/KeyboardLauncher.h"
 #include "core/Log.h"
-#include "core/PathInside.h"
 #include "core/Platform.h"
 #include "core/ProgramConfiguration.h"
 #include "core/SettingsValue.h"
@@ -21,13 +20,16 @@
 #include "runtime/TestConnection.h"
 #include "runtime/VeskNetworkAccessManager.h"
 #include "views/CheckboxMessageWindow.h"
+#include "workbench/ApplicationFonts.h"
 #include "workbench/ChannelWrapper.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/PausedPageGate.h"
+#include "workbench/RemoteDebugCoordinator.h"
 #include "workbench/ResMonitorController.h"
+#include "workbench/ShortcutTable.h"
+#include "workbench/ToolbarTools.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
-#include "workbench/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,7 +37,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -44,6 +45,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWebSettings>
+
+#include <map>
 
 namespace {
 
@@ -59,15 +62,16 @@ const int kFailedOpenActivationDelay = 100;
 
 const Qt::WindowFlags kToolWindowFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
 
-// The only tab the panel ever lists for a remote debugger.
-const long kTabId = 1;
-// How long the back-end page waits for a browser inspector to come back.
-const int kBrowserInspectorGraceMs = 5000;
-
 QRect availableArea()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+QString debugSessionText()
+{
+    return TorvalineControlPanel::tr("Unable to open a new web app while a debug session is in progress. "
+                                     "Please terminate debugging and try again.");
 }
 
 QString dialogOpenText()
@@ -81,6 +85,7 @@ QString dialogOpenText()
 TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWidget *parent)
     : TorvalineWidget(parent)
     , m_parameters(parameters)
+    , m_tools(this)
 {
     WriteLog(4, kTag, "Constructing...\n");
     // The data folder and the application's own settings live under these
@@ -132,7 +137,8 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     }
     if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage()) {
         showBoxSoon(kBoxActivationDelay);
-        DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
+        DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
+                                          m_BrinWidgetManager->openFailureDetail());
         m_messageBoxPending = false;
         closePhone();
     }
@@ -141,7 +147,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     accelerometerButton->hide();
     eventsButton->hide();
     openButton->hide();
-    loadApplicationFonts();
+    loadApplicationFonts(Platform::programFolder() + QStringLiteral("/eff-content-fonts-1.0/AppFonts/"));
 }
 
 TorvalineControlPanel::~TorvalineControlPanel()
@@ -158,6 +164,7 @@ TorvalineControlPanel::~TorvalineControlPanel()
     }
     if (m_debugAgent) {
         disconnect(m_debugAgent, nullptr, this, nullptr);
+        disconnect(m_debugAgent, nullptr, m_remoteDebug, nullptr);
         m_debugAgent->deleteLater();
         m_debugAgent = nullptr;
     }
@@ -286,53 +293,10 @@ void TorvalineControlPanel::setUpDebugAgent()
     m_networkManager = new QNetworkAccessManager(this);
     m_debugAgent = new DebugAgent(m_networkManager, m_parameters->httpPort, m_parameters->chromePort,
                                   RemoteDebugAccess::configuredAddress());
-    connect(m_debugAgent, &DebugAgent::startDebuggerRequested, this, &TorvalineControlPanel::startDebugger);
-    connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
-    connect(m_debugAgent, &DebugAgent::listTabsRequested, this, &TorvalineControlPanel::listTabs);
-    connect(m_debugAgent, &DebugAgent::debuggerDisconnected, this, &TorvalineControlPanel::debuggerDisconnected);
-    // The stopped page is not driven from here until the remote debugger goes.
-    connect(m_debugAgent, &DebugAgent::framedBackendPaused, this, [this] { setEnabled(false); });
-    // Queued: both come from inside the back-end page's script, and leaving
-    // takes that page down.
-    connect(m_debugAgent, &DebugAgent::debuggerAttached, this, &TorvalineControlPanel::enterRemoteDebugging,
-            Qt::QueuedConnection);
-    connect(m_debugAgent, &DebugAgent::debuggerDetached, this, &TorvalineControlPanel::leaveRemoteDebugging,
-            Qt::QueuedConnection);
-    connect(m_debugAgent, &DebugAgent::browserInspectorAttached, this,
-            &TorvalineControlPanel::browserInspectorAttached);
-    connect(m_debugAgent, &DebugAgent::browserInspectorDetached, this,
-            &TorvalineControlPanel::browserInspectorDetached);
-    m_browserInspectorGrace.setSingleShot(true);
-    m_browserInspectorGrace.setInterval(kBrowserInspectorGraceMs);
-    connect(&m_browserInspectorGrace, &QTimer::timeout, this, &TorvalineControlPanel::leaveBrowserInspection);
     m_debugAgent->setParent(this);
+    m_remoteDebug = new RemoteDebugCoordinator(m_debugAgent, this, this);
+    connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
-}
-
-void TorvalineControlPanel::loadApplicationFonts()
-{
-    static const char *const fonts[] = {
-        "Orvel Standard Multi Bold Italic v1.1", "Orvel Standard Multi Bold v2.1",
-        "Orvel Standard Multi Italic v1.1",      "Orvel Standard Multi Light Italic v1.1",
-        "Orvel Standard Multi Light v1.1",       "Orvel Standard Multi v2.1",
-        "Orvel Sans Wide Italic v3.1.ttf",       "Orvel Sans Wide Bold v3.1.ttf",
-        "Orvel Sans Wide BolIta v3.1.TTF",       "Orvel Sans Wide v3.1.ttf",
-    };
-    const QString folder = Platform::programFolder() + QStringLiteral("/eff-content-fonts-1.0/AppFonts/");
-    // The phone fonts are optional: without their folder the pages use the
-    // system's fonts, which the log says once.
-    if (!QFileInfo(folder).isDir()) {
-        WriteLog(3, kTag, "No phone fonts: %s is missing\n", folder);
-        return;
-    }
-    for (const char *font : fonts) {
-        const QString path = folder + QLatin1String(font);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            qCDebug(lcWorkbench) << "error not able to load the file" << path;
-        if (QFontDatabase::addApplicationFont(path) == -1)
-            qCDebug(lcWorkbench) << "error" << path;
-    }
 }
 
 QWidget *TorvalineControlPanel::phoneWindow() const
@@ -469,48 +433,36 @@ bool TorvalineControlPanel::eventFilter(QObject *watched, QEvent *event)
 
 bool TorvalineControlPanel::handleShortcut(const QKeyEvent *event)
 {
-    const bool ctrl = event->modifiers() == Qt::ControlModifier;
-    const int key = event->key();
-    if (ctrl && key == Qt::Key_F3) {
-        openClicked();
-        return true;
-    }
-    if (ctrl && key == Qt::Key_H) {
-        helpClicked();
-        return true;
-    }
-    if (ctrl && key == Qt::Key_S) {
-        networkClicked();
-        return true;
-    }
-    // The start page has no tools.
-    if (m_BrinWidgetManager->isDefaultPageOpened())
+    using Action = ShortcutTable::Action;
+    using Condition = ShortcutTable::Condition;
+    const Action action = ShortcutTable::actionFor(event->key(), event->modifiers(), [this](Condition condition) {
+        switch (condition) {
+        case Condition::AppOpen:
+            return !m_BrinWidgetManager->isDefaultPageOpened();
+        case Condition::KeyboardTab:
+            return !m_tools.isTabDisabled(QStringLiteral("keyboardTab"));
+        case Condition::PhoneActive:
+            return phoneWindow()->isActiveWindow();
+        }
         return false;
-    if (ctrl && key == Qt::Key_L) {
-        locationClicked();
-        return true;
-    }
-    if (ctrl && key == Qt::Key_D) {
-        settingsClicked();
-        return true;
-    }
-    if (ctrl && key == Qt::Key_K) {
-        if (isTabDisabled(QStringLiteral("keyboardTab")))
-            return false;
-        keyboardClicked();
-        return true;
-    }
-    if (ctrl && key == Qt::Key_I) {
-        webInspectorClicked();
-        return true;
-    }
-    if (key == Qt::Key_F5 || (ctrl && key == Qt::Key_R)) {
-        if (!phoneWindow()->isActiveWindow())
-            return false;
-        refreshClicked();
-        return true;
-    }
-    return ctrl && key == Qt::Key_T;
+    });
+    if (action == Action::None)
+        return false;
+    using Slot = void (TorvalineControlPanel::*)();
+    static const std::map<Action, Slot> handlers = {
+        {Action::Open, &TorvalineControlPanel::openClicked},
+        {Action::Help, &TorvalineControlPanel::helpClicked},
+        {Action::Settings, &TorvalineControlPanel::networkClicked},
+        {Action::Location, &TorvalineControlPanel::locationClicked},
+        {Action::DeviceForm, &TorvalineControlPanel::settingsClicked},
+        {Action::Keyboard, &TorvalineControlPanel::keyboardClicked},
+        {Action::Inspector, &TorvalineControlPanel::webInspectorClicked},
+        {Action::Reload, &TorvalineControlPanel::refreshClicked},
+    };
+    const auto handler = handlers.find(action);
+    if (handler != handlers.end())
+        (this->*handler->second)();
+    return true;
 }
 
 // Toolbar
@@ -537,39 +489,12 @@ void TorvalineControlPanel::helpClicked()
 
 void TorvalineControlPanel::clearButtonFocus()
 {
-    for (QToolButton *button : {events_close_btn, events_minimize_btn, helpButton, settingsButton, refreshButton,
-                                webInspectorButton, locationButton, keyboardButton, deviceButton})
-        button->setFocusPolicy(Qt::NoFocus);
-}
-
-bool TorvalineControlPanel::isTabDisabled(const QString &tabName) const
-{
-    return TorvalineConfiguration::instance()->isControlTabDisabled(
-        m_BrinWidgetManager->widgetType(), m_BrinWidgetManager->platform(), m_BrinWidgetManager->brinVersion(),
-        tabName);
+    m_tools.clearFocus();
 }
 
 void TorvalineControlPanel::controlPanelButtonsDisplayDisable(bool disabled)
 {
-    const bool remote = m_inspector && m_inspector->isRemoteDebugging();
-    deviceButton->setDisabled(isTabDisabled(QStringLiteral("deviceTab")) || disabled);
-    keyboardButton->setDisabled(isTabDisabled(QStringLiteral("keyboardTab")));
-    webInspectorButton->setDisabled(isTabDisabled(QStringLiteral("webInspectorTab")) || remote || disabled);
-    eventsButton->setDisabled(isTabDisabled(QStringLiteral("eventTriggersTab")) || disabled);
-    locationButton->setDisabled(isTabDisabled(QStringLiteral("locationTab")) || disabled);
-    accelerometerButton->setDisabled(isTabDisabled(QStringLiteral("accelerometerTab")) || disabled);
-    refreshButton->setDisabled(disabled || remote);
-    propertyButton->setDisabled(isTabDisabled(QStringLiteral("propertyTab")) || disabled);
-    // Platform apps have the location tool from runtime 1.1 on.
-    if (m_BrinWidgetManager->isVeskApp())
-        locationButton->setEnabled(m_BrinWidgetManager->runtimeVersion().toFloat() > 1.0f);
-}
-
-void TorvalineControlPanel::setToolsDisabled()
-{
-    for (QToolButton *button : {deviceButton, keyboardButton, webInspectorButton, eventsButton, locationButton,
-                                accelerometerButton, refreshButton, propertyButton})
-        button->setEnabled(false);
+    m_tools.show(disabled, isRemoteDebugging());
 }
 
 void TorvalineControlPanel::resetToolbar(bool reset)
@@ -583,7 +508,7 @@ void TorvalineControlPanel::resetToolbar(bool reset)
             m_location->hide();
     }
     if (m_BrinWidgetManager->isDefaultPageOpened())
-        setToolsDisabled();
+        m_tools.disableAll();
     else
         controlPanelButtonsDisplayDisable(reset);
 }
@@ -626,7 +551,8 @@ void TorvalineControlPanel::openDefaultPageOrClose()
 void TorvalineControlPanel::reportOpenFailure(int activationDelay)
 {
     showBoxSoon(activationDelay);
-    DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
+    DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
+                                      m_BrinWidgetManager->openFailureDetail());
     openDefaultPageOrClose();
     m_messageBoxPending = false;
 }
@@ -640,23 +566,13 @@ void TorvalineControlPanel::openClicked()
     else
         setSettingsValue(kLastAccessedPathKey, QString());
     const QString path = DialogService::getOpenFileName(this, tr("Open Web App"), m_lastFolder,
-                                                        tr("Orvel Web App Files (*.xml)"));
+                                                        tr("Orvel Web App Files (*.xml *.wgt)"));
     openWebAppChecked(path);
 }
 
 bool TorvalineControlPanel::requestOpen(std::function<bool()> request)
 {
-    if (m_requestRunning) {
-        WriteLog(4, kTag, "An open waits for the one that runs\n");
-        m_openRequests.enqueue(std::move(request));
-        return true;
-    }
-    m_requestRunning = true;
-    const bool opened = request();
-    while (!m_openRequests.isEmpty())
-        m_openRequests.dequeue()();
-    m_requestRunning = false;
-    return opened;
+    return m_openRequests.run(std::move(request));
 }
 
 bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
@@ -682,10 +598,13 @@ bool TorvalineControlPanel::openWebAppCheckedNow(const QString &configPath)
     setSettingsValue(kLastAccessedPathKey, QFileInfo(configPath).absolutePath());
     m_BrinWidgetManager->setDefaultPageOpened(false);
     const bool opened = m_BrinWidgetManager->open(configPath, false);
-    if (opened)
+    if (opened) {
         controlPanelButtonsDisplayDisable(false);
-    else
+        // A failed open before this one may have closed the phone window.
+        phoneWindow()->show();
+    } else {
         reportOpenFailure(kFailedOpenActivationDelay);
+    }
     m_opening = false;
     return opened;
 }
@@ -716,6 +635,8 @@ bool TorvalineControlPanel::openWebAppUrlNow(const QString &configPath, const QS
     m_BrinWidgetManager->setDefaultPageOpened(false);
     m_BrinWidgetManager->setLaunchPath(configPath);
     const bool opened = m_BrinWidgetManager->open(serverUrl, false);
+    if (!opened)
+        reportOpenFailure(kFailedOpenActivationDelay);
     raiseWindows();
     WriteLog(4, kActionsTag, "openWebAppURL  activatePhoneChrome \n");
     m_opening = false;
@@ -740,8 +661,7 @@ void TorvalineControlPanel::applyLaterInstance(const QString &message)
     }
     qCDebug(lcWorkbench) << "Message from a later instance:" << message;
     if (m_inspector && m_inspector->isDebuggerConnected()) {
-        refuse(tr("Unable to open a new web app while a debug session is in progress. "
-                  "Please terminate debugging and try again."));
+        refuse(debugSessionText());
         m_opening = false;
         return;
     }
@@ -759,7 +679,32 @@ void TorvalineControlPanel::applyLaterInstance(const QString &message)
     doActivateConsoleActions();
     m_opening = false;
     // Changes reported while the app opened belong to the app that is gone.
-    m_dirtyFlags = 0;
+    m_changes.forgetChanges();
+}
+
+void TorvalineControlPanel::reportCommandLineFailure()
+{
+    showBoxSoon(kFailedOpenActivationDelay);
+    DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
+                                      m_BrinWidgetManager->openFailureDetail());
+    m_messageBoxPending = false;
+    closePhone();
+    WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
+}
+
+QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) const
+{
+    StartupParameters record;
+    if (!parseStartupParameters(message, record))
+        return tr("The request cannot be read.");
+    if (hasOpenDialog(DialogRule::MessageOrInput))
+        return dialogOpenText();
+    if (m_inspector && m_inspector->isDebuggerConnected())
+        return debugSessionText();
+    // What the record opens: its URL over the start page or with its path, else its path.
+    const bool opens = !record.webAppPath.isEmpty() || record.cloudPreview;
+    const QString name = record.url.isEmpty() ? record.webAppPath : record.url;
+    return opens ? BrinWidgetManager::pathRefusal(name) : QString();
 }
 
 bool TorvalineControlPanel::doActivateConsoleActions()
@@ -776,8 +721,11 @@ bool TorvalineControlPanel::doActivateConsoleActions()
         m_BrinWidgetManager->setVeskApp(true);
         m_BrinWidgetManager->setDefaultPageOpened(false);
         m_BrinWidgetManager->setLaunchPath(record.webAppPath);
-        m_BrinWidgetManager->open(record.url, false);
         WriteLog(4, kActionsTag, "doActivateConsoleActions isDefaultPage;\n");
+        if (!m_BrinWidgetManager->open(record.url, false)) {
+            reportCommandLineFailure();
+            return false;
+        }
     } else if (!record.webAppPath.isEmpty()) {
         const QString fileName = record.url.isEmpty() ? record.webAppPath : record.url;
         WriteLog(4, kActionsTag, "doActivateConsoleActions filename= %s;\n", fileName);
@@ -792,11 +740,7 @@ bool TorvalineControlPanel::doActivateConsoleActions()
         m_lastFolder = QFileInfo(fileName).absolutePath();
         m_BrinWidgetManager->setDefaultPageOpened(false);
         if (!m_BrinWidgetManager->open(fileName, false)) {
-            showBoxSoon(kFailedOpenActivationDelay);
-            DialogService::warning(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText());
-            m_messageBoxPending = false;
-            closePhone();
-            WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
+            reportCommandLineFailure();
             return false;
         }
         controlPanelButtonsDisplayDisable(false);
@@ -855,10 +799,7 @@ void TorvalineControlPanel::closeInspectorWindow()
     if (!m_inspector)
         return;
     m_inspector->close();
-    if (!m_inspector->isOnScreen()) {
-        m_inspector->move(m_inspector->savedPosition());
-        m_inspector->setOnScreen(true);
-    }
+    m_inspector->returnToScreen();
 }
 
 void TorvalineControlPanel::closeInvalidWebApp()
@@ -897,75 +838,65 @@ void TorvalineControlPanel::onActivateControlPanel()
 
 void TorvalineControlPanel::setWidgetDirty(const QString &path)
 {
-    const QString manifest = m_BrinWidgetManager->manifestPath();
-    const QString folder = QFileInfo(manifest).absolutePath();
-    m_lastChangedFile = path;
-    if (!(m_dirtyFlags & ManifestChanged)
-        && (path.endsWith(QLatin1String("Info.plist"), Qt::CaseInsensitive)
-            || path.endsWith(QLatin1String("config.xml"), Qt::CaseInsensitive))
-        && path == manifest)
-        m_dirtyFlags |= ManifestChanged;
-    if (!(m_dirtyFlags & PageFileChanged) && path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
-        && isPathInsideFolder(path, folder))
-        m_dirtyFlags |= PageFileChanged;
-    if (!(m_dirtyFlags & FolderGone) && !QFileInfo::exists(folder))
-        m_dirtyFlags |= FolderGone;
+    m_changes.noteChange(path, m_BrinWidgetManager->manifestPath());
 }
 
 void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
 {
     if (m_opening)
         return;
-    const int flags = m_dirtyFlags;
-    m_dirtyFlags = 0;
-    if (flags == 0 || m_messageBoxPending)
-        return;
-
     const QString manifest = m_BrinWidgetManager->manifestPath();
-    const QString folder = QFileInfo(manifest).absolutePath();
-    const QFileInfo changed(m_lastChangedFile);
-    const bool exists = changed.exists();
-    const bool several = flags != ManifestChanged && flags != PageFileChanged && flags != FolderGone;
-    if (several && m_lastChangedFile.isEmpty())
+    const AppChangeWatcher::Decision decision = m_changes.takeDecision(manifest);
+    if (decision.prompt == AppChangeWatcher::Prompt::None || m_messageBoxPending)
         return;
 
     showBoxSoon(kBoxActivationDelay);
-    if (flags == FolderGone) {
+    switch (decision.prompt) {
+    case AppChangeWatcher::Prompt::FolderGone:
         DialogService::information(phoneWindow(), tr("Directory modified"),
                                    tr("The Web App directory %1 has been Moved/renamed. Closing the Web App")
-                                       .arg(folder));
+                                       .arg(decision.folder));
         openDefaultPageOrClose();
-    } else if (!exists) {
+        break;
+    case AppChangeWatcher::Prompt::FileGone:
         DialogService::warning(phoneWindow(), tr("Error"),
-                               tr("The file %1 is renamed/deleted. Closing the Web App").arg(changed.fileName()));
+                               tr("The file %1 is renamed/deleted. Closing the Web App").arg(decision.fileName));
         openDefaultPageOrClose();
-    } else {
-        const QString question =
-            several ? tr("Many files have been modified do you want to reload the Web App?")
-                    : tr("The file %1 has been modified do you want to reload the Web App?").arg(changed.fileName());
-        const QMessageBox::StandardButton answer = DialogService::information(
-            phoneWindow(), tr("File modified"), question, QMessageBox::Ok | QMessageBox::Cancel);
-        if (answer == QMessageBox::Ok) {
-            bringToFront();
-            if (flags == ManifestChanged) {
-                const QString changedManifest = m_lastChangedFile;
-                requestOpen([this, changedManifest] {
-                    m_BrinWidgetManager->setDefaultPageOpened(false);
-                    m_BrinWidgetManager->setFeatureDeclared(true);
-                    if (m_BrinWidgetManager->open(changedManifest, false))
-                        return true;
-                    if (m_BrinWidgetManager->isVeskApp())
-                        QTimer::singleShot(kBoxActivationDelay, this, &TorvalineControlPanel::activateMessageBox);
-                    else
-                        reportOpenFailure(kBoxActivationDelay);
-                    return false;
-                });
-            } else {
-                requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, true); });
-            }
-        }
+        break;
+    default:
+        offerReload(decision, manifest);
+        break;
     }
     m_messageBoxPending = false;
+}
+
+void TorvalineControlPanel::offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest)
+{
+    const QString question =
+        decision.prompt == AppChangeWatcher::Prompt::ReloadMany
+            ? tr("Many files have been modified do you want to reload the Web App?")
+            : tr("The file %1 has been modified do you want to reload the Web App?").arg(decision.fileName);
+    const QMessageBox::StandardButton answer = DialogService::information(
+        phoneWindow(), tr("File modified"), question, QMessageBox::Ok | QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    bringToFront();
+    if (!decision.reopenManifest) {
+        requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, true); });
+        return;
+    }
+    const QString changedManifest = decision.changedFile;
+    requestOpen([this, changedManifest] {
+        m_BrinWidgetManager->setDefaultPageOpened(false);
+        m_BrinWidgetManager->setFeatureDeclared(true);
+        if (m_BrinWidgetManager->open(changedManifest, false))
+            return true;
+        if (m_BrinWidgetManager->isVeskApp())
+            QTimer::singleShot(kBoxActivationDelay, this, &TorvalineControlPanel::activateMessageBox);
+        else
+            reportOpenFailure(kBoxActivationDelay);
+        return false;
+    });
 }
 
 void TorvalineControlPanel::updateReloadOption()
@@ -1035,7 +966,7 @@ bool TorvalineControlPanel::reopenFromFolder()
         m_reloading = true;
     const bool opened = m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), true);
     // The changes the watcher saw are shown now.
-    m_dirtyFlags = 0;
+    m_changes.forgetChanges();
     if (!opened)
         reportOpenFailure(kFailedOpenActivationDelay);
     return opened;
@@ -1046,93 +977,58 @@ bool TorvalineControlPanel::reopenFromFolder()
 void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
 {
     qCDebug(lcWorkbench) << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
-    if (m_BrinWidgetManager->isDefaultPageOpened() || !m_phone->currentPage()) {
-        WriteLog(1, kTag, "Debugger start refused: no web app is open\n");
-        m_debugAgent->debuggerStartFailed();
-        return;
-    }
-    // The debugger attaches to the app as it runs: the engine reports the
-    // scripts it has parsed, so nothing is reopened.
-    const QUrl url = manifestUrl();
-    WriteLog(4, kTag, "Starting the debugger back end for %s\n", url.toString());
-    // A browser inspector keeps the back-end page loaded: it announced
-    // itself before this debugger came, so it is announced for it again.
-    const bool backendLoaded = m_inspector && m_inspector->isRemoteDebugging();
-    inspectorWindow()->setRemoteDebugging(true);
-    m_debugAgent->debuggerStarted(kTabId, url.toString());
-    updateWebInspector();
-    if (backendLoaded)
-        m_debugAgent->chromeBackendConnected();
+    m_remoteDebug->startDebugger();
 }
 
 QUrl TorvalineControlPanel::manifestUrl() const
 {
-    // A plain path has no scheme, and a URL without one names no local file.
-    const QString manifest = m_BrinWidgetManager->manifestPath();
-    return manifest.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(manifest)
-                                                                             : QUrl::fromLocalFile(manifest);
+    return RemoteDebugCoordinator::manifestUrl(m_BrinWidgetManager->manifestPath());
 }
 
-void TorvalineControlPanel::enterRemoteDebugging()
+bool TorvalineControlPanel::isRemoteDebugging() const
 {
-    if (!m_inspector || !m_inspector->isRemoteDebugging())
-        return;
-    m_inspector->setDebuggerConnected(true);
+    return m_inspector && m_inspector->isRemoteDebugging();
+}
+
+void TorvalineControlPanel::setRemoteDebugging(bool remote)
+{
+    inspectorWindow()->setRemoteDebugging(remote);
+}
+
+bool TorvalineControlPanel::isDebuggerConnected() const
+{
+    return m_inspector && m_inspector->isDebuggerConnected();
+}
+
+void TorvalineControlPanel::setDebuggerConnected(bool connected)
+{
+    inspectorWindow()->setDebuggerConnected(connected);
+}
+
+bool TorvalineControlPanel::hasOpenApp() const
+{
+    return !m_BrinWidgetManager->isDefaultPageOpened() && m_phone->currentPage();
+}
+
+QString TorvalineControlPanel::manifestPath() const
+{
+    return m_BrinWidgetManager->manifestPath();
+}
+
+void TorvalineControlPanel::updateTools()
+{
     resetToolbar(false);
-    updateWebInspector();
 }
 
-void TorvalineControlPanel::leaveRemoteDebugging()
+void TorvalineControlPanel::setInputLocked(bool locked)
 {
-    if (!m_inspector || (!m_inspector->isRemoteDebugging() && !m_inspector->isDebuggerConnected()))
-        return;
-    WriteLog(4, kTag, "Remote debugging ended\n");
-    m_inspector->setDebuggerConnected(false);
-    if (m_browserInspectorAttached) {
-        // The browser inspector still goes through the back-end page.
-        resetToolbar(false);
-        return;
-    }
-    m_inspector->setRemoteDebugging(false);
-    closeInspectorWindow();
-    // The local front end takes the back-end page's place.
-    updateWebInspector();
-    resetToolbar(false);
-}
-
-void TorvalineControlPanel::browserInspectorAttached()
-{
-    WriteLog(4, kTag, "A browser inspector attached\n");
-    m_browserInspectorAttached = true;
-    m_browserInspectorGrace.stop();
-    if (inspectorWindow()->isRemoteDebugging())
-        return;
-    m_inspector->setRemoteDebugging(true);
-    updateWebInspector();
-}
-
-void TorvalineControlPanel::browserInspectorDetached()
-{
-    WriteLog(4, kTag, "The browser inspector detached\n");
-    m_browserInspectorAttached = false;
-    // A browser told that its page was replaced or closed comes back soon:
-    // the back-end page stays for it a while.
-    m_browserInspectorGrace.start();
-}
-
-void TorvalineControlPanel::leaveBrowserInspection()
-{
-    if (m_browserInspectorAttached || !m_inspector || !m_inspector->isRemoteDebugging()
-        || m_inspector->isDebuggerConnected() || m_debugAgent->isDebuggerStartRequested())
-        return;
-    m_inspector->setRemoteDebugging(false);
-    updateWebInspector();
+    setEnabled(!locked);
 }
 
 void TorvalineControlPanel::reportOpenApp()
 {
     DebugApp app;
-    if (!m_BrinWidgetManager->isDefaultPageOpened() && m_phone->currentPage()) {
+    if (hasOpenApp()) {
         const QUrl url = manifestUrl();
         app.name = m_BrinWidgetManager->webAppInfo().value(WebAppManager::InfoName);
         app.url = url.toString();
@@ -1165,28 +1061,19 @@ void TorvalineControlPanel::launchTab(const QString &urlText)
             // Only "file:" URLs name a local file; a "widget:" URL carries the path.
             opened = m_BrinWidgetManager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
         }
-        m_debugAgent->tabLaunched(kTabId, urlText);
+        m_debugAgent->tabLaunched(RemoteDebugCoordinator::TabId, urlText);
         return opened;
     });
 }
 
 void TorvalineControlPanel::listTabs()
 {
-    qCDebug(lcWorkbench) << "TorvalineControlPanel::listTabs";
-    QString url = m_BrinWidgetManager->manifestPath();
-    if (!url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        url.prepend(QLatin1String("file://"));
-    DebugTabMap tabs;
-    tabs.insert(kTabId, url);
-    m_debugAgent->tabsListed(tabs);
+    m_remoteDebug->listTabs();
 }
 
 void TorvalineControlPanel::debuggerDisconnected()
 {
-    qCDebug(lcWorkbench) << "TorvalineControlPanel::debuggerDisconnected";
-    // The session itself ends when the back end has detached, which resumes
-    // a paused app (leaveRemoteDebugging); the app runs on.
-    setEnabled(true);
+    m_remoteDebug->debuggerDisconnected();
 }
 
 void TorvalineControlPanel::startInspector()
@@ -1211,10 +1098,7 @@ void TorvalineControlPanel::webInspectorClicked()
 
 void TorvalineControlPanel::placeInspectorBesidePhone()
 {
-    // Beside the phone, so neither its screen nor its keys are covered.
-    m_inspector->setGeometry(placeBeside(phoneWindow()->frameGeometry(), m_inspector->size(), availableArea(),
-                                         m_inspector->minimumSizeHint().width()));
-    m_inspector->setSavedPosition(m_inspector->pos());
+    m_inspector->placeBesideWindow(phoneWindow()->frameGeometry(), availableArea());
 }
 
 void TorvalineControlPanel::showWebInspectorSlot()
@@ -1230,17 +1114,10 @@ void TorvalineControlPanel::updateWebInspector()
     if (!m_inspector)
         return;
     m_inspector->setPage(m_phone->currentPage());
-    if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging()) {
-        m_inspector->show();
-        if (m_inspector->isOnScreen()) {
-            m_inspector->setSavedPosition(m_inspector->pos());
-            m_inspector->move(0, -3000);
-            m_inspector->setOnScreen(false);
-        }
-    } else if (!m_inspector->isOnScreen()) {
-        m_inspector->move(m_inspector->savedPosition());
-        m_inspector->setOnScreen(true);
-    }
+    if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging())
+        m_inspector->parkOutOfSight();
+    else
+        m_inspector->returnToScreen();
 }
 
 void TorvalineControlPanel::resetWebInspector()
@@ -1269,7 +1146,7 @@ void TorvalineControlPanel::loadFinishedSlot()
 {
     m_reloading = false;
     if (m_BrinWidgetManager->isDefaultPageOpened())
-        setToolsDisabled();
+        m_tools.disableAll();
     else
         controlPanelButtonsDisplayDisable(false);
 }

@@ -2,12 +2,14 @@
 #define KORDANE_WORKBENCH_TORVALINECONTROLPANEL_H
 
 #include "core/TorvalineWidget.h"
+#include "workbench/AppChangeWatcher.h"
 #include "workbench/IdeChannelPanel.h"
+#include "workbench/OpenRequestQueue.h"
+#include "workbench/RemoteDebugHost.h"
+#include "workbench/ToolbarTools.h"
 #include "workbench/ToolbarUi.h"
 
 #include <QPoint>
-#include <QQueue>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@ class TorvalineSettings;
 class ParentInspector;
 class PausedPageGate;
 class PhoneChrome;
+class RemoteDebugCoordinator;
 class QNetworkAccessManager;
 class StorageManager;
 struct StartupParameters;
@@ -31,7 +34,10 @@ struct StartupParameters;
 // owns from then on; it loads the configuration, opens the web app the
 // record names (or else the default start page), applies the record of every
 // later instance of the program and catches the application's shortcuts.
-class TorvalineControlPanel : public TorvalineWidget, public Ui::Toolbar, public IdeChannelPanel
+class TorvalineControlPanel : public TorvalineWidget,
+                              public Ui::Toolbar,
+                              public IdeChannelPanel,
+                              public RemoteDebugHost
 {
     Q_OBJECT
 
@@ -41,7 +47,11 @@ public:
     enum class DialogRule { AnyDialog, MessageOrInput, MessageOnly };
 
     // Dirty flags of the open web app's files.
-    enum DirtyFlag { ManifestChanged = 1, PageFileChanged = 2, FolderGone = 8 };
+    enum DirtyFlag {
+        ManifestChanged = AppChangeWatcher::ManifestChanged,
+        PageFileChanged = AppChangeWatcher::PageFileChanged,
+        FolderGone = AppChangeWatcher::FolderGone
+    };
 
     explicit TorvalineControlPanel(StartupParameters *parameters, QWidget *parent = nullptr);
     ~TorvalineControlPanel() override;
@@ -58,12 +68,16 @@ public:
     DebugAgent *debugAgent() const { return m_debugAgent; }
     ChannelWrapper *ideChannel() const { return m_channel.get(); }
     CheckboxMessageWindow *reloadPrompt() const { return m_reloadPrompt; }
-    int dirtyFlags() const { return m_dirtyFlags; }
+    int dirtyFlags() const { return m_changes.flags(); }
     bool isOpening() const { return m_opening; }
     bool isReloading() const { return m_reloading; }
 
     // The application's active modal window counts as an open dialog.
     static bool hasOpenDialog(DialogRule rule);
+    // Why a later instance's text cannot be taken now (it is no start-up
+    // record, a dialog or a debugging session stops it, or what it opens is
+    // refused); empty when it can. The later instance tells its user.
+    QString laterInstanceRefusal(const QString &message) const;
 
     void bringToFront() override;
     void raiseWindows();
@@ -92,6 +106,17 @@ public:
     void reopenCurrentWebApp() override;
     void connectUpdateWebAppContents(ResMonitorController *controller) override;
 
+    // Remote debugging's view of the panel.
+    bool isRemoteDebugging() const override;
+    void setRemoteDebugging(bool remote) override;
+    bool isDebuggerConnected() const override;
+    void setDebuggerConnected(bool connected) override;
+    bool hasOpenApp() const override;
+    QString manifestPath() const override;
+    void updateTools() override;
+    void closeInspectorWindow() override;
+    void setInputLocked(bool locked) override;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
@@ -106,7 +131,7 @@ public slots:
     void helpClicked();
     void keyboardClicked();
     void webInspectorClicked() override;
-    void updateWebInspector();
+    void updateWebInspector() override;
     void setTitleBarText(const QString &text);
     void setDefaultPageSettings(bool opened);
     void startInspector();
@@ -156,6 +181,8 @@ private:
     // The user is told that the app did not open; then the default page,
     // and the phone closes when even that fails.
     void reportOpenFailure(int activationDelay);
+    // The command line's app did not open: the user is told why and the phone closes.
+    void reportCommandLineFailure();
     void openDefaultPageOrClose();
     // The window of the phone that the phone frame holds.
     QWidget *phoneWindow() const;
@@ -163,41 +190,27 @@ private:
     void closePhone();
     void createPhone();
     void showBoxSoon(int delay);
-    void closeInspectorWindow();
-    void setToolsDisabled();
-    bool isTabDisabled(const QString &tabName) const;
     void placeInspectorBesidePhone();
     void placeSettingsWindow();
     void adoptSettingsWindow(TorvalineSettings *settings);
     void connectSignals();
     void setUpDebugAgent();
-    // The back end has the engine's debugger on: from now the panel is in
-    // remote mode (inspector and reload disabled, other opens refused).
-    void enterRemoteDebugging();
-    // The session ended or never started: back to the local inspector, the
-    // app running on.
-    void leaveRemoteDebugging();
-    // A browser's inspector interface wants the app's page, or is gone: the
-    // back-end page, which connects it to the engine, is loaded or left.
-    void browserInspectorAttached();
-    void browserInspectorDetached();
-    void leaveBrowserInspection();
+    void offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest);
     // The open app's config.xml as a URL.
     QUrl manifestUrl() const;
     // Tells the debug agent which app the phone shows, if any.
     void reportOpenApp();
-    static void loadApplicationFonts();
     static void bringForward(QWidget *window);
 
     ParentInspector *m_inspector = nullptr;
     QString m_lastFolder;
     PhoneChrome *m_phone = nullptr;
-    int m_dirtyFlags = 0;
+    AppChangeWatcher m_changes;
     std::unique_ptr<StartupParameters> m_parameters;
+    ToolbarTools m_tools;
     DebugAgent *m_debugAgent = nullptr;
     PausedPageGate *m_pausedPageGate = nullptr;
-    bool m_browserInspectorAttached = false;
-    QTimer m_browserInspectorGrace;
+    RemoteDebugCoordinator *m_remoteDebug = nullptr;
     std::unique_ptr<ChannelWrapper> m_channel;
     int m_channelPort = 0;
     bool m_constructed = true;
@@ -211,11 +224,9 @@ private:
     bool m_reloading = false;
     QNetworkAccessManager *m_networkManager = nullptr;
     bool m_opening = false;
-    QString m_lastChangedFile;
     bool m_askReload = true;
     CheckboxMessageWindow *m_reloadPrompt = nullptr;
-    QQueue<std::function<bool()>> m_openRequests;
-    bool m_requestRunning = false;
+    OpenRequestQueue m_openRequests;
 };
 
 #endif

@@ -1,12 +1,12 @@
 #include "workbench/TorvalineSettings.h"
 
 #include "core/Constants.h"
-#include "core/Diagnostics.h"
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/StorageManager.h"
+#include "workbench/ConfigFileDownload.h"
 #include "workbench/TorvalineSettingsStatusBar.h"
 
 #include <QCheckBox>
@@ -17,42 +17,27 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExpValidator>
-#include <QSaveFile>
 #include <QToolButton>
 
 namespace {
 
 const char *const kTag = "TorvalineSettings";
 
-const QString kProxyTypeKey = QStringLiteral("proxytype");
-const QString kManualProxyKey = QStringLiteral("manualproxy");
-const QString kManualPortKey = QStringLiteral("manualport");
-const QString kTestVerifiedKey = QStringLiteral("testconnectionverified");
 const QString kReloadOptionKey = QStringLiteral("reloadoption");
 const QString kReloadStatusKey = QStringLiteral("reloadstatus");
 
 const QString kTestFile = QStringLiteral("test.html");
 const QString kConfigFile = QStringLiteral("config.xml");
-const QString kOtherFile = QStringLiteral("temp.xml");
 
-enum ProxyType { NoProxyType = 0, SystemProxyType = 1, ManualProxyType = 2, AutomaticProxyType = 3 };
-
-// A port beyond 65535 gives 0, as a text that is not a number does, rather
-// than the truncated number of some other port.
-quint16 proxyPort(const QString &text)
-{
-    return text.toUShort(nullptr, 10);
-}
-
-} // namespace
-
-namespace {
+const int NoProxyType = ProxyRules::NoProxyType;
+const int SystemProxyType = ProxyRules::SystemProxyType;
+const int ManualProxyType = ProxyRules::ManualProxyType;
+const int AutomaticProxyType = ProxyRules::AutomaticProxyType;
 
 TorvalineSettings *gWindow = nullptr;
 
@@ -71,12 +56,6 @@ QVariant storedSetting(const QString &key)
 {
     StorageManager *storage = StorageManager::instance();
     return storage ? storage->get(QString(gSettingsGroup), key) : QVariant();
-}
-
-bool storeSettingValue(const QString &key, const QVariant &value)
-{
-    StorageManager *storage = StorageManager::instance();
-    return storage && storage->set(QString(gSettingsGroup), key, value);
 }
 
 } // namespace
@@ -109,28 +88,15 @@ void TorvalineSettings::removeCreationHook(QObject *owner)
 
 int TorvalineSettings::storedProxyType()
 {
-    QVariant storedType = storedSetting(kProxyTypeKey);
-    if (!storedType.isValid()) {
-        if (storeSettingValue(kProxyTypeKey, QStringLiteral("1")))
-            storedType = QStringLiteral("1");
-        else
-            DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
-    }
-    return storedType.toString().toInt();
-}
-
-void TorvalineSettings::storeSystemProxySwitch(int type)
-{
-    if (type < NoProxyType || type > AutomaticProxyType)
-        return;
-    const bool system = type == SystemProxyType;
-    storeSettingValue(gSystemProxyKey, system ? QStringLiteral("true") : QStringLiteral("false"));
-    QNetworkProxyFactory::setUseSystemConfiguration(system);
+    const std::optional<int> type = ProxyRules(StorageManager::instance()).storedType(SystemProxyType);
+    if (!type)
+        DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
+    return type.value_or(NoProxyType);
 }
 
 void TorvalineSettings::storeProxyDefaults()
 {
-    storeSystemProxySwitch(storedProxyType());
+    ProxyRules(StorageManager::instance()).storeSystemSwitch(storedProxyType());
 }
 
 bool TorvalineSettings::storedReloadOption()
@@ -147,6 +113,7 @@ bool TorvalineSettings::storedReloadStatus()
 
 TorvalineSettings::TorvalineSettings(QWidget *parent)
     : TorvalineWidget(parent)
+    , m_rules(StorageManager::instance())
     , m_testAddress(QString(gTestPageUrl))
 {
     WriteLog(4, kTag, "Constructing...\n");
@@ -176,8 +143,6 @@ TorvalineSettings::TorvalineSettings(QWidget *parent)
     connect(proxy_address_lineedit, &QLineEdit::textChanged, this, &TorvalineSettings::enablePort);
     connect(proxy_address_url_lineedit, &QLineEdit::textChanged, this, &TorvalineSettings::enablePort);
     connect(proxy_port_lineedit, &QLineEdit::textChanged, this, &TorvalineSettings::enableTestConnection);
-    connect(&m_networkManager, &QNetworkAccessManager::finished, this,
-            qOverload<QNetworkReply *>(&TorvalineSettings::downloadFinished));
     connect(events_minimize_btn, &QToolButton::clicked, this, &TorvalineSettings::closeit);
     connect(events_close_btn, &QToolButton::clicked, this, &TorvalineSettings::closeit);
     connect(checkBox, &QCheckBox::stateChanged, this, &TorvalineSettings::updateReloadOption);
@@ -193,10 +158,10 @@ TorvalineSettings::TorvalineSettings(QWidget *parent)
 
 TorvalineSettings::~TorvalineSettings()
 {
-    // The manager owns the replies and goes with the window; a reply it ends
-    // on the way must not reach this half-destroyed window.
-    disconnect(&m_networkManager, nullptr, this, nullptr);
-    m_pendingReplies.clear();
+    // The manager owns the replies and downloads and goes with the window;
+    // what it ends on the way must not reach this half-destroyed window.
+    for (QObject *child : m_networkManager.children())
+        disconnect(child, nullptr, this, nullptr);
     WriteLog(4, kTag, "Destructing...\n");
 }
 
@@ -219,26 +184,9 @@ void TorvalineSettings::initDownloadAndReloadOptions()
     m_reloadStatus = storedReloadStatus();
 }
 
-QVariant TorvalineSettings::setting(const QString &key) const
-{
-    if (!m_storage)
-        return QVariant();
-    return m_storage->get(QString(gSettingsGroup), key);
-}
-
-QString TorvalineSettings::settingText(const QString &key) const
-{
-    return setting(key).toString();
-}
-
 bool TorvalineSettings::storeSetting(const QString &key, const QVariant &value)
 {
     return m_storage && m_storage->set(QString(gSettingsGroup), key, value);
-}
-
-bool TorvalineSettings::systemProxyInUse() const
-{
-    return settingText(gSystemProxyKey) == QLatin1String("true");
 }
 
 QRadioButton *TorvalineSettings::proxyTypeRadio(int type) const
@@ -284,21 +232,13 @@ bool TorvalineSettings::selectionComplete() const
 
 void TorvalineSettings::applyStoredProxyRule(const QString &host, const QString &port)
 {
-    if (host.isEmpty())
-        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    else
-        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, proxyPort(port)));
+    m_networkManager.setProxy(ProxyRules::proxyFor(host, port));
 }
 
 void TorvalineSettings::restoreStoredProxy()
 {
-    if (systemProxyInUse()) {
-        m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
-        setSystemConfiguration(true);
-        return;
-    }
-    setSystemConfiguration(false);
-    applyStoredProxyRule(settingText(gNetworkProxyKey), settingText(gNetworkPortKey));
+    setSystemConfiguration(m_rules.systemProxyInUse());
+    m_networkManager.setProxy(m_rules.storedProxy());
 }
 
 void TorvalineSettings::setSystemConfiguration(bool on)
@@ -308,9 +248,9 @@ void TorvalineSettings::setSystemConfiguration(bool on)
 
 void TorvalineSettings::refillManualFields()
 {
-    const QString address = settingText(kManualProxyKey);
+    const QString address = m_rules.manualHost();
     proxy_address_lineedit->setText(address.isEmpty() ? addressPlaceholder() : address);
-    const QString port = settingText(kManualPortKey);
+    const QString port = m_rules.manualPort();
     proxy_port_lineedit->setText(port.isEmpty() ? portPlaceholder() : port);
 }
 
@@ -322,11 +262,9 @@ bool TorvalineSettings::setInitialAutoUpdateSettings()
 
     QString host;
     QString port;
-    if (!systemProxyInUse()) {
-        host = settingText(gNetworkProxyKey);
-        port = settingText(gNetworkPortKey);
-        if (port.isEmpty())
-            port = gDefaultProxyPort;
+    if (!m_rules.systemProxyInUse()) {
+        host = m_rules.host();
+        port = m_rules.portOrDefault();
     }
 
     switch (type) {
@@ -343,7 +281,7 @@ bool TorvalineSettings::setInitialAutoUpdateSettings()
     default:
         break;
     }
-    storeSystemProxySwitch(type);
+    m_rules.storeSystemSwitch(type);
 
     if (!host.isEmpty())
         proxy_port_lineedit->setText(port);
@@ -352,7 +290,7 @@ bool TorvalineSettings::setInitialAutoUpdateSettings()
     proxy_testconnection_btn->setEnabled(proxy_port_lineedit->isEnabled()
                                          || proxy_systemproxy_radiobtn->isChecked()
                                          || proxy_noproxy_radiobtn->isChecked());
-    if (!systemProxyInUse())
+    if (!m_rules.systemProxyInUse())
         applyStoredProxyRule(host, port);
     if (type != ManualProxyType)
         refillManualFields();
@@ -364,15 +302,13 @@ void TorvalineSettings::setFinalNetworkSettings()
 {
     QString host;
     QString port;
-    QString type = QStringLiteral("0");
+    int type = NoProxyType;
     if (proxy_noproxy_radiobtn->isChecked()) {
-        storeSetting(gSystemProxyKey, QStringLiteral("false"));
-        setSystemConfiguration(false);
+        m_rules.storeSystemSwitch(false);
     } else if (proxy_systemproxy_radiobtn->isChecked()) {
-        type = QStringLiteral("1");
+        type = SystemProxyType;
         m_networkManager.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
-        setSystemConfiguration(true);
-        storeSetting(gSystemProxyKey, QStringLiteral("true"));
+        m_rules.storeSystemSwitch(true);
         WriteLog(4, kTag, "setFinalNetworkSettings issystemproxy= true.\n");
     } else if (proxy_ipaddress_radiobtn->isChecked()) {
         host = proxy_address_lineedit->text();
@@ -381,22 +317,20 @@ void TorvalineSettings::setFinalNetworkSettings()
             port = gDefaultProxyPort;
             proxy_port_lineedit->setText(port);
         }
-        type = QStringLiteral("2");
-        storeSetting(gSystemProxyKey, QStringLiteral("false"));
-        setSystemConfiguration(false);
+        type = ManualProxyType;
+        m_rules.storeSystemSwitch(false);
         WriteLog(4, kTag, "setFinalNetworkSettings setUseSystemConfiguration= false, proxytype =2.\n");
     } else {
         host = proxy_address_url_lineedit->text();
-        type = QStringLiteral("3");
-        storeSetting(gSystemProxyKey, QStringLiteral("false"));
-        setSystemConfiguration(false);
+        type = AutomaticProxyType;
+        m_rules.storeSystemSwitch(false);
         WriteLog(4, kTag, "setFinalNetworkSettings setUseSystemConfiguration= false, proxytype =3.\n");
     }
 
-    if (!storeSetting(kProxyTypeKey, type))
+    if (!m_rules.storeType(type))
         DialogService::information(nullptr, tr("Network Settings"), tr("Default Proxy Type not set"));
 
-    if (port.isEmpty() && !proxy_noproxy_radiobtn->isChecked() && !systemProxyInUse()) {
+    if (port.isEmpty() && !proxy_noproxy_radiobtn->isChecked() && !m_rules.systemProxyInUse()) {
         port = gDefaultProxyPort;
         proxy_port_lineedit->setText(port);
         update_status_lbl->setText(tr("Port set to Default. Proxy settings saved"));
@@ -406,15 +340,13 @@ void TorvalineSettings::setFinalNetworkSettings()
         update_status_lbl->setText(tr("Proxy settings saved"));
     }
 
-    if (!systemProxyInUse()) {
-        storeSetting(gNetworkProxyKey, host);
-        storeSetting(gNetworkPortKey, port);
+    if (!m_rules.systemProxyInUse()) {
+        m_rules.storeHostAndPort(host, port);
         applyStoredProxyRule(host, port);
         WriteLog(4, kTag, "setFinalNetworkSettings NetworkProxy= %s port=%s.\n", host, port);
     }
     if (!proxy_ipaddress_radiobtn->isChecked()) {
-        storeSetting(kManualProxyKey, proxy_address_lineedit->text());
-        storeSetting(kManualPortKey, proxy_port_lineedit->text());
+        m_rules.storeManualTexts(proxy_address_lineedit->text(), proxy_port_lineedit->text());
         WriteLog(4, kTag, "setFinalNetworkSettings manualproxy= %s port=%s.\n", proxy_address_lineedit->text(),
                  proxy_port_lineedit->text());
     }
@@ -426,14 +358,10 @@ void TorvalineSettings::setFinalNetworkSettings()
 void TorvalineSettings::proxyReset()
 {
     proxy_reset_btn->clearFocus();
-    QVariant storedType = setting(kProxyTypeKey);
-    if (!storedType.isValid()) {
-        if (storeSetting(kProxyTypeKey, QStringLiteral("0")))
-            storedType = QStringLiteral("0");
-        else
-            DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
-    }
-    const int type = storedType.toString().toInt();
+    const std::optional<int> storedType = m_rules.storedType(NoProxyType);
+    if (!storedType)
+        DialogService::information(nullptr, tr("Settings"), tr("Default Proxy Type not set"));
+    const int type = storedType.value_or(NoProxyType);
 
     int current = AutomaticProxyType;
     if (proxy_noproxy_radiobtn->isChecked())
@@ -443,10 +371,8 @@ void TorvalineSettings::proxyReset()
     else if (proxy_ipaddress_radiobtn->isChecked())
         current = ManualProxyType;
 
-    const QString host = settingText(gNetworkProxyKey);
-    QString port = settingText(gNetworkPortKey);
-    if (port.isEmpty())
-        port = gDefaultProxyPort;
+    const QString host = m_rules.host();
+    const QString port = m_rules.portOrDefault();
 
     if (type == current) {
         if (type == ManualProxyType) {
@@ -487,7 +413,7 @@ void TorvalineSettings::enablePort(const QString &text)
     const QString address = manual ? proxy_address_lineedit->text() : proxy_address_url_lineedit->text();
     proxy_testconnection_btn->setEnabled(!address.isEmpty());
     proxy_apply_btn->setEnabled(selectionComplete());
-    if (settingText(gNetworkProxyKey) != text)
+    if (m_rules.host() != text)
         update_status_lbl->setText(tr("Proxy not tested"));
 }
 
@@ -503,8 +429,8 @@ void TorvalineSettings::enableProxyType(bool)
     proxy_testconnection_btn->setEnabled(selectionComplete());
     proxy_apply_btn->setEnabled(selectionComplete());
     update_status_lbl->setText(tr("Proxy not  tested"));
-    if (settingText(gNetworkProxyKey).isEmpty() && proxy_address_lineedit->text() == addressPlaceholder()) {
-        const QString port = settingText(gNetworkPortKey);
+    if (m_rules.host().isEmpty() && proxy_address_lineedit->text() == addressPlaceholder()) {
+        const QString port = m_rules.port();
         proxy_port_lineedit->setText(port.isEmpty() ? portPlaceholder() : port);
     }
 }
@@ -512,7 +438,7 @@ void TorvalineSettings::enableProxyType(bool)
 void TorvalineSettings::updateProxyType(bool)
 {
     proxy_address_lineedit->setEnabled(false);
-    if (settingText(gNetworkProxyKey).isEmpty() && proxy_address_lineedit->text().isEmpty()) {
+    if (m_rules.host().isEmpty() && proxy_address_lineedit->text().isEmpty()) {
         proxy_address_lineedit->setText(addressPlaceholder());
         proxy_port_lineedit->setText(portPlaceholder());
     }
@@ -572,7 +498,6 @@ bool TorvalineSettings::testConnectionForProxy()
         if (shownPort == portPlaceholder() || shownPort.isEmpty())
             proxy_port_lineedit->setText(gDefaultProxyPort);
         update_status_lbl->setText(tr("Connecting.."));
-        m_testRequestPending = true;
         m_testRunning = true;
         proxy_testconnection_btn->setText(tr("Cancel"));
         m_statusBar->show();
@@ -602,8 +527,9 @@ bool TorvalineSettings::testConnectionForProxy()
 
 void TorvalineSettings::sendTestRequest()
 {
-    const QUrl address = m_testRequestPending ? m_testAddress : QUrl();
-    m_pendingReplies.append(m_networkManager.get(QNetworkRequest(address)));
+    QNetworkReply *reply = m_networkManager.get(QNetworkRequest(m_testAddress));
+    m_testReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { downloadFinished(reply); });
 }
 
 void TorvalineSettings::connectionCancel()
@@ -614,8 +540,9 @@ void TorvalineSettings::connectionCancel()
     setProxyControlsEnabled(true);
     proxy_testconnection_btn->setText(tr("Test"));
     update_status_lbl->setText(tr("Proxy not tested"));
-    if (!m_pendingReplies.isEmpty())
-        m_pendingReplies.last()->abort();
+    // The aborted reply still finishes, as a failed test.
+    if (m_testReply)
+        m_testReply->abort();
     m_statusBar->hide();
 }
 
@@ -626,68 +553,30 @@ QString TorvalineSettings::dataFilePath(const QString &name) const
 
 bool TorvalineSettings::saveReplyToFile(const QString &fileName, QNetworkReply *reply)
 {
-    // The data folder is not created before something is stored in it.
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        WriteLog(1, kTag, "saveReplyToFile cannot open %s\n", fileName);
-        return false;
-    }
-    const QByteArray body = reply->readAll();
-    if (file.write(body) != body.size() || !file.commit()) {
-        WriteLog(1, kTag, "saveReplyToFile cannot write %s\n", fileName);
-        return false;
-    }
-    return true;
+    return ConfigFileDownload::saveReply(fileName, reply);
 }
 
 void TorvalineSettings::downloadFinished(QNetworkReply *reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        if (m_testRequestPending) {
-            update_status_lbl->setText(reply->error() == QNetworkReply::HostNotFoundError ? tr("Host not found")
-                                                                                          : reply->errorString());
-            restoreStoredProxy();
-            m_testRequestPending = false;
-        } else if (m_configDownloadPending) {
-            update_status_lbl->setText(reply->errorString());
-            m_configDownloadPending = false;
-            // A test may still be running; only this reply is done with.
-            m_pendingReplies.removeOne(reply);
-            reply->deleteLater();
-            return;
-        }
-        finishReply(reply);
+    // The connection test's reply; a configuration file has a job of its own.
+    if (reply != m_testReply)
         return;
-    }
-
-    QString fileName = dataFilePath(kOtherFile);
-    if (m_testRequestPending)
-        fileName = dataFilePath(kTestFile);
-    else if (m_configDownloadPending)
-        fileName = dataFilePath(kConfigFile);
-
-    if (!saveReplyToFile(fileName, reply)) {
-        // The request is answered either way: a test puts the stored proxy
-        // back, and the next download is not taken for this one.
-        if (m_testRequestPending) {
-            update_status_lbl->setText(tr("Unable to test the connection."));
-            restoreStoredProxy();
-            m_testRequestPending = false;
-        } else {
-            update_status_lbl->setText(tr("No version file exists on server"));
-            m_configDownloadPending = false;
-        }
-    } else if (m_configDownloadPending && !m_testRequestPending) {
-        emit veskConfigFileReady(fileName);
-        m_configDownloadPending = false;
+    m_testReply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        update_status_lbl->setText(reply->error() == QNetworkReply::HostNotFoundError ? tr("Host not found")
+                                                                                      : reply->errorString());
     } else {
-        QFile::remove(fileName);
-        update_status_lbl->setText(tr("Connected"));
-        storeSetting(kTestVerifiedKey, QStringLiteral("1"));
-        restoreStoredProxy();
-        m_testRequestPending = false;
+        const QString fileName = dataFilePath(kTestFile);
+        if (!saveReplyToFile(fileName, reply)) {
+            update_status_lbl->setText(tr("Unable to test the connection."));
+        } else {
+            QFile::remove(fileName);
+            update_status_lbl->setText(tr("Connected"));
+            m_rules.storeTestVerified();
+        }
     }
+    // Whatever the outcome, the stored proxy is in force again.
+    restoreStoredProxy();
     finishReply(reply);
 }
 
@@ -696,17 +585,19 @@ void TorvalineSettings::finishReply(QNetworkReply *reply)
     m_testRunning = false;
     m_statusBar->hide();
     proxy_testconnection_btn->setText(tr("Test"));
-    m_pendingReplies.removeOne(reply);
     reply->deleteLater();
     setProxyControlsEnabled(true);
 }
 
 void TorvalineSettings::downloadVeskConfigXML(const QString &address)
 {
-    qCDebug(lcWorkbench) << "TorvalineSettings::downloadVeskConfigXML";
-    m_configDownloadPending = true;
-    m_pendingReplies.append(m_networkManager.get(QNetworkRequest(QUrl(address, QUrl::TolerantMode))));
-    qCDebug(lcWorkbench) << "TorvalineSettings::downloadVeskConfigXML --> complete";
+    auto *download = new ConfigFileDownload(&m_networkManager, QUrl(address, QUrl::TolerantMode),
+                                            dataFilePath(kConfigFile));
+    connect(download, &ConfigFileDownload::saved, this, &TorvalineSettings::veskConfigFileReady);
+    connect(download, &ConfigFileDownload::fetchFailed, this,
+            [this](const QString &errorText) { update_status_lbl->setText(errorText); });
+    connect(download, &ConfigFileDownload::writeFailed, this,
+            [this] { update_status_lbl->setText(tr("No version file exists on server")); });
 }
 
 void TorvalineSettings::errordownload(QProcess::ProcessError)

@@ -2,11 +2,12 @@
 #define KORDANE_WORKBENCH_TORVALINESETTINGS_H
 
 #include "core/TorvalineWidget.h"
+#include "workbench/ProxyRules.h"
 #include "workbench/TorvalineSettingsUi.h"
 
-#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 
@@ -101,13 +102,9 @@ private:
     void initDownloadAndReloadOptions();
     // The stored proxy type; stores the default one when there is none.
     static int storedProxyType();
-    static void storeSystemProxySwitch(int type);
 
-    // The settings group through the store; absent (and unwritten) without one.
-    QVariant setting(const QString &key) const;
-    QString settingText(const QString &key) const;
+    // The settings group through the store; unwritten without one.
     bool storeSetting(const QString &key, const QVariant &value);
-    bool systemProxyInUse() const;
 
     QRadioButton *proxyTypeRadio(int type) const;
     QString addressPlaceholder() const;
@@ -124,10 +121,10 @@ private:
 
     StorageManager *m_storage = nullptr;
     QNetworkAccessManager m_networkManager;
-    QList<QNetworkReply *> m_pendingReplies;
-    bool m_testRequestPending = false;
+    ProxyRules m_rules;
+    // The running connection test's reply, told apart from the downloads'.
+    QPointer<QNetworkReply> m_testReply;
     bool m_testRunning = false;
-    bool m_configDownloadPending = false;
     TorvalineSettingsStatusBar *m_statusBar = nullptr;
     std::unique_ptr<QProcess> m_downloadProcess;
     bool m_reloadOption = false;

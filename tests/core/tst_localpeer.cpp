@@ -2,11 +2,14 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -35,6 +38,10 @@ private slots:
     void malformedMessagesAreDropped_data();
     void malformedMessagesAreDropped();
     void staleSocketIsReplaced();
+    void handOverTellsTheAnswer_data();
+    void handOverTellsTheAnswer();
+    void silentInstanceIsNoAnswer();
+    void laterPeerWaitsForOneStillStarting();
 
 private:
     // A socket's path has a small size limit, which a temporary folder deep
@@ -145,5 +152,92 @@ void tst_LocalPeer::staleSocketIsReplaced()
     QVERIFY(client.waitForConnected(2000));
 }
 
-QTEST_GUILESS_MAIN(tst_LocalPeer)
+void tst_LocalPeer::handOverTellsTheAnswer_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("taken") << QString() << int(LocalPeer::HandOver::Taken);
+    QTest::newRow("refused") << QStringLiteral("a dialog is open, ä\nsecond line") << int(LocalPeer::HandOver::Refused);
+}
+
+void tst_LocalPeer::handOverTellsTheAnswer()
+{
+    QFETCH(QString, refusal);
+    QFETCH(int, expected);
+
+    // The running instance is a real process of its own: this one.
+    const QString id = uniqueId();
+    LocalPeer running(id);
+    QVERIFY(!running.isClient());
+    QStringList checked;
+    running.setMessageCheck([&](const QString &message) {
+        checked.append(message);
+        return refusal;
+    });
+    QSignalSpy received(&running, &LocalPeer::messageReceived);
+
+    QProcess later;
+    later.setProcessChannelMode(QProcess::SeparateChannels);
+    later.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--send"), id, QStringLiteral("/a,b/\n/config.xml")});
+    QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(later.exitCode(), expected);
+    QCOMPARE(QString::fromUtf8(later.readAllStandardOutput()), refusal);
+    QCOMPARE(checked, QStringList{QStringLiteral("/a,b/\n/config.xml")});
+    // The running instance hears of a refused message too: it tells its user.
+    QCOMPARE(received.count(), 1);
+}
+
+void tst_LocalPeer::silentInstanceIsNoAnswer()
+{
+    const QString id = uniqueId();
+    LocalPeer running(id);
+    QVERIFY(!running.isClient());
+    // Its event loop never runs while the later one waits: it is stuck.
+    LocalPeer later(id);
+    QCOMPARE(later.handOver(QStringLiteral("x"), 300), LocalPeer::HandOver::NoAnswer);
+    // Nothing took the running instance's name.
+    QLocalSocket client;
+    client.connectToServer(running.serverName());
+    QVERIFY(client.waitForConnected(2000));
+}
+
+void tst_LocalPeer::laterPeerWaitsForOneStillStarting()
+{
+    const QString id = uniqueId();
+    LocalPeer running(id);
+    QVERIFY(!running.isClient());
+    // It holds the lock but has not listened yet, as right after start.
+    QLocalServer::removeServer(running.serverName());
+    LocalPeer later(id);
+    QCOMPARE(later.handOver(QStringLiteral("x"), 300), LocalPeer::HandOver::NoAnswer);
+    QVERIFY(!QFile::exists(running.serverName()));
+}
+
+namespace {
+
+// A later instance: hands argv[3] to the peer named argv[2] and exits with
+// the answer, printing a refusal's reason.
+int sendAsLaterInstance(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    LocalPeer later(QString::fromUtf8(argv[2]));
+    QString reason;
+    const LocalPeer::HandOver answer = later.handOver(QString::fromUtf8(argv[3]), 60000, &reason);
+    std::fputs(reason.toUtf8().constData(), stdout);
+    return int(answer);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--send") == 0)
+        return sendAsLaterInstance(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_LocalPeer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_localpeer.moc"

@@ -9,7 +9,9 @@ class tst_StartupParameters : public QObject
 private slots:
     void serialize_data();
     void serialize();
+    void roundTrip_data();
     void roundTrip();
+    void anyNonZeroIsTrue();
     void unreadableTextLeavesRecord_data();
     void unreadableTextLeavesRecord();
     void commandLine();
@@ -21,13 +23,16 @@ void tst_StartupParameters::serialize_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("defaults") << QStringList() << QStringLiteral("0,,-1,0,-1,-1,-1,-1,-1,0,0,,0,-1");
+    QTest::newRow("defaults") << QStringList() << QStringLiteral("[0,\"\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,-1]");
     QTest::newRow("folder app with -debug")
         << QStringList{"kordane", "-f", "/apps/demo/config.xml", "-debug"}
-        << QStringLiteral("1,/apps/demo/config.xml,-1,0,-1,-1,-1,-1,-1,0,0,,1,-1");
+        << QStringLiteral("[1,\"/apps/demo/config.xml\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",1,-1]");
     QTest::newRow("cloud preview with IDE port")
         << QStringList{"kordane", "-f", "/apps/demo/config.xml", "-url", "http://example.test/a", "-port", "7000"}
-        << QStringLiteral("1,/apps/demo/config.xml,-1,0,-1,-1,-1,-1,-1,0,1,http://example.test/a,0,7000");
+        << QStringLiteral("[1,\"/apps/demo/config.xml\",-1,0,-1,-1,-1,-1,-1,0,1,\"http://example.test/a\",0,7000]");
+    QTest::newRow("comma, quote and line break in the path")
+        << QStringList{"kordane", "-f", "/a,b/\"q\"\n/config.xml"}
+        << QStringLiteral("[1,\"/a,b/\\\"q\\\"\\n/config.xml\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,-1]");
 }
 
 void tst_StartupParameters::serialize()
@@ -46,11 +51,29 @@ void tst_StartupParameters::serialize()
     QCOMPARE(parameters.chromePort, 9222);
 }
 
+void tst_StartupParameters::roundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("plain") << QStringLiteral("/home/app/config.xml") << QStringLiteral("http://example.test/?a=1");
+    QTest::newRow("commas") << QStringLiteral("/a,b,,c/config.xml") << QStringLiteral("http://example.test/?a=1,2");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("/a\nb\r\n\tc/config.xml")
+                                          << QStringLiteral("http://example.test/\n");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("/a\"b\\c/config.xml") << QStringLiteral("\"]");
+    QTest::newRow("any Unicode") << QStringLiteral("/home/ünï/日本/\U0001F600/config.xml")
+                                 << QStringLiteral("http://例え.テスト/\u00e9");
+    QTest::newRow("record-like path") << QStringLiteral("[0,\"\",-1]") << QString();
+}
+
 void tst_StartupParameters::roundTrip()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, url);
+
     StartupParameters sent;
     sent.fromCommandLine = true;
-    sent.webAppPath = QStringLiteral("/home/ünï/app/config.xml");
+    sent.webAppPath = path;
     sent.reserved1 = 1;
     sent.reserved2 = 2;
     sent.reserved3 = 3;
@@ -60,7 +83,7 @@ void tst_StartupParameters::roundTrip()
     sent.reserved7 = -7;
     sent.refresh = true;
     sent.cloudPreview = true;
-    sent.url = QStringLiteral("http://example.test/?a=1");
+    sent.url = url;
     sent.debug = true;
     sent.idePort = 4567;
     sent.httpPort = 1;
@@ -71,10 +94,17 @@ void tst_StartupParameters::roundTrip()
     QCOMPARE(received.reserved6, true);
     QCOMPARE(received.reserved7, -7);
     QCOMPARE(received.httpPort, 6847);
+    QCOMPARE(received.webAppPath, path);
+    QCOMPARE(received.url, url);
+    QVERIFY(!serializeStartupParameters(sent).contains(QLatin1Char('\n')));
+}
 
-    // A boolean is any number other than 0.
-    QVERIFY(parseStartupParameters(QStringLiteral("5,,-1,-2,-1,-1,-1,-1,-1,0,0,,7,-1"), received));
+void tst_StartupParameters::anyNonZeroIsTrue()
+{
+    StartupParameters received;
+    QVERIFY(parseStartupParameters(QStringLiteral("[5,\"\",-1,-2,-1,-1,-1,-1,-1,0,0,\"\",7,-1]"), received));
     QVERIFY(received.fromCommandLine && received.reserved6 && received.debug);
+    QVERIFY(!received.refresh);
 }
 
 void tst_StartupParameters::unreadableTextLeavesRecord_data()
@@ -82,11 +112,16 @@ void tst_StartupParameters::unreadableTextLeavesRecord_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("empty") << QString();
-    QTest::newRow("thirteen fields") << QStringLiteral("0,,-1,0,-1,-1,-1,-1,-1,0,0,,0");
-    QTest::newRow("comma inside the path") << QStringLiteral("1,/a,b/config.xml,-1,0,-1,-1,-1,-1,-1,0,0,,0,-1");
-    QTest::newRow("port that is no number") << QStringLiteral("0,,-1,0,-1,-1,-1,-1,-1,0,0,,0,x");
-    QTest::newRow("empty flag") << QStringLiteral(",,-1,0,-1,-1,-1,-1,-1,0,0,,0,-1");
-    QTest::newRow("number out of range") << QStringLiteral("0,,-1,0,-1,-1,-1,-1,-1,0,0,,0,99999999999");
+    QTest::newRow("comma-separated values") << QStringLiteral("0,,-1,0,-1,-1,-1,-1,-1,0,0,,0,-1");
+    QTest::newRow("thirteen values") << QStringLiteral("[0,\"\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0]");
+    QTest::newRow("fifteen values") << QStringLiteral("[0,\"\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,-1,1]");
+    QTest::newRow("an object") << QStringLiteral("{\"path\":\"/a/config.xml\"}");
+    QTest::newRow("path that is a number") << QStringLiteral("[0,7,-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,-1]");
+    QTest::newRow("port that is a text") << QStringLiteral("[0,\"\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,\"7\"]");
+    QTest::newRow("flag that is true") << QStringLiteral("[true,\"\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,-1]");
+    QTest::newRow("fraction") << QStringLiteral("[0,\"\",-1.5,0,-1,-1,-1,-1,-1,0,0,\"\",0,-1]");
+    QTest::newRow("number out of range") << QStringLiteral("[0,\"\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,99999999999]");
+    QTest::newRow("cut short") << QStringLiteral("[0,\"/a/config.xml\",-1,0");
 }
 
 void tst_StartupParameters::unreadableTextLeavesRecord()
@@ -124,7 +159,7 @@ void tst_StartupParameters::badCommandLineLeavesRecord()
     QString error;
     QVERIFY(!applyCommandLine({"kordane", "-f", "/a/config.xml", "-x"}, parameters, error));
     QCOMPARE(error, QStringLiteral("Invalid Args: Options are not valid"));
-    QCOMPARE(serializeStartupParameters(parameters), QStringLiteral("0,,-1,0,-1,-1,-1,-1,-1,0,0,,0,-1"));
+    QCOMPARE(serializeStartupParameters(parameters), QStringLiteral("[0,\"\",-1,0,-1,-1,-1,-1,-1,0,0,\"\",0,-1]"));
 }
 
 QTEST_GUILESS_MAIN(tst_StartupParameters)

@@ -34,6 +34,8 @@ private slots:
     void pressDuringFlick();
     void releaseInOvershootSpringsBack();
     void stoppedFlickLeavesNoPlan();
+    void targetDeletedMidFlight_data();
+    void targetDeletedMidFlight();
     void scrollToImmediately();
     void scrollToIgnoredWhileDragging();
     void ensureVisible_data();
@@ -224,6 +226,38 @@ void tst_QtScroller::stoppedFlickLeavesNoPlan()
     // from where the abandoned flick would have ended.
     QVERIFY(scroller->finalPosition().y() > 4500);
     QCOMPARE(scroller->currentVelocity(), QPointF());
+}
+
+void tst_QtScroller::targetDeletedMidFlight_data()
+{
+    QTest::addColumn<bool>("cutConnections");
+    QTest::newRow("target tells it goes") << false;
+    // A careless owner once disconnected everything from the target before
+    // deleting it, destroyed included.
+    QTest::newRow("target goes without telling") << true;
+}
+
+void tst_QtScroller::targetDeletedMidFlight()
+{
+    QFETCH(bool, cutConnections);
+    // Enough rounds for a flight into freed memory to show, sanitized or not.
+    for (int round = 0; round < 20; ++round) {
+        auto *target = new ScrollTarget;
+        target->position = QPointF(0, 5000);
+        QPointer<QtScroller> scroller = QtScroller::scroller(target);
+        const QPointF end(10, 100 + pixels(scroller, 0.3));
+        scroller->feedInput(QtScroller::PressInput, QPointF(10, 100), 0);
+        scroller->feedInput(QtScroller::MoveInput, end, 1000);
+        scroller->feedInput(QtScroller::ReleaseInput, end, 1000);
+        QCOMPARE(scroller->state(), QtScroller::Scrolling);
+        QTRY_VERIFY(target->scrolls.size() >= 2);
+
+        if (cutConnections)
+            target->disconnect();
+        delete target;
+        QTRY_VERIFY_WITH_TIMEOUT(scroller.isNull(), 30000);
+        QVERIFY(QtScroller::activeScrollers().isEmpty());
+    }
 }
 
 void tst_QtScroller::scrollToImmediately()

@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "runtime/BundleEntryName.h"
 #include "runtime/BundleUnzip.h"
+#include "runtime/ZipDirectory.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString destination = scratch + QStringLiteral("/app");
     FuzzSupport::writeFile(archive, FuzzSupport::bytes(data, size));
     QDir().mkpath(destination);
+    // Its directory is walked from the end records the bytes declare.
+    const ZipDirectory directory = readZipDirectory(archive, 1000);
+    if (directory.status == ZipDirectory::Status::Valid && directory.entries > 1000)
+        std::abort();
     unzipBundle(archive, destination, 1 << 20);
 
     QDirIterator it(scratch, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

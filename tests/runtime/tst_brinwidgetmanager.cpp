@@ -9,11 +9,15 @@
 #include "core/StorageManager.h"
 
 #include <QFileSystemWatcher>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using FileMap = QMap<QByteArray, QByteArray>;
 
@@ -71,6 +75,9 @@ private slots:
     void installBundleResults();
     void oversizedBundleInstallsNothing();
     void bundleCheckNeverWritesThroughALink();
+    void bundleCountMustMatchItsDirectory_data();
+    void bundleCountMustMatchItsDirectory();
+    void appTooDeepForTheFileSystemIsRefused();
     void defaultStartFile_data();
     void defaultStartFile();
     void openDefaultPage();
@@ -134,16 +141,22 @@ QString tst_BrinWidgetManager::languageStored(const QString &table) const
 void tst_BrinWidgetManager::refusedPathChangesNothing_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("https URL") << "https://example.org/app/";
-    QTest::newRow("HTTP in capitals") << "HTTP://example.org/app/";
-    QTest::newRow("Config.xml") << "/some/app/Config.xml";
-    QTest::newRow("CONFIG.XML") << "/some/app/CONFIG.XML";
-    QTest::newRow("zip archive") << "/some/app.zip";
+    QTest::addColumn<QString>("detail");
+
+    const QString scheme = QStringLiteral(" is refused: only addresses that begin with \"http://\", in lower case, "
+                                          "are opened.");
+    const QString kind = QStringLiteral(" is neither a folder's config.xml nor a .wgt bundle.");
+    QTest::newRow("https URL") << "https://example.org/app/" << "The address https://example.org/app/" + scheme;
+    QTest::newRow("HTTP in capitals") << "HTTP://example.org/app/" << "The address HTTP://example.org/app/" + scheme;
+    QTest::newRow("Config.xml") << "/some/app/Config.xml" << "/some/app/Config.xml" + kind;
+    QTest::newRow("CONFIG.XML") << "/some/app/CONFIG.XML" << "/some/app/CONFIG.XML" + kind;
+    QTest::newRow("zip archive") << "/some/app.zip" << "/some/app.zip" + kind;
 }
 
 void tst_BrinWidgetManager::refusedPathChangesNothing()
 {
     QFETCH(QString, path);
+    QFETCH(QString, detail);
     m_manager->setDefaultPageOpened(false);
     QSignalSpy closing(m_manager.get(), &WebAppManager::currentWebAppClosing);
     QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
@@ -153,6 +166,8 @@ void tst_BrinWidgetManager::refusedPathChangesNothing()
     QVERIFY(!m_manager->isDefaultPageOpened());
     QCOMPARE(closing.count(), 0);
     QCOMPARE(opened.count(), 0);
+    QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
+    QCOMPARE(m_manager->openFailureDetail(), detail);
 }
 
 void tst_BrinWidgetManager::opensLocalApps_data()
@@ -249,28 +264,53 @@ void tst_BrinWidgetManager::failedOpens_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
+    // What the user is told, after the app's path.
+    QTest::addColumn<QString>("detail");
 
-    QTest::newRow("missing config.xml") << "missing" << QByteArray();
-    QTest::newRow("config.xml that is not XML") << "folder" << QByteArray("this is not xml <<<");
-    QTest::newRow("damaged config.xml") << "folder" << QByteArray("<widget><feature name='x'/><oops></widget>");
+    QTest::newRow("missing config.xml") << "missing" << QByteArray() << " does not exist or cannot be opened.";
+    QTest::newRow("config.xml that is not XML")
+        << "folder" << QByteArray("this is not xml <<<") << ", line 1: Start tag expected.";
+    QTest::newRow("damaged config.xml") << "folder" << QByteArray("<widget>\n<feature name='x'/>\n<oops></widget>")
+                                        << ", line 3: Opening and ending tag mismatch.";
     QTest::newRow("no content element, no default start file")
-        << "nostart" << config(featureElement(platformFeature()), QByteArray());
+        << "nostart" << config(featureElement(platformFeature()), QByteArray())
+        << "config.xml names no start file (no content element with a src), and the app has none of index.htm, "
+           "index.html, index.svg, index.xhtml, index.xht.";
     QTest::newRow("start file outside the app")
-        << "folder" << config(QByteArray(), "<content src='../../../../../../../../etc/passwd'/>");
-    QTest::newRow("bundle that is not a zip") << "textbundle" << QByteArray("not a zip");
-    QTest::newRow("bundle on the web") << "http" << QByteArray();
+        << "folder" << config(QByteArray(), "<content src='../../../../../../../../etc/passwd'/>")
+        << "The start file \"../../../../../../../../etc/passwd\" that config.xml names lies outside the app.";
+    QTest::newRow("missing start file") << "folder" << config(QByteArray(), "<content src='missing.html'/>")
+                                        << "The start file \"missing.html\" that config.xml names is not in the app.";
+    QTest::newRow("bundle that is not a zip") << "textbundle" << QByteArray("not a zip")
+                                              << " is no zip archive: it has no end record.";
+    QTest::newRow("bundle on the web") << "http" << QByteArray() << " does not exist or cannot be opened.";
+    // Hostile files: none of them may hold the program.
+    QTest::newRow("config.xml that is a FIFO") << "fifo" << QByteArray() << " is not a regular file.";
+    QTest::newRow("config.xml of 200 MB") << "huge" << config(QByteArray()) << " is larger than 1.00MB.";
+    QTest::newRow("bundle that is a FIFO") << "fifobundle" << QByteArray() << " is not a regular file.";
 }
 
 void tst_BrinWidgetManager::failedOpens()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
+    QFETCH(QString, detail);
 
     QString app;
     if (kind == "missing") {
         app = path("nowhere/config.xml");
     } else if (kind == "folder") {
         app = writeApp("app", {{"config.xml", content}, {"index.html", "hi"}});
+    } else if (kind == "fifo" || kind == "fifobundle") {
+        QVERIFY(QDir().mkpath(path("app")));
+        app = path(kind == "fifo" ? "app/config.xml" : "app/app.wgt");
+        QCOMPARE(::mkfifo(QFile::encodeName(app).constData(), 0600), 0);
+    } else if (kind == "huge") {
+        app = writeApp("app", {{"config.xml", content}, {"index.html", "hi"}});
+        // One huge name, without the disk it would take.
+        QFile huge(app);
+        QVERIFY(huge.open(QIODevice::ReadWrite));
+        QVERIFY(huge.resize(200 * 1024 * 1024));
     } else if (kind == "nostart") {
         app = writeApp("app", {{"config.xml", content}, {"main.html", "hi"}, {"locales/fr/index.html", "fr"}});
     } else if (kind == "textbundle") {
@@ -290,6 +330,9 @@ void tst_BrinWidgetManager::failedOpens()
     QCOMPARE(opened.count(), 0);
     QCOMPARE(m_manager->manifestPath(), app);
     QVERIFY(!m_manager->isDefaultPageOpened());
+    QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
+    const QString told = m_manager->openFailureDetail();
+    QVERIFY2(told == app + detail || told == detail, qPrintable(told));
 }
 
 void tst_BrinWidgetManager::hostileBundleWritesNothingOutside()
@@ -439,11 +482,151 @@ void tst_BrinWidgetManager::oversizedBundleInstallsNothing()
     QVERIFY(writeZipFixture(path("big.wgt"), entries));
 
     QVERIFY(!m_manager->open(path("big.wgt"), false));
-    QCOMPARE(m_manager->openFailureText(),
+    QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
+    QCOMPARE(m_manager->openFailureDetail(),
              QStringLiteral("The web app holds more than 65535 files, more than the simulator can install."));
     QCOMPARE(readAll(BrinWidgetManager::installPath() + "/index.html"), QByteArray("previous"));
     QVERIFY(m_manager->open(previous, false));
-    QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
+    QCOMPARE(m_manager->openFailureDetail(), QString());
+}
+
+namespace {
+
+void appendLittleEndian(QByteArray &bytes, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A bundle of empty stored files with the end record's count fields set to
+// declaredEntries, and no Zip64 record: as a tool that stores the count
+// modulo 65,536 writes it.
+QByteArray bundleDeclaring(int entries, quint16 declaredEntries)
+{
+    QByteArray local;
+    QByteArray directory;
+    const auto entryName = [](int index) {
+        return index == 0 ? QByteArray("config.xml") : index == 1 ? QByteArray("index.html")
+                                                                   : "f/" + QByteArray::number(index);
+    };
+    const QByteArray configText = "<widget xmlns='http://www.w3.org/ns/widgets'><content src='index.html'/></widget>";
+    for (int index = 0; index < entries; ++index) {
+        const QByteArray name = entryName(index);
+        const QByteArray data = index == 0 ? configText : QByteArray();
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const quint32 offset = quint32(local.size());
+        appendLittleEndian(local, 0x04034b50, 4);
+        appendLittleEndian(local, 10, 2); // version needed
+        appendLittleEndian(local, 0, 2);  // flags
+        appendLittleEndian(local, 0, 2);  // stored
+        appendLittleEndian(local, 0, 4);  // time and date
+        appendLittleEndian(local, crc, 4);
+        appendLittleEndian(local, quint32(data.size()), 4);
+        appendLittleEndian(local, quint32(data.size()), 4);
+        appendLittleEndian(local, quint16(name.size()), 2);
+        appendLittleEndian(local, 0, 2);
+        local += name + data;
+
+        appendLittleEndian(directory, 0x02014b50, 4);
+        appendLittleEndian(directory, 20, 2);
+        appendLittleEndian(directory, 10, 2);
+        appendLittleEndian(directory, 0, 2);
+        appendLittleEndian(directory, 0, 2);
+        appendLittleEndian(directory, 0, 4);
+        appendLittleEndian(directory, crc, 4);
+        appendLittleEndian(directory, quint32(data.size()), 4);
+        appendLittleEndian(directory, quint32(data.size()), 4);
+        appendLittleEndian(directory, quint16(name.size()), 2);
+        appendLittleEndian(directory, 0, 2); // extra
+        appendLittleEndian(directory, 0, 2); // comment
+        appendLittleEndian(directory, 0, 2); // disk
+        appendLittleEndian(directory, 0, 2); // internal attributes
+        appendLittleEndian(directory, 0, 4); // external attributes
+        appendLittleEndian(directory, offset, 4);
+        directory += name;
+    }
+    QByteArray end;
+    appendLittleEndian(end, 0x06054b50, 4);
+    appendLittleEndian(end, 0, 4);
+    appendLittleEndian(end, declaredEntries, 2);
+    appendLittleEndian(end, declaredEntries, 2);
+    appendLittleEndian(end, quint32(directory.size()), 4);
+    appendLittleEndian(end, quint32(local.size()), 4);
+    appendLittleEndian(end, 0, 2);
+    return local + directory + end;
+}
+
+} // namespace
+
+void tst_BrinWidgetManager::bundleCountMustMatchItsDirectory_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("count modulo 65,536") << 70002 << (70002 % 65536)
+                                         << "The web app holds more than 65535 files, more than the simulator can "
+                                            "install.";
+    QTest::newRow("one entry more than declared") << 10 << 9 << " declares 9 entries, but its central directory holds 10.";
+    QTest::newRow("one entry less than declared") << 10 << 11
+                                                  << " declares 11 entries, but its central directory holds 10.";
+}
+
+void tst_BrinWidgetManager::bundleCountMustMatchItsDirectory()
+{
+    QFETCH(int, entries);
+    QFETCH(int, declared);
+    QFETCH(QString, detail);
+
+    const QString previous = writeApp("previous", {{"config.xml", config(QByteArray())}, {"index.html", "previous"}});
+    QVERIFY(m_manager->open(previous, false));
+    const QString bundle = path("counted.wgt");
+    {
+        QFile out(bundle);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bundleDeclaring(entries, quint16(declared)));
+    }
+    // The honest twin opens: the archive itself is sound.
+    const QString honest = path("honest.wgt");
+    {
+        QFile out(honest);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bundleDeclaring(10, 10));
+    }
+    QVERIFY(m_manager->open(honest, false));
+    QVERIFY(m_manager->open(previous, false));
+
+    QVERIFY(!m_manager->open(bundle, false));
+    const QString told = m_manager->openFailureDetail();
+    QVERIFY2(told == detail || told == bundle + detail, qPrintable(told));
+    QCOMPARE(readAll(BrinWidgetManager::installPath() + "/index.html"), QByteArray("previous"));
+}
+
+void tst_BrinWidgetManager::appTooDeepForTheFileSystemIsRefused()
+{
+    const QString manifest = writeApp("deep", {{"config.xml", config(QByteArray())}, {"index.html", "top"}});
+    // Nested deeper than a path may be long, made one level at a time.
+    int folder = ::open(QFile::encodeName(path("deep")).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(folder >= 0);
+    for (int level = 0; level < 2500; ++level) {
+        QCOMPARE(::mkdirat(folder, "dd", 0700), 0);
+        const int next = ::openat(folder, "dd", O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        folder = next;
+        QVERIFY(folder >= 0);
+    }
+    const int deepest = ::openat(folder, "deepest.html", O_WRONLY | O_CREAT, 0600);
+    QVERIFY(deepest >= 0);
+    ::close(deepest);
+    ::close(folder);
+
+    QVERIFY(!m_manager->open(manifest, false));
+    QVERIFY2(m_manager->openFailureDetail().contains(
+                 QStringLiteral(" cannot be installed: its path is too long or too deep for the file system, or it "
+                                "cannot be read.")),
+             qPrintable(m_manager->openFailureDetail()));
+    // The temporary folder's own removal cannot reach that deep.
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path("deep")}), 0);
 }
 
 void tst_BrinWidgetManager::bundleCheckNeverWritesThroughALink()

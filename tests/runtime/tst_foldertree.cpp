@@ -69,7 +69,7 @@ void tst_FolderTree::collectKeepsToTheAppFolder()
     QCOMPARE(files, (QStringList{root + "images/logo.png", root + "sub/file.js"}));
 
     files.clear();
-    QVERIFY(!collectAppFiles(path("app"), path("app"), files, 1));
+    QCOMPARE(collectAppFiles(path("app"), path("app"), files, 1), FolderCollection::TooManyFiles);
     QCOMPARE(files.size(), 1);
 }
 

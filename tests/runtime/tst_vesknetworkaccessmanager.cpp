@@ -100,6 +100,8 @@ void tst_VeskNetworkAccessManager::initTestCase()
                                          "</form></body></html>");
     m_server.setResponse("/upload", "<html><body>stored</body></html>");
 
+    // The server's pages are the open app's own.
+    m_webApp.setManifestPath(m_server.url(QStringLiteral("/")).toString());
     m_webApp.setResolution(QStringLiteral("240x400"));
     m_webApp.setCurrentLanguageType(QStringLiteral("fr-FR"));
 }
@@ -285,6 +287,8 @@ void tst_VeskNetworkAccessManager::passwordCapture_data()
                                                    << QByteArray() << QByteArray() << true;
     QTest::newRow("GET with spaces as +") << LoginPage << true << "/login?user=john+doe&pass=s3cret+pass"
                                           << QByteArray() << QByteArray() << false;
+    // A login typed into a page of another site shown in the web-app view.
+    QTest::newRow("page not of the app") << LoginPage << true << "/elsewhere/login" << form << plusBody << false;
 }
 
 void tst_VeskNetworkAccessManager::passwordCapture()
@@ -303,7 +307,10 @@ void tst_VeskNetworkAccessManager::passwordCapture()
     ScriptedDialogs dialogs;
     dialogs.pushButton(QMessageBox::Yes);
     QWebPage page;
-    page.mainFrame()->setHtml(QString::fromUtf8(html));
+    const QUrl pageUrl = path.startsWith(QLatin1String("/elsewhere"))
+                             ? QUrl(QStringLiteral("http://elsewhere.test/login"))
+                             : m_server.url(QStringLiteral("/login"));
+    page.mainFrame()->setHtml(QString::fromUtf8(html), pageUrl);
 
     QNetworkRequest request(m_server.url(path));
     request.setOriginatingObject(page.mainFrame());

@@ -140,8 +140,9 @@ void tst_WebAppSettingsDatabase::movesUnusableFileAside()
         QVERIFY(!database.hasLoginInfo(QStringLiteral("a")));
         QVERIFY(database.setPreference(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("v")));
     }
-    // The user is told once, with the reason and where the file went.
-    QCOMPARE(dialogs.requests().size(), 1);
+    // The user is told once, from the event loop, with the reason and where the file went.
+    QVERIFY(dialogs.requests().isEmpty());
+    QTRY_COMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests().first().icon, QMessageBox::Warning);
     QCOMPARE(dialogs.requests().first().title, QStringLiteral("Saved logins and preferences"));
     QVERIFY2(dialogs.requests().first().text.contains(reason), qPrintable(dialogs.requests().first().text));
@@ -160,6 +161,7 @@ void tst_WebAppSettingsDatabase::movesUnusableFileAside()
         WebAppSettingsDatabase database(dir.path());
         QCOMPARE(database.preference(QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("v"));
     }
+    QCoreApplication::processEvents();
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(fileBytes(backup), original);
 }
@@ -174,7 +176,7 @@ void tst_WebAppSettingsDatabase::earlierBackupsAreKept()
                  QString());
         WebAppSettingsDatabase database(dir.path());
     }
-    QCOMPARE(dialogs.requests().size(), 2);
+    QTRY_COMPARE(dialogs.requests().size(), 2);
     QCOMPARE(sqlite(file + QStringLiteral(".bak"), QStringLiteral("PRAGMA user_version;")), QStringLiteral("103"));
     QCOMPARE(sqlite(file + QStringLiteral(".bak.1"), QStringLiteral("PRAGMA user_version;")), QStringLiteral("102"));
     QCOMPARE(sqlite(file, QStringLiteral("PRAGMA user_version;")), QStringLiteral("101"));

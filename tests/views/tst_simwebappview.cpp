@@ -25,6 +25,8 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+const QUrl kAppPage(QStringLiteral("http://app.example/page.html"));
+
 } // namespace
 
 // The web-app view as the touch phones show it.
@@ -42,9 +44,13 @@ private slots:
     void dialogBoxGetsTheLinkAsItIs();
     void savedLoginIsFilled_data();
     void savedLoginIsFilled();
+    void pagesOfOtherSitesGetNothing_data();
+    void pagesOfOtherSitesGetNothing();
 
 private:
     void setWebApp(const QString &name);
+    // Loads html as a page of the app's own site.
+    bool loadAppPage(const QString &html) { return loadHtml(m_view, html, kAppPage); }
 
     QTemporaryDir m_programFolder;
     ScriptedDialogs *m_dialogs = nullptr;
@@ -62,6 +68,7 @@ void tst_SimWebAppView::init()
               "body { background: url(images/bg.png); }");
     m_dialogs = new ScriptedDialogs;
     m_screen = new PageViewScreen(QStringLiteral("240x320"), QStringLiteral("Touch and Type"));
+    m_screen->webApp().setManifestPath(QStringLiteral("http://app.example/start.html"));
     m_view = new SimWebAppViewTouchAndType(0, 0);
     m_screen->setView(m_view);
     connect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, m_view,
@@ -90,7 +97,7 @@ void tst_SimWebAppView::setWebApp(const QString &name)
 void tst_SimWebAppView::widgetObjectKeepsValues()
 {
     setWebApp(QStringLiteral("Bob's app"));
-    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QVERIFY(loadAppPage(QStringLiteral("<p>x</p>")));
     QCOMPARE(evaluate(m_view, "widget.name"), QStringLiteral("Bob's app"));
     QCOMPARE(evaluate(m_view, "widget.shortName"), QStringLiteral(" short "));
     QCOMPARE(evaluate(m_view, "widget.author"), QStringLiteral("Ann O'Neil"));
@@ -105,7 +112,7 @@ void tst_SimWebAppView::savedPreferenceOverridesDeclared()
                                             {QStringLiteral("size"), QStringLiteral("big")}});
     QVERIFY(WebAppSettingsController::instance()->setPreference(QStringLiteral("prefs"), QStringLiteral("colour"),
                                                                 QStringLiteral("it's blue")));
-    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QVERIFY(loadAppPage(QStringLiteral("<p>x</p>")));
     QCOMPARE(evaluate(m_view, "widget.preferences.colour"), QStringLiteral("it's blue"));
     QCOMPARE(evaluate(m_view, "widget.preferences.size"), QStringLiteral("big"));
     WebAppSettingsController::instance()->clearPreferences(QStringLiteral("prefs"));
@@ -115,7 +122,7 @@ void tst_SimWebAppView::noWidgetObjectWhenTurned()
 {
     setWebApp(QStringLiteral("turned"));
     m_view->setOrientation(90);
-    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QVERIFY(loadAppPage(QStringLiteral("<p>x</p>")));
     QCOMPARE(evaluate(m_view, "typeof widget"), QStringLiteral("undefined"));
     // The dialog-box script still comes.
     QCOMPARE(evaluate(m_view, "typeof generateDialogBox"), QStringLiteral("function"));
@@ -126,7 +133,7 @@ void tst_SimWebAppView::missingPlatformFilesAreReported()
     QFile::remove(m_programFolder.path() + "/platformservices/api/vesk/dialog_box.js");
     QFile::remove(m_programFolder.path() + "/platformservices/api/vesk/dialog_box.css");
     m_dialogs->clear();
-    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QVERIFY(loadAppPage(QStringLiteral("<p>x</p>")));
     // The window object is cleared when script first runs in the page.
     evaluate(m_view, QStringLiteral("1"));
     QStringList texts;
@@ -138,7 +145,7 @@ void tst_SimWebAppView::missingPlatformFilesAreReported()
 
 void tst_SimWebAppView::dialogBoxGetsTheLinkAsItIs()
 {
-    QVERIFY(loadHtml(m_view, QStringLiteral("<p>x</p>")));
+    QVERIFY(loadAppPage(QStringLiteral("<p>x</p>")));
     const QString link = QStringLiteral("mailto:o'neil@example.com?subject=a\\b");
     m_view->callShowDialogBox(link);
     QCOMPARE(evaluate(m_view, "window.dialogText"), link);
@@ -171,7 +178,7 @@ void tst_SimWebAppView::savedLoginIsFilled()
     login.username = QStringLiteral("ann");
     login.password = QStringLiteral("secret");
     QVERIFY(WebAppSettingsController::instance()->saveLoginInfo(login));
-    QVERIFY(loadHtml(m_view, html));
+    QVERIFY(loadAppPage(html));
 
     // The reload event fills it as the end of a load does.
     QTorvalineEvent reload(EventViewReload);
@@ -180,6 +187,45 @@ void tst_SimWebAppView::savedLoginIsFilled()
     QCOMPARE(evaluate(m_view, "String((document.querySelector('input[type=password]') || {getAttribute: function() "
                               "{ return ''; }}).getAttribute('value') || '')"),
              password);
+}
+
+void tst_SimWebAppView::pagesOfOtherSitesGetNothing_data()
+{
+    QTest::addColumn<QUrl>("page");
+    QTest::newRow("another site") << QUrl(QStringLiteral("http://other.example/login"));
+    QTest::newRow("the app's host on another port") << QUrl(QStringLiteral("http://app.example:8080/page.html"));
+    QTest::newRow("a local file") << QUrl(QStringLiteral("file:///tmp/page.html"));
+    QTest::newRow("no address") << QUrl();
+}
+
+void tst_SimWebAppView::pagesOfOtherSitesGetNothing()
+{
+    QFETCH(QUrl, page);
+    setWebApp(QStringLiteral("guarded app"));
+    LoginInfo login;
+    login.webappname = QStringLiteral("guarded app");
+    login.username = QStringLiteral("ann");
+    login.password = QStringLiteral("secret");
+    QVERIFY(WebAppSettingsController::instance()->saveLoginInfo(login));
+    const QString html = QStringLiteral("<input type=text><input type=password>");
+    // (The location object comes only with a configuration that supports it.)
+    const char *powers = "typeof widget + typeof objWebAppPref + typeof generateDialogBox";
+    const char *filled = "document.querySelector('input').getAttribute('value') + '|' + "
+                         "document.querySelector('input[type=password]').getAttribute('value')";
+
+    QVERIFY(loadHtml(m_view, html, page));
+    QCOMPARE(evaluate(m_view, powers), QStringLiteral("undefinedundefinedundefined"));
+    QVERIFY(m_view->settings()->userStyleSheetUrl().isEmpty());
+    QTorvalineEvent reload(EventViewReload);
+    QCoreApplication::sendEvent(m_view, &reload);
+    QCOMPARE(evaluate(m_view, filled), QStringLiteral("null|null"));
+
+    // The app's own page has it all again.
+    QVERIFY(loadAppPage(html));
+    QCOMPARE(evaluate(m_view, powers), QStringLiteral("objectobjectfunction"));
+    QVERIFY(!m_view->settings()->userStyleSheetUrl().isEmpty());
+    QCoreApplication::sendEvent(m_view, &reload);
+    QCOMPARE(evaluate(m_view, filled), QStringLiteral("ann|secret"));
 }
 
 QTEST_MAIN(tst_SimWebAppView)

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 // The kordane program itself, started as a user would start it.
 class tst_KordaneProcess : public QObject
 {
@@ -23,11 +26,18 @@ private slots:
     void terminalStaysQuietUnlessAsked_data();
     void terminalStaysQuietUnlessAsked();
     void hiddenWindowsWaitForFirstUse();
+    void handOverCarriesAnyPath_data();
+    void handOverCarriesAnyPath();
+    void stuckInstanceIsToldNotDoubled();
+    void refusedHandOverIsTold();
+    void helpPrintsTheOptions_data();
+    void helpPrintsTheOptions();
 
 private:
     QString writePlatformApp(const QString &name);
     QProcessEnvironment environment() const;
     QString logText() const;
+    void startFirstInstance();
 
     // Short: the single-instance socket's path has a small size limit.
     QTemporaryDir m_home{QStringLiteral("/tmp/kproc-XXXXXX")};
@@ -134,7 +144,14 @@ void tst_KordaneProcess::failuresEndTheProgram_data()
                                          << QStringLiteral("Dialog: Configuration Settings | Configuration failed\nError: ");
     QTest::newRow("web app that does not open")
         << QStringList{QStringLiteral("-f"), QStringLiteral("/nonexistent/config.xml")} << QByteArray()
-        << QStringLiteral("Dialog: Error | Invalid Web App");
+        << QStringLiteral("Dialog: Error | Invalid Web App | /nonexistent/config.xml does not exist or cannot be "
+                          "opened.");
+    QTest::newRow("address the phone refuses")
+        << QStringList{QStringLiteral("-f"), QStringLiteral("/nonexistent/config.xml"), QStringLiteral("-url"),
+                       QStringLiteral("HTTPS://127.0.0.1:1/")}
+        << QByteArray()
+        << QStringLiteral("Dialog: Error | Invalid Web App | The address HTTPS://127.0.0.1:1/ is refused: only "
+                          "addresses that begin with \"http://\", in lower case, are opened.");
 }
 
 void tst_KordaneProcess::failuresEndTheProgram()
@@ -253,6 +270,115 @@ void tst_KordaneProcess::hiddenWindowsWaitForFirstUse()
         QCOMPARE(stored.value(QStringLiteral("issystemproxy")), QStringLiteral("true"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+void tst_KordaneProcess::startFirstInstance()
+{
+    QFile::remove(m_home.filePath(QStringLiteral("data/Orvel/Kordane/Orvel_Kordane_Simulator.log")));
+    m_first.setProcessEnvironment(environment());
+    m_first.start(QStringLiteral(KORDANE_PROGRAM), {});
+    QVERIFY(m_first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tmain\tSimulator UI shown..\n")), 120000);
+}
+
+void tst_KordaneProcess::handOverCarriesAnyPath_data()
+{
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("commas") << QStringLiteral("one,two,,three");
+    QTest::newRow("line break and tab") << QStringLiteral("line\nbreak\ttab");
+    QTest::newRow("quotes and brackets") << QStringLiteral("say \"hi\" [0,\"\"]");
+    QTest::newRow("any Unicode") << QStringLiteral("ünï 日本 \U0001F600");
+}
+
+void tst_KordaneProcess::handOverCarriesAnyPath()
+{
+    QFETCH(QString, folder);
+
+    startFirstInstance();
+    const QString config = writeDemoWebApp(m_home.filePath(folder));
+    QVERIFY(QFile::exists(config));
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), config});
+    QVERIFY(second.waitForFinished(120000));
+    QCOMPARE(second.exitCode(), 0);
+
+    // The running instance opened exactly that path.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logText().contains(QStringLiteral("doActivateConsoleActions filename= ") + config + QLatin1Char(';')), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("doActivateConsoleActions open(fileName) ; \n")),
+                             120000);
+    QVERIFY(!logText().contains(QStringLiteral("cannot be read")));
+}
+
+void tst_KordaneProcess::stuckInstanceIsToldNotDoubled()
+{
+    startFirstInstance();
+    // The running instance stops answering, as one out of descriptors does.
+    QCOMPARE(::kill(pid_t(m_first.processId()), SIGSTOP), 0);
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(QStringLiteral(KORDANE_PROGRAM),
+                 {QStringLiteral("-f"), writeDemoWebApp(m_home.filePath(QStringLiteral("stuck")))});
+    const bool finished = second.waitForFinished(120000);
+    ::kill(pid_t(m_first.processId()), SIGCONT);
+    QVERIFY(finished);
+    QCOMPARE(second.exitCode(), 1);
+    const QString errors = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("Kordane is running but did not answer within 5 seconds; nothing was opened.")),
+             qPrintable(errors));
+    // No second control panel was built beside the running one.
+    QCOMPARE(logText().count(QStringLiteral("\tTorvalineControlPanel\tConstructing")), 1);
+    QCOMPARE(m_first.state(), QProcess::Running);
+}
+
+void tst_KordaneProcess::refusedHandOverIsTold()
+{
+    startFirstInstance();
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(QStringLiteral(KORDANE_PROGRAM),
+                 {QStringLiteral("-f"), writeDemoWebApp(m_home.filePath(QStringLiteral("refused"))),
+                  QStringLiteral("-url"), QStringLiteral("https://127.0.0.1:1/")});
+    QVERIFY(second.waitForFinished(120000));
+    QCOMPARE(second.exitCode(), 1);
+    const QString errors = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("Kordane is running and did not take this request: The address "
+                                            "https://127.0.0.1:1/ is refused")),
+             qPrintable(errors));
+    // The running instance tells its own user too, and goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("open: not a web app: https://127.0.0.1:1/")), 120000);
+    QCOMPARE(m_first.state(), QProcess::Running);
+}
+
+void tst_KordaneProcess::helpPrintsTheOptions_data()
+{
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("--help") << QStringLiteral("--help");
+    QTest::newRow("-h") << QStringLiteral("-h");
+    QTest::newRow("-H") << QStringLiteral("-H");
+}
+
+void tst_KordaneProcess::helpPrintsTheOptions()
+{
+    QFETCH(QString, option);
+
+    QProcess process;
+    QProcessEnvironment env = environment();
+    // No display is needed to read the options.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KORDANE_PROGRAM), {option});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char *expected : {"-f PATH", "config.xml", ".wgt", "-url URL", "-debug", "-port PORT", "--help", "Ctrl+F3"})
+        QVERIFY2(out.contains(QLatin1String(expected)), qPrintable(out));
+    QVERIFY(!QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("Syntax Error")));
 }
 
 QTEST_GUILESS_MAIN(tst_KordaneProcess)

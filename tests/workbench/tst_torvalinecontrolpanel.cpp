@@ -117,8 +117,6 @@ private slots:
     void helpOpensDocumentation();
     void dragStaysBelowTheTop();
     void closingQuitsTheApplication();
-    void fileChangeFlags_data();
-    void fileChangeFlags();
     void changePrompts_data();
     void changePrompts();
     void changesWhileOpeningWait();
@@ -272,6 +270,8 @@ void tst_TorvalineControlPanel::unreadableMessageIsIgnored()
     TorvalineControlPanel panel(freshRecord());
     const QString manifest = BrinWidgetManager::instance()->manifestPath();
     const QString record = serializeStartupParameters(panel.startupParameters());
+    // The later instance is told, and ends with a failure.
+    QCOMPARE(panel.laterInstanceRefusal(message), QStringLiteral("The request cannot be read."));
     panel.messageReceived(message);
     QCOMPARE(serializeStartupParameters(panel.startupParameters()), record);
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), manifest);
@@ -292,6 +292,9 @@ void tst_TorvalineControlPanel::messageRefusedWhileDialogIsOpen()
     StartupParameters sent;
     sent.fromCommandLine = true;
     sent.webAppPath = writeDemoWebApp(m_dir.filePath(QStringLiteral("refused")));
+    QCOMPARE(panel.laterInstanceRefusal(serializeStartupParameters(sent)),
+             QStringLiteral("Unable to open a new web app while the current web app has an open dialog. "
+                            "Please close the dialog and try again."));
     panel.messageReceived(serializeStartupParameters(sent));
 
     QCOMPARE(dialogs.requests().size(), 1);
@@ -380,7 +383,7 @@ void tst_TorvalineControlPanel::openDialogStartsInLastFolder()
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests().at(0).kind, DialogRequest::OpenFile);
     QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("Open Web App"));
-    QCOMPARE(dialogs.requests().at(0).filter, QStringLiteral("Orvel Web App Files (*.xml)"));
+    QCOMPARE(dialogs.requests().at(0).filter, QStringLiteral("Orvel Web App Files (*.xml *.wgt)"));
     QVERIFY(dialogs.requests().at(0).directory.isEmpty());
     // The first use stores an empty folder, which the store keeps as no value.
     QVERIFY(settingsValue(QStringLiteral("lastaccessedpath")).toString().isEmpty());
@@ -596,38 +599,6 @@ void tst_TorvalineControlPanel::closingQuitsTheApplication()
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
     QCOMPARE(loop.exec(), 0);
-}
-
-void tst_TorvalineControlPanel::fileChangeFlags_data()
-{
-    QTest::addColumn<bool>("folderExists");
-    QTest::addColumn<QString>("changed");
-    QTest::addColumn<int>("flags");
-
-    QTest::newRow("manifest named in capitals") << true << "CONFIG.XML" << 1;
-    QTest::newRow("another folder's config.xml") << true << "sub/config.xml" << 0;
-    QTest::newRow("page in the app folder") << true << "pages/index.HTML" << 2;
-    QTest::newRow("page outside the app folder") << true << "/elsewhere/index.html" << 0;
-    QTest::newRow("script") << true << "app.js" << 0;
-    QTest::newRow("app folder gone") << false << "notes.txt" << 8;
-    QTest::newRow("page of a folder that is gone") << false << "index.html" << 10;
-}
-
-void tst_TorvalineControlPanel::fileChangeFlags()
-{
-    QFETCH(bool, folderExists);
-    QFETCH(QString, changed);
-    QFETCH(int, flags);
-
-    TorvalineControlPanel panel(freshRecord());
-    const QString folder = m_dir.filePath(folderExists ? QStringLiteral("flags") : QStringLiteral("vanished"));
-    if (folderExists)
-        QVERIFY(QDir().mkpath(folder));
-    BrinWidgetManager::instance()->setManifestPath(folder + QStringLiteral("/CONFIG.XML"));
-    // A leading slash names a file beside the app's folder.
-    panel.setWidgetDirty(changed.startsWith(QLatin1Char('/')) ? m_dir.path() + changed
-                                                               : folder + QLatin1Char('/') + changed);
-    QCOMPARE(panel.dirtyFlags(), flags);
 }
 
 void tst_TorvalineControlPanel::changePrompts_data()

@@ -86,6 +86,7 @@ private slots:
     void configurationDownload();
     void failedConfigurationDownload();
     void unwritableTestFileEndsTheTest();
+    void testAndDownloadAtOnce();
 };
 
 void tst_TorvalineSettings::initTestCase()
@@ -646,6 +647,33 @@ void tst_TorvalineSettings::unwritableTestFileEndsTheTest()
     QVERIFY(ready.wait());
     QCOMPARE(ready.at(0).at(0).toString(), Platform::dataFolder() + QStringLiteral("config.xml"));
     QVERIFY(QDir().rmdir(blocked));
+}
+
+void tst_TorvalineSettings::testAndDownloadAtOnce()
+{
+    // A connection test and a configuration download run together: each
+    // reply goes where it belongs, whichever comes first.
+    HttpFixture fixture;
+    QVERIFY(fixture.listen());
+    fixture.setResponse("/", "<html>search</html>");
+    fixture.setResponse("/config.xml", "<widget/>", "text/xml");
+    store(QStringLiteral("proxytype"), QStringLiteral("0"));
+    TorvalineSettings window;
+    window.setTestAddress(fixture.url());
+    window.setInitialAutoUpdateSettings();
+    QSignalSpy ready(&window, &TorvalineSettings::veskConfigFileReady);
+
+    window.testConnectionForProxy();
+    window.downloadVeskConfigXML(fixture.url(QStringLiteral("/config.xml")).toString());
+    QTRY_COMPARE(window.update_status_lbl->text(), QStringLiteral("Connected"));
+    QTRY_COMPARE(ready.count(), 1);
+    const QString path = Platform::dataFolder() + QStringLiteral("config.xml");
+    QCOMPARE(ready.at(0).at(0).toString(), path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("<widget/>"));
+    QCOMPARE(window.proxy_testconnection_btn->text(), QStringLiteral("Test"));
+    QCOMPARE(stored(QStringLiteral("testconnectionverified")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(tst_TorvalineSettings)

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QEvent;
+class QLabel;
+class QtScroller;
+class Sim4WayNav;
+class SimWebView;
+
+// The input of a non-touch page view, written once for the web-app and the
+// browser view: such a phone has no pointer, so mouse input is swallowed,
+// the navigation keys (and the PC's arrow keys) move a four-way cursor over
+// the page, OK clicks at the cursor and the page scrolls without a drag
+// gesture. The soft keys stay with each view.
+class NonTouchNavigation
+{
+public:
+    // The event handler of the view's base class: what this input passes
+    // on, and where the clicks of OK go.
+    using EventHandler = std::function<bool(QEvent *)>;
+
+    // logTag is the view's class name.
+    NonTouchNavigation(SimWebView *view, EventHandler baseEvent, const char *logTag);
+    ~NonTouchNavigation();
+    NonTouchNavigation(const NonTouchNavigation &) = delete;
+    NonTouchNavigation &operator=(const NonTouchNavigation &) = delete;
+
+    // The view's cursor label, once its form is built; the four-way
+    // navigation moves it from then on.
+    void attachCursor(QLabel *cursor);
+
+    // The view's event handler: phone keys go to the view's handleSkinKey,
+    // and what it leaves, like everything not swallowed, to the base.
+    bool event(QEvent *event);
+    // OK and the four navigation keys; false for other keys and for an OK
+    // that auto-repeats.
+    bool handleKey(int keyCode, bool autoRepeat);
+    // Shows the scroll bars for a moment where the page stands.
+    void flashScrollbars();
+    // Scrolls the page 15 pixels in the direction of a navigation key, for
+    // a step the cursor itself could not take.
+    void scrollPage(int keyCode);
+    void updateCursor(QEvent *event);
+    // The view's scroller, without a gesture: the mouse never drags the page.
+    QtScroller *installScroller();
+    // A new page starts with the cursor where the scroller stands.
+    void placeCursor();
+    void openTextEntryWindow(const QString &tagName, const QString &text);
+
+    Sim4WayNav *fourWayNav() const { return m_fourWayNav.get(); }
+
+private:
+    void clickAtCursor();
+
+    SimWebView *m_view;
+    QLabel *m_cursor = nullptr;
+    EventHandler m_baseEvent;
+    const char *m_logTag;
+    std::unique_ptr<Sim4WayNav> m_fourWayNav;
+};
