@@ -73,6 +73,11 @@ void ChannelWrapper::connectToServer(int port)
     WriteLog(4, kTag, "connectToServer thread->start() port=%i .\n", port);
 }
 
+bool ChannelWrapper::isConnected() const
+{
+    return m_channel && m_channel->isConnected();
+}
+
 void ChannelWrapper::shutDown()
 {
     WriteLog(4, kTag, "Shut down");

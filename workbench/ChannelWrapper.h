@@ -21,8 +21,11 @@ public:
     // disposes of the channel with it.
     ~ChannelWrapper() override;
 
-    // Connects once; later calls do nothing. Blocks up to five seconds.
+    // Connects once; later calls do nothing. Blocks up to five seconds;
+    // while no IDE listens the channel keeps trying on its own.
     void connectToServer(int port);
+    // The channel is connected to the IDE now.
+    bool isConnected() const;
     // Tells the IDE the simulator is closing.
     void shutDown();
 

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace {
@@ -40,10 +41,16 @@ MerrowSimChannel::MerrowSimChannel()
     // Bounds what one read can take; the reader bounds a message.
     m_socket->setReadBufferSize(IdeMessageReader::MaxMessageSize);
     connect(m_socket, &QTcpSocket::connected, this, &MerrowSimChannel::gotConnection);
-    connect(m_socket, &QTcpSocket::disconnected, this, &MerrowSimChannel::closeClient);
+    connect(m_socket, &QTcpSocket::disconnected, this, &MerrowSimChannel::connectionLost);
     connect(m_socket, &QTcpSocket::readyRead, this, &MerrowSimChannel::readFromMerrowServer);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &MerrowSimChannel::handleError);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &MerrowSimChannel::writeFinished);
+    // A child: it moves to the channel's thread with the channel, an active
+    // one restarted there.
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setInterval(RetryIntervalMs);
+    connect(m_retryTimer, &QTimer::timeout, this, &MerrowSimChannel::retryConnection);
 
     // Both handlers stay on the GUI thread, where their replies are posted.
     m_resMonitorHandler = new ResMonitorHandler;
@@ -70,12 +77,34 @@ void MerrowSimChannel::connectToServer(int port)
         WriteLog(1, kTag, "MerrowSimChannel connectToServer -- invalid port %i\n", port);
         return;
     }
+    m_port = port;
     m_socket->abort();
     m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(port), QIODevice::ReadWrite);
-    if (m_socket->waitForConnected(ConnectTimeoutMs))
+    if (m_socket->waitForConnected(ConnectTimeoutMs)) {
         WriteLog(4, kTag, "MerrowSimChannel connectToServer -- conenction success!!\n");
-    else
-        WriteLog(4, kTag, "MerrowSimChannel connectToServer --Failed to connection , time out\n");
+        return;
+    }
+    WriteLog(4, kTag, "MerrowSimChannel connectToServer --Failed to connection , time out\n");
+    scheduleRetry();
+}
+
+void MerrowSimChannel::scheduleRetry()
+{
+    if (!m_socket || m_port <= 0)
+        return;
+    if (!m_outageReported) {
+        m_outageReported = true;
+        WriteLog(3, kTag, "No IDE on port %i; trying again every second\n", m_port);
+    }
+    m_retryTimer->start();
+}
+
+void MerrowSimChannel::retryConnection()
+{
+    if (!m_socket || m_connected)
+        return;
+    m_socket->abort();
+    m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(m_port), QIODevice::ReadWrite);
 }
 
 void MerrowSimChannel::write(const QByteArray &text)
@@ -100,13 +129,28 @@ void MerrowSimChannel::writeNow(const QByteArray &text)
 
 void MerrowSimChannel::gotConnection()
 {
+    m_connected = true;
+    if (m_outageReported)
+        WriteLog(3, kTag, "Connected to the IDE on port %i\n", m_port);
+    m_outageReported = false;
     qCDebug(lcWorkbench) << "\n** Connected to server on host:" << m_socket->peerAddress().toString() << "port: "
                          << m_socket->peerPort() << "\n";
     writeNow(IdeChannelTexts::connected());
 }
 
+void MerrowSimChannel::connectionLost()
+{
+    m_connected = false;
+    // What the IDE left half-sent belongs to a connection that is gone.
+    m_reader = IdeMessageReader();
+    WriteLog(4, kTag, "The IDE closed the connection\n");
+    scheduleRetry();
+}
+
 void MerrowSimChannel::closeClient()
 {
+    m_connected = false;
+    m_retryTimer->stop();
     qCDebug(lcWorkbench) << "\n****** closing client connection ******\n";
     if (m_socket) {
         // Cleared first: aborting a connected socket emits disconnected(),
@@ -127,6 +171,12 @@ void MerrowSimChannel::writeFinished()
 
 void MerrowSimChannel::handleError(QAbstractSocket::SocketError socketError)
 {
+    // A failed attempt while the IDE is away: the next one follows, and
+    // the outage was reported when it began.
+    if (!m_connected && m_outageReported) {
+        scheduleRetry();
+        return;
+    }
     WriteLog(4, kTag, "handleError \n");
     QString text;
     switch (socketError) {

@@ -6,15 +6,20 @@
 #include <QAbstractSocket>
 #include <QObject>
 
+#include <atomic>
+
 class QTcpSocket;
 class QThreadPool;
+class QTimer;
 class ResMonitorHandler;
 class SimCoreMessageHandler;
 
 // The simulator's end of the IDE channel: a TCP client to the IDE on the
 // local host. After the first connection attempt it lives on a thread of its
 // own (ChannelWrapper); each message read is parsed on a pool thread and
-// handed to the handler of its kind.
+// handed to the handler of its kind. While no IDE listens on the port (it
+// starts after the simulator, or went and comes back) the channel tries
+// again about once a second, and says so once per outage.
 class MerrowSimChannel : public QObject
 {
     Q_OBJECT
@@ -26,9 +31,13 @@ public:
     ~MerrowSimChannel() override;
 
     static const int ConnectTimeoutMs = 5000;
+    static const int RetryIntervalMs = 1000;
 
-    // Blocks up to ConnectTimeoutMs; a failed attempt is logged and not retried.
+    // Blocks up to ConnectTimeoutMs for the first attempt; when it fails,
+    // the channel keeps trying.
     void connectToServer(int port);
+    // Connected to the IDE now; any thread.
+    bool isConnected() const { return m_connected; }
     // Safe from any thread: the text is written on the socket's own thread,
     // in the order of the calls. Dropped without a connected socket.
     void write(const QByteArray &text);
@@ -41,6 +50,8 @@ signals:
 
 private slots:
     void closeClient();
+    void connectionLost();
+    void retryConnection();
     void readFromMerrowServer();
     void writeFinished();
     void gotConnection();
@@ -49,10 +60,16 @@ private slots:
 private:
     MerrowSimChannel();
     void writeNow(const QByteArray &text);
+    // The next attempt in RetryIntervalMs; the outage is logged once.
+    void scheduleRetry();
     void slotParseData(const QString &text);
     bool parseMessage(const QString &text);
 
     QTcpSocket *m_socket = nullptr;
+    QTimer *m_retryTimer = nullptr;
+    int m_port = 0;
+    std::atomic<bool> m_connected{false};
+    bool m_outageReported = false;
     SimCoreMessageHandler *m_simCoreHandler = nullptr;
     ResMonitorHandler *m_resMonitorHandler = nullptr;
     IdeMessageReader m_reader;

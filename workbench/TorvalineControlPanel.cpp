@@ -98,6 +98,8 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     const StorageBatch batch(m_storage);
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
+    // Before the phone's own connection, which starts the app's first page.
+    connect(m_BrinWidgetManager, &WebAppManager::openWidget, this, [this] { m_appOpened = true; });
 
     setWindowTitle(tr("Kordane"));
     setupUi(this);
@@ -499,9 +501,14 @@ void TorvalineControlPanel::controlPanelButtonsDisplayDisable(bool disabled)
 
 void TorvalineControlPanel::resetToolbar(bool reset)
 {
+    // A reload of a platform app rebuilds the views under the inspector.
+    resetTools(reset, m_reloading);
+}
+
+void TorvalineControlPanel::resetTools(bool reset, bool keepInspector)
+{
     if (reset) {
-        // A reload of a platform app rebuilds the views under the inspector.
-        if (m_inspector && !m_reloading)
+        if (m_inspector && !keepInspector)
             m_inspector->hide();
         TorvalineDeviceEngine::instance()->closeDeviceUi();
         if (m_location)
@@ -1128,7 +1135,11 @@ void TorvalineControlPanel::resetWebInspector()
 void TorvalineControlPanel::loadStartedSlot()
 {
     qCDebug(lcWorkbench) << "\nTorvalineControlPanel :: Load Startedslot";
-    resetToolbar(m_BrinWidgetManager->isVeskApp());
+    // The app's own navigation (a link, a script) keeps the inspector on
+    // the app, as a reload does; an app just opened starts without it.
+    const bool ownNavigation = !m_appOpened;
+    m_appOpened = false;
+    resetTools(m_BrinWidgetManager->isVeskApp(), m_reloading || ownNavigation);
     if (m_location && !m_BrinWidgetManager->isDefaultPageOpened()) {
         QWebPage *page = m_phone->currentPage();
         if (m_location->webPage() != page) {
@@ -1201,7 +1212,9 @@ void TorvalineControlPanel::removeDeviceIDCookie()
 
 void TorvalineControlPanel::initMerrowSimChannel()
 {
-    if (m_channel && m_channelPort == m_parameters->idePort)
+    // A channel to the same port stays while it is connected; one that
+    // lost its IDE is replaced, and the new one tries at once.
+    if (m_channel && m_channelPort == m_parameters->idePort && m_channel->isConnected())
         return;
     if (m_channel) {
         WriteLog(4, kTag, "closeMerrowSimChannel \n");

@@ -195,6 +195,8 @@ private:
     void adoptSettingsWindow(TorvalineSettings *settings);
     void connectSignals();
     void setUpDebugAgent();
+    // resetToolbar, with the inspector window kept open when asked.
+    void resetTools(bool reset, bool keepInspector);
     void offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest);
     // The open app's config.xml as a URL.
     QUrl manifestUrl() const;
@@ -222,6 +224,8 @@ private:
     StorageManager *m_storage = nullptr;
     BrinWidgetManager *m_BrinWidgetManager = nullptr;
     bool m_reloading = false;
+    // An app was opened since the last page load started.
+    bool m_appOpened = false;
     QNetworkAccessManager *m_networkManager = nullptr;
     bool m_opening = false;
     bool m_askReload = true;

@@ -1,6 +1,9 @@
 #ifndef KORDANE_TESTS_LEGACYDEBUGCLIENT_H
 #define KORDANE_TESTS_LEGACYDEBUGCLIENT_H
 
+#include "tests/common/LegacyReplyChecker.h"
+#include "tests/common/OutsideProcess.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +27,8 @@
 // algorithm splits their writes), the evaluate_javascript trailer behind
 // every immediate command in the same write, and V8 sequence numbers with
 // gaps. It reads replies strictly: every header block must name Tool and
-// Content-Length exactly, and the body must be exactly Content-Length bytes.
+// Content-Length exactly, the body must be exactly Content-Length bytes, and
+// it must carry the fields the real clients require (LegacyReplyChecker).
 // It blocks on its socket and needs no event loop, so it runs on a thread of
 // its own, as a remote debugger does: a page stopped at a break holds the
 // program's thread in the engine's nested event loop.
@@ -44,12 +48,16 @@ public:
     // a benchmark times the program rather than the client's delayed writes.
     bool fragmented = true;
 
+    // How long a reply may take on a busy machine; a wait ends as soon as
+    // the reply is there.
+    static constexpr int WaitMs = kOutsideProcessWaitMs;
+
     bool connectTo(quint16 port)
     {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         if (!fragmented)
             m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (!m_socket.waitForConnected(1000))
+        if (!m_socket.waitForConnected(WaitMs))
             return false;
         send("ChromeDevToolsHandshake\r\n");
         const QByteArray echo = readRaw(25);
@@ -89,46 +97,35 @@ public:
         return m_seq;
     }
 
-    // The next message, or an empty one when none comes in time.
-    Message next(int timeoutMs = 5000)
+    // The next message that carries every field the real clients require,
+    // or an empty one when none comes in time. A message that lacks one is
+    // dropped, as those clients drop it, and the fault kept as the error.
+    Message next(int timeoutMs = WaitMs)
     {
-        Message message;
         QElapsedTimer clock;
         clock.start();
-        int end;
-        while ((end = m_buffer.indexOf("\r\n\r\n")) < 0 || !hasBody(end)) {
-            if (m_buffer.startsWith("\r\n")) {
-                m_error = "an empty header block (an uncounted line end)";
+        for (;;) {
+            Message message = nextFramed(timeoutMs - int(clock.elapsed()));
+            if (message.headers.isEmpty())
                 return message;
-            }
-            if (!waitForData(timeoutMs - int(clock.elapsed())))
+            const QString fault = message.body.isEmpty() ? QString() : LegacyReplyChecker::check(message.body);
+            if (fault.isEmpty())
                 return message;
+            m_error = "rejected a reply: " + fault.toUtf8();
+            qWarning("LegacyDebugClient %s", m_error.constData());
         }
-        const QByteArray block = m_buffer.left(end);
-        for (const QByteArray &line : block.split('\n')) {
-            const int colon = line.indexOf(':');
-            message.headers.insert(line.left(colon), line.mid(colon + 1).trimmed());
-        }
-        const int length = message.headers.value("Content-Length").toInt();
-        const QByteArray body = m_buffer.mid(end + 4, length);
-        m_buffer.remove(0, end + 4 + length);
-        QJsonParseError error;
-        message.body = QJsonDocument::fromJson(body, &error).object();
-        if (error.error != QJsonParseError::NoError)
-            m_error = "unparsable body: " + body;
-        return message;
     }
 
     // The message whose "command" is the one named (DevToolsService and
     // attach or detach replies); others that come first are kept aside.
-    QJsonObject reply(const QString &command, int timeoutMs = 5000)
+    QJsonObject reply(const QString &command, int timeoutMs = WaitMs)
     {
         return waitFor([&](const Message &m) { return m.body.value("command").toString() == command; }, timeoutMs)
             .body;
     }
 
     // The V8 response to a request.
-    QJsonObject response(int seq, int timeoutMs = 5000)
+    QJsonObject response(int seq, int timeoutMs = WaitMs)
     {
         return waitFor([&](const Message &m) {
                    const QJsonObject data = m.body.value("data").toObject();
@@ -139,7 +136,7 @@ public:
             .toObject();
     }
 
-    QJsonObject event(const QString &name, int timeoutMs = 5000)
+    QJsonObject event(const QString &name, int timeoutMs = WaitMs)
     {
         return waitFor([&](const Message &m) {
                    const QJsonObject data = m.body.value("data").toObject();
@@ -187,6 +184,36 @@ private:
         send(bytes.mid(firstName));
     }
 
+    // The next message as framed, or an empty one when none comes in time.
+    Message nextFramed(int timeoutMs)
+    {
+        Message message;
+        QElapsedTimer clock;
+        clock.start();
+        int end;
+        while ((end = m_buffer.indexOf("\r\n\r\n")) < 0 || !hasBody(end)) {
+            if (m_buffer.startsWith("\r\n")) {
+                m_error = "an empty header block (an uncounted line end)";
+                return message;
+            }
+            if (!waitForData(timeoutMs - int(clock.elapsed())))
+                return message;
+        }
+        const QByteArray block = m_buffer.left(end);
+        for (const QByteArray &line : block.split('\n')) {
+            const int colon = line.indexOf(':');
+            message.headers.insert(line.left(colon), line.mid(colon + 1).trimmed());
+        }
+        const int length = message.headers.value("Content-Length").toInt();
+        const QByteArray body = m_buffer.mid(end + 4, length);
+        m_buffer.remove(0, end + 4 + length);
+        QJsonParseError error;
+        message.body = QJsonDocument::fromJson(body, &error).object();
+        if (error.error != QJsonParseError::NoError)
+            m_error = "unparsable body: " + body;
+        return message;
+    }
+
     bool hasBody(int end) const
     {
         const QByteArray block = m_buffer.left(end);
@@ -209,7 +236,7 @@ private:
 
     QByteArray readRaw(int count)
     {
-        while (m_buffer.size() < count && waitForData(3000)) {
+        while (m_buffer.size() < count && waitForData(WaitMs)) {
         }
         const QByteArray taken = m_buffer.left(count);
         m_buffer.remove(0, taken.size());
@@ -244,7 +271,7 @@ private:
 
 // Runs a debugger's steps with a client of its own on a thread of its own,
 // while this thread serves the program; false when they did not end in time.
-inline bool runLegacyDebugger(const std::function<void(LegacyDebugClient &)> &steps, int timeoutMs = 90000)
+inline bool runLegacyDebugger(const std::function<void(LegacyDebugClient &)> &steps, int timeoutMs = 600000)
 {
     std::unique_ptr<QThread> thread(QThread::create([steps] {
         LegacyDebugClient client;

@@ -59,7 +59,7 @@ QJsonObject attachAndBreak(LegacyDebugClient &client, quint16 port)
     if (!client.connectTo(port))
         return QJsonObject();
     client.sendV8("{\"command\":\"attach\"}");
-    if (client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1) != 0)
+    if (client.reply(QStringLiteral("attach")).value("result").toInt(-1) != 0)
         return QJsonObject();
     client.request("scripts", {{"types", 4}, {"includeSource", true}});
     client.request("setbreakpoint",
@@ -77,14 +77,14 @@ bool reloadEnabled(const JourneyFixture &program)
 int detach(LegacyDebugClient &client)
 {
     client.sendV8("{\"command\":\"detach\"}");
-    return client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1);
+    return client.reply(QStringLiteral("detach")).value("result").toInt(-1);
 }
 
 // True when the page goes on counting.
 bool runsOn(const JourneyFixture &program)
 {
     const int ticks = pageTicks(program);
-    return QTest::qWaitFor([&] { return pageTicks(program) > ticks + 2; });
+    return QTest::qWaitFor([&] { return pageTicks(program) > ticks + 2; }, LegacyDebugClient::WaitMs);
 }
 
 } // namespace
@@ -131,7 +131,7 @@ void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
     QVERIFY(program.start());
     QVERIFY(program.waitForPage());
     QVERIFY(program.openApp(app));
-    QTRY_VERIFY(pageTicks(program) > 2);
+    QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 2, LegacyDebugClient::WaitMs);
     QVERIFY(reloadEnabled(program));
     const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
 
@@ -139,16 +139,16 @@ void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
         // The debugger connects as the real one does: version, tabs, attach.
         QVERIFY(client.connectTo(port));
         client.sendDevTools("{\"command\":\"version\"}");
-        QCOMPARE(client.reply(QStringLiteral("version"), 3000).value("data"), QJsonValue("0.1"));
+        QCOMPARE(client.reply(QStringLiteral("version")).value("data"), QJsonValue("0.1"));
         client.sendDevTools("{\"command\":\"list_tabs\"}");
-        const QJsonArray tabs = client.reply(QStringLiteral("list_tabs"), 3000).value("data").toArray();
+        const QJsonArray tabs = client.reply(QStringLiteral("list_tabs")).value("data").toArray();
         QCOMPARE(tabs.size(), 1);
         QCOMPARE(tabs.at(0).toArray().at(0), QJsonValue(1));
         QVERIFY(reloadEnabled(program));
 
         client.sendV8("{\"command\":\"attach\"}");
-        QCOMPARE(client.reply(QStringLiteral("attach"), 3000), QJsonObject({{"command", "attach"}, {"result", 0}}));
-        QTRY_VERIFY(!reloadEnabled(program));
+        QCOMPARE(client.reply(QStringLiteral("attach")), QJsonObject({{"command", "attach"}, {"result", 0}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!reloadEnabled(program), LegacyDebugClient::WaitMs);
         QVERIFY(client.request("version").value("running").toBool());
 
         // The app's script is listed with its source; a breakpoint by its file name.
@@ -189,15 +189,15 @@ void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
         // Run on without the breakpoint: the page counts on from the new value.
         QVERIFY(client.request("clearbreakpoint", {{"breakpoint", breakpoint}}).value("success").toBool());
         QVERIFY(client.request("continue").value("running").toBool());
-        QTRY_VERIFY(pageTicks(program) > 502);
+        QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 502, LegacyDebugClient::WaitMs);
 
         client.sendV8("{\"command\":\"detach\"}");
-        QCOMPARE(client.reply(QStringLiteral("detach"), 3000), QJsonObject({{"command", "detach"}, {"result", 0}}));
+        QCOMPARE(client.reply(QStringLiteral("detach")), QJsonObject({{"command", "detach"}, {"result", 0}}));
         QVERIFY2(client.error().isEmpty(), client.error());
     }));
 
     // Remote mode ends with the detach; the page runs on.
-    QTRY_VERIFY(reloadEnabled(program));
+    QTRY_VERIFY_WITH_TIMEOUT(reloadEnabled(program), LegacyDebugClient::WaitMs);
     QVERIFY(!remoteMode(program));
     QVERIFY(pageTicks(program) > 502);
     QVERIFY(runsOn(program));
@@ -216,7 +216,7 @@ void tst_JourneyRemoteDebug::openDuringBreakWaitsUntilDebuggerLeaves()
     QVERIFY(program.start());
     QVERIFY(program.waitForPage());
     QVERIFY(program.openApp(first));
-    QTRY_VERIFY(pageTicks(program) > 2);
+    QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 2, LegacyDebugClient::WaitMs);
     const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
 
     QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
@@ -237,10 +237,11 @@ void tst_JourneyRemoteDebug::openDuringBreakWaitsUntilDebuggerLeaves()
     }));
 
     // The page is let go, the session ends and the open that waited shows the other app.
-    QTRY_COMPARE(program.evaluate(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("second"));
-    QTRY_VERIFY(reloadEnabled(program));
+    QTRY_COMPARE_WITH_TIMEOUT(program.evaluate(QStringLiteral("document.body.textContent")).toString(),
+                              QStringLiteral("second"), LegacyDebugClient::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(reloadEnabled(program), LegacyDebugClient::WaitMs);
     QVERIFY(!remoteMode(program));
-    QTRY_VERIFY(pageTicks(program) > 2);
+    QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 2, LegacyDebugClient::WaitMs);
 
     // A new session debugs the app now shown.
     QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
@@ -251,7 +252,7 @@ void tst_JourneyRemoteDebug::openDuringBreakWaitsUntilDebuggerLeaves()
         QVERIFY(!reloadEnabled(program));
         QCOMPARE(detach(client), 0);
     }));
-    QTRY_VERIFY(reloadEnabled(program));
+    QTRY_VERIFY_WITH_TIMEOUT(reloadEnabled(program), LegacyDebugClient::WaitMs);
     QVERIFY(runsOn(program));
 }
 
@@ -262,7 +263,7 @@ void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
     QVERIFY(program.start());
     QVERIFY(program.waitForPage());
     QVERIFY(program.openApp(app));
-    QTRY_VERIFY(pageTicks(program) > 2);
+    QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 2, LegacyDebugClient::WaitMs);
     const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
 
     // The developer debugs, detaches, edits nothing and debugs the same page again.
@@ -272,16 +273,17 @@ void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
             QVERIFY(!reloadEnabled(program));
             QCOMPARE(detach(client), 0);
         }));
-        QTRY_VERIFY(reloadEnabled(program));
+        QTRY_VERIFY_WITH_TIMEOUT(reloadEnabled(program), LegacyDebugClient::WaitMs);
         QVERIFY(runsOn(program));
     }
 
     // The panel's Debugger button shows the engine's own inspector again, not the back end.
     QTest::mouseClick(program.panel()->webInspectorButton, Qt::LeftButton);
     ParentInspector *inspector = program.panel()->inspectorWindow();
-    QTRY_VERIFY(inspector->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(inspector->isVisible(), LegacyDebugClient::WaitMs);
     QWebView *frontend = nullptr;
-    QTRY_VERIFY((frontend = inspector->findChild<QWebView *>()) && !frontend->url().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT((frontend = inspector->findChild<QWebView *>()) && !frontend->url().isEmpty(),
+                             LegacyDebugClient::WaitMs);
     QCOMPARE(frontend->url().scheme(), QStringLiteral("qrc"));
     QVERIFY2(frontend->url() != ParentInspector::remoteFrontendUrl(), qPrintable(frontend->url().toString()));
 }

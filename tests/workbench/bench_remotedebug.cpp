@@ -51,7 +51,7 @@ bool measure(quint16 port, bool split, std::vector<double> &backtraces, std::vec
     if (!client.connectTo(port))
         return false;
     client.sendV8("{\"command\":\"attach\"}");
-    if (client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1) != 0)
+    if (client.reply(QStringLiteral("attach")).value("result").toInt(-1) != 0)
         return false;
     client.request("scripts", {{"includeSource", false}});
     client.request("setbreakpoint",
@@ -70,7 +70,7 @@ bool measure(quint16 port, bool split, std::vector<double> &backtraces, std::vec
         evaluations.push_back(clock.nsecsElapsed() / 1e6);
     }
     client.sendV8("{\"command\":\"detach\"}");
-    return client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1) == 0;
+    return client.reply(QStringLiteral("detach")).value("result").toInt(-1) == 0;
 }
 
 } // namespace

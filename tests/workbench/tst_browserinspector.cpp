@@ -338,7 +338,7 @@ bool tst_BrowserInspector::interfaceReady()
                 ->evaluate(onInterface(QStringLiteral("return !!(w.WebInspector && w.WebInspector.domTreeManager);")))
                 .toBool();
         },
-        30000);
+        kOutsideProcessWaitMs);
 }
 
 bool tst_BrowserInspector::consoleAnswers(const QString &expression, const QString &answer)
@@ -527,22 +527,22 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
         if (!client.connectTo(chromePort))
             return;
         client.sendV8("{\"command\":\"attach\"}");
-        attachResult = client.reply(QStringLiteral("attach"), 3000).value("result").toInt(-1);
+        attachResult = client.reply(QStringLiteral("attach")).value("result").toInt(-1);
         legacyValue = client.request("evaluate", {{"expression", "clockName + '/' + typeof tick"}, {"global", true}})
                           .value("body")
                           .toObject()
                           .value("value")
                           .toString();
         legacyAttached.release();
-        browserChecked.tryAcquire(1, 60000);
+        browserChecked.tryAcquire(1, kOutsideProcessWaitMs);
         client.sendV8("{\"command\":\"detach\"}");
-        detachResult = client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1);
+        detachResult = client.reply(QStringLiteral("detach")).value("result").toInt(-1);
     }));
     legacy->start();
     // The thread uses this function's locals: it ends before they do.
     const auto joinLegacy = qScopeGuard([&] {
         browserChecked.release();
-        legacy->wait(60000);
+        legacy->wait(kOutsideProcessWaitMs);
     });
     QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, kOutsideProcessWaitMs);
     QCOMPARE(attachResult, 0);
@@ -553,7 +553,7 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
     QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), kOutsideProcessWaitMs);
     QCOMPARE(detachResult, 0);
 
-    QTRY_VERIFY(!panel.inspectorWindow()->isDebuggerConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.inspectorWindow()->isDebuggerConnected(), kOutsideProcessWaitMs);
     QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
     QVERIFY(panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
     QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
@@ -576,7 +576,8 @@ void tst_BrowserInspector::browserThatGoesAtABreakLetsTheAppRun()
     QTRY_VERIFY_WITH_TIMEOUT(browserGone, kOutsideProcessWaitMs);
     const int before = ticks();
     QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
-    QTRY_VERIFY(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.debugAgent()->httpServer()->inspectorSocket()->isAttached(),
+                             kOutsideProcessWaitMs);
 }
 
 QTEST_MAIN(tst_BrowserInspector)

@@ -35,6 +35,8 @@ private slots:
     void dropsOverLongAndBrokenMessages();
     void runsOnWithoutIde();
     void survivesIdeClosingFirst();
+    void connectsWhenIdeStartsLater();
+    void reconnectsWhenIdeComesBack();
 
 private:
     // Connects a wrapper to the server and returns the IDE's end.
@@ -181,6 +183,49 @@ void tst_ChannelWrapper::survivesIdeClosingFirst()
     m_wrapper = std::make_unique<ChannelWrapper>(m_panel.get());
     QVERIFY(connectWrapper());
     QVERIFY(ideReceived(IdeChannelTexts::connected()));
+    send(simCore("reload"));
+    QTRY_COMPARE(m_panel->calls, (QStringList{"refresh", "front"}));
+}
+
+void tst_ChannelWrapper::connectsWhenIdeStartsLater()
+{
+    const quint16 port = m_server->serverPort();
+    m_server->close();
+    m_wrapper->connectToServer(port);
+    QVERIFY(!m_wrapper->isConnected());
+    // Writes meanwhile are dropped, not kept for the IDE.
+    m_wrapper->shutDown();
+
+    // The IDE starts: the channel's next attempt finds it.
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, port));
+    QVERIFY(m_server->waitForNewConnection(120000));
+    m_ide = m_server->nextPendingConnection();
+    connect(m_ide, &QTcpSocket::readyRead, this, [this] { m_received += m_ide->readAll(); });
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+    QTRY_VERIFY(m_wrapper->isConnected());
+    send(simCore("reload"));
+    QTRY_COMPARE(m_panel->calls, (QStringList{"refresh", "front"}));
+}
+
+void tst_ChannelWrapper::reconnectsWhenIdeComesBack()
+{
+    QVERIFY(connectWrapper());
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+    QVERIFY(m_wrapper->isConnected());
+
+    // The IDE goes, with half a message sent; later it starts again.
+    const quint16 port = m_server->serverPort();
+    send(R"({"type":"SimCoreMessage","method":)");
+    m_ide->close();
+    m_server->close();
+    QTRY_VERIFY(!m_wrapper->isConnected());
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, port));
+    QVERIFY(m_server->waitForNewConnection(120000));
+    m_ide = m_server->nextPendingConnection();
+    connect(m_ide, &QTcpSocket::readyRead, this, [this] { m_received += m_ide->readAll(); });
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+
+    // The half message of the old connection is not joined to the new one's.
     send(simCore("reload"));
     QTRY_COMPARE(m_panel->calls, (QStringList{"refresh", "front"}));
 }

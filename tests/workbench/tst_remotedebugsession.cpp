@@ -86,7 +86,7 @@ bool tst_RemoteDebugSession::openApp(const QString &name, bool platformApp)
 {
     if (!m_panel->openWebAppChecked(DebugWebApp::write(m_dir.filePath(name), platformApp)))
         return false;
-    return QTest::qWaitFor([this] { return pageTicks() > 2; }, 10000);
+    return QTest::qWaitFor([this] { return pageTicks() > 2; }, LegacyDebugClient::WaitMs);
 }
 
 bool tst_RemoteDebugSession::connectClient(LegacyDebugClient &client)
@@ -112,7 +112,7 @@ void tst_RemoteDebugSession::attach(LegacyDebugClient &client)
 {
     client.sendV8("{\"command\":\"attach\"}");
     // Result 0 is the back end's own answer: the answer time-out reports 1.
-    const QJsonObject reply = client.reply(QStringLiteral("attach"), 30000);
+    const QJsonObject reply = client.reply(QStringLiteral("attach"));
     QCOMPARE(reply, QJsonObject({{"command", "attach"}, {"result", 0}}));
 }
 
@@ -149,14 +149,14 @@ void tst_RemoteDebugSession::attachWithoutAppFailsAtOnce()
         QElapsedTimer clock;
         clock.start();
         client.sendV8("{\"command\":\"attach\"}");
-        const QJsonObject reply = client.reply(QStringLiteral("attach"), 30000);
+        const QJsonObject reply = client.reply(QStringLiteral("attach"));
         QCOMPARE(reply.value("command").toString(), QStringLiteral("attach"));
         QVERIFY(reply.value("result").toInt() != 0);
         // Refused, not left to the answer time-out.
         QVERIFY(clock.elapsed() < ChromeRequestHandler::AnswerTimeoutMs);
     }));
     QVERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
-    QTRY_VERIFY(!m_panel->inspectorWindow()->isRemoteDebugging());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->inspectorWindow()->isRemoteDebugging(), LegacyDebugClient::WaitMs);
 }
 
 void tst_RemoteDebugSession::fullSession()
@@ -170,11 +170,11 @@ void tst_RemoteDebugSession::fullSession()
 
         // STEP 1 version, STEP 2 list_tabs: answered by the server itself.
         client.sendDevTools("{\"command\":\"version\"}");
-        const QJsonObject version = client.reply(QStringLiteral("version"), 3000);
+        const QJsonObject version = client.reply(QStringLiteral("version"));
         QCOMPARE(version.value("result").toInt(-1), 0);
         QCOMPARE(version.value("data"), QJsonValue("0.1"));
         client.sendDevTools("{\"command\":\"list_tabs\"}");
-        const QJsonArray tabs = client.reply(QStringLiteral("list_tabs"), 3000).value("data").toArray();
+        const QJsonArray tabs = client.reply(QStringLiteral("list_tabs")).value("data").toArray();
         QCOMPARE(tabs.size(), 1);
         QCOMPARE(tabs.at(0).toArray().at(0), QJsonValue(1));
         QVERIFY(tabs.at(0).toArray().at(1).toString().endsWith(QStringLiteral("config.xml")));
@@ -182,7 +182,7 @@ void tst_RemoteDebugSession::fullSession()
         // STEP 3 attach: the panel enters remote mode only once it succeeded.
         QVERIFY(!debuggerConnected());
         attach(client);
-        QTRY_VERIFY(debuggerConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(debuggerConnected(), LegacyDebugClient::WaitMs);
         QVERIFY(onProgramThread([this] {
             return m_panel->inspectorWindow()->isRemoteDebugging() && !m_panel->refreshButton->isEnabled()
                 && !m_panel->webInspectorButton->isEnabled();
@@ -243,7 +243,7 @@ void tst_RemoteDebugSession::fullSession()
 
         // STEP 9 backtrace: frame 0 in tick() with its line, text and script.
         const QJsonObject backtrace = client.request("backtrace", {{"inlineRefs", true}});
-        QVERIFY(backtrace.value("success").toBool());
+        QVERIFY2(backtrace.value("success").toBool(), client.error());
         QVERIFY(!backtrace.value("running").toBool());
         const QJsonArray frames = backtrace.value("body").toObject().value("frames").toArray();
         QVERIFY(frames.size() >= 1);
@@ -259,6 +259,11 @@ void tst_RemoteDebugSession::fullSession()
                 && ref.toObject().value("name").toString() == mainUrl;
         QVERIFY(scriptFound);
         QCOMPARE(frame.value("scopes").toArray().at(0).toObject().value("type").toInt(), 1);
+        const int receiver = frame.value("receiver").toObject().value("ref").toInt();
+        const QJsonObject window = client.request("lookup", {{"handles", QJsonArray{receiver}}});
+        QVERIFY2(window.value("success").toBool(), client.error());
+        QCOMPARE(window.value("body").toObject().value(QString::number(receiver)).toObject().value("className").toString(),
+                 QStringLiteral("Window"));
 
         // STEP 10 step in: into add(). The engine stops at the function's
         // entry on its opening line first; one step more reaches its body.
@@ -275,7 +280,7 @@ void tst_RemoteDebugSession::fullSession()
 
         // STEP 11 scope 0 of frame 0: add's locals a, b and sum.
         const QJsonObject scope = client.request("scope", {{"frameNumber", 0}, {"number", 0}});
-        QVERIFY2(scope.value("success").toBool(), QJsonDocument(scope).toJson());
+        QVERIFY2(scope.value("success").toBool(), client.error());
         QCOMPARE(scope.value("body").toObject().value("type").toInt(), 1);
         QMap<QString, int> locals;
         for (const QJsonValue &property :
@@ -305,6 +310,34 @@ void tst_RemoteDebugSession::fullSession()
             client.request("evaluate", {{"expression", "typeof add + '/' + counter"}, {"global", true}});
         QCOMPARE(global.value("body").toObject().value("value").toString(),
                  QStringLiteral("function/%1").arg(ticksAtBreak));
+        // An object comes complete: its prototype and constructor are among
+        // the refs, an object among its properties is looked up.
+        const QJsonObject object =
+            client.request("evaluate", {{"expression", "({x: 1, list: [2, 'three'], f: add})"}, {"global", true}});
+        QVERIFY2(object.value("success").toBool(), client.error());
+        QMap<int, QJsonObject> refs;
+        for (const QJsonValue &ref : object.value("refs").toArray())
+            refs.insert(ref.toObject().value("handle").toInt(), ref.toObject());
+        const QJsonObject objectMirror = object.value("body").toObject();
+        const auto referenced = [&refs, &objectMirror](const char *field) {
+            return refs.value(objectMirror.value(QLatin1String(field)).toObject().value("ref").toInt());
+        };
+        QCOMPARE(referenced("protoObject").value("className").toString(), QStringLiteral("Object"));
+        QCOMPARE(referenced("constructorFunction").value("name").toString(), QStringLiteral("Object"));
+        QCOMPARE(referenced("prototypeObject").value("type").toString(), QStringLiteral("undefined"));
+        QMap<QString, int> members;
+        for (const QJsonValue &property : objectMirror.value("properties").toArray())
+            members.insert(property.toObject().value("name").toString(), property.toObject().value("ref").toInt());
+        QCOMPARE(refs.value(members.value("x")).value("value").toInt(), 1);
+        const QJsonObject lookedUp = client.request("lookup", {{"handles", QJsonArray{members.value("list"), members.value("f")}}});
+        QVERIFY2(lookedUp.value("success").toBool(), client.error());
+        const QJsonObject list = lookedUp.value("body").toObject().value(QString::number(members.value("list"))).toObject();
+        QCOMPARE(list.value("className").toString(), QStringLiteral("Array"));
+        const QJsonObject function = lookedUp.value("body").toObject().value(QString::number(members.value("f"))).toObject();
+        QCOMPARE(function.value("name").toString(), QStringLiteral("add"));
+        QCOMPARE(function.value("line").toInt(-1), DebugWebApp::AddFirstLine - 1);
+        QCOMPARE(function.value("scriptId").toInt(-1), mainScript.value("id").toInt());
+
         const QJsonObject thrown = client.request("evaluate", {{"expression", "noSuchName"}, {"frame", 0}});
         QVERIFY(!thrown.value("success").toBool());
         QVERIFY(thrown.value("message").toString().contains(QStringLiteral("noSuchName")));
@@ -329,8 +362,8 @@ void tst_RemoteDebugSession::fullSession()
         QVERIFY(!client.request("clearbreakpoint", {{"breakpoint", 999}}).value("success").toBool());
         seq = client.sendDebuggerCommand("continue");
         QVERIFY(client.response(seq).value("running").toBool());
-        QTRY_VERIFY(!isPaused());
-        QTRY_VERIFY(pageTicks() > ticksAtBreak + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!isPaused(), LegacyDebugClient::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(pageTicks() > ticksAtBreak + 2, LegacyDebugClient::WaitMs);
 
         // STEP 19 suspend: the page stops at its next statement, then goes on.
         seq = client.sendDebuggerCommand("suspend");
@@ -340,17 +373,17 @@ void tst_RemoteDebugSession::fullSession()
         const int ticksAtSuspend = pageTicks();
         seq = client.sendDebuggerCommand("continue");
         QVERIFY(client.response(seq).value("success").toBool());
-        QTRY_VERIFY(pageTicks() > ticksAtSuspend);
+        QTRY_VERIFY_WITH_TIMEOUT(pageTicks() > ticksAtSuspend, LegacyDebugClient::WaitMs);
 
         // An unknown command is answered, not ignored.
         QVERIFY(!client.request("nonsense").value("success").toBool());
 
         // STEP 20 detach: answered, the panel leaves remote mode, the page runs on.
         client.sendV8("{\"command\":\"detach\"}");
-        QCOMPARE(client.reply(QStringLiteral("detach"), 3000), QJsonObject({{"command", "detach"}, {"result", 0}}));
-        QTRY_VERIFY(!debuggerConnected());
+        QCOMPARE(client.reply(QStringLiteral("detach")), QJsonObject({{"command", "detach"}, {"result", 0}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!debuggerConnected(), LegacyDebugClient::WaitMs);
         const int ticksAtDetach = pageTicks();
-        QTRY_VERIFY(pageTicks() > ticksAtDetach + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(pageTicks() > ticksAtDetach + 2, LegacyDebugClient::WaitMs);
 
         // Every reply was framed as the clients read it, and nothing came that
         // the session did not ask for.
@@ -364,8 +397,8 @@ void tst_RemoteDebugSession::fullSession()
             QCOMPARE(message.headers.value("Destination"), QByteArray("3"));
         }
     }));
-    QTRY_VERIFY(!inspector->isRemoteDebugging());
-    QTRY_VERIFY(m_panel->refreshButton->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!inspector->isRemoteDebugging(), LegacyDebugClient::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->refreshButton->isEnabled(), LegacyDebugClient::WaitMs);
     QVERIFY(!BrinWidgetManager::instance()->isDefaultPageOpened());
 }
 
@@ -393,10 +426,10 @@ void tst_RemoteDebugSession::disconnectOfPausedClientResumesAndReleasesHeldReloa
         // The debugger goes without a detach.
     }));
     // The page resumes, the held reload runs and the session is over.
-    QTRY_VERIFY(!m_panel->debugAgent()->isPaused());
-    QTRY_VERIFY(!m_panel->inspectorWindow()->isDebuggerConnected());
-    QTRY_VERIFY(loads.size() > 0 || m_panel->phoneChrome()->currentPage() != pausedPage);
-    QTRY_VERIFY(pageTicks() > 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->debugAgent()->isPaused(), LegacyDebugClient::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->inspectorWindow()->isDebuggerConnected(), LegacyDebugClient::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(loads.size() > 0 || m_panel->phoneChrome()->currentPage() != pausedPage, LegacyDebugClient::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pageTicks() > 1, LegacyDebugClient::WaitMs);
 }
 
 void tst_RemoteDebugSession::commandsWithoutAttachAreAnswered()
@@ -404,11 +437,11 @@ void tst_RemoteDebugSession::commandsWithoutAttachAreAnswered()
     QVERIFY(runLegacyDebugger([this](LegacyDebugClient &client) {
         QVERIFY(connectClient(client));
         const int seq = client.sendDebuggerCommand("backtrace", {{"inlineRefs", true}});
-        const QJsonObject response = client.response(seq, 3000);
+        const QJsonObject response = client.response(seq);
         QCOMPARE(response.value("success"), QJsonValue(false));
         QCOMPARE(response.value("command").toString(), QStringLiteral("backtrace"));
         client.sendV8("{\"command\":\"detach\"}");
-        QCOMPARE(client.reply(QStringLiteral("detach"), 3000).value("result").toInt(-1), 0);
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
         QVERIFY2(client.error().isEmpty(), client.error());
     }));
 }

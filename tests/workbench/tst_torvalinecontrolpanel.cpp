@@ -16,6 +16,7 @@
 #include "runtime/TestConnection.h"
 #include "runtime/VeskNetworkAccessManager.h"
 #include "views/CheckboxMessageWindow.h"
+#include "workbench/ChannelWrapper.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/WebInspector.h"
 #include "workbench/TorvalineControlPanel.h"
@@ -29,6 +30,7 @@
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -920,6 +922,18 @@ void tst_TorvalineControlPanel::ideChannelStartsOncePerPort()
     panel.messageReceived(serializeStartupParameters(sent));
     QVERIFY(second.waitForNewConnection(5000));
     QVERIFY(panel.ideChannel());
+
+    // The IDE of that port went and is back: a later instance naming the
+    // port replaces the channel that lost it, and the new one connects at once.
+    QTcpSocket *ide = second.nextPendingConnection();
+    QVERIFY(ide);
+    const quint16 port = second.serverPort();
+    ide->close();
+    second.close();
+    QTRY_VERIFY(!panel.ideChannel()->isConnected());
+    QVERIFY(second.listen(QHostAddress::LocalHost, port));
+    panel.messageReceived(serializeStartupParameters(sent));
+    QVERIFY(panel.ideChannel()->isConnected());
 }
 
 void tst_TorvalineControlPanel::missingDefaultPageClosesThePhone()

@@ -1,4 +1,5 @@
 #include "tests/engine/debugger/DebugPeer.h"
+#include "tests/common/LegacyReplyChecker.h"
 
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/DebugAgent.h"
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest>
@@ -38,6 +40,7 @@ private slots:
     void pauseReasonsBecomeBreakOrException_data();
     void pauseReasonsBecomeBreakOrException();
     void engineAnswerThatBreaksTheTranslationFailsTheRequest();
+    void evaluatedObjectComesCompleteWithWhatItReferences();
     void nonAsciiIsEscapedSoTheLengthCountsBytes();
     void longPollsThroughTheHttpServer();
 
@@ -76,11 +79,19 @@ void tst_BackendPage::cleanup()
     delete m_page;
 }
 
+// The scripts the page loads before its start-up script, in its order.
 void tst_BackendPage::loadScripts()
 {
-    for (const char *name : {"InspectorChannel.js", "BackendConnection.js", "ConsoleMessage.js", "ChromeProtocolServer.js"}) {
-        QFile file(QStringLiteral(":/debug-agent/backend/") + QLatin1String(name));
-        QVERIFY2(file.open(QIODevice::ReadOnly), name);
+    QFile page(QStringLiteral(":/debug-agent/backend/backend.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QRegularExpression source(QStringLiteral("<script src=\"([^\"]+)\"></script>"));
+    auto scripts = source.globalMatch(QString::fromUtf8(page.readAll()));
+    while (scripts.hasNext()) {
+        const QString name = scripts.next().captured(1);
+        if (name == QLatin1String("backend.js"))
+            break;
+        QFile file(QStringLiteral(":/debug-agent/backend/") + name);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
         m_page->mainFrame()->evaluateJavaScript(QString::fromUtf8(file.readAll()));
     }
     QCOMPARE(run(QStringLiteral("typeof ChromeProtocolServer + typeof InspectorFrontendAPI")).toString(),
@@ -341,6 +352,71 @@ void tst_BackendPage::engineAnswerThatBreaksTheTranslationFailsTheRequest()
     QCOMPARE(response.value("request_seq").toInt(), 8);
     QVERIFY(!response.value("success").toBool());
     QVERIFY(response.value("message").toString().startsWith(QStringLiteral("translation failed")));
+}
+
+void tst_BackendPage::evaluatedObjectComesCompleteWithWhatItReferences()
+{
+    attach();
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":4,\"command\":\"evaluate\","
+                          "\"arguments\":{\"expression\":\"o\",\"global\":true}}}");
+    answerEngine(QStringLiteral("Runtime.evaluate"),
+                 QStringLiteral("{ result: { type: 'object', objectId: 'o', className: 'Object', description: 'Object' } }"));
+    // The object's prototype, constructor and "prototype", read in the page
+    // once its properties are there.
+    const QString internals = QStringLiteral(
+        "engine.filter(function (m) { return m.method === 'Runtime.callFunctionOn'; }).forEach(function (m) {"
+        "  engine.splice(engine.indexOf(m), 1);"
+        "  var d = m.params.functionDeclaration;"
+        "  var r = d.indexOf('getPrototypeOf') >= 0 ? { type: 'object', objectId: m.params.objectId + '.p', className: 'Object', description: 'Object' }"
+        "        : d.indexOf('constructor') >= 0 ? { type: 'function', objectId: m.params.objectId + '.c', className: 'Function', description: 'function Object() { [native code] }' }"
+        "        : { type: 'undefined' };"
+        "  InspectorFrontendAPI.dispatchMessageAsync({ id: m.id, result: { result: r } }); });");
+    QCOMPARE(engineMethods(), QStringList({"Runtime.getProperties"}));
+    answerEngine(QStringLiteral("Runtime.getProperties"),
+                 QStringLiteral("{ result: [{ name: 'x', value: { type: 'number', value: 1, description: '1' } },"
+                                "           { name: 'inner', value: { type: 'object', objectId: 'i', className: 'Object' } }] }"));
+    QCOMPARE(engineMethods(), QStringList({"Runtime.callFunctionOn", "Runtime.callFunctionOn", "Runtime.callFunctionOn"}));
+    run(internals);
+    QVERIFY(sent().isEmpty());
+    // What it references comes complete too; their own references wait for a lookup.
+    QCOMPARE(engineMethods(), QStringList({"Runtime.getProperties", "Runtime.getProperties", "Debugger.getFunctionDetails"}));
+    answerEngine(QStringLiteral("Debugger.getFunctionDetails"), QStringLiteral("{ details: { name: 'Object' } }"));
+    answerEngine(QStringLiteral("Runtime.getProperties"), QStringLiteral("{ result: [] }"));
+    QVERIFY(engineMethods().isEmpty());
+
+    const auto messages = sent();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(LegacyReplyChecker::check(messages.at(0).second), QString());
+    const QJsonObject response = messages.at(0).second.value("data").toObject();
+    QMap<int, QJsonObject> refs;
+    for (const QJsonValue &ref : response.value("refs").toArray())
+        refs.insert(ref.toObject().value("handle").toInt(), ref.toObject());
+    const QJsonObject body = response.value("body").toObject();
+    const auto referenced = [&](const char *field) {
+        return refs.value(body.value(QLatin1String(field)).toObject().value("ref").toInt());
+    };
+    QCOMPARE(referenced("protoObject").value("className").toString(), QStringLiteral("Object"));
+    QCOMPARE(referenced("constructorFunction").value("name").toString(), QStringLiteral("Object"));
+    QCOMPARE(referenced("prototypeObject").value("type").toString(), QStringLiteral("undefined"));
+    // A number among the properties is in the refs; an object is looked up.
+    const QJsonArray properties = body.value("properties").toArray();
+    QCOMPARE(properties.size(), 2);
+    QCOMPARE(refs.value(properties.at(0).toObject().value("ref").toInt()).value("value").toInt(), 1);
+    QVERIFY(!refs.contains(properties.at(1).toObject().value("ref").toInt()));
+
+    // Looking up the prototype's prototype reads it then.
+    const int protoOfProto = referenced("protoObject").value("protoObject").toObject().value("ref").toInt();
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":5,\"command\":\"lookup\","
+                          "\"arguments\":{\"handles\":[" + QByteArray::number(protoOfProto) + "]}}}");
+    QCOMPARE(run(QStringLiteral("engine[0].params.objectId")).toString(), QStringLiteral("o.p"));
+    run(QStringLiteral("InspectorFrontendAPI.dispatchMessageAsync({ id: engine[0].id, result: { result: { type: 'object',"
+                       " subtype: 'null', value: null } } }); engine.splice(0, 1);"));
+    const auto lookup = sent();
+    QCOMPARE(lookup.size(), 1);
+    QCOMPARE(LegacyReplyChecker::check(lookup.at(0).second), QString());
+    QCOMPARE(lookup.at(0).second.value("data").toObject().value("body").toObject().value(QString::number(protoOfProto))
+                 .toObject().value("type").toString(),
+             QStringLiteral("null"));
 }
 
 void tst_BackendPage::nonAsciiIsEscapedSoTheLengthCountsBytes()

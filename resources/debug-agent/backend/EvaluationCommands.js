@@ -1,0 +1,44 @@
+// Evaluation: an expression in a call frame or in the page's global scope;
+// the result is a value by handle, with its properties in the refs.
+
+ChromeProtocolServer.include({
+    evaluationResult: function (error, result, response, answer)
+    {
+        if (error) {
+            answer(error.message);
+            return;
+        }
+        var value = result.result || { type: "undefined" };
+        if (result.wasThrown) {
+            answer(value.description !== undefined ? String(value.description) : "exception");
+            return;
+        }
+        var handle = this.handles.add(value);
+        var self = this;
+        this.handles.complete(this.channel, [handle], function () {
+            response.body = self.handles.serialise(handle);
+            response.refs = self.handles.refsFor([handle]);
+            answer(null);
+        });
+    },
+
+    debuggerCommands: {
+        evaluate: function (args, response, answer)
+        {
+            if (!args.expression) {
+                answer("no expression");
+                return;
+            }
+            var self = this;
+            var frame = args.global ? null : this.callFrames[args.frame === undefined ? this.selectedFrame : args.frame];
+            function done(error, result) { self.evaluationResult(error, result, response, answer); }
+            if (frame)
+                this.channel.call("Debugger.evaluateOnCallFrame",
+                                  { callFrameId: frame.callFrameId, expression: String(args.expression),
+                                    objectGroup: "debugger" }, done);
+            else
+                this.channel.call("Runtime.evaluate", { expression: String(args.expression), objectGroup: "debugger" },
+                                  done);
+        }
+    }
+});

@@ -1,0 +1,148 @@
+// Frames and scopes of a paused page: the backtrace, one frame, a frame's
+// scopes with their variables, and values by handle.
+
+// V8's scope types: 0 global, 1 local, 2 with, 3 closure, 4 catch.
+ChromeProtocolServer.scopeType = function (scope, index)
+{
+    switch (scope.type) {
+    case "global":
+    case "globalLexicalEnvironment":
+        return 0;
+    case "with":
+        return 2;
+    case "catch":
+        return 4;
+    case "closure":
+        return index === 0 ? 1 : 3;
+    }
+    return index === 0 ? 1 : 3;
+};
+
+ChromeProtocolServer.include({
+    frameRecord: function (index, refs)
+    {
+        var frame = this.callFrames[index];
+        var script = this.scripts.byScriptId[frame.location.scriptId];
+        var line = frame.location.lineNumber;
+        var column = frame.location.columnNumber || 0;
+        var position = script ? script.position(line, column) : 0;
+        var receiver = this.handles.add(frame.this || { type: "undefined" });
+        var func = { ref: this.handles.allocate(), type: "function", name: frame.functionName || "",
+                     inferredName: frame.functionName || "", scriptId: script ? script.id : 0 };
+        var record = {
+            type: "frame", index: index,
+            receiver: this.handles.reference(receiver),
+            func: func,
+            constructCall: false, atReturn: false, debuggerFrame: false,
+            arguments: [], locals: [],
+            position: position, line: line, column: column,
+            sourceLineText: script ? script.lineText(line) : "",
+            scopes: (frame.scopeChain || []).map(function (scope, n) {
+                return { type: ChromeProtocolServer.scopeType(scope, n), index: n };
+            }),
+            text: "#" + (index < 10 ? "0" : "") + index + " " + (frame.functionName || "(anonymous function)")
+                + "() " + (script ? script.url : "") + " line " + (line + 1) + " column " + (column + 1)
+                + " (position " + position + ")"
+        };
+        if (script) {
+            var handle = this.handles.allocate(2);
+            record.script = { ref: handle };
+            refs.push(script.serialise(handle, false), script.context(handle));
+        }
+        return record;
+    },
+
+    // The frame's scripts with their sources, then done().
+    withFrameSources: function (done)
+    {
+        var self = this;
+        var scripts = [];
+        this.callFrames.forEach(function (frame) {
+            var script = self.scripts.byScriptId[frame.location.scriptId];
+            if (script)
+                scripts.push(script);
+        });
+        this.scripts.withSources(this.channel, scripts, done);
+    },
+
+    debuggerCommands: {
+        backtrace: function (args, response, answer)
+        {
+            var from = args.fromFrame || 0;
+            var to = Math.min(args.toFrame === undefined ? 10 : args.toFrame, this.callFrames.length);
+            var refs = [];
+            var frames = [];
+            for (var i = from; i < to; ++i)
+                frames.push(this.frameRecord(i, refs));
+            response.body = { fromFrame: from, toFrame: to, totalFrames: this.callFrames.length, frames: frames };
+            response.refs = refs;
+            answer(null);
+        },
+
+        frame: function (args, response, answer, request)
+        {
+            var number = args.number !== undefined ? args.number
+                                                   : (request.number !== undefined ? request.number : this.selectedFrame);
+            if (number >= this.callFrames.length) {
+                answer("no frame " + number);
+                return;
+            }
+            this.selectedFrame = number;
+            response.refs = [];
+            response.body = this.frameRecord(number, response.refs);
+            answer(null);
+        },
+
+        scopes: function (args, response, answer)
+        {
+            var frameNumber = args.frameNumber === undefined ? this.selectedFrame : args.frameNumber;
+            var frame = this.callFrames[frameNumber];
+            if (!frame) {
+                answer("no frame " + frameNumber);
+                return;
+            }
+            var chain = frame.scopeChain || [];
+            response.body = { fromScope: 0, toScope: chain.length - 1, totalScopes: chain.length,
+                              scopes: chain.map(function (scope, n) {
+                                  return { type: ChromeProtocolServer.scopeType(scope, n), index: n,
+                                           frameIndex: frameNumber };
+                              }) };
+            answer(null);
+        },
+
+        scope: function (args, response, answer)
+        {
+            var frameNumber = args.frameNumber === undefined ? this.selectedFrame : args.frameNumber;
+            var frame = this.callFrames[frameNumber];
+            var chain = (frame && frame.scopeChain) || [];
+            var number = args.number || 0;
+            if (number >= chain.length) {
+                answer("no scope " + number + " in frame " + frameNumber);
+                return;
+            }
+            var handle = this.handles.add(chain[number].object);
+            var self = this;
+            this.handles.complete(this.channel, [handle], function () {
+                var object = self.handles.serialise(handle);
+                object.handle = -handle;
+                response.body = { type: ChromeProtocolServer.scopeType(chain[number], number), index: number,
+                                  frameIndex: frameNumber, object: object };
+                response.refs = self.handles.refsFor([handle]);
+                answer(null);
+            });
+        },
+
+        lookup: function (args, response, answer)
+        {
+            var handles = (args.handles || []).map(Math.abs);
+            var self = this;
+            this.handles.complete(this.channel, handles, function () {
+                var body = {};
+                handles.forEach(function (handle) { body[handle] = self.handles.serialise(handle); });
+                response.body = body;
+                response.refs = self.handles.refsFor(handles);
+                answer(null);
+            });
+        }
+    }
+});

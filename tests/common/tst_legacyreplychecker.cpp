@@ -1,0 +1,116 @@
+#include "tests/common/LegacyReplyChecker.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+// The test client's reading of the legacy protocol is as strict as the real
+// client's: each row is a reply that client accepts, or one it drops, with
+// the field it names.
+class tst_LegacyReplyChecker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void repliesAreCheckedAsTheRealClientReadsThem_data();
+    void repliesAreCheckedAsTheRealClientReadsThem();
+};
+
+namespace {
+const char *const Object = "{\"handle\":%1,\"type\":\"object\",\"className\":\"Object\",\"text\":\"#<Object>\","
+                           "\"protoObject\":{\"ref\":30},\"constructorFunction\":{\"ref\":31},"
+                           "\"prototypeObject\":{\"ref\":1},\"properties\":[{\"name\":\"x\",\"propertyType\":1,\"ref\":40}]}";
+const char *const Refs = "[{\"handle\":1,\"type\":\"undefined\",\"text\":\"undefined\"},"
+                         "{\"handle\":30,\"type\":\"null\",\"text\":\"null\"},"
+                         "{\"handle\":31,\"type\":\"function\",\"className\":\"Function\",\"text\":\"function Object() {}\","
+                         "\"protoObject\":{\"ref\":50},\"constructorFunction\":{\"ref\":51},\"prototypeObject\":{\"ref\":52},"
+                         "\"properties\":[],\"name\":\"Object\",\"inferredName\":\"\",\"resolved\":true}]";
+
+QByteArray response(const QByteArray &command, const QByteArray &body, const QByteArray &refs = "[]")
+{
+    return "{\"command\":\"debugger_command\",\"result\":0,\"data\":{\"seq\":3,\"type\":\"response\",\"request_seq\":7,"
+           "\"command\":\"" + command + "\",\"success\":true,\"running\":false,\"body\":" + body + ",\"refs\":" + refs
+        + "}}";
+}
+
+QByteArray frame(const QByteArray &receiver)
+{
+    return "{\"fromFrame\":0,\"toFrame\":1,\"totalFrames\":1,\"frames\":[{\"type\":\"frame\",\"index\":0,"
+           "\"receiver\":" + receiver + ",\"func\":{\"ref\":21,\"type\":\"function\",\"name\":\"tick\"},"
+           "\"constructCall\":false,\"debuggerFrame\":false,\"arguments\":[],\"locals\":[],\"position\":4,\"line\":7,"
+           "\"column\":4,\"sourceLineText\":\"x\",\"scopes\":[{\"type\":1,\"index\":0}],\"text\":\"#00 tick()\"}]}";
+}
+} // namespace
+
+void tst_LegacyReplyChecker::repliesAreCheckedAsTheRealClientReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("attach") << QByteArray("{\"command\":\"attach\",\"result\":0}") << QString();
+    QTest::newRow("attach without result") << QByteArray("{\"command\":\"attach\"}") << "lacks \"result\"";
+    QTest::newRow("version as a number") << QByteArray("{\"command\":\"version\",\"result\":0,\"data\":0.1}")
+                                         << "the version is not a string";
+    QTest::newRow("response without running")
+        << QByteArray("{\"command\":\"debugger_command\",\"result\":0,\"data\":{\"seq\":3,\"type\":\"response\","
+                      "\"request_seq\":7,\"command\":\"version\",\"success\":true,\"body\":{\"V8Version\":\"1\"}}}")
+        << "lacks \"running\"";
+    QTest::newRow("failure without message")
+        << QByteArray("{\"command\":\"debugger_command\",\"result\":0,\"data\":{\"seq\":3,\"type\":\"response\","
+                      "\"request_seq\":7,\"success\":false,\"running\":true}}")
+        << "lacks \"message\"";
+    QTest::newRow("backtrace with a reference receiver") << response("backtrace", frame("{\"ref\":20,\"type\":\"object\"}"))
+                                                         << QString();
+    // What the real client refused: the receiver's mirror in the refs lacked
+    // its prototype.
+    QTest::newRow("receiver mirror without protoObject")
+        << response("backtrace", frame("{\"ref\":20}"),
+                    "[{\"handle\":20,\"className\":\"Window\",\"text\":\"#<Window>\",\"type\":\"object\",\"properties\":[]}]")
+        << "object at data.refs[0] lacks \"protoObject\"";
+    QTest::newRow("frame without sourceLineText")
+        << response("backtrace", frame("{\"ref\":20}").replace("\"sourceLineText\":\"x\",", "")) << "lacks \"sourceLineText\"";
+    QTest::newRow("frame script not in the refs")
+        << response("backtrace", frame("{\"ref\":20}").replace("\"type\":\"frame\"", "\"type\":\"frame\",\"script\":{\"ref\":8}"))
+        << "names handle 8, which is not in the refs";
+    QTest::newRow("evaluated object") << response("evaluate", QByteArray(Object).replace("%1", "20"), Refs) << QString();
+    QTest::newRow("evaluated object whose prototype is not in the refs")
+        << response("evaluate", QByteArray(Object).replace("%1", "20"), "[]") << "names handle 30, which is not in the refs";
+    QTest::newRow("function without resolved")
+        << response("evaluate", QByteArray(Refs).mid(QByteArray(Refs).indexOf("{\"handle\":31")).replace(",\"resolved\":true}]", "}"),
+                    Refs)
+        << "function at data.body lacks \"resolved\"";
+    QTest::newRow("property without name")
+        << response("lookup", "{\"20\":" + QByteArray(Object).replace("%1", "20").replace("\"name\":\"x\",", "") + "}", Refs)
+        << "property at data.body.20.properties[0] lacks \"name\"";
+    QTest::newRow("scope object") << response("scope", "{\"type\":1,\"index\":0,\"frameIndex\":0,\"object\":"
+                                                           + QByteArray(Object).replace("%1", "-20") + "}",
+                                              Refs)
+                                  << QString();
+    QTest::newRow("script without context")
+        << response("scripts", "[{\"handle\":2,\"type\":\"script\",\"id\":1,\"lineOffset\":0,\"columnOffset\":0,"
+                               "\"lineCount\":3,\"sourceLength\":9,\"scriptType\":2,\"compilationType\":0,\"text\":\"a.js\"}]")
+        << "lacks \"context\"";
+    QTest::newRow("breakpoint list without hit count")
+        << response("listbreakpoints", "{\"breakpoints\":[{\"type\":\"scriptName\",\"number\":1,\"line\":2,\"column\":0,"
+                                       "\"groupId\":0,\"active\":true,\"condition\":null,\"ignoreCount\":0}]}")
+        << "lacks \"hit_count\"";
+    QTest::newRow("event without body")
+        << QByteArray("{\"command\":\"debugger_command\",\"result\":0,\"data\":{\"seq\":1,\"type\":\"event\","
+                      "\"event\":\"break\",\"success\":true,\"running\":false}}")
+        << "lacks \"body\"";
+}
+
+void tst_LegacyReplyChecker::repliesAreCheckedAsTheRealClientReadsThem()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, fault);
+    QJsonParseError error;
+    const QJsonObject message = QJsonDocument::fromJson(reply, &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, reply);
+    const QString found = LegacyReplyChecker::check(message);
+    if (fault.isEmpty())
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    else
+        QVERIFY2(found.contains(fault), qPrintable(found));
+}
+
+QTEST_MAIN(tst_LegacyReplyChecker)
+#include "tst_legacyreplychecker.moc"

@@ -1,0 +1,124 @@
+#include "tests/journey/JourneyFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Outside processes (here the IDE's channel on its own thread) may be slow
+// on a busy machine; every wait ends as soon as its condition holds.
+const int kWaitMs = 120000;
+
+const QByteArray kReload = R"({"type":"SimCoreMessage","id":1,"method":"reload","params":{}})" "\n";
+
+// A local port on which nothing listens yet.
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+// The IDE's end of the channel: it listens on the port the simulator was
+// given and takes the simulator's connection.
+class Ide
+{
+public:
+    bool listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+    // Waits for the simulator and for its "Connected" text.
+    bool simulatorConnected()
+    {
+        if (!m_server.hasPendingConnections() && !m_server.waitForNewConnection(kWaitMs))
+            return false;
+        m_simulator.reset(m_server.nextPendingConnection());
+        while (!m_received.contains("Simulator Connected")) {
+            if (!m_simulator->waitForReadyRead(kWaitMs))
+                return false;
+            m_received += m_simulator->readAll();
+        }
+        return true;
+    }
+    void send(const QByteArray &message)
+    {
+        m_simulator->write(message);
+        m_simulator->flush();
+    }
+    // The IDE ends: its connection and its listener go.
+    void quit()
+    {
+        m_simulator->close();
+        m_server.close();
+    }
+
+private:
+    QTcpServer m_server;
+    std::unique_ptr<QTcpSocket> m_simulator;
+    QByteArray m_received;
+};
+
+} // namespace
+
+// The IDE and the simulator find each other whichever starts first: an IDE
+// that starts after the simulator, or that goes and comes back, is
+// connected and can reload the app.
+class tst_JourneyIdeChannel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ideStartedLaterIsConnected();
+};
+
+void tst_JourneyIdeChannel::ideStartedLaterIsConnected()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("app"))));
+    QFile config(folder.filePath(QStringLiteral("app/config.xml")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version='1.0' encoding='UTF-8'?>\n"
+                 "<widget xmlns='http://www.w3.org/ns/widgets' id='http://example.org/ide' version='1.0'>\n"
+                 "  <name>Ide</name><content src='index.html'/>\n</widget>\n");
+    config.close();
+    QFile index(folder.filePath(QStringLiteral("app/index.html")));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("<html><head><title>ide</title></head><body>ide</body></html>");
+    index.close();
+
+    const quint16 port = freePort();
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), config.fileName(), QStringLiteral("-port"), QString::number(port)}));
+    QVERIFY(program.waitForPage());
+
+    // No IDE listened when the simulator started; it comes now.
+    auto ide = std::make_unique<Ide>();
+    QVERIFY(ide->listen(port));
+    QVERIFY(ide->simulatorConnected());
+
+    // The IDE's reload reaches the page: what the page set is gone after it.
+    program.evaluate(QStringLiteral("window.marker = 'before reload'"));
+    program.markPage();
+    ide->send(kReload);
+    QVERIFY(program.waitForPage(kWaitMs));
+    QCOMPARE(program.evaluate(QStringLiteral("typeof window.marker")).toString(), QStringLiteral("undefined"));
+
+    // The IDE is closed and started again: the simulator finds it again.
+    ide->quit();
+    ide = std::make_unique<Ide>();
+    QVERIFY(ide->listen(port));
+    QVERIFY(ide->simulatorConnected());
+    program.evaluate(QStringLiteral("window.marker = 'before reload'"));
+    program.markPage();
+    ide->send(kReload);
+    QVERIFY(program.waitForPage(kWaitMs));
+    QCOMPARE(program.evaluate(QStringLiteral("typeof window.marker")).toString(), QStringLiteral("undefined"));
+    QVERIFY(program.dialogs().requests().isEmpty());
+}
+
+JOURNEY_MAIN(tst_JourneyIdeChannel)
+#include "tst_journey_idechannel.moc"

@@ -1,0 +1,343 @@
+import java.io.FileWriter;
+import java.io.PrintWriter;
+import java.net.InetSocketAddress;
+import java.util.ArrayList;
+import java.util.Collection;
+import java.util.List;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicReference;
+
+import org.chromium.sdk.Breakpoint;
+import org.chromium.sdk.Browser;
+import org.chromium.sdk.BrowserFactory;
+import org.chromium.sdk.BrowserTab;
+import org.chromium.sdk.CallFrame;
+import org.chromium.sdk.ConnectionLogger;
+import org.chromium.sdk.DebugContext;
+import org.chromium.sdk.DebugEventListener;
+import org.chromium.sdk.JavascriptVm;
+import org.chromium.sdk.JsEvaluateContext;
+import org.chromium.sdk.JsObject;
+import org.chromium.sdk.JsScope;
+import org.chromium.sdk.JsValue;
+import org.chromium.sdk.JsVariable;
+import org.chromium.sdk.Script;
+import org.chromium.sdk.TabDebugEventListener;
+
+// Drives the real legacy-protocol Java client through a whole debugging
+// session against the simulator on 127.0.0.1:9222 and prints one line per
+// step with what the client reported; the raw traffic goes to the file named
+// by the first argument. The app is run-session.sh's: main.js counts in
+// tick() (line 7 calls add(), whose body starts on line 2).
+public class LegacyDriver {
+    static final int WAIT_S = 120;
+    static PrintWriter wire;
+    static int failures = 0;
+
+    static final long START = System.currentTimeMillis();
+
+    static void step(String what, Object result) {
+        System.out.println(String.format("%6.1fs ", (System.currentTimeMillis() - START) / 1000.0) + "STEP " + what + " -> " + result);
+        System.out.flush();
+    }
+
+    static void fail(String what, Object why) {
+        ++failures;
+        System.out.println("FAIL " + what + " -> " + why);
+        System.out.flush();
+    }
+
+    static class Listener implements TabDebugEventListener, DebugEventListener {
+        final BlockingQueue<Object> events = new LinkedBlockingQueue<Object>();
+        public DebugEventListener getDebugEventListener() { return this; }
+        public void navigated(String newUrl) { events.add("navigated " + newUrl); }
+        public void closed() { events.add("closed"); }
+        public void suspended(DebugContext context) { events.add(context); }
+        public void resumed() { events.add("resumed"); }
+        public void disconnected() { events.add("disconnected"); }
+        public void scriptLoaded(Script newScript) { }
+        public void scriptCollected(Script script) { }
+        public VmStatusListener getVmStatusListener() { return null; }
+        public void scriptContentChanged(Script newScript) { }
+
+        DebugContext nextSuspend() throws InterruptedException {
+            long end = System.currentTimeMillis() + WAIT_S * 1000L;
+            while (System.currentTimeMillis() < end) {
+                Object e = events.poll(end - System.currentTimeMillis(), TimeUnit.MILLISECONDS);
+                if (e instanceof DebugContext)
+                    return (DebugContext) e;
+                if (e != null && !"resumed".equals(e))
+                    System.out.println("  (event " + e + ")");
+            }
+            return null;
+        }
+
+        boolean waitFor(String name) throws InterruptedException {
+            long end = System.currentTimeMillis() + WAIT_S * 1000L;
+            while (System.currentTimeMillis() < end) {
+                Object e = events.poll(end - System.currentTimeMillis(), TimeUnit.MILLISECONDS);
+                if (name.equals(e))
+                    return true;
+            }
+            return false;
+        }
+    }
+
+    static ConnectionLogger.Factory loggerFactory = new ConnectionLogger.Factory() {
+        public ConnectionLogger newConnectionLogger() {
+            return new ConnectionLogger() {
+                StreamListener listener(final String dir) {
+                    return new StreamListener() {
+                        public void addContent(CharSequence text) {
+                            synchronized (wire) { wire.print(dir + text); wire.flush(); }
+                        }
+                        public void addSeparator() {
+                            synchronized (wire) { wire.println(); wire.flush(); }
+                        }
+                    };
+                }
+                public StreamListener getIncomingStreamListener() { return listener("<< "); }
+                public StreamListener getOutgoingStreamListener() { return listener(">> "); }
+                public void setConnectionCloser(ConnectionCloser c) { }
+                public void start() { }
+                public void handleEos() { synchronized (wire) { wire.println("== EOS"); wire.flush(); } }
+            };
+        }
+    };
+
+    static String value(JsValue v) {
+        if (v == null)
+            return "null";
+        JsObject o = v.asObject();
+        String s = v.getType() + " " + v.getValueString();
+        if (o != null)
+            s += " class=" + o.getClassName();
+        return s;
+    }
+
+    static String variables(Collection<? extends JsVariable> vars, int depth) {
+        List<String> out = new ArrayList<String>();
+        for (JsVariable var : vars) {
+            String s = var.getName() + "=" + (var.isReadable() ? value(var.getValue()) : "<unreadable>");
+            JsObject o = var.isReadable() && var.getValue() != null ? var.getValue().asObject() : null;
+            if (o != null && depth > 0)
+                s += " {" + variables(o.getProperties(), depth - 1) + " | internal: "
+                     + variables(o.getInternalProperties(), 0) + "}";
+            out.add(s);
+        }
+        return String.join(", ", out);
+    }
+
+    static String frames(DebugContext context) {
+        List<String> out = new ArrayList<String>();
+        for (CallFrame frame : context.getCallFrames()) {
+            Script script = frame.getScript();
+            out.add(frame.getFunctionName() + "@" + (script == null ? "?" : script.getName().replaceAll(".*/", ""))
+                    + ":" + frame.getStatementStartPosition().getLine());
+        }
+        return out.toString();
+    }
+
+    // Blocking calls wait for the client's reader thread, which runs the
+    // callback: the value is expanded after the callback has returned.
+    static String evaluate(JsEvaluateContext context, String expression, int depth) {
+        final AtomicReference<Object> result = new AtomicReference<Object>("no answer");
+        context.evaluateSync(expression, null, new JsEvaluateContext.EvaluateCallback() {
+            public void success(JsVariable variable) { result.set(variable); }
+            public void failure(String errorMessage) { result.set("failure: " + errorMessage); }
+        });
+        if (!(result.get() instanceof JsVariable))
+            return (String) result.get();
+        JsValue value = ((JsVariable) result.get()).getValue();
+        String s = value(value);
+        JsObject o = value.asObject();
+        if (o != null && depth > 0)
+            s += " {" + variables(o.getProperties(), depth - 1) + " | internal: "
+                 + variables(o.getInternalProperties(), 0) + "}";
+        return s;
+    }
+
+    static boolean resume(DebugContext context, DebugContext.StepAction action) {
+        final AtomicReference<String> outcome = new AtomicReference<String>();
+        final java.util.concurrent.CountDownLatch done = new java.util.concurrent.CountDownLatch(1);
+        context.continueVm(action, 1, new DebugContext.ContinueCallback() {
+            public void success() { outcome.set("ok"); done.countDown(); }
+            public void failure(String errorMessage) { outcome.set(errorMessage); done.countDown(); }
+        });
+        try {
+            done.await(WAIT_S, TimeUnit.SECONDS);
+        } catch (InterruptedException e) {
+            return false;
+        }
+        return "ok".equals(outcome.get());
+    }
+
+    static Breakpoint setBreakpoint(JavascriptVm vm, String script, int line) throws InterruptedException {
+        final BlockingQueue<Object> result = new LinkedBlockingQueue<Object>();
+        vm.setBreakpoint(new Breakpoint.Target.ScriptName(script), line, Breakpoint.EMPTY_VALUE, true, null,
+                         new JavascriptVm.BreakpointCallback() {
+                             public void success(Breakpoint b) { result.add(b); }
+                             public void failure(String errorMessage) { result.add(errorMessage); }
+                         }, null);
+        Object r = result.poll(WAIT_S, TimeUnit.SECONDS);
+        if (r instanceof Breakpoint)
+            return (Breakpoint) r;
+        fail("setBreakpoint " + script + ":" + line, r);
+        return null;
+    }
+
+    static String scripts(JavascriptVm vm) throws InterruptedException {
+        final BlockingQueue<String> result = new LinkedBlockingQueue<String>();
+        vm.getScripts(new JavascriptVm.ScriptsCallback() {
+            public void success(Collection<Script> scripts) {
+                List<String> names = new ArrayList<String>();
+                for (Script s : scripts)
+                    names.add(s.getName().replaceAll(".*/", "") + " lines " + s.getStartLine() + "-"
+                              + s.getEndLine() + (s.hasSource() ? " with source" : ""));
+                result.add(names.toString());
+            }
+            public void failure(String errorMessage) { result.add("failure: " + errorMessage); }
+        });
+        String r = result.poll(WAIT_S, TimeUnit.SECONDS);
+        return r == null ? "no answer" : r;
+    }
+
+    static BrowserTab attach(String session, Listener listener) throws Exception {
+        Browser browser = BrowserFactory.getInstance().create(new InetSocketAddress("127.0.0.1", 9222),
+                                                              loggerFactory);
+        Browser.TabFetcher fetcher = browser.createTabFetcher();
+        List<? extends Browser.TabConnector> tabs = fetcher.getTabs();
+        List<String> urls = new ArrayList<String>();
+        for (Browser.TabConnector tab : tabs)
+            urls.add(tab.getUrl().replaceAll(".*/([^/]*/[^/]*)$", ".../$1"));
+        step(session + " list tabs", urls);
+        if (tabs.isEmpty())
+            return null;
+        BrowserTab tab = tabs.get(0).attach(listener);
+        step(session + " attach", tab != null && tab.isAttached() ? "attached, V8 " + tab.getVersion() : "not attached");
+        fetcher.dismiss();
+        return tab;
+    }
+
+    static void check(String what, boolean ok, Object detail) {
+        if (ok)
+            step(what, detail);
+        else
+            fail(what, detail);
+    }
+
+    public static void main(String[] args) throws Exception {
+        wire = new PrintWriter(new FileWriter(args.length > 0 ? args[0] : "wire.log"));
+        Listener listener = new Listener();
+        BrowserTab vm = attach("1", listener);
+        if (vm == null) {
+            fail("attach", "no tab");
+            System.exit(1);
+        }
+        // The app may still be loading: its script is waited for.
+        String scripts = scripts(vm);
+        for (long end = System.currentTimeMillis() + WAIT_S * 1000L;
+             !scripts.contains("main.js") && System.currentTimeMillis() < end; scripts = scripts(vm))
+            Thread.sleep(500);
+        step("1 scripts", scripts);
+        Breakpoint tickBreakpoint = setBreakpoint(vm, "main.js", 7);
+        step("1 setbreakpoint main.js:7", tickBreakpoint == null ? "none" : "id " + tickBreakpoint.getId());
+
+        DebugContext context = listener.nextSuspend();
+        if (context == null) {
+            fail("1 break at main.js:7", "no suspend within " + WAIT_S + " s");
+            System.exit(1);
+        }
+        check("1 break at main.js:7", context.getCallFrames().get(0).getStatementStartPosition().getLine() == 7,
+              "state " + context.getState() + ", breakpoints hit " + context.getBreakpointsHit().size()
+              + ", frames " + frames(context));
+        CallFrame top = context.getCallFrames().get(0);
+        step("1 receiver", variables(java.util.Collections.singletonList(top.getReceiverVariable()), 0));
+        for (JsScope scope : top.getVariableScopes()) {
+            String vars = scope.getType() == JsScope.Type.GLOBAL
+                ? scope.getVariables().size() + " variables" : variables(scope.getVariables(), 1);
+            step("1 scope " + scope.getType(), vars);
+        }
+        step("1 evaluate in frame 'label + counter'", evaluate(top.getEvaluateContext(), "label + counter", 0));
+        step("1 evaluate globally 'typeof add + \"/\" + counter'",
+             evaluate(context.getGlobalEvaluateContext(), "typeof add + '/' + counter", 0));
+        step("1 evaluate an object '({x: 1, list: [1, 'two'], f: add})'",
+             evaluate(context.getGlobalEvaluateContext(), "({x: 1, list: [1, 'two'], f: add})", 2));
+        step("1 evaluate a throw 'noSuchName'", evaluate(top.getEvaluateContext(), "noSuchName", 0));
+
+        check("1 step in", resume(context, DebugContext.StepAction.IN), "continue accepted");
+        context = listener.nextSuspend();
+        if (context != null && context.getCallFrames().get(0).getStatementStartPosition().getLine() == 1) {
+            step("1 step in stopped at the function's entry", frames(context));
+            resume(context, DebugContext.StepAction.OVER);
+            context = listener.nextSuspend();
+        }
+        check("1 step in: in add()", context != null && "add".equals(context.getCallFrames().get(0).getFunctionName()),
+              context == null ? "no suspend" : frames(context));
+        top = context.getCallFrames().get(0);
+        step("1 scope LOCAL of add", variables(top.getVariableScopes().get(0).getVariables(), 0));
+
+        check("1 step over", resume(context, DebugContext.StepAction.OVER), "continue accepted");
+        context = listener.nextSuspend();
+        check("1 step over: next line of add()",
+              context != null && context.getCallFrames().get(0).getStatementStartPosition().getLine() == 3,
+              context == null ? "no suspend" : frames(context));
+
+        check("1 step out", resume(context, DebugContext.StepAction.OUT), "continue accepted");
+        context = listener.nextSuspend();
+        check("1 step out: back in tick()",
+              context != null && "tick".equals(context.getCallFrames().get(0).getFunctionName()),
+              context == null ? "no suspend" : frames(context));
+
+        final BlockingQueue<String> cleared = new LinkedBlockingQueue<String>();
+        tickBreakpoint.clear(new JavascriptVm.BreakpointCallback() {
+            public void success(Breakpoint b) { cleared.add("cleared"); }
+            public void failure(String errorMessage) { cleared.add("failure: " + errorMessage); }
+        }, null);
+        step("1 clear breakpoint", cleared.poll(WAIT_S, TimeUnit.SECONDS));
+        check("1 resume", resume(context, DebugContext.StepAction.CONTINUE), "continue accepted");
+        check("1 resumed", listener.waitFor("resumed"), "resumed reported");
+
+        final BlockingQueue<String> suspended = new LinkedBlockingQueue<String>();
+        vm.suspend(new JavascriptVm.SuspendCallback() {
+            public void success() { suspended.add("ok"); }
+            public void failure(Exception reason) { suspended.add("failure: " + reason); }
+        });
+        step("1 suspend", suspended.poll(WAIT_S, TimeUnit.SECONDS));
+        context = listener.nextSuspend();
+        check("1 suspended", context != null, context == null ? "no suspend" : frames(context));
+        check("1 resume after suspend", context != null && resume(context, DebugContext.StepAction.CONTINUE),
+              "continue accepted");
+        check("1 detach", vm.detach(), "detached, isAttached " + vm.isAttached());
+
+        Listener second = new Listener();
+        BrowserTab vm2 = attach("2", second);
+        if (vm2 == null) {
+            fail("2 attach", "no tab");
+            System.exit(1);
+        }
+        step("2 scripts", scripts(vm2));
+        Breakpoint addBreakpoint = setBreakpoint(vm2, "main.js", 2);
+        step("2 setbreakpoint main.js:2", addBreakpoint == null ? "none" : "id " + addBreakpoint.getId());
+        context = second.nextSuspend();
+        check("2 break at main.js:2", context != null, context == null ? "no suspend" : frames(context));
+        if (context != null) {
+            step("2 scope LOCAL of add",
+                 variables(context.getCallFrames().get(0).getVariableScopes().get(0).getVariables(), 0));
+            final BlockingQueue<String> cleared2 = new LinkedBlockingQueue<String>();
+            addBreakpoint.clear(new JavascriptVm.BreakpointCallback() {
+                public void success(Breakpoint b) { cleared2.add("cleared"); }
+                public void failure(String errorMessage) { cleared2.add("failure: " + errorMessage); }
+            }, null);
+            step("2 clear breakpoint", cleared2.poll(WAIT_S, TimeUnit.SECONDS));
+            check("2 resume", resume(context, DebugContext.StepAction.CONTINUE), "continue accepted");
+            check("2 resumed", second.waitFor("resumed"), "resumed reported");
+        }
+        check("2 detach", vm2.detach(), "detached");
+        System.out.println(failures == 0 ? "ALL STEPS PASSED" : failures + " STEPS FAILED");
+        wire.close();
+        System.exit(failures == 0 ? 0 : 1);
+    }
+}
