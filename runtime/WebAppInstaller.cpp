@@ -1,6 +1,7 @@
 #include "runtime/WebAppInstaller.h"
 
 #include "runtime/BundleUnzip.h"
+#include "runtime/InstallRecord.h"
 #include "runtime/FolderTree.h"
 #include "runtime/AppLocales.h"
 #include "runtime/ZipDirectory.h"
@@ -253,6 +254,10 @@ void WebAppInstaller::discard()
 {
     m_keepInstall = false;
     m_staged.clear();
+    // The install no longer follows its folder's notifications.
+    if (!m_stagedRoot.isEmpty())
+        m_changes.disarm();
+    m_stagedRoot.clear();
     const QString stage = stagingFolder();
     if (!QFileInfo::exists(stage))
         return;
@@ -273,6 +278,11 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
                         .arg(QDir::toNativeSeparators(root));
         return Result::Failed;
     }
+    // Armed before the listing: what changes after it is seen on the next
+    // reload.
+    m_changes.arm(root);
+    m_stagedRoot = root;
+    m_stagedLanguage = language;
     QStringList files;
     QString unreachable;
     switch (collectAppFiles(root, root, files, m_maxEntries, &unreachable)) {
@@ -280,10 +290,17 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         break;
     case FolderCollection::TooManyFiles:
         WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
+        discard();
         return Result::TooManyEntries;
     case FolderCollection::Unreachable:
         m_problem = unreachableText(unreachable);
+        discard();
         return Result::Failed;
+    }
+    // An earlier run's record stands in for the copies it made.
+    if (m_installedRoot != root) {
+        m_installed = InstallRecord::read(m_installFolder, root);
+        m_installedRoot = m_installed.isEmpty() ? QString() : root;
     }
     const QStringList localized = localizedFiles(root, language);
     // Nothing changed: the install stays as it is.
@@ -291,8 +308,10 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     if (m_keepInstall)
         return Result::Staged;
     const QString stage = stagingFolder();
-    if (!QDir().mkpath(stage))
+    if (!QDir().mkpath(stage)) {
+        discard();
         return Result::Failed;
+    }
 
     QSet<QString> folders;
     QVector<PlaceJob> jobs;
@@ -340,12 +359,20 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     return Result::Staged;
 }
 
-bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &language) const
+bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &language)
 {
     const QString root = QDir(appFolder).absolutePath();
+    const bool tracked = root == m_installedRoot && language == m_installedLanguage && root == m_changes.root();
+    if (tracked && m_changes.isUnchanged())
+        return true;
+    if (tracked)
+        m_changes.arm(root);
     QStringList files;
-    return collectAppFiles(root, root, files, m_maxEntries) == FolderCollection::Collected
-           && matchesInstall(root, files, localizedFiles(root, language));
+    const bool current = collectAppFiles(root, root, files, m_maxEntries) == FolderCollection::Collected
+                         && matchesInstall(root, files, localizedFiles(root, language));
+    if (!current)
+        m_changes.disarm();
+    return current;
 }
 
 bool WebAppInstaller::matchesInstall(const QString &root, const QStringList &files,
@@ -432,8 +459,13 @@ bool WebAppInstaller::commit()
     m_problem.clear();
     if (m_keepInstall) {
         m_keepInstall = false;
+        m_installedRoot = m_stagedRoot;
+        m_installedLanguage = m_stagedLanguage;
+        m_stagedRoot.clear();
         return true;
     }
+    // A record outlived by its install would describe the wrong files.
+    InstallRecord::remove(m_installFolder);
     const QString stage = stagingFolder();
     const QFileInfo install(m_installFolder);
     QString previous;
@@ -457,7 +489,14 @@ bool WebAppInstaller::commit()
     if (!previous.isEmpty())
         removeOffThread(previous);
     m_installed = m_staged;
+    m_installedRoot = m_stagedRoot;
+    m_installedLanguage = m_stagedLanguage;
     m_staged.clear();
+    m_stagedRoot.clear();
+    if (m_installedRoot.isEmpty())
+        m_changes.disarm();
+    else
+        InstallRecord::write(m_installFolder, m_installedRoot, m_installed);
     return true;
 }
 

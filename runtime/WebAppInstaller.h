@@ -1,6 +1,8 @@
 #ifndef WEBAPPINSTALLER_H
 #define WEBAPPINSTALLER_H
 
+#include "runtime/FolderChangeTracker.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,9 @@
 // file that has not changed since the last install from that install (a
 // hard link, no copy); a bundle is unpacked there once. commit() swaps the
 // stage in with a rename and deletes the previous install on a worker thread,
-// so the install folder always holds one whole app. Blocking, but it runs no
-// event loop.
+// so the install folder always holds one whole app. What a folder app's
+// install holds is recorded beside it, so a later run reuses the install.
+// Blocking, but it runs no event loop.
 class WebAppInstaller
 {
 public:
@@ -39,8 +42,10 @@ public:
     // keeps it.
     Result stageFolder(const QString &appFolder, const QString &language);
     // True when the install folder holds the app folder's files for
-    // language as they are now; costs a listing of both.
-    bool isUpToDate(const QString &appFolder, const QString &language) const;
+    // language as they are now. While the app folder's change notifications
+    // say nothing changed since it was installed, that costs nothing;
+    // otherwise a listing of both.
+    bool isUpToDate(const QString &appFolder, const QString &language);
     // Unpacks the bundle as it is, from a private copy in scratchFolder.
     Result stageBundle(const QString &bundlePath, const QString &scratchFolder);
     // Makes an unpacked bundle look like a mirrored folder: each file takes
@@ -80,6 +85,15 @@ private:
     // files mirrored from a folder are known.
     QHash<QString, InstalledFile> m_installed;
     QHash<QString, InstalledFile> m_staged;
+    // The app folder the install, and the stage, were mirrored from; empty
+    // for a bundle.
+    QString m_installedRoot;
+    QString m_stagedRoot;
+    QString m_stagedLanguage;
+    QString m_installedLanguage;
+    // Armed on the app folder before it is listed, so that every change
+    // after that listing is noticed.
+    FolderChangeTracker m_changes;
     bool m_keepInstall = false;
     QString m_problem;
 };

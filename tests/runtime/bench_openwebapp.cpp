@@ -3,8 +3,10 @@
 // then runs, in alternating order, the copy and the open of the app after
 // every one of its files changed (the previous install on disk, as after a
 // save of everything); it also times opening the unchanged app again, next to
-// a plain listing of its folder. Medians of the rounds and their ratios are
-// printed. Everything happens inside a private temporary folder.
+// a plain listing of its folder. A later run of the program is timed too: a
+// new process opens the unchanged, installed app, alternating with a new
+// process that only lists the app folder. Medians of the rounds and their
+// ratios are printed. Everything happens inside a private temporary folder.
 
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/WebAppInstaller.h"
@@ -102,6 +104,48 @@ QString ratio(qint64 part, qint64 whole)
     return QString::number(double(part) / double(whole), 'f', 2);
 }
 
+bool listFolder(const QString &folder)
+{
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    qint64 bytes = 0;
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes > 0;
+}
+
+// This program started anew with one step to do; its own time is counted,
+// from start to exit, as a user's later start would count it.
+bool runSelf(const QString &step, const QString &path)
+{
+    return QProcess::execute(QCoreApplication::applicationFilePath(), {step, path}) == 0;
+}
+
+// A later run: a new process opens the app that the last one installed.
+void measureLaterRuns(QTextStream &out, const QString &source, const QString &config, qint64 copy)
+{
+    QVector<qint64> opens;
+    QVector<qint64> listings;
+    for (int round = 0; round < kRounds; ++round) {
+        settle();
+        const auto openOnce = [&] { return runSelf(QStringLiteral("--open"), config); };
+        const auto listOnce = [&] { return runSelf(QStringLiteral("--list"), source); };
+        if (round % 2 == 0) {
+            opens << timed(openOnce);
+            listings << timed(listOnce);
+        } else {
+            listings << timed(listOnce);
+            opens << timed(openOnce);
+        }
+    }
+    const qint64 open = median(opens);
+    const qint64 listing = median(listings);
+    out << "  a new process opening the unchanged, installed app " << open << " ms, ratio to cp -r "
+        << ratio(open, copy) << "; a new process listing the folder " << listing << " ms, ratio to it "
+        << ratio(open, listing) << "\n";
+}
+
 bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinWidgetManager &manager)
 {
     const QString source = QDir(work).filePath(QStringLiteral("app%1").arg(shape.files));
@@ -137,15 +181,7 @@ bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinW
         }
         settle();
         const qint64 reopenTime = timed(openOnce);
-        const qint64 listTime = timed([&] {
-            QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-            qint64 bytes = 0;
-            while (it.hasNext()) {
-                it.next();
-                bytes += it.fileInfo().size();
-            }
-            return bytes > 0;
-        });
+        const qint64 listTime = timed([&] { return listFolder(source); });
         if (copyTime < 0 || openTime < 0 || reopenTime < 0 || listTime < 0) {
             out << "round " << round + 1 << " failed\n";
             return false;
@@ -167,6 +203,7 @@ bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinW
         << " (goal at most " << QString::number(kGoal, 'f', 2) << ")\n"
         << "  open of the unchanged app " << reopen << " ms, ratio to cp -r " << ratio(reopen, copy)
         << "; listing the folder " << listing << " ms, ratio to it " << ratio(reopen, listing) << "\n";
+    measureLaterRuns(out, source, config, copy);
     QDir(source).removeRecursively();
     return true;
 }
@@ -177,6 +214,15 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The steps of a later run, in a process of their own.
+    if (argc == 3 && qstrcmp(argv[1], "--list") == 0)
+        return listFolder(QFile::decodeName(argv[2])) ? 0 : 1;
+    if (argc == 3 && qstrcmp(argv[1], "--open") == 0) {
+        QApplication app(argc, argv);
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        BrinWidgetManager manager;
+        return manager.open(QFile::decodeName(argv[2]), false) ? 0 : 1;
+    }
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
@@ -186,6 +232,9 @@ int main(int argc, char **argv)
     QDir().mkpath(work.filePath("tmp"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath("data")));
     qputenv("TMPDIR", QFile::encodeName(work.filePath("tmp")));
+    QDir().mkpath(work.filePath("runtime"));
+    QFile::setPermissions(work.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.filePath("runtime")));
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type != QtDebugMsg)

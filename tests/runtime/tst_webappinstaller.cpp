@@ -1,3 +1,4 @@
+#include "runtime/InstallRecord.h"
 #include "runtime/WebAppInstaller.h"
 #include "tests/runtime/ZipFixture.h"
 
@@ -27,6 +28,10 @@ private slots:
     void tooManyEntriesInstallNothing();
     void bundleIsUnpackedForItsLanguage();
     void failedStageKeepsTheInstall();
+    void laterRunReusesTheInstall_data();
+    void laterRunReusesTheInstall();
+    void everyEditIsSeenWithoutAListing_data();
+    void everyEditIsSeenWithoutAListing();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -280,6 +285,113 @@ void tst_WebAppInstaller::failedStageKeepsTheInstall()
     QCOMPARE(m_installer->stageBundle(path("bad.wgt"), path("scratch")), WebAppInstaller::Result::Failed);
     QCOMPARE(m_installer->stageFolder(path("missing"), "en-US"), WebAppInstaller::Result::Failed);
     QCOMPARE(installed("config.xml"), QByteArray("kept"));
+}
+
+void tst_WebAppInstaller::laterRunReusesTheInstall_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("reused");
+    QTest::newRow("record as written") << "kept" << true;
+    QTest::newRow("no record") << "deleted" << false;
+    QTest::newRow("damaged record") << "damaged" << false;
+    QTest::newRow("record of another folder") << "foreign" << false;
+    QTest::newRow("cut record") << "cut" << false;
+}
+
+void tst_WebAppInstaller::laterRunReusesTheInstall()
+{
+    QFETCH(QString, record);
+    QFETCH(bool, reused);
+    write("app", {{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "one"}});
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    const ino_t script = inode("js/app.js");
+    const QString recordFile = InstallRecord::recordPath(path("install"));
+    QVERIFY(QFileInfo(recordFile).isFile());
+    QVERIFY(!recordFile.startsWith(path("install/")));
+
+    QFile file(recordFile);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    if (record == "damaged")
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+    else if (record == "cut")
+        bytes.chop(7);
+    else if (record == "foreign")
+        QVERIFY(InstallRecord::write(path("install"), path("other"), InstallRecord::read(path("install"), path("app"))));
+    if (record == "damaged" || record == "cut") {
+        QVERIFY(file.resize(0));
+        file.write(bytes);
+    }
+    file.close();
+    if (record == "deleted")
+        QVERIFY(QFile::remove(recordFile));
+
+    // The program starts anew: only the record tells what the install holds.
+    m_installer = std::make_unique<WebAppInstaller>(path("install"), 8);
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QCOMPARE(QFileInfo::exists(m_installer->stagingFolder()), !reused);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(inode("js/app.js") == script, reused);
+    QCOMPARE(installedTree(), (FileMap{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "one"}}));
+
+    // An edit made while the program was not running is installed.
+    write("app", {{"js/app.js", "two"}});
+    m_installer = std::make_unique<WebAppInstaller>(path("install"), 8);
+    QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installed("js/app.js"), QByteArray("two"));
+}
+
+void tst_WebAppInstaller::everyEditIsSeenWithoutAListing_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("a deep file written in place") << "write";
+    QTest::newRow("a file added") << "add";
+    QTest::newRow("a file deleted") << "delete";
+    QTest::newRow("a file renamed over another") << "rename";
+    QTest::newRow("a file's mode changed") << "chmod";
+    QTest::newRow("a file in a folder made after the install") << "new-folder";
+}
+
+void tst_WebAppInstaller::everyEditIsSeenWithoutAListing()
+{
+    QFETCH(QString, edit);
+    write("app", {{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"a/b/c/deep.js", "one"}});
+    const auto install = [this] {
+        QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+        QVERIFY(m_installer->commit());
+    };
+    install();
+    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
+    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
+
+    if (edit == "write") {
+        QFile deep(path("app/a/b/c/deep.js"));
+        QVERIFY(deep.open(QIODevice::ReadWrite));
+        deep.write("two");
+    } else if (edit == "add") {
+        write("app", {{"a/b/added.js", "x"}});
+    } else if (edit == "delete") {
+        QVERIFY(QFile::remove(path("app/index.html")));
+    } else if (edit == "rename") {
+        write("", {{"replacement", "hullo"}});
+        QVERIFY(::rename(QFile::encodeName(path("replacement")).constData(),
+                         QFile::encodeName(path("app/index.html")).constData()) == 0);
+    } else if (edit == "chmod") {
+        QVERIFY(QFile::setPermissions(path("app/index.html"), QFileDevice::ReadOwner));
+    } else if (edit == "new-folder") {
+        write("app", {{"late/first.js", "1"}});
+        QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
+        install();
+        QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
+        write("app", {{"late/first.js", "2"}});
+    }
+    // Asked at once, as a reload right after a save asks.
+    QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
+    install();
+    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
 }
 
 QTEST_MAIN(tst_WebAppInstaller)

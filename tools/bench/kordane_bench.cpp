@@ -1,8 +1,10 @@
 // Times the simulator against a bare web view process (bare_webview) doing
 // the same: start to a one-file app's end of loading, start to the start
-// page's end of loading, the first start with an empty data folder, peak
-// memory with the app open, and a reload through the IDE channel. Runs of
-// the two alternate; medians and their ratios are printed.
+// page's end of loading, the first start of both with empty data folders
+// (and how that compares with the simulator's warm start), peak memory with
+// the app open, and reloads through the IDE channel of apps of 1, 500 and
+// 5,000 files against the bare view's reload of one page. Runs of the two
+// alternate; medians and their ratios are printed.
 //
 // The simulator reports a finished load with a level-3 "Page loaded:" line
 // in its log; every run gets a home, data, config and temporary folder of
@@ -47,9 +49,12 @@ bool writeFile(const QString &path, const QByteArray &data)
 }
 
 // A web app of one page beside its "config.xml", which declares the
-// platform feature: the simulator shows only such folder apps.
-QString writeApp(const QString &folder)
+// platform feature, and `extraFiles` small scripts in ten folders that the
+// page does not load: they cost the simulator what an app's size costs it.
+QString writeApp(const QString &folder, int extraFiles = 0)
 {
+    for (int i = 0; i < extraFiles; ++i)
+        writeFile(QStringLiteral("%1/lib/part%2/file%3.js").arg(folder).arg(i % 10).arg(i), "var unused = 1;\n");
     writeFile(folder + QStringLiteral("/index.html"),
               "<html><head><title>Bench</title></head><body><p>One page.</p></body></html>");
     writeFile(folder + QStringLiteral("/config.xml"),
@@ -388,9 +393,8 @@ int main(int argc, char *argv[])
     Figure appStart{QStringLiteral("start to a one-file app's loadFinished"), {}, {}, QStringLiteral(" s"), 1.2};
     Figure memory{QStringLiteral("peak memory, small app open"), {}, {}, QStringLiteral(" MiB"), 1.1};
     Figure startPageStart{QStringLiteral("start to the start page loaded"), {}, {}, QStringLiteral(" s"), 1.2};
-    Figure firstStart{QStringLiteral("first start (empty data folder) to the app"), {}, {}, QStringLiteral(" s"),
+    Figure firstStart{QStringLiteral("first start of both (empty data folders)"), {}, {}, QStringLiteral(" s"),
                       1.2};
-    Figure reload{QStringLiteral("reload through the IDE channel"), {}, {}, QStringLiteral(" ms"), 1.2};
 
     if (!compareStarts(options, scratch.path(), QStringLiteral("app"), {QStringLiteral("-f"), config}, {appPage},
                        false, appStart, &memory))
@@ -405,8 +409,17 @@ int main(int argc, char *argv[])
                        true, firstStart, nullptr))
         return 1;
     printFigure(firstStart);
-    if (!compareReloads(options, scratch.path(), config, appPage, reload))
-        return 1;
-    printFigure(reload);
+    out() << qSetFieldWidth(44) << Qt::left << "kordane's first start / its warm start" << qSetFieldWidth(0) << "  "
+          << QString::number(median(firstStart.kordane) / median(appStart.kordane), 'f', 2) << "\n";
+    for (int files : {1, 500, 5000}) {
+        const QString folder = scratch.path() + QStringLiteral("/reload%1").arg(files);
+        const QString reloadConfig = writeApp(folder, files - 1);
+        const QString reloadPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+        Figure reload{QStringLiteral("reload of a %1-file app (IDE channel)").arg(files), {}, {},
+                      QStringLiteral(" ms"), files == 1 ? 1.2 : 1.3};
+        if (!compareReloads(options, scratch.path(), reloadConfig, reloadPage, reload))
+            return 1;
+        printFigure(reload);
+    }
     return 0;
 }

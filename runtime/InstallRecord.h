@@ -1,0 +1,32 @@
+#ifndef KORDANE_RUNTIME_INSTALLRECORD_H
+#define KORDANE_RUNTIME_INSTALLRECORD_H
+
+#include "runtime/WebAppInstaller.h"
+
+#include <QHash>
+#include <QString>
+
+// What an install folder holds, kept in a small file beside it so that a
+// later run can tell an unchanged app from a listing instead of a copy. The
+// record names the source folder it was mirrored from and, for each file, the
+// stamps the mirror compares. A record that cannot be read whole, was written
+// by another version or names another source is no record: the next install
+// mirrors everything.
+namespace InstallRecord {
+
+// The record of installFolder: a file beside it, never inside, where the
+// app's pages could read it.
+QString recordPath(const QString &installFolder);
+
+using Files = QHash<QString, WebAppInstaller::InstalledFile>;
+
+// The files recorded for sourceFolder; empty when there is no usable record.
+Files read(const QString &installFolder, const QString &sourceFolder);
+// Replaces the record in one step; false when it could not be written.
+bool write(const QString &installFolder, const QString &sourceFolder, const Files &files);
+// Drops the record, as an install that was not mirrored from a folder has none.
+void remove(const QString &installFolder);
+
+} // namespace InstallRecord
+
+#endif
