@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -102,11 +101,6 @@ void Platform::setProgramFolder(const QString &path)
 QString Platform::keyboardScriptPath()
 {
     return programFolder() + QStringLiteral("/launchKeyboard.sh");
-}
-
-bool Platform::startShellScript(const QString &scriptPath)
-{
-    return QProcess::startDetached(QStringLiteral("/bin/sh"), {scriptPath}, QFileInfo(scriptPath).absolutePath());
 }
 
 bool Platform::acknowledgeReceivedData(qintptr socketDescriptor)

@@ -39,10 +39,6 @@ void setProgramFolder(const QString &path);
 // The on-screen keyboard launcher beside the program ("launchKeyboard.sh").
 QString keyboardScriptPath();
 
-// Runs a shell script with /bin/sh in a process of its own that is neither
-// waited for nor stopped later. Returns false when it could not be started.
-bool startShellScript(const QString &scriptPath);
-
 // Acknowledges what a TCP socket has received at once instead of after the
 // system's delayed-acknowledgement wait (about 40 ms on Linux). A peer that
 // writes one message in pieces with Nagle's algorithm on waits for that

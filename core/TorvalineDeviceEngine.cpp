@@ -47,6 +47,14 @@ bool isPlatformApp(const WebAppManager *manager)
     return manager && manager->isVeskApp();
 }
 
+// The device types the device form offers, in its order.
+QStringList deviceTypesFor(bool platformApp)
+{
+    if (platformApp)
+        return {QStringLiteral("Full Touch"), QStringLiteral("Touch and Type"), QStringLiteral("Non touch")};
+    return {QStringLiteral("Touch"), QStringLiteral("Non touch")};
+}
+
 } // namespace
 
 TorvalineDeviceEngine::TorvalineDeviceEngine(const TorvalineConfiguration *configuration, QObject *parent)
@@ -91,8 +99,12 @@ SelectedDeviceUiData TorvalineDeviceEngine::selected() const
 void TorvalineDeviceEngine::recomputeSettingsTable()
 {
     const WebAppManager *manager = WebAppManager::current();
-    if (!isPlatformApp(manager))
+    // Every other app shares the settings group: one left from a platform
+    // app would give a plain app a phone its device form cannot show.
+    if (!isPlatformApp(manager)) {
+        m_settingsTable = gSettingsGroup;
         return;
+    }
     m_settingsTable = manager->manifestPath();
     if (manager->isLocalWebApp())
         m_settingsTable += QStringLiteral("Local");
@@ -163,7 +175,9 @@ void TorvalineDeviceEngine::prepareInitialSettings()
     const QString firstPlatform = platforms.value(0);
     const QString firstVersion = m_configuration->versions(widgetType, firstPlatform).value(0);
 
-    if (!touch.isValid()) {
+    // A stored value the device form does not offer this app counts as
+    // absent: the phone always shows what the form shows.
+    if (!deviceTypesFor(platformApp).contains(touch.toString(), Qt::CaseInsensitive)) {
         touch = platformApp ? QStringLiteral("Touch and Type") : QStringLiteral("Touch");
         store(gTouchKey, touch);
     }
@@ -184,12 +198,15 @@ void TorvalineDeviceEngine::prepareInitialSettings()
     m_selected.deviceType = touch.toString();
     if (manager)
         manager->setTouchType(m_selected.deviceType);
-    if (!resolution.isValid()) {
-        // The first resolution the device form offers for the device type, so
-        // the first phone has a skin and forms of its kind; a list too short
-        // for the rule gives its first entry.
-        const QStringList resolutions = m_configuration->resolutions(widgetType, firstPlatform, firstVersion);
-        resolution = resolutionsForDeviceType(resolutions, touch.toString()).value(0, resolutions.value(0));
+    // The resolutions the device form offers for the device type, so the
+    // phone has a skin and forms of its kind; a list too short for the rule
+    // gives its first entry.
+    const QStringList firstResolutions = m_configuration->resolutions(widgetType, firstPlatform, firstVersion);
+    const QStringList offeredResolutions = resolutionsForDeviceType(firstResolutions, touch.toString());
+    const bool resolutionOffered =
+        offeredResolutions.isEmpty() || offeredResolutions.contains(resolution.toString());
+    if (!resolution.isValid() || !resolutionOffered) {
+        resolution = offeredResolutions.value(0, firstResolutions.value(0));
         store(gResolutionKey, resolution);
     }
     if (!language.isValid()) {
@@ -291,12 +308,10 @@ QList<DeviceProfile> TorvalineDeviceEngine::deviceProfiles() const
         if (platformApp) {
             profile.languages = QStringList{QStringLiteral("Bahasa Indonesia (id-ID)"), QStringLiteral("Chinese (zh-CN)"),
                                             QStringLiteral("English(en-US)"), QStringLiteral("Russian (ru-RU)")};
-            profile.deviceTypes = QStringList{QStringLiteral("Full Touch"), QStringLiteral("Touch and Type"),
-                                              QStringLiteral("Non touch")};
         } else {
             profile.languages = QStringList{QStringLiteral("EN")};
-            profile.deviceTypes = QStringList{QStringLiteral("Touch"), QStringLiteral("Non touch")};
         }
+        profile.deviceTypes = deviceTypesFor(platformApp);
         profile.veskApp = platformApp;
         profile.current = stored;
         profile.hasDeviceID = stored.hasDeviceID;

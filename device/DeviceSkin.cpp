@@ -88,6 +88,11 @@ bool DeviceSkin::supportsPortrait() const
     return m_skin.portrait;
 }
 
+bool DeviceSkin::supportsLandscape() const
+{
+    return m_skin.landscape;
+}
+
 void DeviceSkin::setView(QWidget *view)
 {
     if (!view)

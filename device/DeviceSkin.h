@@ -38,6 +38,10 @@ public:
     QWidget *view() const { return m_view; }
     bool isPhoneOpen() const { return m_isOpen; }
     bool supportsPortrait() const;
+    bool supportsLandscape() const;
+    // Whether the phone can be turned between its two layouts.
+    bool canRotate() const { return supportsPortrait() && supportsLandscape(); }
+    bool isPortraitLayout() const { return m_portraitLayout; }
     // The skin's key areas and where each lies on the shown picture.
     const QVector<SkinKeyArea> &keyAreas() const { return m_skin.areas; }
     QRegion keyRegion(int index) const { return m_keyRegions.value(index); }

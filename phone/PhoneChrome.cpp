@@ -13,6 +13,7 @@
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/CookieJar.h"
 #include "runtime/VeskNetworkAccessManager.h"
+#include "widgets/FontStandIns.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -50,6 +51,8 @@ PhoneChrome::PhoneChrome()
     , m_storage(StorageManager::instance())
 {
     WriteLog(4, LogTag, "Constructing...\n");
+    // Before any view: the phone's labels name the phone's font families.
+    FontStandIns::install();
     connect(m_widgetManager, &WebAppManager::openWidget, this, &PhoneChrome::open);
     TorvalineDeviceEngine *engine = TorvalineDeviceEngine::instance();
     connect(engine, &TorvalineDeviceEngine::settingsChanged, this, &PhoneChrome::deviceProfileChangedSlot);

@@ -7,6 +7,8 @@
 
 #include "core/Constants.h"
 #include "core/Log.h"
+#include "runtime/PhoneScreenScript.h"
+#include "runtime/TorvalineWebPage.h"
 #include "views/DefaultPageView.h"
 #include "views/SimWebViewFactory.h"
 #include "views/TorvalineViewController.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QUrl>
 
@@ -21,18 +24,27 @@ namespace {
 
 const char *const LogTag = "PhoneUi";
 const char *const OrientationButton = "Orientation";
+const char *const RotateText = "Rotate";
+const QKeySequence RotateShortcut(Qt::CTRL | Qt::Key_F11);
 
 } // namespace
 
 PhoneUi::PhoneUi(PhoneChrome *owner)
     : m_owner(owner)
     , m_contextMenu(new QMenu(this))
+    , m_rotateAction(new QAction(tr(RotateText), this))
 {
     WriteLog(4, LogTag, "Constructing...\n");
     auto *closeAction = new QAction(tr(gCloseWebAppText.latin1()), m_contextMenu);
     m_contextMenu->addAction(closeAction);
     m_contextMenu->setStyleSheet(gMenuStyleSheet);
     connect(closeAction, &QAction::triggered, this, &PhoneUi::closeWebAppSlot);
+    // The menu shows the shortcut; the control panel's shortcuts take the
+    // key in every window of the program.
+    m_rotateAction->setShortcut(RotateShortcut);
+    m_rotateAction->setShortcutContext(Qt::WidgetShortcut);
+    m_rotateAction->setEnabled(false);
+    connect(m_rotateAction, &QAction::triggered, this, &PhoneUi::rotateSlot);
     setAttribute(Qt::WA_NoSystemBackground);
     WriteLog(4, LogTag, "Construction complete...\n");
 }
@@ -65,6 +77,8 @@ void PhoneUi::setDeviceProfile(const QString &skinFile, int mode, int resolution
     m_skinFile = skinFile;
     m_mode = mode;
     m_resolution = resolution;
+    // A new skin stands upright; the kept default page view turns with it.
+    setPagesLandscape(false);
 }
 
 void PhoneUi::closeViews()
@@ -107,6 +121,12 @@ void PhoneUi::createSkin(const QString &skinFile)
                 m_deviceSkin->applyPortraitLayout();
         }
     }
+    const bool canRotate = m_deviceSkin && m_deviceSkin->canRotate();
+    m_rotateAction->setEnabled(canRotate);
+    if (canRotate)
+        m_contextMenu->addAction(m_rotateAction);
+    else
+        m_contextMenu->removeAction(m_rotateAction);
     WriteLog(4, LogTag, "DeviceSkin created\n");
 }
 
@@ -206,6 +226,46 @@ void PhoneUi::showWebInspectorSlot()
 void PhoneUi::closeWebAppSlot()
 {
     m_owner->closeWebApp();
+}
+
+bool PhoneUi::isLandscape() const
+{
+    return m_deviceSkin && !m_deviceSkin->isPortraitLayout();
+}
+
+QList<SimWebView *> PhoneUi::pageViews() const
+{
+    QList<SimWebView *> views;
+    if (m_viewController) {
+        views << m_viewController->webAppView() << m_viewController->browserView();
+    } else if (m_defaultPage && m_defaultPageView) {
+        views << m_defaultPageView;
+    }
+    views.removeAll(nullptr);
+    return views;
+}
+
+void PhoneUi::rotateSlot()
+{
+    if (!m_deviceSkin || !m_deviceSkin->canRotate())
+        return;
+    const bool landscape = m_deviceSkin->isPortraitLayout();
+    WriteLog(4, LogTag, "rotate to %s\n", landscape ? "landscape" : "portrait");
+    if (landscape)
+        m_deviceSkin->applyLandscapeLayout();
+    else
+        m_deviceSkin->applyPortraitLayout();
+    // Only the shown view sits on the screen; the other takes the turned
+    // layout when it is shown, and its page learns of the turn now.
+    setPagesLandscape(landscape);
+}
+
+void PhoneUi::setPagesLandscape(bool landscape)
+{
+    for (SimWebView *view : pageViews()) {
+        if (TorvalineWebPage *page = view->torvalinePage())
+            page->screenScript()->setLandscape(landscape);
+    }
 }
 
 void PhoneUi::contextMenuEvent(QContextMenuEvent *event)

@@ -1,10 +1,12 @@
 #ifndef PHONEUI_H
 #define PHONEUI_H
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 class DeviceSkin;
+class QAction;
 class PhoneChrome;
 class QContextMenuEvent;
 class QMenu;
@@ -41,11 +43,16 @@ public:
     TorvalineViewController *viewController() const { return m_viewController; }
     SimWebView *defaultPageView() const { return m_defaultPageView; }
     QMenu *contextMenu() const { return m_contextMenu; }
+    // "Rotate": in the context menu of a phone that can turn, and its shortcut.
+    QAction *rotateAction() const { return m_rotateAction; }
+    bool isLandscape() const;
 
 public slots:
     void viewChangedSlot(QWidget *view);
     void showWebInspectorSlot();
     void closeWebAppSlot();
+    // Turns a phone whose skin has both layouts a quarter turn, or back.
+    void rotateSlot();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -55,6 +62,9 @@ private:
     void createSkin(const QString &skinFile);
     void createDefaultPageView(int mode, int resolution);
     void createWebAppViews(int mode, int resolution);
+    // Every page view the phone holds: the web-app and browser views, or the default page view.
+    QList<SimWebView *> pageViews() const;
+    void setPagesLandscape(bool landscape);
 
     DeviceSkin *m_deviceSkin = nullptr;
     TorvalineViewController *m_viewController = nullptr;
@@ -62,6 +72,7 @@ private:
     bool m_defaultPage = false;
     SimWebView *m_defaultPageView = nullptr;
     QMenu *m_contextMenu;
+    QAction *m_rotateAction;
     QString m_skinFile;
     int m_mode = 0;
     int m_resolution = 0;

@@ -1,6 +1,7 @@
 #include "runtime/TorvalineWebPage.h"
 
 #include "core/PhonePrompt.h"
+#include "runtime/PhoneScreenScript.h"
 #include "runtime/UploadLimit.h"
 #include "runtime/ViewControllerInterface.h"
 
@@ -49,6 +50,9 @@ TorvalineWebPage::TorvalineWebPage(int phoneMode, int resolution)
     : QWebPage(nullptr)
     , m_phoneMode(phoneMode)
     , m_resolution(resolution)
+    , m_screenScript(new PhoneScreenScript(
+          this, QSize(screenWidthForResolution(resolution), screenHeightForResolution(resolution)),
+          phoneMode != NonTouch))
 {
     WriteLog(4, LogTag, "Constructing..\n");
 }

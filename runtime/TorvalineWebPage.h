@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QWebPage>
 
+class PhoneScreenScript;
+
 // The page of every page view of the phone screen: gives WebKit the phone's
 // user agent, sends navigations that leave the web app to the browser view,
 // shows script dialogs in the phone's message box and lets a file input take
@@ -22,6 +24,8 @@ public:
     static QString userAgentFor(int phoneMode, int resolution);
 
     int phoneMode() const;
+    // What the page's scripts see of the phone's screen, and its turns.
+    PhoneScreenScript *screenScript() const { return m_screenScript; }
     int resolution() const;
     QUrl currentUrl() const;
     QString chosenUploadFile() const;
@@ -54,6 +58,7 @@ private:
 
     int m_phoneMode;
     int m_resolution;
+    PhoneScreenScript *m_screenScript;
     QUrl m_currentUrl;
     QString m_chosenUploadFile;
     bool m_pageLinkClicked = false;

@@ -5,6 +5,7 @@
 #include "widgets/DeviceForms.h"
 #include "views/LoaderForm.h"
 
+#include <QResizeEvent>
 #include <QWebHistory>
 
 namespace {
@@ -38,6 +39,12 @@ void SimBrowserViewTouchAndType::setViewGeometry(int width, int height)
 {
     setGeometry(0, 0, width, height);
     TouchAndTypeNavigation::placeButtons({m_touchBackButton, m_touchForwardButton, m_touchCloseButton}, height);
+}
+
+void SimBrowserViewTouchAndType::resizeEvent(QResizeEvent *event)
+{
+    SimWebView::resizeEvent(event);
+    TouchAndTypeNavigation::placeButtons({m_touchBackButton, m_touchForwardButton, m_touchCloseButton}, height());
 }
 
 bool SimBrowserViewTouchAndType::event(QEvent *event)

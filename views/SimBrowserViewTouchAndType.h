@@ -29,6 +29,8 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    // A turn of the phone resizes the view: the buttons keep to its bottom edge.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setViewGeometry(int width, int height);

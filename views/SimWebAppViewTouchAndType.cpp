@@ -6,6 +6,8 @@
 #include "device/PhoneKeys.h"
 #include "views/VideoPlayerModule.h"
 
+#include <QResizeEvent>
+
 namespace {
 
 const char *const LogTag = "SimWebAppViewTouchAndType";
@@ -35,6 +37,14 @@ void SimWebAppViewTouchAndType::setViewGeometry(int width, int height)
 {
     setGeometry(0, 0, width, height);
     TouchAndTypeNavigation::placeButtons({m_touchOptionButton}, height);
+}
+
+void SimWebAppViewTouchAndType::resizeEvent(QResizeEvent *event)
+{
+    SimWebView::resizeEvent(event);
+    TouchAndTypeNavigation::placeButtons({m_touchOptionButton}, height());
+    if (m_videoPlayer && m_videoPlayer->isVisible())
+        resizeVideoPlayer();
 }
 
 bool SimWebAppViewTouchAndType::event(QEvent *event)

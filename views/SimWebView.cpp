@@ -1,10 +1,8 @@
 #include "views/SimWebView.h"
 
-#include "core/Constants.h"
 #include "core/FileHelpers.h"
 #include "core/KeyboardLauncher.h"
 #include "core/Log.h"
-#include "core/TextEscape.h"
 #include "device/PhoneKeys.h"
 #include "device/QDeviceSkinEvent.h"
 #include "device/QtScroller.h"
@@ -31,40 +29,8 @@
 namespace {
 
 const char *const LogTag = "SimWebView";
-const QLatin1String TextKind("INPUT_TEXT");
-const QLatin1String PasswordKind("INPUT_PASSWORD");
-const QLatin1String TextAreaKind("TEXTAREA");
 // Short uploads end before the popup would come up, so it never flashes.
 const int UploadPopupDelayMs = 100;
-
-bool containsPoint(const QWebElement &element, const QPoint &point)
-{
-    return element.geometry().contains(point);
-}
-
-QWebElement firstContaining(const QWebElementCollection &elements, const QPoint &point)
-{
-    for (const QWebElement &element : elements) {
-        if (containsPoint(element, point))
-            return element;
-    }
-    return QWebElement();
-}
-
-// The text inputs of a page: those typed "text", or, when there are none at
-// all, the inputs without a type.
-QList<QWebElement> textInputs(const QWebFrame *frame)
-{
-    const QWebElementCollection typed = frame->findAllElements(QStringLiteral("input[type=text]"));
-    if (typed.count() > 0)
-        return typed.toList();
-    QList<QWebElement> untyped;
-    for (const QWebElement &input : frame->findAllElements(QStringLiteral("input"))) {
-        if (input.attribute(QStringLiteral("type")).trimmed().isEmpty())
-            untyped.append(input);
-    }
-    return untyped;
-}
 
 bool isReleasedKeyboardKey(const QEvent *event)
 {
@@ -250,8 +216,9 @@ QPoint SimWebView::documentPoint(const QMouseEvent *event) const
 
 void SimWebView::whitenCurrentElement()
 {
-    if (!m_currentElement.isNull())
-        m_currentElement.setStyleProperty(QStringLiteral("background-color"), QStringLiteral("white"));
+    QWebElement element = m_field.element();
+    if (!element.isNull())
+        element.setStyleProperty(QStringLiteral("background-color"), QStringLiteral("white"));
 }
 
 bool SimWebView::hitTestFormField(QMouseEvent *event)
@@ -259,62 +226,14 @@ bool SimWebView::hitTestFormField(QMouseEvent *event)
     if (!event || !isVisible() || !page() || !page()->mainFrame())
         return false;
     whitenCurrentElement();
-    QWebFrame *frame = m_page->mainFrame();
-    const QPoint point = documentPoint(event);
-
-    for (const QWebElement &input : textInputs(frame)) {
-        if (containsPoint(input, point)) {
-            m_currentElement = input;
-            prepareInputField(input);
-            m_tagName = TextKind;
-            makeTextEntryWindowReady();
-            applyMaxLength(event);
-            return true;
-        }
-    }
-    QWebElement hit = firstContaining(frame->findAllElements(QStringLiteral("input[type=textarea]")), point);
-    if (!hit.isNull()) {
-        m_currentElement = hit;
-        m_elementId = hit.attribute(QStringLiteral("id"));
-        m_enteredText = hit.attribute(QStringLiteral("value"));
-        m_tagName = TextAreaKind;
-        makeTextEntryWindowReady();
-        return true;
-    }
-    hit = firstContaining(frame->findAllElements(QStringLiteral("input[type=password]")), point);
-    if (!hit.isNull()) {
-        m_currentElement = hit;
-        prepareInputField(hit);
-        m_tagName = PasswordKind;
-        makeTextEntryWindowReady();
-        applyMaxLength(event);
-        return true;
-    }
-    hit = firstContaining(frame->findAllElements(QStringLiteral("textarea")), point);
-    if (!hit.isNull()) {
-        m_currentElement = hit;
-        m_elementId = hit.attribute(QStringLiteral("id"));
-        m_enteredText = hit.toInnerXml();
-        m_tagName = TextAreaKind;
-        makeTextEntryWindowReady();
-        return true;
-    }
-    return false;
-}
-
-void SimWebView::prepareInputField(QWebElement element)
-{
-    m_elementId = element.attribute(QStringLiteral("id"));
-    if (m_elementId.isEmpty()) {
-        element.setAttribute(QStringLiteral("id"), gTempElementId);
-        m_elementId = gTempElementId;
-    }
-    // The live value lives in the DOM property; copy it into the attribute.
-    const QString id = escapeJavaScriptString(m_elementId);
-    m_page->mainFrame()->evaluateJavaScript(QStringLiteral("var data = document.getElementById('%1').value; "
-                                                           "document.getElementById('%1').setAttribute('value',data);")
-                                                .arg(id));
-    m_enteredText = element.attribute(QStringLiteral("value"));
+    const EditableField field = EditableField::at(m_page->mainFrame(), documentPoint(event));
+    if (field.isNull())
+        return false;
+    m_field = field;
+    m_tagName = field.windowKind();
+    m_enteredText = field.value();
+    makeTextEntryWindowReady();
+    return true;
 }
 
 void SimWebView::makeTextEntryWindowReady()
@@ -327,46 +246,23 @@ void SimWebView::makeTextEntryWindowReady()
                 &SimWebView::getEnteredTextFromEntryWindow);
         connect(m_textEntryWindow, &TextEntryWindow::textsEnteredCancel, this, &SimWebView::cancelTextEnter);
     }
-    m_textEntryWindow->setMaxLength(TextEntryWindow::UnlimitedLength, false);
-}
-
-void SimWebView::applyMaxLength(QMouseEvent *event)
-{
-    whitenCurrentElement();
-    const QPoint point = documentPoint(event);
-    const QWebElement limited =
-        firstContaining(m_page->mainFrame()->findAllElements(QStringLiteral("input[maxlength]")), point);
-    if (limited.isNull())
-        return;
-    m_currentElement = limited;
-    m_textEntryWindow->setMaxLength(limited.attribute(QStringLiteral("maxlength")).toInt(), false);
+    m_textEntryWindow->setDigitsOnly(m_field.digitsOnly());
+    // A text area ignores maxlength, as the phone's browser does.
+    const bool lineField = m_tagName != QLatin1String("TEXTAREA");
+    const QString maxLength = m_field.element().attribute(QStringLiteral("maxlength"));
+    m_textEntryWindow->setMaxLength(lineField ? maxLength.toInt() : TextEntryWindow::UnlimitedLength, false);
 }
 
 void SimWebView::getEnteredTextFromEntryWindow()
 {
     m_enteredText = m_textEntryWindow->text();
-    if (!m_currentElement.isNull()) {
-        whitenCurrentElement();
-        if (m_currentElement.tagName() == TextAreaKind) {
-            m_currentElement.setPlainText(m_enteredText);
-        } else if (!m_elementId.isEmpty()) {
-            m_currentElement.setAttribute(QStringLiteral("value"), m_enteredText);
-            m_page->mainFrame()->evaluateJavaScript(QStringLiteral("document.getElementById('%1').value = '%2';")
-                                                        .arg(escapeJavaScriptString(m_elementId),
-                                                             escapeJavaScriptString(m_enteredText)));
-            if (m_elementId == gTempElementId)
-                m_currentElement.removeAttribute(QStringLiteral("id"));
-        } else {
-            m_currentElement.setAttribute(QStringLiteral("value"), m_enteredText);
-        }
-    }
+    whitenCurrentElement();
+    m_field.setValue(m_enteredText);
     setFocus(Qt::OtherFocusReason);
 }
 
 void SimWebView::cancelTextEnter()
 {
-    if (m_elementId == gTempElementId)
-        m_currentElement.removeAttribute(QStringLiteral("id"));
     whitenCurrentElement();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/EditableField.h"
+
 #include <QList>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -98,12 +100,12 @@ protected:
     QAction *m_pageInspectAction = nullptr;
     QAction *m_inspectAction = nullptr;
     QtScroller *m_scroller = nullptr;
-    QWebElement m_currentElement;
+    // The field last hit by a click, which the text-entry window edits.
+    EditableField m_field;
     QString m_tagName;
     QString m_enteredText;
     TorvalineWebPage *m_page = nullptr;
     int m_viewMode;
-    QString m_elementId;
     QPointer<QNetworkReply> m_uploadReply;
 
 private:
@@ -112,9 +114,7 @@ private:
     // Finds the form field under a click and readies the text-entry window.
     bool hitTestFormField(QMouseEvent *event);
     QPoint documentPoint(const QMouseEvent *event) const;
-    void prepareInputField(QWebElement element);
     void makeTextEntryWindowReady();
-    void applyMaxLength(QMouseEvent *event);
     void whitenCurrentElement();
     void releaseUploadReply();
     void keepContextMenuActions(QMenu *menu);

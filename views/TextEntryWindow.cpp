@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -98,6 +100,10 @@ void TextEntryWindow::setFieldKind(const QString &tagName)
 
 void TextEntryWindow::releaseFormWidgets()
 {
+    // Gone from the screen at once: the new form takes its place before the
+    // old one is deleted.
+    if (m_form)
+        m_form->hide();
     release(m_form);
     release(m_okButton);
     release(m_cancelButton);
@@ -176,6 +182,22 @@ void TextEntryWindow::showHideGUI()
         m_textEdit->setAlignment(Qt::AlignLeft);
     if (m_lineEdit)
         m_lineEdit->setAlignment(Qt::AlignLeft);
+}
+
+void TextEntryWindow::setDigitsOnly(bool digitsOnly)
+{
+    m_digitsOnly = digitsOnly;
+    applyDigitsOnly();
+}
+
+void TextEntryWindow::applyDigitsOnly()
+{
+    if (!m_lineEdit)
+        return;
+    delete m_lineEdit->validator();
+    m_lineEdit->setValidator(
+        m_digitsOnly ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_lineEdit)
+                     : nullptr);
 }
 
 void TextEntryWindow::setMaxLength(int length, bool isTextEdit)

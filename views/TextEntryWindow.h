@@ -26,6 +26,8 @@ public:
     void setEnteredText(const QString &tagName, const QString &text);
     // A length below 1 means 32767, the limit of an unlimited field.
     void setMaxLength(int length, bool isTextEdit = false);
+    // A number field's window takes digits only.
+    void setDigitsOnly(bool digitsOnly);
     int maxLength() const { return m_maxLength; }
     QString tagName() const { return m_tagName; }
     // Reads the editor into the stored text and returns it.
@@ -58,6 +60,7 @@ private:
     void releaseFormWidgets();
     void connectActions();
     void showHideGUI();
+    void applyDigitsOnly();
     bool filterTouchEvent(QEvent *event);
     bool filterNonTouchEvent(QEvent *event);
 
@@ -65,6 +68,7 @@ private:
     QString m_text;
     QString m_tagName;
     int m_maxLength = 0;
+    bool m_digitsOnly = false;
     QTextEdit *m_textEdit = nullptr;
     QLineEdit *m_lineEdit = nullptr;
     QPushButton *m_okButton = nullptr;

@@ -5,6 +5,7 @@
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
 #include "core/WebAppManager.h"
+#include "widgets/FontStandIns.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,13 +53,16 @@ QWidget *loadDeviceForm(const QString &formFile, QWidget *parent)
 
 void applyWebViewFonts(int resolution, QWebView *view)
 {
+    const bool known = resolution == Res240x320 || resolution == Res320x240 || resolution == Res240x400;
+    if (!known || !view)
+        return;
     QString family;
-    if (resolution == Res240x320 || resolution == Res320x240)
-        family = Platform::programFolder() + gSansFontPath;
+    if (!FontStandIns::phoneFontsPresent())
+        family = FontStandIns::standInFamily();
     else if (resolution == Res240x400)
         family = Platform::programFolder() + gStandardMultiFontPath;
-    if (family.isEmpty() || !view)
-        return;
+    else
+        family = Platform::programFolder() + gSansFontPath;
     QWebSettings *settings = view->page()->settings();
     settings->setFontFamily(QWebSettings::StandardFont, family);
     settings->setFontSize(QWebSettings::DefaultFontSize, gWebViewFontSize);

@@ -11,8 +11,9 @@ class QWidget;
 // box, when the device has no such form.
 QWidget *loadDeviceForm(const QString &formFile, QWidget *parent);
 
-// Gives a page view the platform font of its resolution at size 14; any other
-// code leaves the view as it is.
+// Gives a page view the platform font of its resolution at size 14, or the
+// free stand-in family when the phone's fonts are absent; any other code
+// leaves the view as it is.
 void applyWebViewFonts(int resolution, QWebView *view);
 
 #endif

@@ -27,6 +27,8 @@ const Shortcut kShortcuts[] = {
     {Qt::Key_F5, false, Action::Reload, {Condition::AppOpen, Condition::PhoneActive}, 2},
     {Qt::Key_R, true, Action::Reload, {Condition::AppOpen, Condition::PhoneActive}, 2},
     {Qt::Key_T, true, Action::Swallow, {Condition::AppOpen}, 1},
+    // The start page turns too: it shows the phone of the device.
+    {Qt::Key_F11, true, Action::Rotate, {}, 0},
 };
 
 } // namespace

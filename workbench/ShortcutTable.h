@@ -11,7 +11,7 @@
 class ShortcutTable
 {
 public:
-    enum class Action { None, Swallow, Open, Help, Settings, Location, DeviceForm, Keyboard, Inspector, Reload };
+    enum class Action { None, Swallow, Open, Help, Settings, Location, DeviceForm, Keyboard, Inspector, Reload, Rotate };
 
     // What a shortcut needs; asked only for the key pressed.
     enum class Condition {

@@ -33,6 +33,7 @@
 #include "workbench/WebInspector.h"
 #include "workbench/WebAppOpener.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -426,6 +427,7 @@ bool TorvalineControlPanel::handleShortcut(const QKeyEvent *event)
         {Action::Keyboard, &TorvalineControlPanel::keyboardClicked},
         {Action::Inspector, &TorvalineControlPanel::webInspectorClicked},
         {Action::Reload, &TorvalineControlPanel::refreshClicked},
+        {Action::Rotate, &TorvalineControlPanel::rotateClicked},
     };
     const auto handler = handlers.find(action);
     if (handler != handlers.end())
@@ -907,6 +909,13 @@ void TorvalineControlPanel::networkClicked()
 {
     TorvalineSettings *settings = TorvalineSettings::instance();
     settings->setVisible(!settings->isVisible());
+}
+
+void TorvalineControlPanel::rotateClicked()
+{
+    // A phone whose skin cannot turn has the action disabled: nothing happens.
+    if (PhoneUi *phone = m_phone->phoneUi())
+        phone->rotateAction()->trigger();
 }
 
 void TorvalineControlPanel::keyboardClicked()

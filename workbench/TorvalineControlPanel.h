@@ -133,6 +133,7 @@ public slots:
     void networkClicked();
     void helpClicked();
     void keyboardClicked();
+    void rotateClicked();
     void webInspectorClicked() override;
     void updateWebInspector() override;
     void setTitleBarText(const QString &text);

@@ -33,7 +33,6 @@ private slots:
     void tempFolderRefusesAPlantedLink();
     void environmentAndSeparator();
     void programFolderOverride();
-    void shellScriptRunsDetached();
     void receivedDataIsAcknowledgedAtOnce();
     void constants_data();
     void constants();
@@ -117,18 +116,6 @@ void tst_Platform::receivedDataIsAcknowledgedAtOnce()
     QFile file(dir.filePath(QStringLiteral("plain")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(!Platform::acknowledgeReceivedData(file.handle()));
-}
-
-void tst_Platform::shellScriptRunsDetached()
-{
-    QTemporaryDir dir;
-    const QString script = dir.filePath(QStringLiteral("launch me.sh"));
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("pwd > ran.txt\n");
-    file.close();
-    QVERIFY(Platform::startShellScript(script));
-    QTRY_VERIFY(QFileInfo(dir.filePath(QStringLiteral("ran.txt"))).size() > 0);
 }
 
 void tst_Platform::constants_data()

@@ -1,12 +1,17 @@
 #include "core/ProfileHelpers.h"
 #include "widgets/DeviceForms.h"
+#include "widgets/FontStandIns.h"
 
 #include "widgets/ScriptedDialogs.h"
 #include "core/Platform.h"
 #include "core/TorvalineConfiguration.h"
 #include "core/WebAppManager.h"
 
+#include <QDir>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QWebSettings>
 #include <QWebView>
 #include <QtTest>
@@ -34,6 +39,7 @@ private slots:
     void geolocationSupport();
     void webViewFonts_data();
     void webViewFonts();
+    void phoneFamiliesFallToTheStandIn();
 };
 
 void tst_ProfileHelpers::initTestCase()
@@ -232,30 +238,61 @@ void tst_ProfileHelpers::geolocationSupport()
 
 void tst_ProfileHelpers::webViewFonts_data()
 {
+    QTest::addColumn<bool>("phoneFonts");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("family");
-    QTest::newRow("240x320") << 0 << "/opt/kordane/eff-content-fonts-1.0/AppFonts/Orvel Sans";
-    QTest::newRow("320x240") << 1 << "/opt/kordane/eff-content-fonts-1.0/AppFonts/Orvel Sans";
-    QTest::newRow("240x400") << 2 << "/opt/kordane/eff-content-fonts-1.0/AppFonts/Orvel Standard Multi";
-    QTest::newRow("unknown code") << 7 << "";
+    const QString folder = QStringLiteral("%1/eff-content-fonts-1.0/AppFonts/");
+    QTest::newRow("240x320") << true << 0 << folder + "Orvel Sans";
+    QTest::newRow("320x240") << true << 1 << folder + "Orvel Sans";
+    QTest::newRow("240x400") << true << 2 << folder + "Orvel Standard Multi";
+    QTest::newRow("unknown code") << true << 7 << "";
+    // The set-up installs a free family that stands in.
+    QTest::newRow("240x320 without the phone's fonts") << false << 0 << "DejaVu Sans";
+    QTest::newRow("240x400 without the phone's fonts") << false << 2 << "DejaVu Sans";
+    QTest::newRow("unknown code without the phone's fonts") << false << 7 << "";
 }
 
 void tst_ProfileHelpers::webViewFonts()
 {
+    QFETCH(bool, phoneFonts);
     QFETCH(int, code);
     QFETCH(QString, family);
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    if (phoneFonts)
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("eff-content-fonts-1.0/AppFonts"))));
+    Platform::setProgramFolder(program.path());
     QWebView view;
     QWebSettings *settings = view.page()->settings();
     const QString before = settings->fontFamily(QWebSettings::StandardFont);
     const int sizeBefore = settings->fontSize(QWebSettings::DefaultFontSize);
     applyWebViewFonts(code, &view);
+    Platform::setProgramFolder(QStringLiteral("/opt/kordane"));
     if (family.isEmpty()) {
         QCOMPARE(settings->fontFamily(QWebSettings::StandardFont), before);
         QCOMPARE(settings->fontSize(QWebSettings::DefaultFontSize), sizeBefore);
         return;
     }
-    QCOMPARE(settings->fontFamily(QWebSettings::StandardFont), family);
+    // Noto Sans, when installed, comes first.
+    const QString expected = !phoneFonts && FontStandIns::standInFamily() == QLatin1String("Noto Sans")
+        ? QStringLiteral("Noto Sans")
+        : phoneFonts ? family.arg(program.path()) : family;
+    QCOMPARE(settings->fontFamily(QWebSettings::StandardFont), expected);
     QCOMPARE(settings->fontSize(QWebSettings::DefaultFontSize), 14);
+}
+
+void tst_ProfileHelpers::phoneFamiliesFallToTheStandIn()
+{
+    // The program folder of this test has no phone fonts.
+    const QString standIn = FontStandIns::standInFamily();
+    QVERIFY2(!standIn.isEmpty(), "the set-up installs fonts-dejavu-core");
+    FontStandIns::install();
+    FontStandIns::install();
+    for (const QString &family : FontStandIns::phoneFamilies()) {
+        QCOMPARE(QFontInfo(QFont(family)).family(), standIn);
+        // Installing twice adds no second substitute (Qt keeps them in lower case).
+        QCOMPARE(QFont::substitutes(family), QStringList{standIn.toLower()});
+    }
 }
 
 QTEST_MAIN(tst_ProfileHelpers)

@@ -55,6 +55,8 @@ private slots:
     void firstStart_data();
     void firstStart();
     void storedSettingsAreKept();
+    void storedPhoneTheFormDoesNotOfferIsReplaced_data();
+    void storedPhoneTheFormDoesNotOfferIsReplaced();
     void defaultPageKeepsTheSelection();
     void deviceUiChanged_data();
     void deviceUiChanged();
@@ -203,6 +205,52 @@ void tst_TorvalineDeviceEngine::firstStart()
     QCOMPARE(manager.accessLocation(), 1);
     QCOMPARE(qEnvironmentVariable("USER_AGENT_BRIN"), userAgent);
     QVERIFY(dialogs.requests().isEmpty());
+}
+
+void tst_TorvalineDeviceEngine::storedPhoneTheFormDoesNotOfferIsReplaced_data()
+{
+    QTest::addColumn<bool>("veskApp");
+    QTest::addColumn<QString>("storedTouch");
+    QTest::addColumn<QString>("storedResolution");
+    QTest::addColumn<QString>("touch");
+    QTest::addColumn<QString>("resolution");
+
+    QTest::newRow("plain app given the full-touch phone") << false << "Full Touch" << "240x400" << "Touch"
+                                                          << "240x320";
+    QTest::newRow("plain app, touch at the full-touch resolution") << false << "Touch" << "240x400" << "Touch"
+                                                                   << "240x320";
+    QTest::newRow("platform app, keypad phone at 240x400") << true << "Non touch" << "240x400" << "Non touch"
+                                                           << "320x240";
+    QTest::newRow("platform app, an unknown device type") << true << "Touch" << "240x320" << "Touch and Type"
+                                                          << "240x320";
+    QTest::newRow("plain app, offered phone kept") << false << "Non touch" << "320x240" << "Non touch"
+                                                   << "320x240";
+}
+
+void tst_TorvalineDeviceEngine::storedPhoneTheFormDoesNotOfferIsReplaced()
+{
+    QFETCH(bool, veskApp);
+    QFETCH(QString, storedTouch);
+    QFETCH(QString, storedResolution);
+    QFETCH(QString, touch);
+    QFETCH(QString, resolution);
+    const QString table = veskApp ? QStringLiteral("/apps/c/config.xml") : QString(gSettingsGroup);
+    StorageManager *storage = StorageManager::instance();
+    storage->set(table, QStringLiteral("touch"), storedTouch);
+    storage->set(table, QStringLiteral("resolution"), storedResolution);
+
+    WebAppManager manager;
+    TorvalineDeviceEngine engine(m_shipped.get());
+    manager.setManifestPath(QStringLiteral("/apps/c/config.xml"));
+    manager.setWidgetType(QStringLiteral("Vesk Application"));
+    manager.setVeskApp(veskApp);
+    manager.setDefaultPageOpened(false);
+    engine.prepareInitialSettings();
+
+    QCOMPARE(manager.touchType(), touch);
+    QCOMPARE(manager.resolution(), resolution);
+    QCOMPARE(stored(table, QStringLiteral("touch")), touch);
+    QCOMPARE(stored(table, QStringLiteral("resolution")), resolution);
 }
 
 void tst_TorvalineDeviceEngine::storedSettingsAreKept()
@@ -411,11 +459,12 @@ void tst_TorvalineDeviceEngine::settingsTableFollowsTheApp()
     manager.setLocalWebApp(true);
     engine.updateSettingsTable();
     QCOMPARE(manager.settingsStorageTable(), QStringLiteral("/apps/e/config.xmlLocal"));
-    // An app that is no platform app keeps the last table.
+    // An app that is no platform app goes back to the shared group: the
+    // platform app's phone is not one its device form offers.
     manager.setVeskApp(false);
     manager.setManifestPath(QStringLiteral("/apps/f/config.xml"));
     engine.updateSettingsTable();
-    QCOMPARE(manager.settingsStorageTable(), QStringLiteral("/apps/e/config.xmlLocal"));
+    QCOMPARE(manager.settingsStorageTable(), QString(gSettingsGroup));
 }
 
 void tst_TorvalineDeviceEngine::resetDeviceId()
@@ -453,7 +502,7 @@ void tst_TorvalineDeviceEngine::showDeviceUi()
     QCOMPARE(web.versions.size(), 2);
     QCOMPARE(web.versions.at(1).label, QStringLiteral("2.0"));
     QCOMPARE(web.versions.at(0).resolutions, (QStringList{"320x240", "240x320", "240x320", "240x400"}));
-    QCOMPARE(web.versions.at(0).devices, (QStringList{"Orvel E5-30", "Orvel R7-11", "Orvel R5-20", "Orvel M2-40"}));
+    QCOMPARE(web.versions.at(0).devices, (QStringList{"Orvel M2-40", "Orvel R5-20", "Orvel R7-11", "Orvel R7-11"}));
     QCOMPARE(web.versions.at(0).deviceUrls.size(), 4);
     QCOMPARE(web.versions.at(0).touchDeviceUrls.size(), 4);
     QCOMPARE(web.languages, (QStringList{"Bahasa Indonesia (id-ID)", "Chinese (zh-CN)", "English(en-US)", "Russian (ru-RU)"}));

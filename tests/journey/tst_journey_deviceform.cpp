@@ -55,13 +55,13 @@ void tst_JourneyDeviceForm::deviceFormTellsThePhonesDevice()
     };
     const QList<Device> devices = {
         {QStringLiteral("Non touch"), QStringLiteral("240x320"), QStringLiteral("vesk_240x320_nt.skin"), true,
-         QStringLiteral("Orvel R7-11")},
-        {QStringLiteral("Full Touch"), QStringLiteral("240x400"), QStringLiteral("vesk_240x400_ft.skin"), false,
-         QStringLiteral("Orvel M2-40")},
-        {QStringLiteral("Non touch"), QStringLiteral("320x240"), QStringLiteral("vesk_320x240_nt.skin"), true,
-         QStringLiteral("Orvel E5-30")},
-        {QStringLiteral("Touch and Type"), QStringLiteral("240x320"), QStringLiteral("vesk_240x320_tt.skin"), false,
          QStringLiteral("Orvel R5-20")},
+        {QStringLiteral("Full Touch"), QStringLiteral("240x400"), QStringLiteral("vesk_240x400_ft.skin"), false,
+         QStringLiteral("Orvel R7-11")},
+        {QStringLiteral("Non touch"), QStringLiteral("320x240"), QStringLiteral("vesk_320x240_nt.skin"), true,
+         QStringLiteral("Orvel M2-40")},
+        {QStringLiteral("Touch and Type"), QStringLiteral("240x320"), QStringLiteral("vesk_240x320_tt.skin"), false,
+         QStringLiteral("Orvel R7-11")},
     };
     for (const Device &device : devices) {
         const QByteArray step = (device.type + QLatin1Char(' ') + device.resolution).toUtf8();
@@ -78,8 +78,12 @@ void tst_JourneyDeviceForm::deviceFormTellsThePhonesDevice()
         QCOMPARE(skinName(program), device.skin);
         QCOMPARE(QByteArray(program.pageView()->metaObject()->className()).contains("NonTouch"), device.nonTouch);
         QVERIFY2(formShowsThePhone(openDeviceForm(program)), step);
-        // The example device is one of that kind.
+        // The form names the model whose user agent the page sends.
         QVERIFY2(openDeviceForm(program)->settings_deviceslist_label->text().contains(device.example), step);
+        QVERIFY2(program.evaluate(QStringLiteral("navigator.userAgent"))
+                     .toString()
+                     .contains(QString(device.example).remove(QLatin1Char(' '))),
+                 step);
         // The form goes out of the way of the phone, as the user moves or closes it.
         openDeviceForm(program)->close();
 

@@ -4,6 +4,8 @@
 #include "phone/PhoneChrome.h"
 #include "phone/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
+#include "runtime/PhoneScreenScript.h"
+#include "runtime/TorvalineWebPage.h"
 #include "views/SimWebView.h"
 #include "views/TorvalineViewController.h"
 
@@ -36,6 +38,8 @@ private slots:
     void unreadableSkinLeavesAnEmptyPhone_data();
     void unreadableSkinLeavesAnEmptyPhone();
     void reloadReachesBothViewsOfAWebApp();
+    void rotate_data();
+    void rotate();
     void destructionFreesViewsAtOnce();
 
 private:
@@ -265,6 +269,68 @@ void tst_PhoneUi::reloadReachesBothViewsOfAWebApp()
     host()->reload();
     QCOMPARE(appEvents.types, QList<int>{EventViewReload});
     QCOMPARE(browserEvents.types, QList<int>{EventViewReload});
+}
+
+void tst_PhoneUi::rotate_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("defaultPage");
+    QTest::addColumn<bool>("turns");
+    QTest::newRow("full touch web app") << "vesk_240x400_ft" << 2 << 2 << false << true;
+    QTest::newRow("full touch default page") << "vesk_240x400_ft" << 2 << 2 << true << true;
+    QTest::newRow("upright only") << "vesk_240x320_tt" << 0 << 0 << false << false;
+}
+
+void tst_PhoneUi::rotate()
+{
+    QFETCH(QString, skin);
+    QFETCH(int, mode);
+    QFETCH(int, resolution);
+    QFETCH(bool, defaultPage);
+    QFETCH(bool, turns);
+    if (defaultPage)
+        buildDefaultPage(skin, mode, resolution);
+    else
+        buildWebApp(skin, mode, resolution);
+    host()->setUrl(m_pageUrl);
+    QCOMPARE(host()->rotateAction()->isEnabled(), turns);
+    QCOMPARE(host()->contextMenu()->actions().contains(host()->rotateAction()), turns);
+    QCOMPARE(host()->rotateAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F11));
+
+    const QSize upright = host()->deviceSkin()->size();
+    QList<SimWebView *> views;
+    if (defaultPage)
+        views << host()->defaultPageView();
+    else
+        views << host()->viewController()->webAppView() << host()->viewController()->browserView();
+    QWidget *shown = defaultPage ? host()->defaultPageView() : host()->viewController()->currentView();
+    const QSize screen = shown->size();
+
+    host()->rotateSlot();
+    QCOMPARE(host()->isLandscape(), turns);
+    QCOMPARE(host()->deviceSkin()->size(), turns ? upright.transposed() : upright);
+    QCOMPARE(shown->size(), turns ? screen.transposed() : screen);
+    for (SimWebView *view : views)
+        QCOMPARE(view->torvalinePage()->screenScript()->isLandscape(), turns);
+
+    host()->rotateSlot();
+    QVERIFY(!host()->isLandscape());
+    QCOMPARE(host()->deviceSkin()->size(), upright);
+    QCOMPARE(shown->size(), screen);
+    for (SimWebView *view : views)
+        QVERIFY(!view->torvalinePage()->screenScript()->isLandscape());
+
+    // A new profile starts upright.
+    host()->rotateSlot();
+    if (defaultPage)
+        buildDefaultPage(skin, mode, resolution);
+    else
+        buildWebApp(skin, mode, resolution);
+    QVERIFY(!host()->isLandscape());
+    if (!defaultPage)
+        QVERIFY(!host()->viewController()->webAppView()->torvalinePage()->screenScript()->isLandscape());
 }
 
 void tst_PhoneUi::destructionFreesViewsAtOnce()

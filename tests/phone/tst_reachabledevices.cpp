@@ -7,10 +7,14 @@
 #include "core/TorvalineDeviceEngine.h"
 #include "core/WebAppManager.h"
 #include "device/TorvalineDeviceUi.h"
+#include "runtime/TorvalineWebPage.h"
 #include "views/DownloadForms.h"
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWebFrame>
 #include <QSet>
 #include <QtTest>
 
@@ -29,9 +33,19 @@ struct Device
     QString version;
     QString deviceType;
     QString resolution;
+    // The model the device form names for it ("Matches e.g. ...").
+    QString example;
 
     QString text() const { return QStringList{platform, version, deviceType, resolution}.join(QLatin1String(", ")); }
 };
+
+// The model in the form's device list: "Orvel R5-20" of "Matches e.g. Orvel R5-20&nbsp;<a ...".
+QString formExample(const TorvalineDeviceUi &form)
+{
+    static const QRegularExpression example(QStringLiteral("^Matches e\\.g\\. (.*)&nbsp;"),
+                                            QRegularExpression::InvertedGreedinessOption);
+    return example.match(form.settings_deviceslist_label->text()).captured(1);
+}
 
 QStringList items(const QComboBox *combo)
 {
@@ -45,15 +59,16 @@ QStringList items(const QComboBox *combo)
 
 // Walks every device that the shipped settings.xml lets an app reach, at its
 // first start and through every choice of the device form, and checks that
-// each has a skin of its kind and every per-device form.
+// each has a skin of its kind, every per-device form, and a page that sends
+// the user agent of the model the form names.
 class tst_ReachableDevices : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void everyDeviceHasItsSkinAndForms_data();
-    void everyDeviceHasItsSkinAndForms();
+    void everyDeviceHasItsSkinFormsAndUserAgent_data();
+    void everyDeviceHasItsSkinFormsAndUserAgent();
 
 private:
     QList<Device> reachableDevices(WebAppManager &manager, TorvalineDeviceEngine &engine) const;
@@ -71,7 +86,7 @@ void tst_ReachableDevices::initTestCase()
     QVERIFY2(m_configuration.load(), qPrintable(m_configuration.errorText()));
 }
 
-void tst_ReachableDevices::everyDeviceHasItsSkinAndForms_data()
+void tst_ReachableDevices::everyDeviceHasItsSkinFormsAndUserAgent_data()
 {
     QTest::addColumn<bool>("veskApp");
     QTest::addColumn<bool>("local");
@@ -86,10 +101,11 @@ QList<Device> tst_ReachableDevices::reachableDevices(WebAppManager &manager, Tor
 {
     QList<Device> devices;
     engine.prepareInitialSettings();
-    devices.append({manager.platform(), manager.brinVersion(), manager.touchType(), manager.resolution()});
-
     TorvalineDeviceUi form;
     form.setDeviceProfiles(engine.deviceProfiles());
+    devices.append(
+        {manager.platform(), manager.brinVersion(), manager.touchType(), manager.resolution(), formExample(form)});
+
     for (const QString &platform : items(form.settings_platform_combo)) {
         form.settings_platform_combo->setCurrentText(platform);
         // The app may declare a version its platform does not list.
@@ -100,9 +116,10 @@ QList<Device> tst_ReachableDevices::reachableDevices(WebAppManager &manager, Tor
             const QStringList resolutions = items(form.settings_resolution_combo);
             if (resolutions.isEmpty())
                 qWarning() << "no resolution for" << platform << deviceType;
-            for (const QString &version : versions) {
-                for (const QString &resolution : resolutions)
-                    devices.append({platform, version, deviceType, resolution});
+            for (const QString &resolution : resolutions) {
+                form.settings_resolution_combo->setCurrentText(resolution);
+                for (const QString &version : versions)
+                    devices.append({platform, version, deviceType, resolution, formExample(form)});
             }
         }
     }
@@ -123,6 +140,14 @@ void tst_ReachableDevices::checkDevice(WebAppManager &manager, const Device &dev
     QVERIFY2(name.contains(device.resolution), what + " " + name.toUtf8());
     QVERIFY2(name.endsWith(QLatin1Char('_') + phoneModeFolder(mode).toLower()), what + " " + name.toUtf8());
 
+    // The page sends the user agent of the model the form names.
+    QVERIFY2(!device.example.isEmpty(), what);
+    TorvalineWebPage page(mode, resolutionFromString(device.resolution));
+    page.mainFrame()->setHtml(QStringLiteral("<html><body></body></html>"));
+    const QString userAgent = page.mainFrame()->evaluateJavaScript(QStringLiteral("navigator.userAgent")).toString();
+    QVERIFY2(userAgent.contains(QString(device.example).remove(QLatin1Char(' '))),
+             what + " " + device.example.toUtf8() + " / " + userAgent.toUtf8());
+
     manager.setResolution(device.resolution);
     manager.setTouchType(device.deviceType);
     ScriptedDialogs dialogs;
@@ -132,7 +157,7 @@ void tst_ReachableDevices::checkDevice(WebAppManager &manager, const Device &dev
     QVERIFY2(dialogs.requests().isEmpty(), what);
 }
 
-void tst_ReachableDevices::everyDeviceHasItsSkinAndForms()
+void tst_ReachableDevices::everyDeviceHasItsSkinFormsAndUserAgent()
 {
     QFETCH(bool, veskApp);
     QFETCH(bool, local);

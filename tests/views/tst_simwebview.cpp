@@ -59,8 +59,9 @@ private slots:
     void cleanup();
     void fieldHitTest_data();
     void fieldHitTest();
-    void okWritesTextBackAndDropsTemporaryId();
-    void cancelDropsTemporaryId();
+    void okWritesTextBackAsTyping();
+    void cancelLeavesTheField();
+    void numberFieldTakesDigitsOnly();
     void maxLength_data();
     void maxLength();
     void contextMenuKeepsInspectAndGo();
@@ -106,7 +107,13 @@ void tst_SimWebView::fieldHitTest_data()
                                << "some text";
     QTest::newRow("untyped input alone") << style + "<input id=a value=u>" << "#a" << "INPUT_TEXT" << "u";
     QTest::newRow("untyped input beside a typed one")
-        << style + "<input id=a value=u><input type=text id=b>" << "#a" << "" << "";
+        << style + "<input id=a value=u><input type=text id=b>" << "#a" << "INPUT_TEXT" << "u";
+    QTest::newRow("email input") << style + "<input type=email id=a value=e>" << "#a" << "INPUT_TEXT" << "e";
+    QTest::newRow("number input") << style + "<input type=number id=a value=12>" << "#a" << "INPUT_TEXT" << "12";
+    QTest::newRow("editable area") << style + "<div contenteditable id=a>area</div>" << "#a" << "TEXTAREA"
+                                   << "area";
+    QTest::newRow("read-only input") << style + "<input readonly id=a value=r>" << "#a" << "" << "";
+    QTest::newRow("check box") << style + "<input type=checkbox id=a>" << "#a" << "" << "";
     QTest::newRow("outside every field") << style + "<p id=a>text</p><input type=text>" << "#a" << "" << "";
 }
 
@@ -126,11 +133,14 @@ void tst_SimWebView::fieldHitTest()
     QCOMPARE(m_view->enteredText(), text);
 }
 
-void tst_SimWebView::okWritesTextBackAndDropsTemporaryId()
+void tst_SimWebView::okWritesTextBackAsTyping()
 {
-    QVERIFY(loadHtml(m_view, QStringLiteral("<input style='width:200px;height:30px'>")));
+    QVERIFY(loadHtml(m_view, QStringLiteral("<input style='width:200px;height:30px'>"
+                                            "<script>var heard = [];"
+                                            "['input', 'change'].forEach(function(name) {"
+                                            " document.querySelector('input').addEventListener(name, function() {"
+                                            "  heard.push(name); }); });</script>")));
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(m_view, QStringLiteral("input")));
-    QCOMPARE(evaluate(m_view, QStringLiteral("document.querySelector('input').id")), QString(gTempElementId));
 
     // Quotes and line ends must reach the field as typed, not break the script.
     const QString typed = QStringLiteral("it's \"quoted\" \\ </script>");
@@ -141,12 +151,14 @@ void tst_SimWebView::okWritesTextBackAndDropsTemporaryId()
     window->onOkClicked();
 
     QCOMPARE(evaluate(m_view, QStringLiteral("document.querySelector('input').value")), typed);
+    QCOMPARE(evaluate(m_view, QStringLiteral("heard.join()")), QStringLiteral("input,change"));
+    // The page's element is left as it was: no id is lent to it.
     QCOMPARE(evaluate(m_view, QStringLiteral("String(document.querySelector('input').hasAttribute('id'))")),
              QStringLiteral("false"));
     QVERIFY(!window->isVisible());
 }
 
-void tst_SimWebView::cancelDropsTemporaryId()
+void tst_SimWebView::cancelLeavesTheField()
 {
     QVERIFY(loadHtml(m_view, QStringLiteral("<input type=text value=kept style='width:200px;height:30px'>")));
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(m_view, QStringLiteral("input")));
@@ -156,6 +168,28 @@ void tst_SimWebView::cancelDropsTemporaryId()
     QCOMPARE(evaluate(m_view, QStringLiteral("document.querySelector('input').value")), QStringLiteral("kept"));
     QCOMPARE(evaluate(m_view, QStringLiteral("String(document.querySelector('input').hasAttribute('id'))")),
              QStringLiteral("false"));
+}
+
+void tst_SimWebView::numberFieldTakesDigitsOnly()
+{
+    QVERIFY(loadHtml(m_view, QStringLiteral("<input type=number style='width:200px;height:30px'>")));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(m_view, QStringLiteral("input")));
+    auto *lineEdit = m_view->textEntryWindow()->findChild<QLineEdit *>(QStringLiteral("lineEdit_entry"));
+    QVERIFY(lineEdit);
+    lineEdit->setFocus();
+    QTest::keyClicks(lineEdit, QStringLiteral("4a-2.7"));
+    QCOMPARE(lineEdit->text(), QStringLiteral("427"));
+    m_view->textEntryWindow()->onOkClicked();
+    QCOMPARE(evaluate(m_view, QStringLiteral("document.querySelector('input').value")), QStringLiteral("427"));
+
+    // The next text field takes any text again.
+    QVERIFY(loadHtml(m_view, QStringLiteral("<input type=text style='width:200px;height:30px'>")));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(m_view, QStringLiteral("input")));
+    lineEdit = m_view->textEntryWindow()->findChild<QLineEdit *>(QStringLiteral("lineEdit_entry"));
+    lineEdit->setFocus();
+    lineEdit->clear();
+    QTest::keyClicks(lineEdit, QStringLiteral("4a"));
+    QCOMPARE(lineEdit->text(), QStringLiteral("4a"));
 }
 
 void tst_SimWebView::maxLength_data()

@@ -53,6 +53,9 @@ void tst_ShortcutTable::actions_data()
     QTest::newRow("plain R") << int(Qt::Key_R) << 0 << none << Action::None;
     QTest::newRow("Ctrl+T") << int(Qt::Key_T) << ctrl << none << Action::Swallow;
     QTest::newRow("Ctrl+T on the start page") << int(Qt::Key_T) << ctrl << noApp << Action::None;
+    QTest::newRow("Ctrl+F11") << int(Qt::Key_F11) << ctrl << none << Action::Rotate;
+    QTest::newRow("Ctrl+F11 on the start page") << int(Qt::Key_F11) << ctrl << noApp << Action::Rotate;
+    QTest::newRow("plain F11") << int(Qt::Key_F11) << 0 << none << Action::None;
     QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << none << Action::None;
     QTest::newRow("plain key") << int(Qt::Key_A) << 0 << none << Action::None;
 }
