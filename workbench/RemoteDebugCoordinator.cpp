@@ -18,6 +18,7 @@ RemoteDebugCoordinator::RemoteDebugCoordinator(DebugAgent *agent, RemoteDebugHos
     connect(agent, &DebugAgent::startDebuggerRequested, this, &RemoteDebugCoordinator::startDebugger);
     connect(agent, &DebugAgent::listTabsRequested, this, &RemoteDebugCoordinator::listTabs);
     connect(agent, &DebugAgent::debuggerDisconnected, this, &RemoteDebugCoordinator::debuggerDisconnected);
+    connect(agent, &DebugAgent::framedBackendPaused, this, &RemoteDebugCoordinator::pauseReported);
     // Queued: both come from inside the back-end page's script, and leaving
     // takes that page down.
     connect(agent, &DebugAgent::debuggerAttached, this, &RemoteDebugCoordinator::enterRemoteDebugging,

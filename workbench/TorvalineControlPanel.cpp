@@ -14,6 +14,7 @@
 #include "phone/PhoneChrome.h"
 #include "phone/PhoneUi.h"
 #include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/RemoteDebugAccess.h"
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/MapLocation.h"
 #include "runtime/TestConnection.h"
@@ -261,7 +262,8 @@ void TorvalineControlPanel::connectSignals()
 void TorvalineControlPanel::setUpDebugAgent()
 {
     m_networkManager = new QNetworkAccessManager(this);
-    m_debugAgent = new DebugAgent(m_networkManager, m_parameters->httpPort, m_parameters->chromePort);
+    m_debugAgent = new DebugAgent(m_networkManager, m_parameters->httpPort, m_parameters->chromePort,
+                                  RemoteDebugAccess::configuredAddress());
     m_debugAgent->setParent(this);
     m_remoteDebug = new RemoteDebugCoordinator(m_debugAgent, this, this);
     connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);

@@ -1,6 +1,7 @@
 #include "workbench/TorvalineSettingsUi.h"
 
 #include "core/FormBuilding.h"
+#include "workbench/RemoteDebugSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,9 +94,9 @@ void TorvalineSettings::setupUi(QWidget *window)
 {
     window->setObjectName(QStringLiteral("TorvalineSettings"));
     window->setWindowModality(Qt::ApplicationModal);
-    window->resize(400, 412);
-    window->setMinimumSize(400, 412);
-    window->setMaximumSize(600, 412);
+    window->resize(400, 522);
+    window->setMinimumSize(400, 522);
+    window->setMaximumSize(600, 522);
     window->setAutoFillBackground(false);
     window->setStyleSheet(QLatin1String(kStyleSheet));
 
@@ -112,7 +113,7 @@ void TorvalineSettings::setupUi(QWidget *window)
     WindowTitle = topLeftLabel(frameHeaderLeft, "WindowTitle", QRect(10, 5, 190, 20));
     WindowTitle->setTextFormat(Qt::PlainText);
 
-    frameBody = panel(window, "frameBody", QRect(0, 53, 400, 326));
+    frameBody = panel(window, "frameBody", QRect(0, 53, 400, 436));
     proxy_address_lineedit = child<QLineEdit>(frameBody, "proxy_address_lineedit", QRect(60, 112, 241, 26));
     label_6 = child<QLabel>(frameBody, "label_6", QRect(250, 260, 90, 16));
     label_6->hide();
@@ -160,15 +161,17 @@ void TorvalineSettings::setupUi(QWidget *window)
     change_path_lineedit = child<QLineEdit>(frameBody, "change_path_lineedit", QRect(15, 239, 241, 26));
     change_path_lineedit->setReadOnly(true);
     checkBox = child<QCheckBox>(frameBody, "checkBox", QRect(20, 300, 361, 20));
+    remoteDebugSettings = new RemoteDebugSettings(frameBody);
+    remoteDebugSettings->setGeometry(0, 326, 400, 110);
 
-    frameFooter = panel(window, "frameFooter", QRect(0, 379, 400, 33));
+    frameFooter = panel(window, "frameFooter", QRect(0, 489, 400, 33));
     frameFooterRight = panel(frameFooter, "frameFooterRight", QRect(0, 0, 400, 33));
     frameFooterLeft = panel(frameFooter, "frameFooterLeft", QRect(0, 0, 120, 33));
     update_status_lbl = topLeftLabel(frameFooter, "update_status_lbl", QRect(10, 10, 350, 15));
 
-    proxy_address_url_lineedit = child<QLineEdit>(window, "proxy_address_url_lineedit", QRect(110, 420, 251, 26));
+    proxy_address_url_lineedit = child<QLineEdit>(window, "proxy_address_url_lineedit", QRect(110, 530, 251, 26));
     proxy_address_url_lineedit->setEnabled(false);
-    proxy_url_radiobtn = child<QRadioButton>(window, "proxy_url_radiobtn", QRect(10, 420, 191, 18));
+    proxy_url_radiobtn = child<QRadioButton>(window, "proxy_url_radiobtn", QRect(10, 530, 191, 18));
     proxy_url_radiobtn->setEnabled(false);
 
     QWidget::setTabOrder(proxy_systemproxy_radiobtn, proxy_noproxy_radiobtn);

@@ -8,13 +8,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RemoteDebugSettings;
 class QToolButton;
 class QWidget;
 
 namespace Ui {
 
 // The settings window's form, built in code: the frame, the proxy choice
-// with its fields and buttons, the download folder and the reload option.
+// with its fields and buttons, the download folder, the reload option and
+// debugging from other machines.
 // The schedule and update widgets are kept hidden.
 class TorvalineSettings
 {
@@ -51,6 +53,7 @@ public:
     QPushButton *browse_btn = nullptr;
     QLineEdit *change_path_lineedit = nullptr;
     QCheckBox *checkBox = nullptr;
+    RemoteDebugSettings *remoteDebugSettings = nullptr;
     QFrame *frameFooter = nullptr;
     QFrame *frameFooterRight = nullptr;
     QFrame *frameFooterLeft = nullptr;

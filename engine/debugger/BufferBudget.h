@@ -23,3 +23,24 @@ private:
     qint64 m_limit;
     qint64 m_used = 0;
 };
+
+// What one holder (a connection, the inspector's WebSocket) takes of a
+// budget; it gives it all back when it goes. Without a budget nothing is
+// counted.
+class BudgetShare
+{
+public:
+    explicit BudgetShare(BufferBudget *budget = nullptr) : m_budget(budget) {}
+    ~BudgetShare() { update(0); }
+    BudgetShare(const BudgetShare &) = delete;
+    BudgetShare &operator=(const BudgetShare &) = delete;
+
+    // Brings the share to what the holder holds now; false, and the share
+    // unchanged, when the budget's total would pass its limit.
+    bool update(qint64 held);
+    qint64 held() const { return m_held; }
+
+private:
+    BufferBudget *m_budget;
+    qint64 m_held = 0;
+};

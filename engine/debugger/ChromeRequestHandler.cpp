@@ -3,6 +3,7 @@
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/MessageReader.h"
+#include "engine/debugger/ServerLimits.h"
 
 #include "core/Diagnostics.h"
 #include "core/Log.h"
@@ -11,10 +12,11 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket)
+ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket, ServerLimits *limits)
     : DebugAgentRequestHandler(agent)
     , m_agent(agent)
     , m_tcpConnection(socket)
+    , m_share(limits ? &limits->budget : nullptr)
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
@@ -28,10 +30,17 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     connect(this, &ChromeRequestHandler::listTabsRequested, agent, &DebugAgent::listTabsRequested);
     connect(this, &ChromeRequestHandler::closeTabRequested, agent, &DebugAgent::closeTabRequested);
     connect(this, &ChromeRequestHandler::debuggerDisconnected, agent, &DebugAgent::debuggerDisconnected);
-    agent->setChromeFrontend(this);
+    agent->chromeFrontendConnected(this);
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(AnswerTimeoutMs);
     connect(&m_answerTimer, &QTimer::timeout, this, &ChromeRequestHandler::answerTimedOut);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_wrote = true;
+        account();
+    });
+    m_deadline.setInterval(limits ? limits->timeoutMs : ServerLimits::DefaultTimeoutMs);
+    connect(&m_deadline, &QTimer::timeout, this, &ChromeRequestHandler::deadlinePassed);
+    m_deadline.start();
 }
 
 namespace {
@@ -52,6 +61,8 @@ void ChromeRequestHandler::gotChromeData()
         return;
     }
     m_data += m_tcpConnection->readAll();
+    if (!account())
+        return;
     // The debuggers send each message in two writes and hold the second
     // until the first is acknowledged: without this every request waits
     // out the delayed acknowledgement.
@@ -80,7 +91,7 @@ void ChromeRequestHandler::gotChromeData()
             HttpHeader header;
             if (!header.parse(block)) {
                 // The block is skipped; the next one may be sound.
-                qCDebug(lcDebugger) << "Could not parse HTTP header:" << block;
+                qCDebug(lcDebugger) << "Could not parse HTTP header, size" << block.size();
                 continue;
             }
             if (header.contentLength() > MessageReader::MaxContentBytes)
@@ -101,6 +112,7 @@ void ChromeRequestHandler::gotChromeData()
 
 void ChromeRequestHandler::dispatch(const QByteArray &body)
 {
+    m_dispatched = true;
     const QByteArray tool = m_requestHeader.value("Tool");
     const QByteArray destination = m_requestHeader.value("Destination");
     qCDebug(lcDebugger) << "ChromeRequestHandler::gotChromeData" << "Tool" << tool << "Destination" << destination;
@@ -139,6 +151,7 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
             finishAttach(message);
         else
             m_waiting.append({body, message});
+        account();
         return;
     case Session::Attached:
         finishAttach(message);
@@ -156,7 +169,7 @@ void ChromeRequestHandler::passThrough(const QByteArray &body, const QByteArray 
 
 void ChromeRequestHandler::refuse(const QByteArray &body, const QString &reason)
 {
-    WriteLog(1, kTag, "Message not passed on (%s): %s\n", reason, body);
+    WriteLog(1, kTag, "Message of %i bytes not passed on (%s)\n", body.size(), reason);
     const QByteArray failed = ChromeMessages::failedDebuggerResponse(body, reason);
     if (!failed.isEmpty())
         completeRequest(200, ChromeMessages::frame("V8Debugger", m_requestHeader.value("Destination"), failed));
@@ -205,7 +218,7 @@ void ChromeRequestHandler::answerTimedOut()
 {
     if (m_session == Session::Attaching) {
         WriteLog(1, kTag, "The debugger back end did not answer the attach in time\n");
-        m_agent->setDebuggerStartRequested(false);
+        m_agent->abandonDebuggerStart();
         attachFinished(1);
     } else if (m_session == Session::Detaching) {
         WriteLog(1, kTag, "The debugger back end did not answer the detach in time\n");
@@ -236,11 +249,10 @@ void ChromeRequestHandler::handleLaunchTab(const QByteArray &body)
 {
     const QString url = ChromeMessages::launchUrl(body);
     if (url.isEmpty()) {
-        qCDebug(lcDebugger) << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json:" << body;
+        qCDebug(lcDebugger) << "ChromeRequestHandler::handleLaunchTab" << "Failed to parse json, size" << body.size();
         return;
     }
-    m_agent->setTabLaunchRequested(true);
-    m_agent->setNewTabConnected(false);
+    m_agent->requestTabLaunch();
     qCDebug(lcDebugger) << "launchTabRequested" << url << m_agent->isTabLaunchRequested()
                         << m_agent->isNewTabConnected();
     emit launchTabRequested(url);
@@ -263,7 +275,7 @@ void ChromeRequestHandler::handleAttach(const QByteArray &message)
         return;
     }
     m_pendingAttach = message;
-    m_agent->setDebuggerStartRequested(true);
+    m_agent->requestDebuggerStart();
     qCDebug(lcDebugger) << "ChromeRequestHandler::handleAttach" << "emit startDebuggerRequested";
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -276,7 +288,7 @@ void ChromeRequestHandler::handleAttach(const QByteArray &message)
 void ChromeRequestHandler::finishAttach(const QByteArray &message)
 {
     if (DebugAgentRequestHandler *backend = m_agent->chromeBackend()) {
-        qCDebug(lcDebugger) << "finishAttach" << "completing request via chromeBackend: " << message;
+        qCDebug(lcDebugger) << "finishAttach" << "completing request via chromeBackend, size" << message.size();
         backend->completeRequest(200, message);
     } else {
         qCDebug(lcDebugger) << "emitting backendRequestReceived";
@@ -287,11 +299,9 @@ void ChromeRequestHandler::finishAttach(const QByteArray &message)
 void ChromeRequestHandler::backendConnected(DebugAgentRequestHandler *)
 {
     qCDebug(lcDebugger) << "ChromeRequestHandler::backendConnected" << m_agent->tabId() << m_agent->tabUrl()
-                        << "tabLaunchRequested" << m_agent->isTabLaunchRequested() << "newTabConnected"
-                        << m_agent->isNewTabConnected() << "debuggerStartRequested"
-                        << m_agent->isDebuggerStartRequested();
-    m_agent->setNewTabConnected(true);
-    m_agent->setDebuggerStarted(true);
+             << "tabLaunchRequested" << m_agent->isTabLaunchRequested() << "newTabConnected"
+             << m_agent->isNewTabConnected() << "debuggerStartRequested" << m_agent->isDebuggerStartRequested();
+    m_agent->backendRunning();
     if (m_agent->isTabLaunchRequested())
         tabLaunched(m_agent->tabId(), m_agent->tabUrl());
     if (m_agent->isDebuggerStartRequested())
@@ -307,23 +317,21 @@ void ChromeRequestHandler::tabsListed(const DebugTabMap &tabMap)
 void ChromeRequestHandler::tabLaunched(long tabid, const QString &url)
 {
     qCDebug(lcDebugger) << "ChromeRequestHandler::tabLaunched" << tabid << url << m_agent->isTabLaunchRequested()
-                        << m_agent->isNewTabConnected();
+             << m_agent->isNewTabConnected();
     // The back end starts with the attach that follows, not with the tab: the
     // launch is answered once the panel has opened it.
-    if (!m_agent->isTabLaunchRequested())
+    if (!m_agent->settleTabLaunch())
         return;
-    m_agent->setTabLaunchRequested(false);
     completeRequest(200, reply(ChromeMessages::launchTabReply(tabid, url)));
 }
 
 void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
 {
     qCDebug(lcDebugger) << "ChromeRequestHandler::debuggerLaunched" << tabid << url
-                        << m_agent->isDebuggerStartRequested() << m_agent->isNewTabConnected();
-    if (!m_agent->isDebuggerStartRequested() || !m_agent->isNewTabConnected())
+                        << m_agent->isDebuggerStartRequested()
+             << m_agent->isNewTabConnected();
+    if (!m_agent->settleDebuggerStart())
         return;
-    m_agent->setDebuggerStartRequested(false);
-    m_agent->setNewTabConnected(false);
     qCDebug(lcDebugger) << "ChromeRequestHandler::debuggerStarted";
     const QByteArray attach = m_pendingAttach;
     m_pendingAttach.clear();
@@ -338,8 +346,7 @@ void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
 void ChromeRequestHandler::debuggerStopped(long tabid, const QString &url)
 {
     qCDebug(lcDebugger) << "ChromeRequestHandler::debuggerStopped" << tabid << url;
-    m_agent->setTabLaunchRequested(false);
-    m_agent->setDebuggerStartRequested(false);
+    m_agent->abandonRequests();
     if (QTcpSocket *socket = m_tcpConnection) {
         m_tcpConnection = nullptr;
         socket->close();
@@ -356,6 +363,8 @@ void ChromeRequestHandler::completeRequest(int, const QByteArray &message)
     if (!m_tcpConnection || !m_tcpConnection->isWritable())
         return;
     const qint64 written = m_tcpConnection->write(message);
+    if (!account())
+        return;
     m_tcpConnection->flush();
     if (written < message.size()) {
         const QByteArray stars(60, '*');
@@ -374,14 +383,48 @@ void ChromeRequestHandler::tcpConnectionDisconnected()
         m_agent->endDebuggerSession();
     }
     emit debuggerDisconnected();
-    qCDebug(lcDebugger) << "tcpConnectionDisconnected" << m_data;
-    // A later connection may have taken over; its state is not ours to clear.
-    if (m_agent->chromeFrontend() == this) {
-        m_agent->setDebuggerStarted(false);
-        m_agent->setChromeFrontend(nullptr);
-    }
+    qCDebug(lcDebugger) << "tcpConnectionDisconnected, unread bytes" << m_data.size();
+    m_agent->chromeFrontendGone(this);
     m_tcpConnection = nullptr;
+    m_deadline.stop();
+    m_data.clear();
+    m_pendingAttach.clear();
+    m_waiting.clear();
+    m_share.update(0);
     deleteLater();
+}
+
+bool ChromeRequestHandler::account()
+{
+    qint64 held = m_data.size() + m_pendingAttach.size();
+    for (const auto &message : qAsConst(m_waiting))
+        held += message.first.size() + message.second.size();
+    if (m_tcpConnection)
+        held += m_tcpConnection->bytesToWrite();
+    if (m_share.update(held))
+        return true;
+    dropConnection("the server's buffers are full");
+    return false;
+}
+
+void ChromeRequestHandler::deadlinePassed()
+{
+    if (!m_tcpConnection)
+        return;
+    const bool stuck = m_tcpConnection->bytesToWrite() > 0 && !m_wrote;
+    // A message in progress at two checks in a row, with none finished
+    // between them, has taken longer than the whole interval.
+    const bool partial = !m_handshakeDone || m_headerComplete || !m_data.isEmpty();
+    const bool stalled = partial && !m_dispatched && (m_partialAtCheck || !m_handshakeDone);
+    m_wrote = false;
+    m_dispatched = false;
+    m_partialAtCheck = partial;
+    if (stuck)
+        return dropConnection("the debugger does not read");
+    if (stalled)
+        return dropConnection("a message did not come whole in time");
+    if (m_agent->chromeFrontend() != this)
+        return dropConnection("a newer debugger took its place");
 }
 
 void ChromeRequestHandler::dropConnection(const char *reason)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/DebugAgentRequestHandler.h"
 #include "engine/debugger/HttpHeader.h"
@@ -11,6 +12,7 @@
 
 class DebugAgent;
 class QTcpSocket;
+struct ServerLimits;
 
 // One remote debugger's connection: echoes its handshake line, reads header
 // blocks and bodies, answers the DevToolsService commands itself and passes
@@ -29,7 +31,10 @@ public:
 
     enum class Session { Detached, Attaching, Attached, Detaching };
 
-    ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket);
+    // The limits, when given, bound what all connections of the server hold
+    // together (the connection that would pass them is dropped) and how long
+    // this one may stay half-sent, stuck or displaced.
+    ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket, ServerLimits *limits = nullptr);
     ~ChromeRequestHandler() override;
 
     // Writes the message as it is; the status is not sent.
@@ -74,6 +79,10 @@ private:
     QByteArray reply(const QByteArray &body) const;
     void tcpConnectionDisconnected();
     void dropConnection(const char *reason);
+    // Brings the budget up to date with what this connection holds; false,
+    // and the connection dropped, when the server's total would pass it.
+    bool account();
+    void deadlinePassed();
 
     DebugAgent *m_agent;
     QPointer<QTcpSocket> m_tcpConnection;
@@ -89,4 +98,9 @@ private:
     QByteArray m_destination;
     QTimer m_answerTimer;
     HttpHeader m_requestHeader;
+    BudgetShare m_share;
+    QTimer m_deadline;
+    bool m_wrote = false;
+    bool m_dispatched = false;
+    bool m_partialAtCheck = false;
 };

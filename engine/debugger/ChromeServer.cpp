@@ -2,43 +2,41 @@
 
 #include "engine/debugger/ChromeRequestHandler.h"
 #include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/DebugListener.h"
 
 #include "core/Diagnostics.h"
 #include "core/Log.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 
-ChromeServer::ChromeServer(DebugAgent *agent, QNetworkAccessManager *, int port)
+ChromeServer::ChromeServer(DebugAgent *agent, QNetworkAccessManager *, int port, const QHostAddress &remoteAddress)
     : m_agent(agent)
-    , m_tcpServer(new QTcpServer(this))
+    , m_listener(new DebugListener("ChromeServer", &m_limits, this))
 {
-    if (!m_tcpServer->listen(QHostAddress::LocalHost, quint16(port)))
-        qCWarning(lcDebugger) << "ChromeServer: cannot listen on port" << port << m_tcpServer->errorString();
-    connect(m_tcpServer, &QTcpServer::newConnection, this, &ChromeServer::gotNewConnection);
+    m_listener->listen(quint16(port), remoteAddress);
+    connect(m_listener, &DebugListener::accepted, this, &ChromeServer::gotNewConnection);
 }
 
-ChromeServer::~ChromeServer()
-{
-    m_tcpServer->close();
-}
+ChromeServer::~ChromeServer() = default;
 
 quint16 ChromeServer::serverPort() const
 {
-    return m_tcpServer->isListening() ? m_tcpServer->serverPort() : 0;
+    return m_listener->serverPort();
 }
 
-void ChromeServer::gotNewConnection()
+int ChromeServer::connectionCount() const
 {
-    while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
-        auto *handler = new ChromeRequestHandler(m_agent, socket);
-        m_agent->setChromeFrontend(handler);
-        // Queued: the back-end page gets a request from the event loop, after
-        // the reader has returned.
-        connect(handler, &ChromeRequestHandler::backendRequestReceived, this,
-                &ChromeServer::backendRequestReceived, Qt::QueuedConnection);
-        handler->setParent(this);
-    }
+    return m_listener->connectionCount();
+}
+
+void ChromeServer::gotNewConnection(QTcpSocket *socket)
+{
+    auto *handler = new ChromeRequestHandler(m_agent, socket, &m_limits);
+    // Queued: the back-end page gets a request from the event loop, after
+    // the reader has returned.
+    connect(handler, &ChromeRequestHandler::backendRequestReceived, this, &ChromeServer::backendRequestReceived,
+            Qt::QueuedConnection);
+    handler->setParent(this);
 }
 
 void ChromeServer::backendConnected()

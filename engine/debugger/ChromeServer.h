@@ -1,16 +1,21 @@
 #pragma once
 
+#include "engine/debugger/ServerLimits.h"
+
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
 class DebugAgent;
+class DebugListener;
 class QNetworkAccessManager;
-class QTcpServer;
+class QTcpSocket;
 
 // The Chrome developer-tools protocol server: one ChromeRequestHandler per
 // remote debugger connection; the newest connection is the attached one.
 // The back-end page reaches the attached debugger through this object's
-// signal and slots. Listens on the local host only.
+// signal and slots. Listens on the local host, and on the address opened
+// for debugging from another machine when there is one.
 class ChromeServer : public QObject
 {
     Q_OBJECT
@@ -18,11 +23,18 @@ class ChromeServer : public QObject
 public:
     // The network access manager is accepted for symmetry with the HTTP
     // server; this server fetches nothing.
-    ChromeServer(DebugAgent *agent, QNetworkAccessManager *nam, int port);
+    static const int MaxConnections = 16;
+
+    ChromeServer(DebugAgent *agent, QNetworkAccessManager *nam, int port,
+                 const QHostAddress &remoteAddress = QHostAddress());
     ~ChromeServer() override;
 
     // 0 when it could not listen.
     quint16 serverPort() const;
+    // What its connections may hold together, how many there may be, and
+    // for how long they may wait.
+    ServerLimits &limits() { return m_limits; }
+    int connectionCount() const;
 
 signals:
     void backendRequestReceived(const QString &req);
@@ -39,8 +51,9 @@ public slots:
     void backendLog(int level, const QString &text);
 
 private:
-    void gotNewConnection();
+    void gotNewConnection(QTcpSocket *socket);
 
     DebugAgent *m_agent;
-    QTcpServer *m_tcpServer;
+    ServerLimits m_limits{MaxConnections};
+    DebugListener *m_listener;
 };

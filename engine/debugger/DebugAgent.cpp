@@ -14,14 +14,14 @@ const char kTag[] = "DebugAgent";
 const int kDetachTimeoutMs = 3000;
 } // namespace
 
-DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort)
+DebugAgent::DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort, const QHostAddress &remoteAddress)
     : QObject(nullptr)
 {
     qCDebug(lcDebugger) << "******** new DebugAgent ********";
     qCDebug(lcDebugger) << "******** httpPort " << httpPort << " chromePort " << chromePort << " ********";
-    m_httpServer = new HttpServer(this, nam, httpPort);
+    m_httpServer = new HttpServer(this, nam, httpPort, remoteAddress);
     m_httpServer->setParent(this);
-    m_chromeServer = new ChromeServer(this, nam, chromePort);
+    m_chromeServer = new ChromeServer(this, nam, chromePort, remoteAddress);
     m_chromeServer->setParent(this);
     connect(m_httpServer->inspectorSocket(), &InspectorSocket::attached, this, &DebugAgent::browserInspectorAttached);
     connect(m_httpServer->inspectorSocket(), &InspectorSocket::detached, this, &DebugAgent::browserInspectorDetached);
@@ -53,27 +53,145 @@ void DebugAgent::forgetHandler(const DebugAgentRequestHandler *handler)
         m_httpBackend = nullptr;
 }
 
-void DebugAgent::enqueueToHttpFrontend(const QByteArray &message)
+bool DebugAgent::holds(const DebugAgentRequestHandler *handler) const
 {
-    if (m_toHttpFrontendQueue.size() >= MaxQueuedMessages) {
-        qCWarning(lcDebugger) << "DebugAgent: toHttpFrontend queue full, dropping the oldest message";
-        m_toHttpFrontendQueue.removeFirst();
-    }
-    m_toHttpFrontendQueue.append(message);
+    return handler
+        && (m_chromeFrontend == handler || m_chromeBackend == handler || m_httpFrontend == handler
+            || m_httpBackend == handler);
 }
 
-QByteArray DebugAgent::takeToHttpFrontend()
+void DebugAgent::enqueue(QList<QByteArray> &queue, const QByteArray &message, const char *name)
 {
-    return m_toHttpFrontendQueue.isEmpty() ? QByteArray() : m_toHttpFrontendQueue.takeFirst();
+    if (queue.size() >= MaxQueuedMessages) {
+        qCWarning(lcDebugger) << "DebugAgent:" << name << "queue full, dropping the oldest message";
+        queue.removeFirst();
+    }
+    queue.append(message);
 }
 
-void DebugAgent::enqueueToChromeFrontend(const QByteArray &message)
+void DebugAgent::httpFrontendPolls(DebugAgentRequestHandler *poll)
 {
-    if (m_toChromeFrontendQueue.size() >= MaxQueuedMessages) {
-        qCWarning(lcDebugger) << "DebugAgent: toChromeFrontend queue full, dropping the oldest message";
-        m_toChromeFrontendQueue.removeFirst();
+    if (m_toHttpFrontendQueue.isEmpty()) {
+        qCDebug(lcDebugger) << "waiting for data fromHttpBackend";
+        m_httpFrontend = poll;
+        return;
     }
-    m_toChromeFrontendQueue.append(message);
+    qCDebug(lcDebugger) << "sending queued response tohttpFrontend";
+    // Queued bytes go out as they came, like a message that finds the poll parked.
+    poll->completeRequest(200, m_toHttpFrontendQueue.takeFirst());
+}
+
+void DebugAgent::deliverToHttpFrontend(const QByteArray &message)
+{
+    if (DebugAgentRequestHandler *frontend = m_httpFrontend) {
+        qCDebug(lcDebugger) << "completing request via httpFrontend";
+        m_httpFrontend = nullptr;
+        frontend->completeRequest(200, message);
+        return;
+    }
+    qCDebug(lcDebugger) << "enqueuing tohttpFrontend";
+    enqueue(m_toHttpFrontendQueue, message, "toHttpFrontend");
+}
+
+bool DebugAgent::deliverToHttpBackend(const QByteArray &message)
+{
+    if (!m_httpBackend)
+        return false;
+    qCDebug(lcDebugger) << "completing request via httpBackend";
+    m_httpBackend->completeRequest(200, message);
+    return true;
+}
+
+void DebugAgent::httpBackendWaits(DebugAgentRequestHandler *backend)
+{
+    m_httpBackend = backend;
+}
+
+void DebugAgent::chromeBackendWaits(DebugAgentRequestHandler *backend)
+{
+    m_chromeBackend = backend;
+}
+
+void DebugAgent::framedChromeBackendReady(DebugAgentRequestHandler *backend)
+{
+    if (m_chromeFrontend && m_chromeBackend == backend)
+        m_chromeFrontend->backendConnected(backend);
+}
+
+void DebugAgent::deliverFromFramedChromeBackend(const QByteArray &message)
+{
+    if (m_chromeFrontend && ChromeMessages::isBreakEvent(message))
+        emit framedBackendPaused();
+    deliverToChromeFrontend(message);
+}
+
+void DebugAgent::deliverToChromeFrontend(const QByteArray &message)
+{
+    if (m_chromeFrontend) {
+        qCDebug(lcDebugger) << "completing request via chromeFrontend, size" << message.size();
+        m_chromeFrontend->completeRequest(200, message);
+        return;
+    }
+    qCDebug(lcDebugger) << "enqueuing toChromeFrontend, size" << message.size();
+    enqueue(m_toChromeFrontendQueue, message, "toChromeFrontend");
+}
+
+void DebugAgent::chromeFrontendConnected(ChromeRequestHandler *frontend)
+{
+    m_chromeFrontend = frontend;
+}
+
+void DebugAgent::chromeFrontendGone(ChromeRequestHandler *frontend)
+{
+    if (m_chromeFrontend != frontend)
+        return;
+    m_debuggerStarted = false;
+    m_chromeFrontend = nullptr;
+}
+
+void DebugAgent::requestTabLaunch()
+{
+    m_tabLaunchRequested = true;
+    m_newTabConnected = false;
+}
+
+void DebugAgent::requestDebuggerStart()
+{
+    m_debuggerStartRequested = true;
+}
+
+void DebugAgent::backendRunning()
+{
+    m_newTabConnected = true;
+    m_debuggerStarted = true;
+}
+
+bool DebugAgent::settleTabLaunch()
+{
+    if (!m_tabLaunchRequested)
+        return false;
+    m_tabLaunchRequested = false;
+    return true;
+}
+
+bool DebugAgent::settleDebuggerStart()
+{
+    if (!m_debuggerStartRequested || !m_newTabConnected)
+        return false;
+    m_debuggerStartRequested = false;
+    m_newTabConnected = false;
+    return true;
+}
+
+void DebugAgent::abandonDebuggerStart()
+{
+    m_debuggerStartRequested = false;
+}
+
+void DebugAgent::abandonRequests()
+{
+    m_tabLaunchRequested = false;
+    m_debuggerStartRequested = false;
 }
 
 void DebugAgent::setOpenApp(const DebugApp &app)
@@ -96,7 +214,7 @@ QVariantMap DebugAgent::jsObjectMap() const
 void DebugAgent::debuggerStarted(long id, const QString &url)
 {
     qCDebug(lcDebugger) << "DebugAgent::debuggerStarted" << "debuggerStartRequested" << m_debuggerStartRequested
-                        << "newTabConnected" << m_newTabConnected;
+             << "newTabConnected" << m_newTabConnected;
     m_tabId = id;
     m_tabUrl = url;
     m_debuggerStarted = true;
@@ -114,7 +232,8 @@ void DebugAgent::tabsListed(const DebugTabMap &tabList)
 void DebugAgent::tabLaunched(long id, const QString &url)
 {
     qCDebug(lcDebugger) << "DebugAgent::tabLaunched" << "tabLaunchRequested" << m_tabLaunchRequested
-                        << "newTabConnected" << m_newTabConnected;
+                        << "newTabConnected"
+             << m_newTabConnected;
     m_tabId = id;
     m_tabUrl = url;
     if (m_chromeFrontend)
@@ -124,7 +243,7 @@ void DebugAgent::tabLaunched(long id, const QString &url)
 void DebugAgent::debuggerStopped(long tabid, const QString &url)
 {
     qCDebug(lcDebugger) << "DebugAgent::debuggerStopped" << "debuggerStartRequested" << m_debuggerStartRequested
-                        << "newTabConnected" << m_newTabConnected;
+             << "newTabConnected" << m_newTabConnected;
     if (m_chromeFrontend)
         m_chromeFrontend->debuggerStopped(tabid, url);
 }

@@ -3,6 +3,7 @@
 #include "engine/debugger/ChromeMessages.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -43,42 +44,79 @@ public:
     // a peer that never collects must not grow it without bound.
     static const int MaxQueuedMessages = 256;
 
-    DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort);
+    // The servers listen on the local host, and also on the remote address
+    // when one is given, for debugging from another machine.
+    DebugAgent(QNetworkAccessManager *nam, int httpPort, int chromePort,
+               const QHostAddress &remoteAddress = QHostAddress());
     ~DebugAgent() override;
 
     HttpServer *httpServer() const { return m_httpServer; }
     ChromeServer *chromeServer() const { return m_chromeServer; }
 
     ChromeRequestHandler *chromeFrontend() const { return m_chromeFrontend; }
-    void setChromeFrontend(ChromeRequestHandler *handler) { m_chromeFrontend = handler; }
     DebugAgentRequestHandler *chromeBackend() const { return m_chromeBackend; }
-    void setChromeBackend(DebugAgentRequestHandler *handler) { m_chromeBackend = handler; }
     DebugAgentRequestHandler *httpFrontend() const { return m_httpFrontend; }
-    void setHttpFrontend(DebugAgentRequestHandler *handler) { m_httpFrontend = handler; }
     DebugAgentRequestHandler *httpBackend() const { return m_httpBackend; }
-    void setHttpBackend(DebugAgentRequestHandler *handler) { m_httpBackend = handler; }
     // Clears every connection field that points to the handler.
     void forgetHandler(const DebugAgentRequestHandler *handler);
+    // True when a connection field points to the handler: it waits for a
+    // message, or carries a peer's traffic.
+    bool holds(const DebugAgentRequestHandler *handler) const;
 
+    // Set aside for the inspector front end while no poll of it is parked.
     QList<QByteArray> toHttpFrontendQueue() const { return m_toHttpFrontendQueue; }
-    void enqueueToHttpFrontend(const QByteArray &message);
-    QByteArray takeToHttpFrontend();
     // Set aside for a Chrome front end; nothing delivers them.
     QList<QByteArray> toChromeFrontendQueue() const { return m_toChromeFrontendQueue; }
-    void enqueueToChromeFrontend(const QByteArray &message);
+
+    // What the connections of the HTTP server report.
+    // The inspector front end polls: answered from the queue, or parked
+    // until the next message for it.
+    void httpFrontendPolls(DebugAgentRequestHandler *poll);
+    // A message for the inspector front end: answers its parked poll, or
+    // waits in the queue.
+    void deliverToHttpFrontend(const QByteArray &message);
+    // A message for the back end's inspector connection; false when none
+    // waits for it.
+    bool deliverToHttpBackend(const QByteArray &message);
+    // The back end waits for inspector or Chrome traffic on this connection
+    // (a parked poll, or a framed socket).
+    void httpBackendWaits(DebugAgentRequestHandler *backend);
+    void chromeBackendWaits(DebugAgentRequestHandler *backend);
+    // A framed back end's socket is ready: an attached remote debugger hears of it.
+    void framedChromeBackendReady(DebugAgentRequestHandler *backend);
+    // A message of the back end for the remote debugger, over a framed
+    // socket (which reports pauses) or by a request.
+    void deliverFromFramedChromeBackend(const QByteArray &message);
+    void deliverToChromeFrontend(const QByteArray &message);
 
     DebugTabMap tabs() const { return m_tabs; }
     long tabId() const { return m_tabId; }
     QString tabUrl() const { return m_tabUrl; }
 
     bool isTabLaunchRequested() const { return m_tabLaunchRequested; }
-    void setTabLaunchRequested(bool requested) { m_tabLaunchRequested = requested; }
     bool isNewTabConnected() const { return m_newTabConnected; }
-    void setNewTabConnected(bool connected) { m_newTabConnected = connected; }
     bool isDebuggerStartRequested() const { return m_debuggerStartRequested; }
-    void setDebuggerStartRequested(bool requested) { m_debuggerStartRequested = requested; }
     bool isDebuggerStarted() const { return m_debuggerStarted; }
-    void setDebuggerStarted(bool started) { m_debuggerStarted = started; }
+
+    // What the connections of the Chrome-protocol server report.
+    // A remote debugger connected; the newest one is the attached one.
+    void chromeFrontendConnected(ChromeRequestHandler *frontend);
+    // It went; a newer one keeps its place and the state that goes with it.
+    void chromeFrontendGone(ChromeRequestHandler *frontend);
+    // The remote debugger asked for a tab, or for a debugger on the current one.
+    void requestTabLaunch();
+    void requestDebuggerStart();
+    // The back end runs (it connected since the last launch request).
+    void backendRunning();
+    // True, and the request settled, when a launch request waits for its answer.
+    bool settleTabLaunch();
+    // True, and the request settled, when a start request waits and the
+    // back end runs for it.
+    bool settleDebuggerStart();
+    // The start request is given up (the back end did not answer), or the
+    // debugger stopped: nothing waits any more.
+    void abandonDebuggerStart();
+    void abandonRequests();
 
     DebugApp openApp() const { return m_openApp; }
     // The panel reports every app it opens, and an empty one when the phone
@@ -122,6 +160,10 @@ signals:
     void debuggerAttached();
     void debuggerDetached();
     void pausedChanged(bool paused);
+    // A break or exception event went from a back end on a framed socket to
+    // the remote debugger: the stopped page must not be driven from the
+    // control panel until that debugger goes.
+    void framedBackendPaused();
 
 public slots:
     void debuggerStarted(long id, const QString &url);
@@ -134,6 +176,7 @@ public slots:
     void debuggerStartFailed();
 
 private:
+    static void enqueue(QList<QByteArray> &queue, const QByteArray &message, const char *name);
     // Into the back end: over its framed socket, or to the page's connection.
     void sendToBackend(const QByteArray &message);
 

@@ -1,98 +1,108 @@
 #include "engine/debugger/HttpRequestHandler.h"
 
 #include "core/Diagnostics.h"
-#include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/ChromeRequestHandler.h"
+#include "engine/debugger/ContentTypes.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/DebugIndexPage.h"
 #include "engine/debugger/HttpRequestHeader.h"
+#include "engine/debugger/HttpResponse.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 #include "engine/debugger/LoopbackGuard.h"
 #include "engine/debugger/MessageReader.h"
+#include "engine/debugger/ProgramResources.h"
+#include "engine/debugger/RequestPolicy.h"
+#include "engine/debugger/ResourceFetch.h"
+#include "engine/debugger/ServerLimits.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
+#include <QHash>
 #include <QTcpSocket>
-#include <QWidget>
+#include <QUrl>
 
 #include <cstdio>
 
 namespace {
+// A header value goes into a warning only this far.
+const int kShownHeaderBytes = 200;
+
 // The bytes up to the first zero byte, as a C string would end.
 QByteArray cString(const QByteArray &bytes)
 {
     return QByteArray(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
-
-// The engine's inspector interface was written for this engine alone. Its
-// style sheets select with ":matches()", which current browsers know only as
-// ":is()"; they drop every rule that names it, and the interface's panels
-// overlap. Its scripts call interfaces of this engine that current browsers
-// no longer have: its page loads our stand-ins for them first.
-QByteArray forCurrentBrowsers(const QString &name, QByteArray content)
-{
-    if (!name.startsWith(QLatin1String(":/webkit/inspector/")))
-        return content;
-    if (name.endsWith(QLatin1String(".css"))) {
-        content.replace(":matches(", ":is(");
-    } else if (name == QLatin1String(":/webkit/inspector/UserInterface/Main.html")) {
-        const int firstScript = content.indexOf("<script");
-        if (firstScript >= 0)
-            content.insert(firstScript,
-                           "<script src=\"/qrc/debug-agent/remote-inspector/InterfaceShims.js\"></script>\n");
-    }
-    return content;
-}
 } // namespace
 
 HttpRequestHandler::HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket,
-                                       int id, BufferBudget *budget)
+                                       int id, ServerLimits *limits)
     : DebugAgentRequestHandler(agent)
     , m_nam(nam)
     , m_tcpConnection(socket)
     , m_agent(agent)
     , m_id(id)
-    , m_budget(budget)
+    , m_share(limits ? &limits->budget : nullptr)
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
     connect(socket, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotDebugData);
     connect(socket, &QTcpSocket::disconnected, this, &HttpRequestHandler::tcpConnectionDisconnected);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_wrote = true;
+        account(m_buffer.size());
+    });
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(limits ? limits->timeoutMs : ServerLimits::DefaultTimeoutMs);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpRequestHandler::deadlinePassed);
+    m_deadline.start();
 }
 
 HttpRequestHandler::~HttpRequestHandler()
 {
     if (m_tcpConnection)
         m_tcpConnection->disconnect(this);
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-    account(0);
+    delete m_fetch;
     m_agent->forgetHandler(this);
 }
 
 bool HttpRequestHandler::account(qint64 held)
 {
-    if (!m_budget)
+    const qint64 unsent = m_tcpConnection ? m_tcpConnection->bytesToWrite() : 0;
+    if (m_share.update(held + unsent))
         return true;
-    if (held > m_charged && !m_budget->charge(held - m_charged)) {
-        dropConnection("the server's buffers are full");
-        return false;
-    }
-    if (held < m_charged)
-        m_budget->release(m_charged - held);
-    m_charged = held;
-    return true;
+    dropConnection("the server's buffers are full");
+    return false;
 }
 
-quint16 HttpRequestHandler::serverPort() const
+void HttpRequestHandler::deadlinePassed()
 {
-    return m_agent->httpServer() ? m_agent->httpServer()->serverPort() : 0;
+    if (!m_tcpConnection)
+        return;
+    const bool stuck = m_tcpConnection->bytesToWrite() > 0 && !m_wrote;
+    m_wrote = false;
+    if (stuck)
+        return dropConnection("the peer does not take its answer");
+    switch (m_state) {
+    case State::ReadingHeader:
+    case State::ReadingBody:
+        return dropConnection("the request did not come whole in time");
+    case State::Handled:
+        // Parked until a message comes; otherwise it has been answered and
+        // drains, or it asked for nothing this server knows.
+        if (m_tcpConnection->bytesToWrite() == 0 && !m_agent->holds(this))
+            return dropConnection("nothing waits for this connection");
+        break;
+    case State::Framed:
+        if (m_path != QLatin1String("console") && !m_agent->holds(this))
+            return dropConnection("nothing waits for this framed connection");
+        break;
+    }
+    m_deadline.start();
+}
+
+RequestPolicy HttpRequestHandler::requestPolicy() const
+{
+    return m_agent->httpServer() ? m_agent->httpServer()->requestPolicy() : RequestPolicy();
 }
 
 void HttpRequestHandler::gotDebugData()
@@ -109,8 +119,9 @@ void HttpRequestHandler::gotDebugData()
     if (!account(m_buffer.size()))
         return;
     qCDebug(lcDebugger) << "gotDebugData" << "method" << m_method << "path" << m_path << "isBrinSocket"
-                        << m_isBrinSocket << "contentType" << m_contentType << "contentLength" << m_contentLength
-                        << "bytesAvailable" << m_buffer.size();
+                        << m_isBrinSocket
+             << "contentType" << m_contentType << "contentLength" << m_contentLength << "bytesAvailable"
+             << m_buffer.size();
 
     if (m_method == QLatin1String("CONNECT")) {
         upgrade();
@@ -144,7 +155,7 @@ bool HttpRequestHandler::readHeader()
         return false;
     HttpRequestHeader header;
     if (!header.parse(block)) {
-        qCDebug(lcDebugger) << "Could not parse HTTP header:" << block;
+        qCDebug(lcDebugger) << "Could not parse HTTP header, size" << block.size();
         dropConnection("malformed header");
         return false;
     }
@@ -170,10 +181,10 @@ bool HttpRequestHandler::readHeader()
 
 bool HttpRequestHandler::admit(const HttpRequestHeader &header)
 {
-    // A client that names no host is no browser; one that names another
-    // host is a browser sent here by a page of that host.
-    if (!m_host.isNull() && !LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-        qCWarning(lcDebugger) << "HttpRequestHandler: refusing a request for host" << m_host;
+    if (!requestPolicy().admits(header)) {
+        qCWarning(lcDebugger) << "HttpRequestHandler: refusing a request for host" << m_host.left(kShownHeaderBytes)
+                   << "from" << header.value("Origin").left(kShownHeaderBytes)
+                   << header.value("Sec-Fetch-Site").left(kShownHeaderBytes);
         m_state = State::Handled;
         completeRequest(403, QByteArray());
         return false;
@@ -194,9 +205,8 @@ bool HttpRequestHandler::isWebSocketUpgrade(const HttpRequestHeader &header) con
 int HttpRequestHandler::webSocketRefusal(const HttpRequestHeader &header) const
 {
     // A WebSocket crosses origins: any page could open one to here.
-    const QByteArray origin = header.value("Origin");
-    if (!LoopbackGuard::isLoopbackHost(header.value("Host"), serverPort())
-        || (!origin.isNull() && !LoopbackGuard::isLoopbackOrigin(origin, serverPort())))
+    const RequestPolicy policy = requestPolicy();
+    if (!policy.acceptsHost(header.value("Host")) || !policy.admits(header))
         return 403;
     if (!header.path().startsWith(InspectorSocketPath))
         return 404;
@@ -223,187 +233,112 @@ void HttpRequestHandler::handOverToInspectorSocket()
 
 void HttpRequestHandler::handleRequest(const QByteArray &content)
 {
+    static const QHash<QString, Route> routes = {
+        {QStringLiteral("toHttpBackend"), &HttpRequestHandler::toHttpBackend},
+        {QStringLiteral("fromHttpBackend"), &HttpRequestHandler::fromHttpBackend},
+        {QStringLiteral("toHttpFrontend"), &HttpRequestHandler::toHttpFrontend},
+        {QStringLiteral("fromHttpFrontend"), &HttpRequestHandler::fromHttpFrontend},
+        {QStringLiteral("toChromeFrontend"), &HttpRequestHandler::toChromeFrontend},
+        {QStringLiteral("fromChromeFrontend"), &HttpRequestHandler::fromChromeFrontend},
+        {QStringLiteral("toconsole"), &HttpRequestHandler::toConsole},
+        {QStringLiteral("qrc"), &HttpRequestHandler::serveResource},
+        {QStringLiteral("resource"), &HttpRequestHandler::fetchResource},
+    };
     const QStringList pathAndQuery = m_path.split(QLatin1Char('?'));
     qCDebug(lcDebugger) << "pathAndQuery" << pathAndQuery;
-    const QStringList components = pathAndQuery.first().split(QLatin1Char('/'));
-    if (pathAndQuery.size() > 1)
-        qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData" << "queryItems"
-                            << pathAndQuery.at(1).split(QLatin1Char('&'));
-    const QString channel = components.value(1);
-
-    if (channel == QLatin1String("toHttpBackend")) {
-        qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData" << channel << "content" << content << "size"
-                            << content.size();
-        if (DebugAgentRequestHandler *backend = m_agent->httpBackend()) {
-            qCDebug(lcDebugger) << "completing request via httpBackend";
-            backend->completeRequest(200, content);
-        } else {
-            qCDebug(lcDebugger) << "emitting backendRequestReceived" << content;
-            emit backendRequestReceived(QString::fromLatin1(cString(content)));
-        }
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("fromHttpBackend")) {
-        if (!m_agent->toHttpFrontendQueue().isEmpty()) {
-            qCDebug(lcDebugger) << "sending queued response tohttpFrontend";
-            // Queued bytes go out as they came, like a message that finds the poll parked.
-            completeRequest(200, m_agent->takeToHttpFrontend());
-        } else {
-            qCDebug(lcDebugger) << "waiting for data fromHttpBackend";
-            m_agent->setHttpFrontend(this);
-        }
-    } else if (channel == QLatin1String("toHttpFrontend")) {
-        if (!content.isEmpty()) {
-            if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
-                qCDebug(lcDebugger) << "completing request via httpFrontend";
-                m_agent->setHttpFrontend(nullptr);
-                frontend->completeRequest(200, content);
-            } else {
-                qCDebug(lcDebugger) << "enqueuing tohttpFrontend";
-                m_agent->enqueueToHttpFrontend(content);
-            }
-        }
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("fromHttpFrontend")) {
-        qCDebug(lcDebugger) << "waiting for data fromHttpFrontend";
-        m_agent->setHttpBackend(this);
-    } else if (channel == QLatin1String("toChromeFrontend")) {
-        if (ChromeRequestHandler *frontend = m_agent->chromeFrontend()) {
-            qCDebug(lcDebugger) << "completing request via chromeFrontend: " << content;
-            frontend->completeRequest(200, content);
-        } else {
-            qCDebug(lcDebugger) << "enqueuing toChromeFrontend" << content;
-            m_agent->enqueueToChromeFrontend(content);
-        }
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("fromChromeFrontend")) {
-        qCDebug(lcDebugger) << "waiting for data from chromeFrontend" << "debugAgent" << m_agent;
-        m_agent->setChromeBackend(this);
-    } else if (channel == QLatin1String("toconsole")) {
-        if (!content.isEmpty())
-            std::fprintf(stderr, "Console: %s\n", cString(content).constData());
-        completeRequest(200, QByteArray());
-    } else if (channel == QLatin1String("qrc")) {
-        serveResource(QLatin1String(":/") + components.mid(2).join(QLatin1Char('/')));
-    } else if (channel == QLatin1String("resource")) {
-        fetchResource(components);
-    } else if (components.size() == 2 && channel.isEmpty()) {
-        serveIndex();
-    }
+    const Request request{pathAndQuery.first().split(QLatin1Char('/')), content};
+    const QString channel = request.components.value(1);
+    if (const Route route = routes.value(channel))
+        (this->*route)(request);
+    else if (request.components.size() == 2 && channel.isEmpty())
+        serveIndex(request);
     // Any other channel is consumed without an answer.
 }
 
-void HttpRequestHandler::serveResource(const QString &name)
+void HttpRequestHandler::toHttpBackend(const Request &request)
 {
-    // Resource names never reach the disk, whatever dots they hold.
-    QFile file(name);
-    const bool opened = QFileInfo(name).isFile() && file.open(QIODevice::ReadOnly);
-    qCDebug(lcDebugger) << "qrc" << name << "rc" << (opened ? 1 : 0);
-    if (!opened) {
+    qCDebug(lcDebugger) << "HttpRequestHandler::gotDebugData toHttpBackend, size" << request.content.size();
+    if (!m_agent->deliverToHttpBackend(request.content)) {
+        qCDebug(lcDebugger) << "emitting backendRequestReceived";
+        emit backendRequestReceived(QString::fromLatin1(cString(request.content)));
+    }
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::fromHttpBackend(const Request &)
+{
+    m_agent->httpFrontendPolls(this);
+}
+
+void HttpRequestHandler::toHttpFrontend(const Request &request)
+{
+    if (!request.content.isEmpty())
+        m_agent->deliverToHttpFrontend(request.content);
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::fromHttpFrontend(const Request &)
+{
+    qCDebug(lcDebugger) << "waiting for data fromHttpFrontend";
+    m_agent->httpBackendWaits(this);
+}
+
+void HttpRequestHandler::toChromeFrontend(const Request &request)
+{
+    m_agent->deliverToChromeFrontend(request.content);
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::fromChromeFrontend(const Request &)
+{
+    qCDebug(lcDebugger) << "waiting for data from chromeFrontend";
+    m_agent->chromeBackendWaits(this);
+}
+
+void HttpRequestHandler::toConsole(const Request &request)
+{
+    if (!request.content.isEmpty())
+        std::fprintf(stderr, "Console: %s\n", cString(request.content).constData());
+    completeRequest(200, QByteArray());
+}
+
+void HttpRequestHandler::serveResource(const Request &request)
+{
+    const QString name = QLatin1String(":/") + request.components.mid(2).join(QLatin1Char('/'));
+    HttpResponse response;
+    const bool found = ProgramResources::read(name, response.body);
+    qCDebug(lcDebugger) << "qrc" << name << "rc" << (found ? 1 : 0);
+    if (!found) {
         completeRequest(404, QByteArray());
         return;
     }
-    m_contentType = resourceContentType(name);
-    completeRequest(200, forCurrentBrowsers(name, file.readAll()));
+    response.contentType = ContentTypes::forResource(name);
+    send(response);
 }
 
-void HttpRequestHandler::serveIndex()
+void HttpRequestHandler::serveIndex(const Request &)
 {
-    m_contentType = "text/html; charset=utf-8";
-    completeRequest(200, DebugIndexPage::html(m_agent->openApp()));
+    HttpResponse response;
+    response.contentType = "text/html; charset=utf-8";
+    response.body = DebugIndexPage::html(m_agent->openApp());
+    send(response);
 }
 
-void HttpRequestHandler::upgrade()
+void HttpRequestHandler::fetchResource(const Request &request)
 {
-    qCDebug(lcDebugger) << "CONNECT" << m_path;
-    if (m_path == QLatin1String("http"))
-        m_agent->setHttpBackend(this);
-    else if (m_path == QLatin1String("chrome"))
-        m_agent->setChromeBackend(this);
-    m_isBrinSocket = true;
-    m_state = State::Framed;
-    disconnect(m_tcpConnection, &QTcpSocket::readyRead, nullptr, nullptr);
-    connect(m_tcpConnection, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotBrinSocketData);
-    // Bytes that came behind the header are packets already.
-    gotBrinSocketData();
-    if (m_path == QLatin1String("chrome") && m_agent->chromeFrontend() && m_agent->chromeBackend() == this)
-        m_agent->chromeFrontend()->backendConnected(this);
-}
-
-void HttpRequestHandler::gotBrinSocketData()
-{
-    if (!m_tcpConnection)
-        return;
-    m_buffer += m_tcpConnection->readAll();
-    qCDebug(lcDebugger) << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
-    for (;;) {
-        if (!account(m_buffer.size()))
-            return;
-        QByteArray payload;
-        switch (MessageReader::takePacket(m_buffer, payload)) {
-        case MessageReader::Result::Incomplete:
-            return;
-        case MessageReader::Result::BadMagic:
-            qCDebug(lcDebugger) << "gotBrinSocketData bad packet, expecting QMSG" << m_buffer.left(4);
-            // Nothing after a bad packet can be trusted to be a packet.
-            dropConnection("bad packet");
-            return;
-        case MessageReader::Result::TooLarge:
-            dropConnection("packet too large");
-            return;
-        case MessageReader::Result::Complete:
-            deliverPacket(payload);
-            if (!m_tcpConnection)
-                return;
-            break;
-        }
-    }
-}
-
-void HttpRequestHandler::deliverPacket(const QByteArray &payload)
-{
-    if (m_path == QLatin1String("http")) {
-        if (DebugAgentRequestHandler *frontend = m_agent->httpFrontend()) {
-            qCDebug(lcDebugger) << "completing BrinSocket request via httpFrontend";
-            m_agent->setHttpFrontend(nullptr);
-            frontend->completeRequest(200, payload);
-        } else {
-            qCDebug(lcDebugger) << "BrinSocket enqueuing tohttpFrontend";
-            m_agent->enqueueToHttpFrontend(payload);
-        }
-    } else if (m_path == QLatin1String("chrome")) {
-        if (ChromeRequestHandler *frontend = m_agent->chromeFrontend()) {
-            // A paused page must not be driven from the panel meanwhile; the
-            // panel enables itself again when the remote debugger goes.
-            auto *panel = qobject_cast<QWidget *>(m_agent->parent());
-            if (panel && panel->isEnabled() && ChromeMessages::isBreakEvent(payload))
-                panel->setEnabled(false);
-            frontend->completeRequest(200, payload);
-        } else {
-            qCDebug(lcDebugger) << "BrinSocket enqueuing toChromeFrontend";
-            m_agent->enqueueToChromeFrontend(payload);
-        }
-    } else if (m_path == QLatin1String("console")) {
-        std::fprintf(stderr, "Console: %s\n", cString(payload).constData());
-    } else {
-        qCDebug(lcDebugger) << "gotBrinSocketData: unknown path" << m_path;
-    }
-}
-
-void HttpRequestHandler::fetchResource(const QStringList &components)
-{
-    const QString scheme = components.value(2);
+    const QString scheme = request.components.value(2);
     qCDebug(lcDebugger) << "resourceid" << scheme;
     if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("file:")) {
         qCDebug(lcDebugger) << "*** bad resource request " << m_path << "****";
         completeRequest(404, "{nodata}");
         return;
     }
-    QUrl url(components.mid(2).join(QLatin1Char('/')));
+    QUrl url(request.components.mid(2).join(QLatin1Char('/')));
     if (scheme == QLatin1String("file:")) {
         // Only this machine's user, in a browser showing our pages or in a
         // client of its own, reads files, and only those of the open app.
-        if (!LoopbackGuard::isLoopbackHost(m_host, serverPort())) {
-            qCWarning(lcDebugger) << "HttpRequestHandler: refusing a file for host" << m_host;
+        if (!requestPolicy().acceptsHost(m_host)) {
+            qCWarning(lcDebugger) << "HttpRequestHandler: refusing a file for host" << m_host.left(kShownHeaderBytes);
             completeRequest(403, QByteArray());
             return;
         }
@@ -416,87 +351,94 @@ void HttpRequestHandler::fetchResource(const QStringList &components)
         url = QUrl::fromLocalFile(file);
     }
     qCDebug(lcDebugger) << "fetching qurl" << url;
-    m_request.setUrl(url);
-    m_reply = m_nam->get(m_request);
-    connect(m_reply, &QNetworkReply::finished, this, &HttpRequestHandler::qrcFinished);
-    connect(m_reply, &QNetworkReply::errorOccurred, this,
-            [](QNetworkReply::NetworkError code) { qCDebug(lcDebugger) << "qrcError()" << code; });
-    // A fetch must not read without bound either (a device file never ends).
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > MessageReader::MaxContentBytes && m_reply)
-            m_reply->abort();
-        else
-            account(received);
-    });
+    m_fetch = new ResourceFetch(m_nam, url, this);
+    connect(m_fetch, &ResourceFetch::progressed, this, &HttpRequestHandler::account);
+    connect(m_fetch, &ResourceFetch::finished, this, &HttpRequestHandler::fetchFinished);
 }
 
-void HttpRequestHandler::qrcFinished()
+void HttpRequestHandler::fetchFinished(int status, const QByteArray &contentType, const QByteArray &body)
 {
-    if (!m_reply) {
-        qCDebug(lcDebugger) << "HttpRequestHandler::qrcFinished" << "no reply";
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
+    if (status != 200) {
+        completeRequest(status, QByteArray());
         return;
     }
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        completeRequest(reply->error() == QNetworkReply::ContentNotFoundError ? 404 : 400, QByteArray());
+    // Without a type of its own the answer keeps the request's.
+    if (!contentType.isEmpty())
+        m_contentType = contentType;
+    completeRequest(200, body);
+}
+
+void HttpRequestHandler::upgrade()
+{
+    qCDebug(lcDebugger) << "CONNECT" << m_path;
+    if (m_path == QLatin1String("http"))
+        m_agent->httpBackendWaits(this);
+    else if (m_path == QLatin1String("chrome"))
+        m_agent->chromeBackendWaits(this);
+    m_isBrinSocket = true;
+    m_state = State::Framed;
+    disconnect(m_tcpConnection, &QTcpSocket::readyRead, nullptr, nullptr);
+    connect(m_tcpConnection, &QTcpSocket::readyRead, this, &HttpRequestHandler::gotBrinSocketData);
+    // Bytes that came behind the header are packets already.
+    gotBrinSocketData();
+    if (m_path == QLatin1String("chrome"))
+        m_agent->framedChromeBackendReady(this);
+}
+
+void HttpRequestHandler::gotBrinSocketData()
+{
+    static const QHash<QString, PacketRoute> routes = {
+        {QStringLiteral("http"), &HttpRequestHandler::httpPacket},
+        {QStringLiteral("chrome"), &HttpRequestHandler::chromePacket},
+        {QStringLiteral("console"), &HttpRequestHandler::consolePacket},
+    };
+    if (!m_tcpConnection)
         return;
+    m_buffer += m_tcpConnection->readAll();
+    qCDebug(lcDebugger) << "gotBrinSocketData" << m_path << "data.size()" << m_buffer.size();
+    const PacketRoute route = routes.value(m_path);
+    for (;;) {
+        if (!account(m_buffer.size()))
+            return;
+        QByteArray payload;
+        switch (MessageReader::takePacket(m_buffer, payload)) {
+        case MessageReader::Result::Incomplete:
+            return;
+        case MessageReader::Result::BadMagic:
+            qCDebug(lcDebugger) << "gotBrinSocketData bad packet, expecting QMSG";
+            // Nothing after a bad packet can be trusted to be a packet.
+            dropConnection("bad packet");
+            return;
+        case MessageReader::Result::TooLarge:
+            dropConnection("packet too large");
+            return;
+        case MessageReader::Result::Complete:
+            if (route)
+                (this->*route)(payload);
+            else
+                qCDebug(lcDebugger) << "gotBrinSocketData: unknown path" << m_path;
+            if (!m_tcpConnection)
+                return;
+            break;
+        }
     }
-    const QVariant type = reply->header(QNetworkRequest::ContentTypeHeader);
-    if (type.isValid()) {
-        m_contentType = type.toString().toLatin1();
-    } else {
-        const QByteArray byExtension = contentTypeForPath(reply->url().path());
-        if (!byExtension.isEmpty())
-            m_contentType = byExtension;
-    }
-    completeRequest(200, reply->readAll());
 }
 
-QByteArray HttpRequestHandler::contentTypeForPath(const QString &path)
+void HttpRequestHandler::httpPacket(const QByteArray &payload)
 {
-    const QString name = path.section(QLatin1Char('/'), -1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return QByteArray();
-    const QString extension = name.mid(dot + 1);
-    if (extension == QLatin1String("js"))
-        return "text/javascript";
-    if (extension == QLatin1String("css"))
-        return "text/css";
-    if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
-        return "text/html";
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return "image/jpeg";
-    if (extension == QLatin1String("png"))
-        return "image/png";
-    if (extension == QLatin1String("gif"))
-        return "image/gif";
-    if (extension == QLatin1String("bmp"))
-        return "image/bmp";
-    return QByteArray();
+    m_agent->deliverToHttpFrontend(payload);
 }
 
-QByteArray HttpRequestHandler::resourceContentType(const QString &path)
+void HttpRequestHandler::chromePacket(const QByteArray &payload)
 {
-    QByteArray type = contentTypeForPath(path);
-    if (type.isEmpty()) {
-        const QString extension = path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), -1);
-        if (extension == QLatin1String("svg"))
-            type = "image/svg+xml";
-        else if (extension == QLatin1String("json"))
-            type = "application/json";
-        else if (extension == QLatin1String("txt"))
-            type = "text/plain";
-        else if (extension == QLatin1String("xml") || extension == QLatin1String("ui"))
-            type = "application/xml";
-        else
-            type = "application/octet-stream";
-    }
-    if (type.startsWith("text/") || type == "application/json")
-        type += "; charset=utf-8";
-    return type;
+    m_agent->deliverFromFramedChromeBackend(payload);
+}
+
+void HttpRequestHandler::consolePacket(const QByteArray &payload)
+{
+    std::fprintf(stderr, "Console: %s\n", cString(payload).constData());
 }
 
 void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
@@ -511,17 +453,25 @@ void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
             m_tcpConnection->flush();
         return;
     }
-    QByteArray header = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not OK")
-        + "\r\ncontent-length: " + QByteArray::number(data.size()) + "\r\n";
-    if (!m_contentType.isEmpty())
-        header += "content-type: " + m_contentType + "\r\n";
-    header += "\r\n";
+    HttpResponse response;
+    response.status = status;
+    response.contentType = m_contentType;
+    response.body = data;
+    send(response);
+}
+
+void HttpRequestHandler::send(const HttpResponse &response)
+{
+    if (!m_tcpConnection || !m_tcpConnection->isWritable())
+        return;
     // An answered request is parked nowhere any more, even while its bytes drain.
     m_agent->forgetHandler(this);
-    account(0);
-    m_tcpConnection->write(header);
+    m_buffer.clear();
+    m_tcpConnection->write(response.header());
     if (m_tcpConnection)
-        m_tcpConnection->write(data);
+        m_tcpConnection->write(response.body);
+    if (m_tcpConnection && !account(0))
+        return;
     if (m_tcpConnection)
         m_tcpConnection->flush();
     if (m_tcpConnection)
@@ -535,10 +485,10 @@ void HttpRequestHandler::backendConnected(DebugAgentRequestHandler *)
 void HttpRequestHandler::tcpConnectionDisconnected()
 {
     if (m_tcpConnection) {
-        const QByteArray trailing
-            = m_buffer + (m_tcpConnection->isReadable() ? m_tcpConnection->readAll() : QByteArray());
-        if (!trailing.isEmpty())
-            qCDebug(lcDebugger) << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content" << trailing;
+        const qint64 trailing = m_buffer.size() + m_tcpConnection->bytesAvailable();
+        if (trailing > 0)
+            qCDebug(lcDebugger) << "HttpRequestHandler::tcpConnectionDisconnected" << "trailing content, size"
+                                << trailing;
     }
     m_agent->forgetHandler(this);
     m_tcpConnection = nullptr;
@@ -549,11 +499,10 @@ void HttpRequestHandler::dropConnection(const char *reason)
 {
     qCWarning(lcDebugger) << "HttpRequestHandler: dropping connection" << m_id << reason;
     m_agent->forgetHandler(this);
-    if (m_budget)
-        m_budget->release(m_charged);
-    m_charged = 0;
+    m_deadline.stop();
     if (m_tcpConnection)
         m_tcpConnection->abort();
+    m_share.update(0);
     m_tcpConnection = nullptr;
     deleteLater();
 }

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "engine/debugger/BufferBudget.h"
 #include "engine/debugger/DebugAgentRequestHandler.h"
 
 #include <QByteArray>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
-class BufferBudget;
 class DebugAgent;
 class HttpRequestHeader;
 class QNetworkAccessManager;
 class QTcpSocket;
+class RequestPolicy;
+class ResourceFetch;
+struct HttpResponse;
+struct ServerLimits;
 
 // One connection of the debug HTTP server. It reads one HTTP/1.0 request and
 // answers it once, parks it in the agent until a message for it arrives, or
@@ -28,10 +32,11 @@ public:
     // Where the inspector interface opens its WebSocket to the page.
     static constexpr const char *InspectorSocketPath = "/devtools/page/";
 
-    // The budget, when given, bounds what all connections of the server
-    // hold together: the connection that would pass it is dropped.
+    // The limits, when given, bound what all connections of the server hold
+    // together (the connection that would pass them is dropped) and how long
+    // this one may take.
     HttpRequestHandler(DebugAgent *agent, QNetworkAccessManager *nam, QTcpSocket *socket, int id,
-                       BufferBudget *budget = nullptr);
+                       ServerLimits *limits = nullptr);
     ~HttpRequestHandler() override;
 
     // In HTTP mode: a status line, content-length, content-type when the
@@ -40,18 +45,21 @@ public:
     void completeRequest(int status, const QByteArray &data) override;
     void backendConnected(DebugAgentRequestHandler *backend) override;
 
-    // The content type of a fetched file by its extension, compared
-    // case-sensitively; empty when the extension is not known.
-    static QByteArray contentTypeForPath(const QString &path);
-    // The content type of a file of the program's resources: the types
-    // above, and the others the inspector interface is made of; text is UTF-8.
-    static QByteArray resourceContentType(const QString &path);
-
 signals:
     void backendRequestReceived(const QString &req);
 
 private:
     enum class State { ReadingHeader, ReadingBody, Handled, Framed };
+
+    // A request as the routes see it: the path split at "/" (the channel
+    // is component 1), and the body.
+    struct Request
+    {
+        QStringList components;
+        QByteArray content;
+    };
+    using Route = void (HttpRequestHandler::*)(const Request &);
+    using PacketRoute = void (HttpRequestHandler::*)(const QByteArray &);
 
     void gotDebugData();
     bool readHeader();
@@ -64,25 +72,41 @@ private:
     int webSocketRefusal(const HttpRequestHeader &header) const;
     void handOverToInspectorSocket();
     void handleRequest(const QByteArray &content);
-    void serveResource(const QString &name);
-    void serveIndex();
+
+    // The channels, one route each.
+    void toHttpBackend(const Request &request);
+    void fromHttpBackend(const Request &request);
+    void toHttpFrontend(const Request &request);
+    void fromHttpFrontend(const Request &request);
+    void toChromeFrontend(const Request &request);
+    void fromChromeFrontend(const Request &request);
+    void toConsole(const Request &request);
+    void serveResource(const Request &request);
+    void fetchResource(const Request &request);
+    void serveIndex(const Request &request);
+
     void upgrade();
     void gotBrinSocketData();
-    void deliverPacket(const QByteArray &payload);
-    void fetchResource(const QStringList &components);
-    void qrcFinished();
+    void httpPacket(const QByteArray &payload);
+    void chromePacket(const QByteArray &payload);
+    void consolePacket(const QByteArray &payload);
+    void fetchFinished(int status, const QByteArray &contentType, const QByteArray &body);
+    void send(const HttpResponse &response);
     void tcpConnectionDisconnected();
     void dropConnection(const char *reason);
-    // Brings the budget up to date with what this connection holds; false
-    // (and the connection dropped) when the server's total would pass it.
+    // Brings the budget up to date with what this connection holds (what
+    // it has read and not yet used, and its unsent answer); false, and the
+    // connection dropped, when the server's total would pass it.
     bool account(qint64 held);
-    quint16 serverPort() const;
+    // A request that did not come whole, an answer not taken, or a
+    // connection nothing waits for is dropped.
+    void deadlinePassed();
+    RequestPolicy requestPolicy() const;
 
     QNetworkAccessManager *m_nam;
     QPointer<QTcpSocket> m_tcpConnection;
     DebugAgent *m_agent;
-    QNetworkRequest m_request;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<ResourceFetch> m_fetch;
     QString m_method;
     QString m_path;
     QByteArray m_contentType;
@@ -92,6 +116,7 @@ private:
     int m_id;
     bool m_isBrinSocket = false;
     QByteArray m_host;
-    BufferBudget *m_budget;
-    qint64 m_charged = 0;
+    BudgetShare m_share;
+    QTimer m_deadline;
+    bool m_wrote = false;
 };

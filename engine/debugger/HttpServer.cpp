@@ -2,23 +2,22 @@
 
 #include "core/Diagnostics.h"
 #include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/DebugListener.h"
 #include "engine/debugger/HttpRequestHandler.h"
 #include "engine/debugger/InspectorSocket.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 
-HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port)
+HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port, const QHostAddress &remoteAddress)
     : m_nam(nam)
     , m_agent(agent)
-    , m_tcpServer(new QTcpServer(this))
-    , m_inspectorSocket(new InspectorSocket(this))
+    , m_listener(new DebugListener("HttpServer", &m_limits, this))
+    , m_inspectorSocket(new InspectorSocket(&m_limits.budget, this))
 {
     qCDebug(lcDebugger) << "******** new HttpServer ********";
     qCDebug(lcDebugger) << "******** port " << port << " ********";
-    if (!m_tcpServer->listen(QHostAddress::LocalHost, quint16(port)))
-        qCWarning(lcDebugger) << "HttpServer: cannot listen on port" << port << m_tcpServer->errorString();
-    connect(m_tcpServer, &QTcpServer::newConnection, this, &HttpServer::gotNewConnection);
+    m_listener->listen(quint16(port), remoteAddress);
+    connect(m_listener, &DebugListener::accepted, this, &HttpServer::gotNewConnection);
     connect(m_inspectorSocket, &InspectorSocket::messageReceived, this, &HttpServer::backendRequestReceived);
     connect(m_inspectorSocket, &InspectorSocket::detached, this, &HttpServer::inspectorFrontendDetached);
 }
@@ -26,12 +25,21 @@ HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port)
 HttpServer::~HttpServer()
 {
     qCDebug(lcDebugger) << "******** delete ~HttpServer ********";
-    m_tcpServer->close();
 }
 
 quint16 HttpServer::serverPort() const
 {
-    return m_tcpServer->isListening() ? m_tcpServer->serverPort() : 0;
+    return m_listener->serverPort();
+}
+
+int HttpServer::connectionCount() const
+{
+    return m_listener->connectionCount();
+}
+
+RequestPolicy HttpServer::requestPolicy() const
+{
+    return RequestPolicy(serverPort(), m_listener->remoteAddress());
 }
 
 void HttpServer::backendConnected()
@@ -64,14 +72,12 @@ void HttpServer::backendSendResponse(const QString &resp)
         qCDebug(lcDebugger) << "HttpServer::backendSendResponse" << "no httpFrontend";
 }
 
-void HttpServer::gotNewConnection()
+void HttpServer::gotNewConnection(QTcpSocket *socket)
 {
-    while (QTcpSocket *socket = m_tcpServer->nextPendingConnection()) {
-        auto *handler = new HttpRequestHandler(m_agent, m_nam, socket, m_nextId++, &m_budget);
-        // Queued, so the back-end page gets a message only after the request
-        // that carried it has been answered.
-        connect(handler, &HttpRequestHandler::backendRequestReceived, this,
-                &HttpServer::backendRequestReceived, Qt::QueuedConnection);
-        handler->setParent(this);
-    }
+    auto *handler = new HttpRequestHandler(m_agent, m_nam, socket, m_nextId++, &m_limits);
+    // Queued, so the back-end page gets a message only after the request
+    // that carried it has been answered.
+    connect(handler, &HttpRequestHandler::backendRequestReceived, this, &HttpServer::backendRequestReceived,
+            Qt::QueuedConnection);
+    handler->setParent(this);
 }

@@ -1,34 +1,46 @@
 #pragma once
 
-#include "engine/debugger/BufferBudget.h"
+#include "engine/debugger/RequestPolicy.h"
+#include "engine/debugger/ServerLimits.h"
+
+#include <QHostAddress>
 
 #include <QObject>
 #include <QString>
 
 class DebugAgent;
+class DebugListener;
 class InspectorSocket;
 class QNetworkAccessManager;
-class QTcpServer;
+class QTcpSocket;
 
 // The debug HTTP server: serves the debugger pages from the resources,
 // fetches resources for a page, and relays messages between the inspector
 // front end, the debugger back end and the Chrome side. One
-// HttpRequestHandler per accepted connection. It listens on the local host
-// only: its resource fetches would read any local file for whoever reaches it.
+// HttpRequestHandler per accepted connection. It listens on the local host,
+// and on another address only when the user opens one for debugging from
+// another machine: whoever reaches it can run script in the app.
 class HttpServer : public QObject
 {
     Q_OBJECT
 
 public:
-    HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port);
+    static const int MaxConnections = 64;
+
+    HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port,
+               const QHostAddress &remoteAddress = QHostAddress());
     ~HttpServer() override;
 
     // The port it listens on (the one asked for, or the one chosen for 0);
     // 0 when it could not listen.
     quint16 serverPort() const;
 
-    // What all its connections hold together.
-    BufferBudget &bufferBudget() { return m_budget; }
+    // What its connections may hold together, how many there may be, and
+    // for how long they may wait.
+    ServerLimits &limits() { return m_limits; }
+    int connectionCount() const;
+    // Who it answers.
+    RequestPolicy requestPolicy() const;
     // The browser inspector's WebSocket endpoint on the same port.
     InspectorSocket *inspectorSocket() const { return m_inspectorSocket; }
 
@@ -49,15 +61,15 @@ public slots:
     void backendSendResponse(const QString &resp);
 
 private:
-    void gotNewConnection();
+    void gotNewConnection(QTcpSocket *socket);
     // A browser whose messages went to an earlier engine connection knows
     // objects the new one does not: it starts over.
     void backendReplaced();
 
     QNetworkAccessManager *m_nam;
     DebugAgent *m_agent;
-    QTcpServer *m_tcpServer;
+    ServerLimits m_limits{MaxConnections};
+    DebugListener *m_listener;
     int m_nextId = 0;
-    BufferBudget m_budget;
     InspectorSocket *m_inspectorSocket;
 };

@@ -8,9 +8,10 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-InspectorSocket::InspectorSocket(QObject *parent)
+InspectorSocket::InspectorSocket(BufferBudget *budget, QObject *parent)
     : QObject(parent)
     , m_server(new QWebSocketServer(QStringLiteral("Kordane"), QWebSocketServer::NonSecureMode, this))
+    , m_share(budget)
 {
     // It never listens: the HTTP server hands it the connections.
     connect(m_server, &QWebSocketServer::newConnection, this, &InspectorSocket::takeConnection);
@@ -47,6 +48,7 @@ void InspectorSocket::takeConnection()
         m_reachedBackend = false;
         connect(m_socket, &QWebSocket::textMessageReceived, this, &InspectorSocket::receive);
         connect(m_socket, &QWebSocket::disconnected, this, &InspectorSocket::lose);
+        connect(m_socket, &QWebSocket::bytesWritten, this, &InspectorSocket::account);
         emit attached();
     }
 }
@@ -64,6 +66,8 @@ void InspectorSocket::receive(const QString &message)
         return;
     }
     m_held.append(message);
+    m_heldBytes += message.size() * qint64(sizeof(QChar));
+    account();
 }
 
 void InspectorSocket::setBackendReady(bool ready)
@@ -71,14 +75,19 @@ void InspectorSocket::setBackendReady(bool ready)
     m_backendReady = ready;
     while (m_backendReady && !m_held.isEmpty() && m_socket) {
         m_reachedBackend = true;
-        emit messageReceived(m_held.takeFirst());
+        const QString message = m_held.takeFirst();
+        m_heldBytes -= message.size() * qint64(sizeof(QChar));
+        emit messageReceived(message);
     }
+    account();
 }
 
 void InspectorSocket::send(const QString &message)
 {
-    if (m_socket)
-        m_socket->sendTextMessage(message);
+    if (!m_socket)
+        return;
+    m_socket->sendTextMessage(message);
+    account();
 }
 
 void InspectorSocket::detach(int code, const QString &reason)
@@ -100,7 +109,21 @@ void InspectorSocket::lose()
     qCDebug(lcDebugger) << "InspectorSocket: browser detached";
     m_socket = nullptr;
     m_held.clear();
+    m_heldBytes = 0;
+    m_share.update(0);
     socket->disconnect(this);
     socket->deleteLater();
     emit detached();
+}
+
+bool InspectorSocket::account()
+{
+    const qint64 unsent = m_socket ? m_socket->bytesToWrite() : 0;
+    if (m_share.update(m_heldBytes + unsent))
+        return true;
+    qCWarning(lcDebugger) << "InspectorSocket: the browser's messages pass the server's buffers; closing";
+    QWebSocket *socket = m_socket;
+    if (socket)
+        socket->abort();
+    return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/debugger/BufferBudget.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -26,7 +28,10 @@ public:
     static const int MaxMessageBytes = 4 * 1024 * 1024;
     static const int MaxHeldMessages = 1024;
 
-    explicit InspectorSocket(QObject *parent = nullptr);
+    // The budget, when given, is the HTTP server's: the messages held back
+    // and those not yet sent count against it, and a browser that would
+    // pass it is detached.
+    explicit InspectorSocket(BufferBudget *budget = nullptr, QObject *parent = nullptr);
     ~InspectorSocket() override;
 
     bool isAttached() const { return !m_socket.isNull(); }
@@ -53,10 +58,14 @@ private:
     void takeConnection();
     void receive(const QString &message);
     void lose();
+    // False, and the browser detached, when the budget would be passed.
+    bool account();
 
     QWebSocketServer *m_server;
     QPointer<QWebSocket> m_socket;
     QList<QString> m_held;
+    qint64 m_heldBytes = 0;
+    BudgetShare m_share;
     bool m_backendReady = false;
     bool m_reachedBackend = false;
 };

@@ -113,7 +113,7 @@ void tst_RemoteDebugCoordinator::startNeedsAnOpenApp()
 {
     RemoteDebugCoordinator coordinator(m_agent, &m_host);
     m_host.openApp = false;
-    m_agent->setDebuggerStartRequested(true);
+    m_agent->requestDebuggerStart();
     emit m_agent->startDebuggerRequested(QStringLiteral("ws://127.0.0.1:1/devtools"));
     QVERIFY(!m_agent->isDebuggerStartRequested());
     QVERIFY(!m_agent->isDebuggerStarted());
@@ -199,7 +199,7 @@ void tst_RemoteDebugCoordinator::browserInspectorBackInTime()
 
     // A debugger that is being started keeps the back-end page as well.
     coordinator.browserInspectorDetached();
-    m_agent->setDebuggerStartRequested(true);
+    m_agent->requestDebuggerStart();
     QTRY_VERIFY(!coordinator.isBrowserInspectorGraceRunning());
     QVERIFY(m_host.remote);
 }
@@ -208,6 +208,11 @@ void tst_RemoteDebugCoordinator::pauseLocksUntilTheDebuggerGoes()
 {
     RemoteDebugCoordinator coordinator(m_agent, &m_host);
     coordinator.pauseReported();
+    QVERIFY(m_host.locked);
+    emit m_agent->debuggerDisconnected();
+    QVERIFY(!m_host.locked);
+    // A framed back end's break reaches the coordinator through the agent.
+    emit m_agent->framedBackendPaused();
     QVERIFY(m_host.locked);
     emit m_agent->debuggerDisconnected();
     QVERIFY(!m_host.locked);

@@ -127,6 +127,7 @@ private slots:
     void rememberedReloadAnswer();
     void listTabs_data();
     void listTabs();
+    void pauseOfAFramedBackendDisablesThePanel();
     void launchTab_data();
     void launchTab();
     void remoteDebuggingSession();
@@ -778,6 +779,16 @@ void tst_TorvalineControlPanel::listTabs()
     emit panel.debugAgent()->listTabsRequested();
     const DebugTabMap expected{{1, url}};
     QCOMPARE(panel.debugAgent()->tabs(), expected);
+}
+
+void tst_TorvalineControlPanel::pauseOfAFramedBackendDisablesThePanel()
+{
+    TorvalineControlPanel panel(freshRecord());
+    emit panel.debugAgent()->framedBackendPaused();
+    QVERIFY(!panel.isEnabled());
+    // Until the remote debugger goes.
+    emit panel.debugAgent()->debuggerDisconnected();
+    QVERIFY(panel.isEnabled());
 }
 
 void tst_TorvalineControlPanel::launchTab_data()

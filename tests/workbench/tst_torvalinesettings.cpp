@@ -123,9 +123,9 @@ void tst_TorvalineSettings::formAndSizeLimits()
     QVERIFY(popup->isHidden());
 
     window.resize(300, 300);
-    QCOMPARE(window.size(), QSize(400, 412));
+    QCOMPARE(window.size(), QSize(400, 522));
     window.resize(900, 500);
-    QCOMPARE(window.size(), QSize(600, 412));
+    QCOMPARE(window.size(), QSize(600, 522));
 }
 
 void tst_TorvalineSettings::instanceIsOneWindow()

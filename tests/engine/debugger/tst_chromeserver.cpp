@@ -6,6 +6,7 @@
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/MessageReader.h"
+#include "engine/debugger/ServerLimits.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -35,6 +36,11 @@ private slots:
     void disconnectOfAnOlderConnectionLeavesTheNewer();
     void debuggerStoppedClosesTheConnection();
     void endlessHandshakeLineDropsTheConnection();
+    void connectionsThatNothingWaitsForAreClosed_data();
+    void connectionsThatNothingWaitsForAreClosed();
+    void connectionsBeyondTheLimitAreClosed();
+    void totalBufferLimit();
+    void debuggerThatDoesNotReadIsDropped();
 
 private:
     // A connected debugger whose handshake is done.
@@ -308,7 +314,7 @@ void tst_ChromeServer::disconnectOfAnOlderConnectionLeavesTheNewer()
     DebugPeer newer;
     attachDebugger(newer);
     ChromeRequestHandler *newerHandler = m_agent->chromeFrontend();
-    m_agent->setDebuggerStarted(true);
+    m_agent->backendRunning();
 
     delete older;
     QVERIFY(gone.wait());
@@ -328,8 +334,8 @@ void tst_ChromeServer::debuggerStoppedClosesTheConnection()
 {
     DebugPeer debugger;
     attachDebugger(debugger);
-    m_agent->setTabLaunchRequested(true);
-    m_agent->setDebuggerStartRequested(true);
+    m_agent->requestTabLaunch();
+    m_agent->requestDebuggerStart();
     m_agent->debuggerStopped(1, QStringLiteral("http://app/"));
     QCOMPARE(debugger.readUntilClosed(), QByteArray());
     QVERIFY(!m_agent->isTabLaunchRequested());
@@ -344,6 +350,98 @@ void tst_ChromeServer::endlessHandshakeLineDropsTheConnection()
     debugger.send(QByteArray(MessageReader::MaxHeaderBytes + 10, 'h'));
     QCOMPARE(debugger.readUntilClosed(), QByteArray());
     QCOMPARE(debugger.state(), QAbstractSocket::UnconnectedState);
+}
+
+void tst_ChromeServer::connectionsThatNothingWaitsForAreClosed_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("newest");
+    QTest::addColumn<bool>("kept");
+
+    const QByteArray handshake = "ChromeDevToolsHandshake\r\n";
+    QTest::newRow("nothing sent") << QByteArray() << true << false;
+    QTest::newRow("half a handshake") << QByteArray("ChromeDev") << true << false;
+    QTest::newRow("half a header block") << handshake + "Tool: V8Debugger\r\n" << true << false;
+    QTest::newRow("half a body") << handshake + "Tool: V8Debugger\r\nContent-Length: 10\r\n\r\n01234" << true << false;
+    QTest::newRow("attached and quiet") << handshake << true << true;
+    QTest::newRow("a newer debugger took over") << handshake << false << false;
+}
+
+void tst_ChromeServer::connectionsThatNothingWaitsForAreClosed()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, newest);
+    QFETCH(bool, kept);
+    m_agent->chromeServer()->limits().timeoutMs = 200;
+    DebugPeer debugger;
+    QVERIFY(debugger.connectTo(port()));
+    debugger.send(sent);
+    DebugPeer newer;
+    if (!newest)
+        attachDebugger(newer);
+    QSignalSpy closed(&debugger, &QTcpSocket::disconnected);
+    // Long enough for several checks.
+    QCOMPARE(closed.wait(kept ? 1000 : 20000), !kept);
+    if (!newest)
+        QCOMPARE(newer.state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_ChromeServer::connectionsBeyondTheLimitAreClosed()
+{
+    m_agent->chromeServer()->limits().maxConnections = 2;
+    DebugPeer first;
+    attachDebugger(first);
+    DebugPeer second;
+    attachDebugger(second);
+    DebugPeer refused;
+    QVERIFY(refused.connectTo(port()));
+    QCOMPARE(refused.readUntilClosed(), QByteArray());
+    QCOMPARE(m_agent->chromeFrontend()->parent(), m_agent->chromeServer());
+    QCOMPARE(m_agent->chromeServer()->connectionCount(), 2);
+}
+
+void tst_ChromeServer::totalBufferLimit()
+{
+    // Each body stays under the limit of one connection; together they
+    // would pass what the server holds for all of them.
+    const BufferBudget &budget = m_agent->chromeServer()->limits().budget;
+    const int body = MessageReader::MaxContentBytes - 1024;
+    QVERIFY(3 * qint64(body) > budget.limit() && 2 * qint64(body) < budget.limit());
+    std::vector<std::unique_ptr<DebugPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.emplace_back(new DebugPeer);
+        DebugPeer &peer = *peers.back();
+        QVERIFY(peer.connectTo(port()));
+        peer.send("ChromeDevToolsHandshake\r\nTool: V8Debugger\r\nContent-Length: " + QByteArray::number(body)
+                  + "\r\n\r\n");
+        peer.write(QByteArray(body - 1, 'x'));
+        if (i < 2) {
+            QTRY_VERIFY_WITH_TIMEOUT(budget.used() >= qint64(i + 1) * (body - 1), 20000);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(peers.back()->state(), QAbstractSocket::UnconnectedState, 20000);
+    QVERIFY(budget.used() <= budget.limit());
+    QCOMPARE(peers.at(0)->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(peers.at(1)->state(), QAbstractSocket::ConnectedState);
+
+    // What a connection held is free again once it goes.
+    peers.clear();
+    QTRY_COMPARE(budget.used(), 0);
+}
+
+void tst_ChromeServer::debuggerThatDoesNotReadIsDropped()
+{
+    m_agent->chromeServer()->limits().timeoutMs = 300;
+    DebugPeer debugger;
+    debugger.setReadBufferSize(1);
+    attachDebugger(debugger);
+    // The back end's events pile up for a debugger that takes none of them.
+    const QString event = QString(1024 * 1024, QLatin1Char('e'));
+    for (int i = 0; i < 24 && debugger.state() == QAbstractSocket::ConnectedState; ++i)
+        m_agent->chromeServer()->backendSendResponse(event);
+    QVERIFY(m_agent->chromeServer()->limits().budget.used() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_agent->chromeServer()->limits().budget.used(), 0, 20000);
+    QTRY_VERIFY(!m_agent->chromeFrontend());
 }
 
 QTEST_GUILESS_MAIN(tst_ChromeServer)

@@ -69,12 +69,12 @@ void tst_DebugAgent::queuesDropTheirOldestBeyondTheLimit()
 {
     DebugAgent agent(&m_nam, 0, 0);
     for (int i = 0; i <= DebugAgent::MaxQueuedMessages; ++i) {
-        agent.enqueueToHttpFrontend(QByteArray::number(i));
-        agent.enqueueToChromeFrontend(QByteArray::number(i));
+        agent.deliverToHttpFrontend(QByteArray::number(i));
+        agent.deliverToChromeFrontend(QByteArray::number(i));
     }
     QCOMPARE(agent.toHttpFrontendQueue().size(), DebugAgent::MaxQueuedMessages);
     QCOMPARE(agent.toChromeFrontendQueue().size(), DebugAgent::MaxQueuedMessages);
-    QCOMPARE(agent.takeToHttpFrontend(), QByteArray("1"));
+    QCOMPARE(agent.toHttpFrontendQueue().first(), QByteArray("1"));
     QCOMPARE(agent.toChromeFrontendQueue().first(), QByteArray("1"));
 }
 

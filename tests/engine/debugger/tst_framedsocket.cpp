@@ -6,11 +6,10 @@
 #include "engine/debugger/MessageReader.h"
 
 #include <QNetworkAccessManager>
-#include <QWidget>
 #include <QtTest>
 
 // A debug connection upgraded by "CONNECT" to length-prefixed packets, over
-// real sockets on 127.0.0.1, with the control panel as the agent's parent.
+// real sockets on 127.0.0.1.
 class tst_FramedSocket : public QObject
 {
     Q_OBJECT
@@ -21,9 +20,9 @@ private slots:
     void packetsReachTheFrontendInOrder_data();
     void packetsReachTheFrontendInOrder();
     void packetsBehindTheHeaderAreRead();
-    void breakEventDisablesThePanel_data();
-    void breakEventDisablesThePanel();
-    void breakEventOverHttpLeavesThePanel();
+    void breakEventIsReportedAsAPause_data();
+    void breakEventIsReportedAsAPause();
+    void breakEventOverHttpIsNoPause();
     void badOrOversizedPacketDropsTheConnection_data();
     void badOrOversizedPacketDropsTheConnection();
     void replyToTheBackendIsAPacket();
@@ -32,7 +31,6 @@ private:
     void upgrade(DebugPeer &peer, const QByteArray &channel);
     quint16 httpPort() const { return m_agent->httpServer()->serverPort(); }
 
-    QWidget *m_panel = nullptr;
     QNetworkAccessManager *m_nam = nullptr;
     DebugAgent *m_agent = nullptr;
 };
@@ -44,15 +42,13 @@ static QByteArray packet(const QByteArray &payload)
 
 void tst_FramedSocket::init()
 {
-    m_panel = new QWidget;
     m_nam = new QNetworkAccessManager(this);
     m_agent = new DebugAgent(m_nam, 0, 0);
-    m_agent->setParent(m_panel);
 }
 
 void tst_FramedSocket::cleanup()
 {
-    delete m_panel;
+    delete m_agent;
     delete m_nam;
 }
 
@@ -107,26 +103,22 @@ void tst_FramedSocket::packetsBehindTheHeaderAreRead()
     QCOMPARE(backend.state(), QAbstractSocket::ConnectedState);
 }
 
-void tst_FramedSocket::breakEventDisablesThePanel_data()
+void tst_FramedSocket::breakEventIsReportedAsAPause_data()
 {
     QTest::addColumn<QByteArray>("payload");
-    QTest::addColumn<bool>("panelEnabled");
-    QTest::addColumn<bool>("panelEnabledAfter");
+    QTest::addColumn<bool>("paused");
 
-    const QByteArray breakEvent = "{\"seq\":1,\"event\":\"break\",\"success\":true,\"body\":{\"invocationText\":0}}";
-    QTest::newRow("break, panel enabled") << breakEvent << true << false;
-    QTest::newRow("break, panel already disabled") << breakEvent << false << false;
-    QTest::newRow("exception") << QByteArray("{\"seq\":2,\"event\":\"exception\",\"success\":true,\"body\":{}}") << true << false;
-    QTest::newRow("other event") << QByteArray("{\"event\":\"afterCompile\",\"success\":true,\"body\":{}}") << true
-                                 << true;
+    QTest::newRow("break") << QByteArray("{\"seq\":1,\"event\":\"break\",\"success\":true,\"body\":{\"invocationText\":0}}")
+                           << true;
+    QTest::newRow("exception") << QByteArray("{\"seq\":2,\"event\":\"exception\",\"success\":true,\"body\":{}}") << true;
+    QTest::newRow("other event") << QByteArray("{\"event\":\"afterCompile\",\"success\":true,\"body\":{}}") << false;
 }
 
-void tst_FramedSocket::breakEventDisablesThePanel()
+void tst_FramedSocket::breakEventIsReportedAsAPause()
 {
     QFETCH(QByteArray, payload);
-    QFETCH(bool, panelEnabled);
-    QFETCH(bool, panelEnabledAfter);
-    m_panel->setEnabled(panelEnabled);
+    QFETCH(bool, paused);
+    QSignalSpy pauses(m_agent, &DebugAgent::framedBackendPaused);
 
     DebugPeer debugger;
     QVERIFY(debugger.connectTo(m_agent->chromeServer()->serverPort()));
@@ -135,11 +127,12 @@ void tst_FramedSocket::breakEventDisablesThePanel()
     upgrade(backend, "chrome");
     backend.send(packet(payload));
     QCOMPARE(debugger.readBytes(payload.size()), payload);
-    QCOMPARE(m_panel->isEnabled(), panelEnabledAfter);
+    QCOMPARE(pauses.size(), paused ? 1 : 0);
 }
 
-void tst_FramedSocket::breakEventOverHttpLeavesThePanel()
+void tst_FramedSocket::breakEventOverHttpIsNoPause()
 {
+    QSignalSpy pauses(m_agent, &DebugAgent::framedBackendPaused);
     DebugPeer debugger;
     QVERIFY(debugger.connectTo(m_agent->chromeServer()->serverPort()));
     QTRY_VERIFY(m_agent->chromeFrontend());
@@ -149,7 +142,7 @@ void tst_FramedSocket::breakEventOverHttpLeavesThePanel()
     poster.send(httpRequest("POST", "/toChromeFrontend/", breakEvent));
     QCOMPARE(poster.readUntilClosed(), httpAnswer(""));
     QCOMPARE(debugger.readBytes(breakEvent.size()), breakEvent);
-    QVERIFY(m_panel->isEnabled());
+    QCOMPARE(pauses.size(), 0);
 }
 
 void tst_FramedSocket::badOrOversizedPacketDropsTheConnection_data()
@@ -188,5 +181,5 @@ void tst_FramedSocket::replyToTheBackendIsAPacket()
     QCOMPARE(inspector.state(), QAbstractSocket::ConnectedState);
 }
 
-QTEST_MAIN(tst_FramedSocket)
+QTEST_GUILESS_MAIN(tst_FramedSocket)
 #include "tst_framedsocket.moc"

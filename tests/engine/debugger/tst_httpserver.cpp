@@ -2,10 +2,12 @@
 #include "tests/common/HttpFixture.h"
 
 #include "engine/debugger/BufferBudget.h"
+#include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpRequestHandler.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/MessageReader.h"
+#include "engine/debugger/ServerLimits.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -55,6 +57,16 @@ private slots:
     void malformedConnections();
     void totalBufferLimit_data();
     void totalBufferLimit();
+    void foreignRequestsAreRefusedEverywhere_data();
+    void foreignRequestsAreRefusedEverywhere();
+    void ownOriginIsServed_data();
+    void ownOriginIsServed();
+    void connectionsThatNothingWaitsForAreClosed_data();
+    void connectionsThatNothingWaitsForAreClosed();
+    void displacedPollIsClosed();
+    void answerNotTakenIsDropped();
+    void connectionsBeyondTheLimitAreClosed();
+    void addressOpenedForOtherMachines();
 
 private:
     QByteArray exchange(const QByteArray &request);
@@ -534,7 +546,7 @@ void tst_HttpServer::malformedConnections()
     }
     barrier();
     QTRY_COMPARE(m_agent->httpServer()->findChildren<HttpRequestHandler *>().size(), 0);
-    QCOMPARE(m_agent->httpServer()->bufferBudget().used(), 0);
+    QCOMPARE(m_agent->httpServer()->limits().budget.used(), 0);
 }
 
 void tst_HttpServer::totalBufferLimit_data()
@@ -549,7 +561,7 @@ void tst_HttpServer::totalBufferLimit()
     QFETCH(bool, framed);
     // Each body stays under the limit of one connection; together they
     // would pass what the server holds for all of them.
-    const BufferBudget &budget = m_agent->httpServer()->bufferBudget();
+    const BufferBudget &budget = m_agent->httpServer()->limits().budget;
     const int body = MessageReader::MaxContentBytes - 1024;
     QVERIFY(3 * qint64(body) > budget.limit() && 2 * qint64(body) < budget.limit());
     std::vector<std::unique_ptr<DebugPeer>> peers;
@@ -579,6 +591,195 @@ void tst_HttpServer::totalBufferLimit()
     peers.clear();
     QTRY_COMPARE(budget.used(), 0);
     barrier();
+}
+
+void tst_HttpServer::foreignRequestsAreRefusedEverywhere_data()
+{
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<QByteArray>("fields");
+
+    const QList<QByteArray> lines{"GET / HTTP/1.1",
+                                  "GET /qrc/debug-agent/backend/backend.html HTTP/1.1",
+                                  "POST /toHttpBackend/ HTTP/1.1",
+                                  "POST /toHttpFrontend/ HTTP/1.1",
+                                  "POST /toChromeFrontend/ HTTP/1.1",
+                                  "POST /fromHttpFrontend/ HTTP/1.1",
+                                  "POST /fromHttpBackend/ HTTP/1.1",
+                                  "GET /fromChromeFrontend/ HTTP/1.1",
+                                  "POST /toconsole/ HTTP/1.1",
+                                  "GET /resource/http://127.0.0.1:1/ HTTP/1.1",
+                                  "GET /nothing HTTP/1.1",
+                                  "CONNECT chrome HTTP/1.1"};
+    const QList<QPair<const char *, QByteArray>> kinds{
+        {"foreign origin", "Origin: http://evil.example\r\n"},
+        {"opaque origin", "Origin: null\r\n"},
+        {"cross-site", "Sec-Fetch-Site: cross-site\r\n"},
+    };
+    for (const QByteArray &line : lines) {
+        for (const auto &kind : kinds)
+            QTest::newRow((line.split(' ').at(1) + ", " + kind.first).constData()) << line << kind.second;
+    }
+}
+
+void tst_HttpServer::foreignRequestsAreRefusedEverywhere()
+{
+    QFETCH(QByteArray, requestLine);
+    QFETCH(QByteArray, fields);
+    QSignalSpy toBackend(m_agent->httpServer(), &HttpServer::backendRequestReceived);
+    const QByteArray body = R"({"id":777,"method":"Runtime.evaluate","params":{"expression":"1"}})";
+    const QByteArray request = requestLine + "\r\nHost: 127.0.0.1:" + QByteArray::number(port())
+        + "\r\nContent-Type: text/plain\r\n" + fields + "Content-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body;
+    QCOMPARE(exchange(request), httpAnswer("", 403, "text/plain"));
+    barrier();
+    QCOMPARE(toBackend.size(), 0);
+    QVERIFY(m_agent->toHttpFrontendQueue().isEmpty());
+    QVERIFY(m_agent->toChromeFrontendQueue().isEmpty());
+    QVERIFY(!m_agent->httpFrontend() && !m_agent->httpBackend() && !m_agent->chromeBackend());
+}
+
+void tst_HttpServer::ownOriginIsServed_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::newRow("own origin") << QByteArray("Origin: http://127.0.0.1:%port\r\nSec-Fetch-Site: same-origin\r\n");
+    QTest::newRow("own origin by name") << QByteArray("Origin: http://localhost:%port\r\n");
+    QTest::newRow("same site, no origin") << QByteArray("Sec-Fetch-Site: same-site\r\n");
+    QTest::newRow("typed by the user") << QByteArray("Sec-Fetch-Site: none\r\n");
+}
+
+void tst_HttpServer::ownOriginIsServed()
+{
+    QFETCH(QByteArray, fields);
+    fields.replace("%port", QByteArray::number(port()));
+    const QByteArray request = "POST /toHttpFrontend/ HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port())
+        + "\r\n" + fields + "Content-Length: 2\r\n\r\nok";
+    QCOMPARE(exchange(request), httpAnswer(""));
+    QCOMPARE(m_agent->toHttpFrontendQueue(), QList<QByteArray>{"ok"});
+}
+
+void tst_HttpServer::connectionsThatNothingWaitsForAreClosed_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("nothing sent") << QByteArray() << false;
+    QTest::newRow("half a header") << QByteArray("GET /toconsole/ HTTP/1.0\r\nHost: 127") << false;
+    QTest::newRow("half a body") << QByteArray("POST /toHttpFrontend/ HTTP/1.0\r\nContent-Length: 10\r\n\r\n01234")
+                                 << false;
+    QTest::newRow("unknown channel") << httpRequest("GET", "/nothing") << false;
+    QTest::newRow("framed, unknown channel") << QByteArray("CONNECT other HTTP/1.0\r\n\r\n") << false;
+    QTest::newRow("parked poll") << httpRequest("GET", "/fromHttpBackend/") << true;
+    QTest::newRow("framed back end") << QByteArray("CONNECT http HTTP/1.0\r\n\r\n") << true;
+    QTest::newRow("framed console") << QByteArray("CONNECT console HTTP/1.0\r\n\r\n") << true;
+}
+
+void tst_HttpServer::connectionsThatNothingWaitsForAreClosed()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, kept);
+    m_agent->httpServer()->limits().timeoutMs = 200;
+    DebugPeer peer;
+    QVERIFY(peer.connectTo(port()));
+    peer.send(request);
+    QSignalSpy closed(&peer, &QTcpSocket::disconnected);
+    // Long enough for several checks.
+    QCOMPARE(closed.wait(kept ? 1000 : 20000), !kept);
+    QCOMPARE(peer.received(), QByteArray());
+    if (!kept)
+        QTRY_COMPARE(m_agent->httpServer()->connectionCount(), 0);
+}
+
+void tst_HttpServer::displacedPollIsClosed()
+{
+    m_agent->httpServer()->limits().timeoutMs = 200;
+    DebugPeer first;
+    QVERIFY(first.connectTo(port()));
+    first.send(httpRequest("GET", "/fromHttpBackend/"));
+    QTRY_VERIFY(m_agent->httpFrontend());
+    DebugPeer second;
+    QVERIFY(second.connectTo(port()));
+    second.send(httpRequest("GET", "/fromHttpBackend/"));
+    QTRY_VERIFY(m_agent->httpFrontend() && first.state() == QAbstractSocket::UnconnectedState);
+    QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(exchange(httpRequest("POST", "/toHttpFrontend/", "x")), httpAnswer(""));
+    QCOMPARE(second.readUntilClosed(), httpAnswer("x"));
+}
+
+void tst_HttpServer::answerNotTakenIsDropped()
+{
+    m_agent->httpServer()->limits().timeoutMs = 300;
+    QTemporaryDir dir;
+    QFile big(dir.filePath(QStringLiteral("big.js")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.write(QByteArray(16 * 1024 * 1024, 'x')) > 0);
+    big.close();
+    m_agent->setOpenApp({QStringLiteral("App"), QStringLiteral("file:///x/config.xml"), {dir.path()}});
+    const ServerLimits &limits = m_agent->httpServer()->limits();
+
+    // A peer that never reads holds the answer in our buffers, counted,
+    // until the time is up.
+    DebugPeer peer;
+    peer.setReadBufferSize(1);
+    QVERIFY(peer.connectTo(port()));
+    peer.send("GET /resource/file://" + big.fileName().toUtf8() + " HTTP/1.0\r\nHost: 127.0.0.1:"
+              + QByteArray::number(port()) + "\r\n\r\n");
+    QTRY_VERIFY(limits.budget.used() > 1024 * 1024);
+    QTRY_COMPARE_WITH_TIMEOUT(limits.budget.used(), 0, 20000);
+    QTRY_COMPARE(m_agent->httpServer()->connectionCount(), 0);
+}
+
+void tst_HttpServer::connectionsBeyondTheLimitAreClosed()
+{
+    m_agent->httpServer()->limits().maxConnections = 3;
+    std::vector<std::unique_ptr<DebugPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.emplace_back(new DebugPeer);
+        QVERIFY(peers.back()->connectTo(port()));
+        peers.back()->send(httpRequest("GET", "/fromHttpFrontend/"));
+    }
+    QTRY_COMPARE(m_agent->httpServer()->connectionCount(), 3);
+    // The next is closed as it comes, unanswered.
+    DebugPeer refused;
+    QVERIFY(refused.connectTo(port()));
+    QCOMPARE(refused.readUntilClosed(), QByteArray());
+    QCOMPARE(refused.state(), QAbstractSocket::UnconnectedState);
+    // Room again once one goes.
+    peers.pop_back();
+    QTRY_COMPARE(m_agent->httpServer()->connectionCount(), 2);
+    barrier();
+}
+
+void tst_HttpServer::addressOpenedForOtherMachines()
+{
+    // Another address of the local host stands in for the machine's network address.
+    const QHostAddress opened(QStringLiteral("127.0.0.2"));
+    DebugPeer closedToOthers;
+    closedToOthers.connectToHost(opened, port());
+    QVERIFY(!closedToOthers.waitForConnected(5000));
+
+    DebugAgent agent(m_nam, 0, 0, opened);
+    const quint16 httpPort = agent.httpServer()->serverPort();
+    QVERIFY(httpPort != 0);
+    agent.setOpenApp({QStringLiteral("Clock"), QStringLiteral("file:///apps/clock/config.xml"), {}});
+    const QByteArray host = "127.0.0.2:" + QByteArray::number(httpPort);
+    const auto ask = [&](const QHostAddress &address, const QByteArray &fields) {
+        DebugPeer peer;
+        peer.connectToHost(address, httpPort);
+        if (!peer.waitForConnected(5000))
+            return QByteArray("not connected");
+        peer.send("GET / HTTP/1.1\r\n" + fields + "\r\n");
+        return peer.readUntilClosed();
+    };
+    QVERIFY(ask(opened, "Host: " + host + "\r\nOrigin: http://" + host + "\r\n").contains("Clock"));
+    QVERIFY(ask(QHostAddress::LocalHost, "Host: localhost:" + QByteArray::number(httpPort) + "\r\n").contains("Clock"));
+    QVERIFY(ask(opened, "Host: " + host + "\r\nOrigin: http://evil.example\r\n").startsWith("HTTP/1.0 403 "));
+    QVERIFY(ask(opened, "Host: 127.0.0.3:" + QByteArray::number(httpPort) + "\r\n").startsWith("HTTP/1.0 403 "));
+
+    DebugPeer debugger;
+    debugger.connectToHost(opened, agent.chromeServer()->serverPort());
+    QVERIFY(debugger.waitForConnected(5000));
+    debugger.send("ChromeDevToolsHandshake\r\n");
+    QCOMPARE(debugger.readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_HttpServer)

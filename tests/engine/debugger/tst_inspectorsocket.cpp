@@ -1,6 +1,7 @@
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
+#include "engine/debugger/ServerLimits.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@ private slots:
     void pageReplacedOrAppClosed_data();
     void pageReplacedOrAppClosed();
     void oversizedMessageEndsTheConnection();
+    void heldMessagesCountAgainstTheServersBudget();
 
 private:
     // A browser's socket to the inspector endpoint; null when the upgrade
@@ -190,6 +192,22 @@ void tst_InspectorSocket::oversizedMessageEndsTheConnection()
     QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
     QVERIFY(toEngine.isEmpty());
     QTRY_VERIFY(!server->inspectorSocket()->isAttached());
+}
+
+void tst_InspectorSocket::heldMessagesCountAgainstTheServersBudget()
+{
+    BufferBudget &budget = m_agent->httpServer()->limits().budget;
+    budget = BufferBudget(4 * 1024 * 1024);
+    auto browser = attach(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    QVERIFY(browser);
+    // No engine connection takes them: they are held, and counted.
+    QSignalSpy closed(browser.get(), &QWebSocket::disconnected);
+    const QString message(512 * 1024, QLatin1Char('m'));
+    for (int i = 0; i < 5; ++i)
+        browser->sendTextMessage(message);
+    QVERIFY(closed.wait(20000));
+    QTRY_COMPARE(budget.used(), 0);
+    QVERIFY(!m_agent->httpServer()->inspectorSocket()->isAttached());
 }
 
 QTEST_GUILESS_MAIN(tst_InspectorSocket)

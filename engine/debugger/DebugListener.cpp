@@ -1,0 +1,83 @@
+#include "engine/debugger/DebugListener.h"
+
+#include "engine/debugger/ServerLimits.h"
+
+#include "core/Diagnostics.h"
+#include "core/Log.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+DebugListener::DebugListener(const char *serverName, const ServerLimits *limits, QObject *parent)
+    : QObject(parent)
+    , m_serverName(serverName)
+    , m_limits(limits)
+{
+}
+
+DebugListener::~DebugListener()
+{
+    for (QTcpServer *server : m_servers)
+        server->close();
+}
+
+bool DebugListener::listen(quint16 port, const QHostAddress &remoteAddress)
+{
+    QTcpServer *local = listenOn(QHostAddress(QHostAddress::LocalHost), port);
+    if (!local)
+        return false;
+    if (remoteAddress.isNull())
+        return true;
+    if (!listenOn(remoteAddress, local->serverPort()))
+        return false;
+    m_remoteAddress = remoteAddress;
+    WriteLog(3, m_serverName, "Open for debugging from other machines at %s port %i\n", remoteAddress.toString(),
+             int(local->serverPort()));
+    return true;
+}
+
+QTcpServer *DebugListener::listenOn(const QHostAddress &address, quint16 port)
+{
+    auto *server = new QTcpServer(this);
+    if (!server->listen(address, port)) {
+        qCWarning(lcDebugger) << m_serverName << "cannot listen on" << address << "port" << port
+                              << server->errorString();
+        WriteLog(1, m_serverName, "Cannot listen on %s port %i: %s\n", address.toString(), int(port),
+                 server->errorString());
+        delete server;
+        return nullptr;
+    }
+    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptFrom(server); });
+    m_servers.append(server);
+    return server;
+}
+
+quint16 DebugListener::serverPort() const
+{
+    return m_servers.isEmpty() ? 0 : m_servers.first()->serverPort();
+}
+
+void DebugListener::acceptFrom(QTcpServer *server)
+{
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        if (m_open.size() >= m_limits->maxConnections) {
+            if (!m_warnedFull)
+                qCWarning(lcDebugger) << m_serverName << "has" << m_open.size() << "connections; closing new ones";
+            m_warnedFull = true;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_open.insert(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+        connect(socket, &QObject::destroyed, this, &DebugListener::forget);
+        emit accepted(socket);
+    }
+}
+
+void DebugListener::forget(QObject *socket)
+{
+    m_open.remove(socket);
+    if (m_open.size() < m_limits->maxConnections)
+        m_warnedFull = false;
+}

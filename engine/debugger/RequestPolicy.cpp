@@ -1,0 +1,43 @@
+#include "engine/debugger/RequestPolicy.h"
+
+#include "engine/debugger/HttpHeader.h"
+#include "engine/debugger/LoopbackGuard.h"
+
+RequestPolicy::RequestPolicy(quint16 port, const QHostAddress &remoteAddress)
+    : m_port(port)
+    , m_remoteAddress(remoteAddress)
+{
+}
+
+bool RequestPolicy::acceptsHost(const QByteArray &host) const
+{
+    if (LoopbackGuard::isLoopbackHost(host, m_port))
+        return true;
+    if (m_remoteAddress.isNull())
+        return false;
+    const QByteArray suffix = ':' + QByteArray::number(m_port);
+    if (!host.endsWith(suffix))
+        return false;
+    QByteArray name = host.left(host.size() - suffix.size());
+    const bool bracketed = name.startsWith('[') && name.endsWith(']');
+    if (bracketed)
+        name = name.mid(1, name.size() - 2);
+    // An IPv6 address is written in brackets, an IPv4 one without.
+    const QHostAddress address(QString::fromLatin1(name));
+    return !address.isNull() && address.isEqual(m_remoteAddress, QHostAddress::StrictConversion)
+        && bracketed == (address.protocol() == QAbstractSocket::IPv6Protocol);
+}
+
+bool RequestPolicy::acceptsOrigin(const QByteArray &origin) const
+{
+    return origin.startsWith("http://") && acceptsHost(origin.mid(7));
+}
+
+bool RequestPolicy::admits(const HttpHeader &header) const
+{
+    if (header.hasKey("Host") && !acceptsHost(header.value("Host")))
+        return false;
+    if (header.hasKey("Origin") && !acceptsOrigin(header.value("Origin")))
+        return false;
+    return header.value("Sec-Fetch-Site").trimmed().toLower() != "cross-site";
+}

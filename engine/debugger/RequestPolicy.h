@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+
+class HttpHeader;
+
+// Who the debug HTTP server answers. Its pages run script in the app, so a
+// request must come from this machine's own tools or from its own pages:
+// a browser names the server's host in Host (another name means a page sent
+// it there after a DNS rebinding), the page's origin in Origin (when it sends
+// one), and "cross-site" in Sec-Fetch-Site for a request a page of another
+// site made. The server's host is the local host by any of its names, and
+// the address opened for debugging from another machine, when there is one.
+class RequestPolicy
+{
+public:
+    explicit RequestPolicy(quint16 port = 0, const QHostAddress &remoteAddress = QHostAddress());
+
+    // "127.0.0.1:6847", "localhost:6847", "[::1]:6847", or the opened
+    // address with the port.
+    bool acceptsHost(const QByteArray &host) const;
+    // "http://" and an accepted host.
+    bool acceptsOrigin(const QByteArray &origin) const;
+    // False when the request names another host or origin than the
+    // server's own, or says it comes from another site. A request without
+    // Host, Origin and Sec-Fetch-Site is a tool's and is admitted.
+    bool admits(const HttpHeader &header) const;
+
+private:
+    quint16 m_port;
+    QHostAddress m_remoteAddress;
+};
