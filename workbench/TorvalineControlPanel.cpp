@@ -20,8 +20,10 @@
 #include "runtime/TestConnection.h"
 #include "runtime/VeskNetworkAccessManager.h"
 #include "views/CheckboxMessageWindow.h"
+#include "workbench/AppReloadPrompt.h"
 #include "workbench/ApplicationFonts.h"
 #include "workbench/ChannelWrapper.h"
+#include "workbench/InspectorWindowKeeper.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/PausedPageGate.h"
 #include "workbench/RemoteDebugCoordinator.h"
@@ -30,6 +32,7 @@
 #include "workbench/ToolbarTools.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WebAppOpener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,9 +56,6 @@ namespace {
 
 const char *const kTag = "TorvalineControlPanel";
 const char *const kActionsTag = "TorvalineControlPanel ";
-const char *const kDialogTag = "TorvalineControlPanel DialogName";
-
-const QString kLastAccessedPathKey = QStringLiteral("lastaccessedpath");
 
 // Delays before a message box that is about to show is brought forward.
 const int kBoxActivationDelay = 10;
@@ -67,18 +67,6 @@ QRect availableArea()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
-}
-
-QString debugSessionText()
-{
-    return TorvalineControlPanel::tr("Unable to open a new web app while a debug session is in progress. "
-                                     "Please terminate debugging and try again.");
-}
-
-QString dialogOpenText()
-{
-    return TorvalineControlPanel::tr("Unable to open a new web app while the current web app has an open dialog. "
-                                     "Please close the dialog and try again.");
 }
 
 } // namespace
@@ -99,6 +87,8 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     const StorageBatch batch(m_storage);
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
+    m_opener = std::make_unique<WebAppOpener>(*this, m_BrinWidgetManager);
+    m_inspectorKeeper = std::make_unique<InspectorWindowKeeper>(*this);
     // Before the phone's own connection, which starts the app's first page.
     connect(m_BrinWidgetManager, &WebAppManager::openWidget, this, [this] { m_appOpened = true; });
 
@@ -122,7 +112,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     phoneWindow()->hide();
     placeSettingsWindow();
 
-    m_reloadPrompt = new CheckboxMessageWindow(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    m_reloadOffer = std::make_unique<AppReloadPrompt>(*this, m_BrinWidgetManager);
     propertyButton->hide();
     connectSignals();
     QCoreApplication::instance()->installEventFilter(this);
@@ -176,10 +166,9 @@ TorvalineControlPanel::~TorvalineControlPanel()
         m_networkManager->deleteLater();
         m_networkManager = nullptr;
     }
-    if (m_inspector) {
-        disconnect(m_inspector, nullptr, this, nullptr);
-        m_inspector->deleteLater();
-        m_inspector = nullptr;
+    if (ParentInspector *inspector = m_inspectorKeeper->existing()) {
+        disconnect(inspector, nullptr, this, nullptr);
+        m_inspectorKeeper->release();
     }
     if (m_phone) {
         disconnect(m_phone, nullptr, this, nullptr);
@@ -212,27 +201,6 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
 }
 
-ParentInspector *TorvalineControlPanel::inspectorWindow()
-{
-    if (m_inspector)
-        return m_inspector;
-    m_inspector = new ParentInspector;
-    connect(m_inspector, &ParentInspector::reload, this, &TorvalineControlPanel::refreshClicked);
-    m_inspector->resize(750, 300);
-    const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
-                                                            : QRect();
-    m_inspector->move(desktop.width() / 2 - m_inspector->width() / 2,
-                      desktop.height() - m_inspector->height() - 50);
-    m_inspector->setParent(this, kToolWindowFlags);
-    m_inspector->setAttribute(Qt::WA_TranslucentBackground);
-    m_inspector->setStyleSheet(QStringLiteral("QWidget{background-image: url(:/Window-assets/tarnsperant.png);}"));
-    // Where the window returns after it was parked out of sight.
-    m_inspector->setSavedPosition(m_inspector->pos());
-    if (m_debugAgent)
-        m_inspector->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_debugAgent->jsObjectMap());
-    m_inspector->setPage(m_phone->currentPage());
-    return m_inspector;
-}
 
 void TorvalineControlPanel::placeSettingsWindow()
 {
@@ -415,8 +383,8 @@ void TorvalineControlPanel::closeEvent(QCloseEvent *event)
         return;
     }
     closePhone();
-    if (m_inspector)
-        m_inspector->close();
+    if (ParentInspector *inspector = m_inspectorKeeper->existing())
+        inspector->close();
     QTimer::singleShot(100, QCoreApplication::instance(), &QCoreApplication::quit);
     event->accept();
 }
@@ -510,8 +478,9 @@ void TorvalineControlPanel::resetToolbar(bool reset)
 void TorvalineControlPanel::resetTools(bool reset, bool keepInspector)
 {
     if (reset) {
-        if (m_inspector && !keepInspector)
-            m_inspector->hide();
+        ParentInspector *inspector = m_inspectorKeeper->existing();
+        if (inspector && !keepInspector)
+            inspector->hide();
         TorvalineDeviceEngine::instance()->closeDeviceUi();
         if (m_location)
             m_location->hide();
@@ -542,243 +511,62 @@ bool TorvalineControlPanel::hasOpenDialog(DialogRule rule)
            || className == QLatin1String("CheckboxMessageWindow");
 }
 
-void TorvalineControlPanel::refuse(const QString &text)
-{
-    if (m_refusalShown)
-        return;
-    m_refusalShown = true;
-    DialogService::warning(this, QString(), text);
-    m_refusalShown = false;
-}
 
-void TorvalineControlPanel::openDefaultPageOrClose()
-{
-    if (!m_BrinWidgetManager->openDefaultPage())
-        closePhone();
-}
 
-void TorvalineControlPanel::reportOpenFailure(int activationDelay)
-{
-    showBoxSoon(activationDelay);
-    DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
-                                      m_BrinWidgetManager->openFailureDetail());
-    openDefaultPageOrClose();
-    m_messageBoxPending = false;
-}
 
-void TorvalineControlPanel::openClicked()
-{
-    m_BrinWidgetManager->setFeatureDeclared(true);
-    const QVariant stored = settingsValue(kLastAccessedPathKey);
-    if (stored.isValid())
-        m_lastFolder = stored.toString();
-    else
-        setSettingsValue(kLastAccessedPathKey, QString());
-    const QString path = DialogService::getOpenFileName(this, tr("Open Web App"), m_lastFolder,
-                                                        tr("Orvel Web App Files (*.xml *.wgt)"));
-    openWebAppChecked(path);
-}
 
 bool TorvalineControlPanel::requestOpen(std::function<bool()> request)
 {
     return m_openRequests.run(std::move(request));
 }
 
-bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
+void TorvalineControlPanel::openClicked()
 {
-    if (m_pausedPageGate->holdWhilePaused("Opening a web app", [this, configPath] { openWebAppChecked(configPath); }))
-        return true;
-    return requestOpen([this, configPath] { return openWebAppCheckedNow(configPath); });
+    m_opener->openClicked();
 }
 
-bool TorvalineControlPanel::openWebAppCheckedNow(const QString &configPath)
+bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
 {
-    m_opening = true;
-    if (hasOpenDialog(DialogRule::AnyDialog)) {
-        WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
-        refuse(dialogOpenText());
-        m_opening = false;
-        return false;
-    }
-    if (configPath.isNull()) {
-        m_opening = false;
-        return false;
-    }
-    setSettingsValue(kLastAccessedPathKey, QFileInfo(configPath).absolutePath());
-    m_BrinWidgetManager->setDefaultPageOpened(false);
-    const bool opened = m_BrinWidgetManager->open(configPath, false);
-    if (opened) {
-        controlPanelButtonsDisplayDisable(false);
-        // A failed open before this one may have closed the phone window.
-        phoneWindow()->show();
-    } else {
-        reportOpenFailure(kFailedOpenActivationDelay);
-    }
-    m_opening = false;
-    return opened;
+    return m_opener->openWebAppChecked(configPath);
 }
 
 bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QString &serverUrl)
 {
-    if (m_pausedPageGate->holdWhilePaused("Opening a web app",
-                                          [this, configPath, serverUrl] { openWebAppUrl(configPath, serverUrl); }))
-        return true;
-    return requestOpen([this, configPath, serverUrl] { return openWebAppUrlNow(configPath, serverUrl); });
-}
-
-bool TorvalineControlPanel::openWebAppUrlNow(const QString &configPath, const QString &serverUrl)
-{
-    m_opening = true;
-    if (hasOpenDialog(DialogRule::AnyDialog)) {
-        WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
-        refuse(dialogOpenText());
-        m_opening = false;
-        return false;
-    }
-    if (!m_BrinWidgetManager->isDefaultPageOpened()) {
-        closeInspectorWindow();
-        resetToolbar(true);
-        m_BrinWidgetManager->closeCurrentWidget();
-    }
-    m_BrinWidgetManager->setVeskApp(true);
-    m_BrinWidgetManager->setDefaultPageOpened(false);
-    m_BrinWidgetManager->setLaunchPath(configPath);
-    const bool opened = m_BrinWidgetManager->open(serverUrl, false);
-    if (!opened)
-        reportOpenFailure(kFailedOpenActivationDelay);
-    raiseWindows();
-    WriteLog(4, kActionsTag, "openWebAppURL  activatePhoneChrome \n");
-    m_opening = false;
-    return opened;
+    return m_opener->openWebAppUrl(configPath, serverUrl);
 }
 
 void TorvalineControlPanel::messageReceived(const QString &message)
 {
-    requestOpen([this, message] {
-        applyLaterInstance(message);
-        return true;
-    });
-}
-
-void TorvalineControlPanel::applyLaterInstance(const QString &message)
-{
-    m_opening = true;
-    if (hasOpenDialog(DialogRule::MessageOrInput)) {
-        refuse(dialogOpenText());
-        m_opening = false;
-        return;
-    }
-    qCDebug(lcWorkbench) << "Message from a later instance:" << message;
-    if (m_inspector && m_inspector->isDebuggerConnected()) {
-        refuse(debugSessionText());
-        m_opening = false;
-        return;
-    }
-
-    // Any local process of this user can write to the socket: a text that
-    // is not a start-up record leaves the current one as it is.
-    auto received = std::make_unique<StartupParameters>();
-    if (!parseStartupParameters(message, *received)) {
-        WriteLog(1, kTag, "Ignored a start-up record that cannot be read: %s\n", message);
-        m_opening = false;
-        return;
-    }
-    m_parameters = std::move(received);
-    bringToFront();
-    doActivateConsoleActions();
-    m_opening = false;
-    // Changes reported while the app opened belong to the app that is gone.
-    m_changes.forgetChanges();
-}
-
-void TorvalineControlPanel::reportCommandLineFailure()
-{
-    showBoxSoon(kFailedOpenActivationDelay);
-    DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
-                                      m_BrinWidgetManager->openFailureDetail());
-    m_messageBoxPending = false;
-    closePhone();
-    WriteLog(4, kActionsTag, "doActivateConsoleActions !m_BrinWidgetManager->open(fileName) ; \n");
+    m_opener->messageReceived(message);
 }
 
 QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) const
 {
-    StartupParameters record;
-    if (!parseStartupParameters(message, record))
-        return tr("The request cannot be read.");
-    if (hasOpenDialog(DialogRule::MessageOrInput))
-        return dialogOpenText();
-    if (m_inspector && m_inspector->isDebuggerConnected())
-        return debugSessionText();
-    // What the record opens: its URL over the start page or with its path, else its path.
-    const bool opens = !record.webAppPath.isEmpty() || record.cloudPreview;
-    const QString name = record.url.isEmpty() ? record.webAppPath : record.url;
-    return opens ? BrinWidgetManager::pathRefusal(name) : QString();
+    return m_opener->laterInstanceRefusal(message);
 }
 
 bool TorvalineControlPanel::doActivateConsoleActions()
 {
-    // A copy: what this opens may bring the next record.
-    const StartupParameters record = *m_parameters;
-    if (record.refresh) {
-        if (phoneWindow()->isVisible() && !m_BrinWidgetManager->isDefaultPageOpened())
-            refreshClicked();
-        WriteLog(4, kActionsTag, "doActivateConsoleActions refresh;\n");
-    }
-
-    if (record.cloudPreview && m_BrinWidgetManager->isDefaultPageOpened()) {
-        m_BrinWidgetManager->setVeskApp(true);
-        m_BrinWidgetManager->setDefaultPageOpened(false);
-        m_BrinWidgetManager->setLaunchPath(record.webAppPath);
-        WriteLog(4, kActionsTag, "doActivateConsoleActions isDefaultPage;\n");
-        if (!m_BrinWidgetManager->open(record.url, false)) {
-            reportCommandLineFailure();
-            return false;
-        }
-    } else if (!record.webAppPath.isEmpty()) {
-        const QString fileName = record.url.isEmpty() ? record.webAppPath : record.url;
-        WriteLog(4, kActionsTag, "doActivateConsoleActions filename= %s;\n", fileName);
-        if (record.cloudPreview) {
-            const bool local = !record.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
-            m_BrinWidgetManager->setLocalWebApp(local);
-            if (!local)
-                m_BrinWidgetManager->setLaunchPath(record.webAppPath);
-            m_BrinWidgetManager->setVeskApp(true);
-        }
-        closeInspectorWindow();
-        m_lastFolder = QFileInfo(fileName).absolutePath();
-        m_BrinWidgetManager->setDefaultPageOpened(false);
-        if (!m_BrinWidgetManager->open(fileName, false)) {
-            reportCommandLineFailure();
-            return false;
-        }
-        controlPanelButtonsDisplayDisable(false);
-        WriteLog(4, kActionsTag, "doActivateConsoleActions open(fileName) ; \n");
-    } else {
-        m_BrinWidgetManager->setLaunchPath(QString());
-        m_parameters->fromCommandLine = false;
-        WriteLog(4, kActionsTag, "doActivateConsoleActions else;\n");
-    }
-
-    if (record.debug) {
-        webInspectorClicked();
-    } else if (record.idePort > 0) {
-        initMerrowSimChannel();
-        WriteLog(4, kActionsTag, "doActivateConsoleActions initMerrowSimChannel merrowport >0; \n");
-    } else {
-        WriteLog(4, kActionsTag, "doActivateConsoleActions merrowport <=0; \n");
-    }
-    return true;
+    return m_opener->doActivateConsoleActions();
 }
+
+
+
+
+
+
+
+
+
 
 void TorvalineControlPanel::openDefaultWidget()
 {
     if (m_phone->currentPage())
         return;
-    if (m_inspector)
-        m_inspector->setRemoteDebugging(false);
+    if (ParentInspector *inspector = m_inspectorKeeper->existing())
+        inspector->setRemoteDebugging(false);
     m_BrinWidgetManager->closeCurrentWidget();
-    openDefaultPageOrClose();
+    m_opener->openDefaultPageOrClose();
 }
 
 void TorvalineControlPanel::setDefaultPageSettings(bool opened)
@@ -803,13 +591,6 @@ void TorvalineControlPanel::closeApp()
     resetToolbar(true);
 }
 
-void TorvalineControlPanel::closeInspectorWindow()
-{
-    if (!m_inspector)
-        return;
-    m_inspector->close();
-    m_inspector->returnToScreen();
-}
 
 void TorvalineControlPanel::closeInvalidWebApp()
 {
@@ -850,76 +631,43 @@ void TorvalineControlPanel::setWidgetDirty(const QString &path)
     m_changes.noteChange(path, m_BrinWidgetManager->manifestPath());
 }
 
+
+
+
+
 void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
 {
-    if (m_opening)
-        return;
-    const QString manifest = m_BrinWidgetManager->manifestPath();
-    const AppChangeWatcher::Decision decision = m_changes.takeDecision(manifest);
-    if (decision.prompt == AppChangeWatcher::Prompt::None || m_messageBoxPending)
-        return;
-
-    showBoxSoon(kBoxActivationDelay);
-    switch (decision.prompt) {
-    case AppChangeWatcher::Prompt::FolderGone:
-        DialogService::information(phoneWindow(), tr("Directory modified"),
-                                   tr("The Web App directory %1 has been Moved/renamed. Closing the Web App")
-                                       .arg(decision.folder));
-        openDefaultPageOrClose();
-        break;
-    case AppChangeWatcher::Prompt::FileGone:
-        DialogService::warning(phoneWindow(), tr("Error"),
-                               tr("The file %1 is renamed/deleted. Closing the Web App").arg(decision.fileName));
-        openDefaultPageOrClose();
-        break;
-    default:
-        offerReload(decision, manifest);
-        break;
-    }
-    m_messageBoxPending = false;
-}
-
-void TorvalineControlPanel::offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest)
-{
-    const QString question =
-        decision.prompt == AppChangeWatcher::Prompt::ReloadMany
-            ? tr("Many files have been modified do you want to reload the Web App?")
-            : tr("The file %1 has been modified do you want to reload the Web App?").arg(decision.fileName);
-    const QMessageBox::StandardButton answer = DialogService::information(
-        phoneWindow(), tr("File modified"), question, QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
-        return;
-    bringToFront();
-    if (!decision.reopenManifest) {
-        requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, true); });
-        return;
-    }
-    const QString changedManifest = decision.changedFile;
-    requestOpen([this, changedManifest] {
-        m_BrinWidgetManager->setDefaultPageOpened(false);
-        m_BrinWidgetManager->setFeatureDeclared(true);
-        if (m_BrinWidgetManager->open(changedManifest, false))
-            return true;
-        if (m_BrinWidgetManager->isVeskApp())
-            QTimer::singleShot(kBoxActivationDelay, this, &TorvalineControlPanel::activateMessageBox);
-        else
-            reportOpenFailure(kBoxActivationDelay);
-        return false;
-    });
+    m_reloadOffer->showChangePrompt();
 }
 
 void TorvalineControlPanel::updateReloadOption()
 {
-    const bool ask = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadOption()
-                                                 : TorvalineSettings::storedReloadOption();
-    m_reloadPrompt->setRemember(!ask);
-    m_askReload = ask;
+    m_reloadOffer->updateReloadOption();
 }
 
 void TorvalineControlPanel::updateReloadStatus()
 {
-    m_reloadPrompt->m_okClicked = TorvalineSettings::exists() ? TorvalineSettings::instance()->getReloadStatus()
-                                                              : TorvalineSettings::storedReloadStatus();
+    m_reloadOffer->updateReloadStatus();
+}
+
+CheckboxMessageWindow *TorvalineControlPanel::reloadPrompt() const
+{
+    return m_reloadOffer ? m_reloadOffer->prompt() : nullptr;
+}
+
+bool TorvalineControlPanel::isAskReload() const
+{
+    return !m_reloadOffer || m_reloadOffer->isAskReload();
+}
+
+bool TorvalineControlPanel::reloadWebApp() const
+{
+    return m_reloadOffer && m_reloadOffer->reloadWebApp();
+}
+
+bool TorvalineControlPanel::askReloadWebApp()
+{
+    return m_reloadOffer->askReloadWebApp();
 }
 
 void TorvalineControlPanel::setReloadStatus(bool reload)
@@ -927,18 +675,7 @@ void TorvalineControlPanel::setReloadStatus(bool reload)
     TorvalineSettings::instance()->setReloadStatus(reload);
 }
 
-bool TorvalineControlPanel::reloadWebApp() const
-{
-    return m_reloadPrompt && m_reloadPrompt->m_okClicked;
-}
 
-bool TorvalineControlPanel::askReloadWebApp()
-{
-    m_reloadPrompt->exec();
-    m_askReload = !m_reloadPrompt->m_remember;
-    TorvalineSettings::instance()->setReloadOption(m_askReload);
-    return m_reloadPrompt->m_okClicked;
-}
 
 void TorvalineControlPanel::reopenCurrentWebApp()
 {
@@ -959,7 +696,7 @@ void TorvalineControlPanel::refreshClicked()
     // The phone shows an installed copy: after an edit the copy is renewed,
     // and a plain reload would show the stale one.
     if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
-        requestOpen([this] { return reopenFromFolder(); });
+        requestOpen([this] { return m_opener->reopenFromFolder(); });
         return;
     }
     VeskNetworkAccessManager::instance()->disconnect();
@@ -968,18 +705,6 @@ void TorvalineControlPanel::refreshClicked()
     m_phone->reload(true);
 }
 
-bool TorvalineControlPanel::reopenFromFolder()
-{
-    WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
-    if (m_BrinWidgetManager->isVeskApp())
-        m_reloading = true;
-    const bool opened = m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), true);
-    // The changes the watcher saw are shown now.
-    m_changes.forgetChanges();
-    if (!opened)
-        reportOpenFailure(kFailedOpenActivationDelay);
-    return opened;
-}
 
 // Debugging, inspector and tools
 
@@ -994,20 +719,12 @@ QUrl TorvalineControlPanel::manifestUrl() const
     return RemoteDebugCoordinator::manifestUrl(m_BrinWidgetManager->manifestPath());
 }
 
-bool TorvalineControlPanel::isRemoteDebugging() const
-{
-    return m_inspector && m_inspector->isRemoteDebugging();
-}
 
 void TorvalineControlPanel::setRemoteDebugging(bool remote)
 {
     inspectorWindow()->setRemoteDebugging(remote);
 }
 
-bool TorvalineControlPanel::isDebuggerConnected() const
-{
-    return m_inspector && m_inspector->isDebuggerConnected();
-}
 
 void TorvalineControlPanel::setDebuggerConnected(bool connected)
 {
@@ -1052,7 +769,7 @@ void TorvalineControlPanel::reportOpenApp()
 void TorvalineControlPanel::launchTab(const QString &urlText)
 {
     if (hasOpenDialog(DialogRule::MessageOnly)) {
-        refuse(tr("Unable to start debugging, the current application has an open dialog. "
+        m_opener->refuse(tr("Unable to start debugging, the current application has an open dialog. "
                   "Please close the dialog and try again."));
         return;
     }
@@ -1091,23 +808,36 @@ void TorvalineControlPanel::startInspector()
     inspectorWindow()->setRemoteDebugging(false);
 }
 
-void TorvalineControlPanel::webInspectorClicked()
+
+
+ParentInspector *TorvalineControlPanel::inspectorWindow()
 {
-    if (!inspectorWindow()->isRemoteDebugging()) {
-        if (!m_inspector->isVisible() && m_inspector->isOnScreen())
-            placeInspectorBesidePhone();
-        m_inspector->setVisible(!m_inspector->isVisible());
-        return;
-    }
-    showBoxSoon(kBoxActivationDelay);
-    DialogService::information(phoneWindow(), tr("Web Inspector disabled"),
-                               tr("Web Inspector disabled while debugger connected."));
-    m_messageBoxPending = false;
+    return m_inspectorKeeper->window();
 }
 
-void TorvalineControlPanel::placeInspectorBesidePhone()
+void TorvalineControlPanel::webInspectorClicked()
 {
-    m_inspector->placeBesideWindow(phoneWindow()->frameGeometry(), availableArea());
+    m_inspectorKeeper->toggle();
+}
+
+void TorvalineControlPanel::updateWebInspector()
+{
+    m_inspectorKeeper->followPage();
+}
+
+void TorvalineControlPanel::closeInspectorWindow()
+{
+    m_inspectorKeeper->close();
+}
+
+bool TorvalineControlPanel::isRemoteDebugging() const
+{
+    return m_inspectorKeeper->isRemoteDebugging();
+}
+
+bool TorvalineControlPanel::isDebuggerConnected() const
+{
+    return m_inspectorKeeper->isDebuggerConnected();
 }
 
 void TorvalineControlPanel::showWebInspectorSlot()
@@ -1116,18 +846,6 @@ void TorvalineControlPanel::showWebInspectorSlot()
         webInspectorClicked();
 }
 
-void TorvalineControlPanel::updateWebInspector()
-{
-    // An inspector that was never opened has no page or state to follow;
-    // it takes the current page when it is built.
-    if (!m_inspector)
-        return;
-    m_inspector->setPage(m_phone->currentPage());
-    if (m_inspector->isDebuggerConnected() && m_inspector->isRemoteDebugging())
-        m_inspector->parkOutOfSight();
-    else
-        m_inspector->returnToScreen();
-}
 
 void TorvalineControlPanel::resetWebInspector()
 {

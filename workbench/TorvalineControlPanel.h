@@ -14,12 +14,15 @@
 #include <functional>
 #include <memory>
 
+class AppReloadPrompt;
 class BrinWidgetManager;
 class ChannelWrapper;
 class CheckboxMessageWindow;
+class InspectorWindowKeeper;
 class DebugAgent;
 class MapLocation;
 class TorvalineSettings;
+class WebAppOpener;
 class ParentInspector;
 class PausedPageGate;
 class PhoneChrome;
@@ -67,7 +70,7 @@ public:
     MapLocation *locationWindow() const { return m_location; }
     DebugAgent *debugAgent() const { return m_debugAgent; }
     ChannelWrapper *ideChannel() const { return m_channel.get(); }
-    CheckboxMessageWindow *reloadPrompt() const { return m_reloadPrompt; }
+    CheckboxMessageWindow *reloadPrompt() const;
     int dirtyFlags() const { return m_changes.flags(); }
     bool isOpening() const { return m_opening; }
     bool isReloading() const { return m_reloading; }
@@ -101,7 +104,7 @@ public:
     bool openWebAppUrl(const QString &configPath, const QString &serverUrl) override;
     void closeWebApp() override;
     void closeInvalidWebApp() override;
-    bool isAskReload() const override { return m_askReload; }
+    bool isAskReload() const override;
     bool reloadWebApp() const override;
     void reopenCurrentWebApp() override;
     void connectUpdateWebAppContents(ResMonitorController *controller) override;
@@ -171,42 +174,29 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool openWebAppCheckedNow(const QString &configPath);
-    bool openWebAppUrlNow(const QString &configPath, const QString &serverUrl);
-    void applyLaterInstance(const QString &message);
-    // Opens the current folder app again from its folder with the phone's language.
-    bool reopenFromFolder();
+    friend class AppReloadPrompt;
+    friend class InspectorWindowKeeper;
+    friend class WebAppOpener;
+
     bool handleShortcut(const QKeyEvent *event);
-    // Shows the panel's refusal unless one is already up.
-    void refuse(const QString &text);
-    // The user is told that the app did not open; then the default page,
-    // and the phone closes when even that fails.
-    void reportOpenFailure(int activationDelay);
-    // The command line's app did not open: the user is told why and the phone closes.
-    void reportCommandLineFailure();
-    void openDefaultPageOrClose();
     // The window of the phone that the phone frame holds.
     QWidget *phoneWindow() const;
     // Runs the page's unload handler and closes the phone window.
     void closePhone();
     void createPhone();
     void showBoxSoon(int delay);
-    void placeInspectorBesidePhone();
     void placeSettingsWindow();
     void adoptSettingsWindow(TorvalineSettings *settings);
     void connectSignals();
     void setUpDebugAgent();
     // resetToolbar, with the inspector window kept open when asked.
     void resetTools(bool reset, bool keepInspector);
-    void offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest);
     // The open app's config.xml as a URL.
     QUrl manifestUrl() const;
     // Tells the debug agent which app the phone shows, if any.
     void reportOpenApp();
     static void bringForward(QWidget *window);
 
-    ParentInspector *m_inspector = nullptr;
-    QString m_lastFolder;
     PhoneChrome *m_phone = nullptr;
     AppChangeWatcher m_changes;
     std::unique_ptr<StartupParameters> m_parameters;
@@ -221,7 +211,6 @@ private:
     QPoint m_dragPosition;
     MapLocation *m_location = nullptr;
     bool m_messageBoxPending = false;
-    bool m_refusalShown = false;
     StorageManager *m_storage = nullptr;
     BrinWidgetManager *m_BrinWidgetManager = nullptr;
     bool m_reloading = false;
@@ -229,9 +218,10 @@ private:
     bool m_appOpened = false;
     QNetworkAccessManager *m_networkManager = nullptr;
     bool m_opening = false;
-    bool m_askReload = true;
-    CheckboxMessageWindow *m_reloadPrompt = nullptr;
     OpenRequestQueue m_openRequests;
+    std::unique_ptr<WebAppOpener> m_opener;
+    std::unique_ptr<AppReloadPrompt> m_reloadOffer;
+    std::unique_ptr<InspectorWindowKeeper> m_inspectorKeeper;
 };
 
 #endif

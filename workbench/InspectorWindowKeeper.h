@@ -1,0 +1,34 @@
+#ifndef KORDANE_WORKBENCH_INSPECTORWINDOWKEEPER_H
+#define KORDANE_WORKBENCH_INSPECTORWINDOWKEEPER_H
+
+class ParentInspector;
+class TorvalineControlPanel;
+
+// The panel's inspector window: built the first time it is needed, shown
+// beside the phone, kept on the phone's page, parked out of sight while a
+// remote debugger holds the page.
+class InspectorWindowKeeper
+{
+public:
+    explicit InspectorWindowKeeper(TorvalineControlPanel &panel);
+
+    ParentInspector *window();
+    // The window if it was built, else null.
+    ParentInspector *existing() const { return m_window; }
+    // Lets the window go with the panel's end.
+    void release();
+    // Shows or hides the window; while a debugger is attached the user is told why not.
+    void toggle();
+    void followPage();
+    void close();
+    bool isRemoteDebugging() const;
+    bool isDebuggerConnected() const;
+
+private:
+    void placeBesidePhone();
+
+    TorvalineControlPanel &m_panel;
+    ParentInspector *m_window = nullptr;
+};
+
+#endif

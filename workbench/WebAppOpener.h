@@ -1,0 +1,47 @@
+#ifndef KORDANE_WORKBENCH_WEBAPPOPENER_H
+#define KORDANE_WORKBENCH_WEBAPPOPENER_H
+
+#include <QString>
+
+class BrinWidgetManager;
+class TorvalineControlPanel;
+
+// The panel's roads to an open app: the command line and a later
+// instance's start-up record, the IDE's preview, the open dialog and the
+// reopen from the app's folder. Each one refuses while a dialog or a
+// debugging session is in the way and tells the user when the app did not
+// open.
+class WebAppOpener
+{
+public:
+    WebAppOpener(TorvalineControlPanel &panel, BrinWidgetManager *manager);
+
+    void openClicked();
+    bool openWebAppChecked(const QString &configPath);
+    bool openWebAppUrl(const QString &configPath, const QString &serverUrl);
+    void messageReceived(const QString &message);
+    QString laterInstanceRefusal(const QString &message) const;
+    bool doActivateConsoleActions();
+    // Opens the current folder app again from its folder with the phone's language.
+    bool reopenFromFolder();
+    // The user is told that the app did not open; then the default page,
+    // and the phone closes when even that fails.
+    void reportOpenFailure(int activationDelay);
+    void openDefaultPageOrClose();
+    // Shows the panel's refusal unless one is already up.
+    void refuse(const QString &text);
+
+private:
+    bool openWebAppCheckedNow(const QString &configPath);
+    bool openWebAppUrlNow(const QString &configPath, const QString &serverUrl);
+    void applyLaterInstance(const QString &message);
+    // The command line's app did not open: the user is told why and the phone closes.
+    void reportCommandLineFailure();
+
+    TorvalineControlPanel &m_panel;
+    BrinWidgetManager *m_manager;
+    QString m_lastFolder;
+    bool m_refusalShown = false;
+};
+
+#endif
