@@ -69,7 +69,7 @@ private slots:
     void opensUrl();
     void languageOnOpen_data();
     void languageOnOpen();
-    void plainAppUsesTableOfLastPlatformApp();
+    void plainAppKeepsToTheSharedSettings();
     void installsFilesOfPhoneLanguage();
     void installReplacesPreviousApp();
     void installBundleResults();
@@ -409,7 +409,9 @@ void tst_BrinWidgetManager::languageOnOpen()
     QCOMPARE(languageStored(table), stored);
 }
 
-void tst_BrinWidgetManager::plainAppUsesTableOfLastPlatformApp()
+// A plain app has no phone of its own: it takes the shared device settings,
+// never the table of the platform app opened before it.
+void tst_BrinWidgetManager::plainAppKeepsToTheSharedSettings()
 {
     const QString platformApp = writeApp("platform", {{"config.xml", config(featureElement(platformFeature()))},
                                                       {"index.html", "hi"}});
@@ -418,8 +420,8 @@ void tst_BrinWidgetManager::plainAppUsesTableOfLastPlatformApp()
     QVERIFY(StorageManager::instance()->set(platformApp + "Local", "language", "Chinese (zh-CN)"));
 
     QVERIFY(m_manager->open(plainApp, false));
-    QCOMPARE(m_manager->settingsStorageTable(), platformApp + "Local");
-    QCOMPARE(languageStored(platformApp + "Local"), QStringLiteral("English(en-US)"));
+    QCOMPARE(m_manager->settingsStorageTable(), QString(gSettingsGroup));
+    QCOMPARE(languageStored(platformApp + "Local"), QStringLiteral("Chinese (zh-CN)"));
 }
 
 void tst_BrinWidgetManager::installsFilesOfPhoneLanguage()
