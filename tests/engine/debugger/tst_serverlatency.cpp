@@ -32,8 +32,21 @@ namespace {
 
 const int kPeers = 12;
 const int kSentBytes = 4 * 1024 * 1024;
-// What the program's windows may wait, at most, for the loop.
+// What the program's windows may wait, at most, for the loop. An unoptimised
+// AddressSanitizer build poisons every freed buffer and runs several times
+// slower; it gets ten times the room, still far below the old freeze of more
+// than a second for each connection that went.
+#if defined(__SANITIZE_ADDRESS__)
+const qint64 kAnswerBoundMs = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const qint64 kAnswerBoundMs = 1000;
+#else
 const qint64 kAnswerBoundMs = 100;
+#endif
+#else
+const qint64 kAnswerBoundMs = 100;
+#endif
 
 int connectedSocket(quint16 port)
 {
