@@ -321,11 +321,14 @@ void HttpRequestHandler::serveResource(const Request &request)
     // The files change only with the program: a browser keeps them, and
     // asks with the tag once its copy is older than the lifetime.
     HttpResponse response;
-    response.headers = {{"etag", tag}, {"cache-control", "max-age=" + QByteArray::number(resourceMaxAge())}};
-    if (EntityTags::noneMatchNames(m_ifNoneMatch, tag)) {
-        response.status = HttpResponse::NotModified;
-        send(response);
-        return;
+    const int maxAge = resourceMaxAge();
+    if (maxAge >= 0) {
+        response.headers = {{"etag", tag}, {"cache-control", "max-age=" + QByteArray::number(maxAge)}};
+        if (EntityTags::noneMatchNames(m_ifNoneMatch, tag)) {
+            response.status = HttpResponse::NotModified;
+            send(response);
+            return;
+        }
     }
     if (!ProgramResources::read(name, response.body)) {
         completeRequest(404, QByteArray());

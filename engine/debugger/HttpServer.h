@@ -44,6 +44,9 @@ public:
     int connectionCount() const;
     // Who it answers.
     RequestPolicy requestPolicy() const;
+    // How long browsers may keep the program's files (those under /qrc)
+    // without asking; 0 has them ask each time, with the tag; a negative
+    // lifetime sends them as the app's files, with no tag and no lifetime.
     int resourceMaxAge() const { return m_resourceMaxAge; }
     void setResourceMaxAge(int seconds) { m_resourceMaxAge = seconds; }
     // The browser inspector's WebSocket endpoint on the same port.

@@ -44,6 +44,8 @@ private slots:
     void conditionalRequests_data();
     void conditionalRequests();
     void tagsFollowTheFiles();
+    void lifetimeOfTheProgramsFiles_data();
+    void lifetimeOfTheProgramsFiles();
     void answersThatAreNotKept_data();
     void answersThatAreNotKept();
     void badResourceScheme();
@@ -402,6 +404,35 @@ void tst_HttpServer::tagsFollowTheFiles()
     QVERIFY(second.fields.value("etag") != tag);
     QCOMPARE(get("If-None-Match: " + second.fields.value("etag") + "\r\n").statusLine,
              QByteArray("HTTP/1.0 304 Not Modified"));
+}
+
+void tst_HttpServer::lifetimeOfTheProgramsFiles_data()
+{
+    QTest::addColumn<int>("maxAge");
+    QTest::addColumn<QByteArray>("cacheControl");
+    QTest::addColumn<QByteArray>("conditionalStatus");
+
+    QTest::newRow("a day") << 86400 << QByteArray("max-age=86400") << QByteArray("HTTP/1.0 304 Not Modified");
+    QTest::newRow("asked each time") << 0 << QByteArray("max-age=0") << QByteArray("HTTP/1.0 304 Not Modified");
+    QTest::newRow("not kept") << -1 << QByteArray() << QByteArray("HTTP/1.0 200 OK");
+}
+
+void tst_HttpServer::lifetimeOfTheProgramsFiles()
+{
+    QFETCH(int, maxAge);
+    QFETCH(QByteArray, cacheControl);
+    QFETCH(QByteArray, conditionalStatus);
+
+    const QByteArray path = "/qrc/debug-agent/backend/backend.js";
+    const QByteArray tag = parseAnswer(exchange(httpRequest("GET", path))).fields.value("etag");
+    m_agent->httpServer()->setResourceMaxAge(maxAge);
+    const ParsedAnswer plain = parseAnswer(exchange(httpRequest("GET", path)));
+    QCOMPARE(plain.fields.value("cache-control"), cacheControl);
+    QCOMPARE(plain.fields.value("etag"), cacheControl.isEmpty() ? QByteArray() : tag);
+    const ParsedAnswer conditional
+        = parseAnswer(exchange("GET " + path + " HTTP/1.0\r\nIf-None-Match: " + tag + "\r\n\r\n"));
+    QCOMPARE(conditional.statusLine, conditionalStatus);
+    QCOMPARE(conditional.fields.value("cache-control"), cacheControl);
 }
 
 void tst_HttpServer::answersThatAreNotKept_data()
