@@ -72,7 +72,8 @@ QString tst_JourneyLocation::askWhere(JourneyFixture &program)
     program.activatePhone();
     if (!activateElement(program, QStringLiteral("where")))
         return QStringLiteral("no button");
-    QTest::qWaitFor([&program] { return pageTitle(program) != QLatin1String("asking"); }, 10000);
+    if (!QTest::qWaitFor([&program] { return pageTitle(program) != QLatin1String("asking"); }, 10000))
+        return QStringLiteral("no answer");
     return pageTitle(program);
 }
 
