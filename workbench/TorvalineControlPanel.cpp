@@ -699,7 +699,8 @@ void TorvalineControlPanel::refreshClicked()
         requestOpen([this] { return m_opener->reopenFromFolder(); });
         return;
     }
-    VeskNetworkAccessManager::instance()->disconnect();
+    // The pages' network manager keeps its connections: the views answer
+    // its TLS errors, after a reload as before it.
     if (m_BrinWidgetManager->isVeskApp())
         m_reloading = true;
     m_phone->reload(true);
