@@ -20,6 +20,9 @@ InspectorWindowKeeper::InspectorWindowKeeper(QWidget *owner, InspectorWindowHost
 
 void InspectorWindowKeeper::release()
 {
+    if (!m_window)
+        return;
+    QObject::disconnect(m_window, nullptr, m_owner, nullptr);
     m_window->deleteLater();
     m_window = nullptr;
 }
@@ -35,7 +38,7 @@ ParentInspector *InspectorWindowKeeper::window()
                                                             : QRect();
     m_window->move(desktop.width() / 2 - m_window->width() / 2,
                    desktop.height() - m_window->height() - 50);
-    m_window->setParent(m_owner, kToolWindowFlags);
+    m_window->setParent(m_owner, ToolWindow::Flags);
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setStyleSheet(QStringLiteral("QWidget{background-image: url(:/Window-assets/tarnsperant.png);}"));
     // Where the window returns after it was parked out of sight.
@@ -62,7 +65,7 @@ void InspectorWindowKeeper::toggle()
 
 void InspectorWindowKeeper::placeBesidePhone()
 {
-    m_window->placeBesideWindow(m_host.phoneWindow()->frameGeometry(), availableArea());
+    m_window->placeBesideWindow(m_host.phoneWindow()->frameGeometry(), ToolWindow::availableArea());
 }
 
 void InspectorWindowKeeper::followPage()

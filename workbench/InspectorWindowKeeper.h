@@ -23,7 +23,7 @@ public:
     ParentInspector *window();
     // The window if it was built, else null.
     ParentInspector *existing() const { return m_window; }
-    // Lets the window go with the panel's end.
+    // Lets the window, if any, go with the owner's end.
     void release();
     // Shows or hides the window; while a debugger is attached the user is told why not.
     void toggle();

@@ -24,7 +24,7 @@ void SettingsWindowAdopter::place(BrinWidgetManager *manager)
 
 void SettingsWindowAdopter::adopt(TorvalineSettings *settings)
 {
-    settings->setParent(m_owner, kToolWindowFlags);
+    settings->setParent(m_owner, ToolWindow::Flags);
     settings->setAttribute(Qt::WA_TranslucentBackground);
     settings->setInitialAutoUpdateSettings();
     // Singletons outlive the panel: one connection each, however many

@@ -4,18 +4,34 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace ToolWindow {
+
 QRect availableArea()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// Changing the window's flags would destroy and recreate its native window,
-// and minimising it first plays the window manager's animation: a flicker
-// and a repaint of both windows every time.
 void bringForward(QWidget *window)
 {
     window->showNormal();
     window->raise();
     window->activateWindow();
 }
+
+void bringToFront(QWidget *window, QWidget *companion)
+{
+    bringForward(window);
+    companion->show();
+    companion->raise();
+}
+
+void raiseInactive(QWidget *window, QWidget *companion)
+{
+    if (!window->isActiveWindow())
+        bringForward(window);
+    if (!companion->isActiveWindow())
+        bringForward(companion);
+}
+
+} // namespace ToolWindow

@@ -81,9 +81,9 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     setWindowTitle(tr("Kordane"));
     setupUi(this);
-    setWindowFlags(kToolWindowFlags);
+    setWindowFlags(ToolWindow::Flags);
     setAttribute(Qt::WA_TranslucentBackground);
-    const QRect area = availableArea();
+    const QRect area = ToolWindow::availableArea();
     move(area.width() / 2 - width() / 2, 30);
 
     if (!loadProgramConfiguration(TorvalineConfiguration::instance())) {
@@ -94,10 +94,10 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     createPhone();
     phoneWindow()->move(area.width() / 2 - m_phone->width() / 4, height() + 30);
-    m_phone->setPhoneParent(this, kToolWindowFlags);
+    m_phone->setPhoneParent(this, ToolWindow::Flags);
     setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
     phoneWindow()->hide();
-    placeSettingsWindow();
+    m_settingsWindow.place(m_BrinWidgetManager);
 
     m_reloadOffer = std::make_unique<AppReloadPrompt>(this, *this, m_BrinWidgetManager, m_changes, m_openRequests,
                                                       *m_opener, m_boxes);
@@ -145,10 +145,7 @@ TorvalineControlPanel::~TorvalineControlPanel()
         m_networkManager->deleteLater();
         m_networkManager = nullptr;
     }
-    if (ParentInspector *inspector = m_inspectorKeeper->existing()) {
-        disconnect(inspector, nullptr, this, nullptr);
-        m_inspectorKeeper->release();
-    }
+    m_inspectorKeeper->release();
     if (m_phone) {
         disconnect(m_phone, nullptr, this, nullptr);
         m_phone->deleteLater();
@@ -173,11 +170,6 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
     connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
-}
-
-void TorvalineControlPanel::placeSettingsWindow()
-{
-    m_settingsWindow.place(m_BrinWidgetManager);
 }
 
 void TorvalineControlPanel::connectSignals()
@@ -272,19 +264,12 @@ void TorvalineControlPanel::activateMessageBox()
 
 void TorvalineControlPanel::bringToFront()
 {
-    bringForward(this);
-    QWidget *phone = phoneWindow();
-    phone->show();
-    phone->raise();
+    ToolWindow::bringToFront(this, phoneWindow());
 }
 
 void TorvalineControlPanel::raiseWindows()
 {
-    if (!isActiveWindow())
-        bringForward(this);
-    QWidget *phone = phoneWindow();
-    if (!phone->isActiveWindow())
-        bringForward(phone);
+    ToolWindow::raiseInactive(this, phoneWindow());
 }
 
 void TorvalineControlPanel::mousePressEvent(QMouseEvent *event)
@@ -301,7 +286,7 @@ void TorvalineControlPanel::mouseReleaseEvent(QMouseEvent *event)
 
 void TorvalineControlPanel::mouseMoveEvent(QMouseEvent *event)
 {
-    m_drag.move(*event, availableArea());
+    m_drag.move(*event, ToolWindow::availableArea());
     TorvalineWidget::mouseMoveEvent(event);
 }
 
@@ -734,7 +719,7 @@ void TorvalineControlPanel::locationClicked()
 
 void TorvalineControlPanel::settingsClicked()
 {
-    TorvalineDeviceEngine::instance()->showDeviceUi(this, kToolWindowFlags);
+    TorvalineDeviceEngine::instance()->showDeviceUi(this, ToolWindow::Flags);
 }
 
 void TorvalineControlPanel::networkClicked()

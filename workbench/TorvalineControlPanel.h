@@ -192,7 +192,6 @@ private:
 
     bool handleShortcut(const QKeyEvent *event);
     void createPhone();
-    void placeSettingsWindow();
     void connectSignals();
     void setUpDebugAgent();
     // resetToolbar, with the inspector window kept open when asked.
