@@ -580,7 +580,8 @@ void TorvalineControlPanel::refreshClicked()
         });
         return;
     }
-    VeskNetworkAccessManager::instance()->disconnect();
+    // The pages' network manager keeps its connections: the views answer
+    // its TLS errors, after a reload as before it.
     if (m_BrinWidgetManager->isVeskApp())
         m_reloading = true;
     m_phone->reload(true);
