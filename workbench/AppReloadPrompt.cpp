@@ -3,80 +3,79 @@
 #include "core/DialogService.h"
 #include "runtime/BrinWidgetManager.h"
 #include "views/CheckboxMessageWindow.h"
-#include "workbench/TorvalineControlPanel.h"
+#include "workbench/AppReloadPromptHost.h"
+#include "workbench/MessageBoxRaiser.h"
+#include "workbench/OpenRequestQueue.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebAppOpener.h"
 
-#include <QTimer>
-
-namespace {
-
-// Delay before a message box that is about to show is brought forward.
-const int kBoxActivationDelay = 10;
-
-} // namespace
-
-AppReloadPrompt::AppReloadPrompt(TorvalineControlPanel &panel, BrinWidgetManager *manager)
-    : m_panel(panel)
+AppReloadPrompt::AppReloadPrompt(QWidget *owner, AppReloadPromptHost &host, BrinWidgetManager *manager,
+                                 AppChangeWatcher &changes, OpenRequestQueue &requests, WebAppOpener &opener,
+                                 MessageBoxRaiser &boxes)
+    : m_host(host)
     , m_manager(manager)
-    , m_prompt(new CheckboxMessageWindow(&panel, Qt::WindowTitleHint | Qt::WindowSystemMenuHint))
+    , m_changes(changes)
+    , m_requests(requests)
+    , m_opener(opener)
+    , m_boxes(boxes)
+    , m_prompt(new CheckboxMessageWindow(owner, Qt::WindowTitleHint | Qt::WindowSystemMenuHint))
 {
 }
 
 void AppReloadPrompt::showChangePrompt()
 {
-    if (m_panel.isOpening())
+    if (m_host.isOpening())
         return;
     const QString manifest = m_manager->manifestPath();
-    const AppChangeWatcher::Decision decision = m_panel.m_changes.takeDecision(manifest);
-    if (decision.prompt == AppChangeWatcher::Prompt::None || m_panel.m_messageBoxPending)
+    const AppChangeWatcher::Decision decision = m_changes.takeDecision(manifest);
+    if (decision.prompt == AppChangeWatcher::Prompt::None || m_boxes.isPending())
         return;
 
-    m_panel.showBoxSoon(kBoxActivationDelay);
+    m_boxes.expect(MessageBoxRaiser::SoonMs);
     switch (decision.prompt) {
     case AppChangeWatcher::Prompt::FolderGone:
-        DialogService::information(m_panel.phoneWindow(), TorvalineControlPanel::tr("Directory modified"),
-                                   TorvalineControlPanel::tr("The Web App directory %1 has been Moved/renamed. Closing the Web App")
+        DialogService::information(m_host.phoneWindow(), tr("Directory modified"),
+                                   tr("The Web App directory %1 has been Moved/renamed. Closing the Web App")
                                        .arg(decision.folder));
-        m_panel.m_opener->openDefaultPageOrClose();
+        m_opener.openDefaultPageOrClose();
         break;
     case AppChangeWatcher::Prompt::FileGone:
-        DialogService::warning(m_panel.phoneWindow(), TorvalineControlPanel::tr("Error"),
-                               TorvalineControlPanel::tr("The file %1 is renamed/deleted. Closing the Web App").arg(decision.fileName));
-        m_panel.m_opener->openDefaultPageOrClose();
+        DialogService::warning(m_host.phoneWindow(), tr("Error"),
+                               tr("The file %1 is renamed/deleted. Closing the Web App").arg(decision.fileName));
+        m_opener.openDefaultPageOrClose();
         break;
     default:
         offerReload(decision, manifest);
         break;
     }
-    m_panel.m_messageBoxPending = false;
+    m_boxes.done();
 }
 
 void AppReloadPrompt::offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest)
 {
     const QString question =
         decision.prompt == AppChangeWatcher::Prompt::ReloadMany
-            ? TorvalineControlPanel::tr("Many files have been modified do you want to reload the Web App?")
-            : TorvalineControlPanel::tr("The file %1 has been modified do you want to reload the Web App?").arg(decision.fileName);
+            ? tr("Many files have been modified do you want to reload the Web App?")
+            : tr("The file %1 has been modified do you want to reload the Web App?").arg(decision.fileName);
     const QMessageBox::StandardButton answer = DialogService::information(
-        m_panel.phoneWindow(), TorvalineControlPanel::tr("File modified"), question, QMessageBox::Ok | QMessageBox::Cancel);
+        m_host.phoneWindow(), tr("File modified"), question, QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    m_panel.bringToFront();
+    m_host.bringToFront();
     if (!decision.reopenManifest) {
-        m_panel.requestOpen([this, manifest] { return m_manager->open(manifest, true); });
+        m_requests.run([this, manifest] { return m_manager->open(manifest, true); });
         return;
     }
     const QString changedManifest = decision.changedFile;
-    m_panel.requestOpen([this, changedManifest] {
+    m_requests.run([this, changedManifest] {
         m_manager->setDefaultPageOpened(false);
         m_manager->setFeatureDeclared(true);
         if (m_manager->open(changedManifest, false))
             return true;
         if (m_manager->isVeskApp())
-            QTimer::singleShot(kBoxActivationDelay, &m_panel, &TorvalineControlPanel::activateMessageBox);
+            m_boxes.activateLater(MessageBoxRaiser::SoonMs);
         else
-            m_panel.m_opener->reportOpenFailure(kBoxActivationDelay);
+            m_opener.reportOpenFailure(MessageBoxRaiser::SoonMs);
         return false;
     });
 }

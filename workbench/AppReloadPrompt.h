@@ -3,19 +3,30 @@
 
 #include "workbench/AppChangeWatcher.h"
 
+#include <QCoreApplication>
 #include <QString>
 
+class AppReloadPromptHost;
 class BrinWidgetManager;
 class CheckboxMessageWindow;
-class TorvalineControlPanel;
+class MessageBoxRaiser;
+class OpenRequestQueue;
+class QWidget;
+class WebAppOpener;
 
 // The panel's prompts about the open app's edited files: the reload prompt
 // the IDE asks through (with its remembered answer), and the message the
 // panel shows for the changes the file watcher saw.
 class AppReloadPrompt
 {
+    // The texts are the panel's.
+    Q_DECLARE_TR_FUNCTIONS(TorvalineControlPanel)
+
 public:
-    AppReloadPrompt(TorvalineControlPanel &panel, BrinWidgetManager *manager);
+    // The reload prompt is a child of `owner`; a reload goes through
+    // `requests`, and a failed one is reported by `opener`.
+    AppReloadPrompt(QWidget *owner, AppReloadPromptHost &host, BrinWidgetManager *manager, AppChangeWatcher &changes,
+                    OpenRequestQueue &requests, WebAppOpener &opener, MessageBoxRaiser &boxes);
 
     CheckboxMessageWindow *prompt() const { return m_prompt; }
     bool isAskReload() const { return m_askReload; }
@@ -30,8 +41,12 @@ public:
 private:
     void offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest);
 
-    TorvalineControlPanel &m_panel;
+    AppReloadPromptHost &m_host;
     BrinWidgetManager *m_manager;
+    AppChangeWatcher &m_changes;
+    OpenRequestQueue &m_requests;
+    WebAppOpener &m_opener;
+    MessageBoxRaiser &m_boxes;
     CheckboxMessageWindow *m_prompt;
     bool m_askReload = true;
 };

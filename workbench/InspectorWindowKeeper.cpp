@@ -2,38 +2,27 @@
 
 #include "core/DialogService.h"
 #include "engine/debugger/DebugAgent.h"
-#include "phone/PhoneChrome.h"
-#include "phone/PhoneUi.h"
+#include "workbench/InspectorWindowHost.h"
+#include "workbench/MessageBoxRaiser.h"
 #include "workbench/ParentInspector.h"
-#include "workbench/TorvalineControlPanel.h"
+#include "workbench/ToolWindow.h"
 #include "workbench/WebInspector.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-
-// Delay before a message box that is about to show is brought forward.
-const int kBoxActivationDelay = 10;
-
-// The panel's own tool windows have no frame of their own.
-const Qt::WindowFlags kToolWindowFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
-
-QRect availableArea()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-} // namespace
-
-InspectorWindowKeeper::InspectorWindowKeeper(TorvalineControlPanel &panel)
-    : m_panel(panel)
+InspectorWindowKeeper::InspectorWindowKeeper(QWidget *owner, InspectorWindowHost &host, MessageBoxRaiser &boxes)
+    : m_owner(owner)
+    , m_host(host)
+    , m_boxes(boxes)
 {
 }
 
 void InspectorWindowKeeper::release()
 {
+    if (!m_window)
+        return;
+    QObject::disconnect(m_window, nullptr, m_owner, nullptr);
     m_window->deleteLater();
     m_window = nullptr;
 }
@@ -43,20 +32,20 @@ ParentInspector *InspectorWindowKeeper::window()
     if (m_window)
         return m_window;
     m_window = new ParentInspector;
-    QObject::connect(m_window, &ParentInspector::reload, &m_panel, &TorvalineControlPanel::refreshClicked);
+    QObject::connect(m_window, &ParentInspector::reload, m_owner, [this] { m_host.refreshClicked(); });
     m_window->resize(750, 300);
     const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
                                                             : QRect();
     m_window->move(desktop.width() / 2 - m_window->width() / 2,
                    desktop.height() - m_window->height() - 50);
-    m_window->setParent(&m_panel, kToolWindowFlags);
+    m_window->setParent(m_owner, ToolWindow::Flags);
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setStyleSheet(QStringLiteral("QWidget{background-image: url(:/Window-assets/tarnsperant.png);}"));
     // Where the window returns after it was parked out of sight.
     m_window->setSavedPosition(m_window->pos());
-    if (m_panel.m_debugAgent)
-        m_window->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", m_panel.m_debugAgent->jsObjectMap());
-    m_window->setPage(m_panel.m_phone->currentPage());
+    if (DebugAgent *agent = m_host.debugAgent())
+        m_window->inspector()->setProperty("_q_inspectorJavaScriptWindowObjects", agent->jsObjectMap());
+    m_window->setPage(m_host.phonePage());
     return m_window;
 }
 
@@ -68,15 +57,15 @@ void InspectorWindowKeeper::toggle()
         m_window->setVisible(!m_window->isVisible());
         return;
     }
-    m_panel.showBoxSoon(kBoxActivationDelay);
-    DialogService::information(m_panel.phoneWindow(), TorvalineControlPanel::tr("Web Inspector disabled"),
-                               TorvalineControlPanel::tr("Web Inspector disabled while debugger connected."));
-    m_panel.m_messageBoxPending = false;
+    m_boxes.expect(MessageBoxRaiser::SoonMs);
+    DialogService::information(m_host.phoneWindow(), tr("Web Inspector disabled"),
+                               tr("Web Inspector disabled while debugger connected."));
+    m_boxes.done();
 }
 
 void InspectorWindowKeeper::placeBesidePhone()
 {
-    m_window->placeBesideWindow(m_panel.phoneWindow()->frameGeometry(), availableArea());
+    m_window->placeBesideWindow(m_host.phoneWindow()->frameGeometry(), ToolWindow::availableArea());
 }
 
 void InspectorWindowKeeper::followPage()
@@ -85,7 +74,7 @@ void InspectorWindowKeeper::followPage()
     // it takes the current page when it is built.
     if (!m_window)
         return;
-    m_window->setPage(m_panel.m_phone->currentPage());
+    m_window->setPage(m_host.phonePage());
     if (m_window->isDebuggerConnected() && m_window->isRemoteDebugging())
         m_window->parkOutOfSight();
     else

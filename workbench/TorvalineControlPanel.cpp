@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/ProgramConfiguration.h"
-#include "core/SettingsValue.h"
 #include "core/StartupParameters.h"
 #include "core/StorageManager.h"
 #include "core/TorvalineConfiguration.h"
@@ -16,35 +15,28 @@
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/RemoteDebugAccess.h"
 #include "runtime/BrinWidgetManager.h"
-#include "runtime/MapLocation.h"
 #include "runtime/TestConnection.h"
 #include "runtime/VeskNetworkAccessManager.h"
-#include "views/CheckboxMessageWindow.h"
 #include "workbench/AppReloadPrompt.h"
 #include "workbench/ApplicationFonts.h"
-#include "workbench/ChannelWrapper.h"
+#include "workbench/DebugAppLink.h"
 #include "workbench/InspectorWindowKeeper.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/PausedPageGate.h"
 #include "workbench/RemoteDebugCoordinator.h"
 #include "workbench/ResMonitorController.h"
 #include "workbench/ShortcutTable.h"
-#include "workbench/ToolbarTools.h"
+#include "workbench/ToolWindow.h"
 #include "workbench/TorvalineSettings.h"
-#include "workbench/WebInspector.h"
 #include "workbench/WebAppOpener.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -57,24 +49,19 @@ namespace {
 const char *const kTag = "TorvalineControlPanel";
 const char *const kActionsTag = "TorvalineControlPanel ";
 
-// Delays before a message box that is about to show is brought forward.
-const int kBoxActivationDelay = 10;
-const int kFailedOpenActivationDelay = 100;
-
-const Qt::WindowFlags kToolWindowFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
-
-QRect availableArea()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
 } // namespace
 
 TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWidget *parent)
     : TorvalineWidget(parent)
     , m_parameters(parameters)
     , m_tools(this)
+    , m_ide(this)
+    , m_drag([this](const QPoint &from, const QPoint &to) { moveWindow(from, to); })
+    , m_location(this)
+    , m_settingsWindow(this, [this](TorvalineSettings *settings) {
+        connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
+        connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
+    })
 {
     WriteLog(4, kTag, "Constructing...\n");
     // The data folder and the application's own settings live under these
@@ -87,16 +74,16 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     const StorageBatch batch(m_storage);
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
-    m_opener = std::make_unique<WebAppOpener>(*this, m_BrinWidgetManager);
-    m_inspectorKeeper = std::make_unique<InspectorWindowKeeper>(*this);
+    m_opener = std::make_unique<WebAppOpener>(this, *this, m_BrinWidgetManager, m_openRequests, m_changes, m_boxes);
+    m_inspectorKeeper = std::make_unique<InspectorWindowKeeper>(this, *this, m_boxes);
     // Before the phone's own connection, which starts the app's first page.
     connect(m_BrinWidgetManager, &WebAppManager::openWidget, this, [this] { m_appOpened = true; });
 
     setWindowTitle(tr("Kordane"));
     setupUi(this);
-    setWindowFlags(kToolWindowFlags);
+    setWindowFlags(ToolWindow::Flags);
     setAttribute(Qt::WA_TranslucentBackground);
-    const QRect area = availableArea();
+    const QRect area = ToolWindow::availableArea();
     move(area.width() / 2 - width() / 2, 30);
 
     if (!loadProgramConfiguration(TorvalineConfiguration::instance())) {
@@ -107,12 +94,13 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     createPhone();
     phoneWindow()->move(area.width() / 2 - m_phone->width() / 4, height() + 30);
-    m_phone->setPhoneParent(this, kToolWindowFlags);
+    m_phone->setPhoneParent(this, ToolWindow::Flags);
     setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
     phoneWindow()->hide();
-    placeSettingsWindow();
+    m_settingsWindow.place(m_BrinWidgetManager);
 
-    m_reloadOffer = std::make_unique<AppReloadPrompt>(*this, m_BrinWidgetManager);
+    m_reloadOffer = std::make_unique<AppReloadPrompt>(this, *this, m_BrinWidgetManager, m_changes, m_openRequests,
+                                                      *m_opener, m_boxes);
     propertyButton->hide();
     connectSignals();
     QCoreApplication::instance()->installEventFilter(this);
@@ -128,13 +116,8 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
         m_constructed = false;
         return;
     }
-    if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage()) {
-        showBoxSoon(kBoxActivationDelay);
-        DialogService::warningWithDetail(phoneWindow(), tr("Error"), m_BrinWidgetManager->openFailureText(),
-                                          m_BrinWidgetManager->openFailureDetail());
-        m_messageBoxPending = false;
-        closePhone();
-    }
+    if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage())
+        m_opener->reportFailureAndClose(MessageBoxRaiser::SoonMs);
     resetToolbar(true);
 
     accelerometerButton->hide();
@@ -146,18 +129,14 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 TorvalineControlPanel::~TorvalineControlPanel()
 {
     m_parameters.reset();
-    TorvalineSettings::removeCreationHook(this);
+    m_settingsWindow.stopWaiting();
     // Not built for the sake of the panel's end.
     TorvalineSettings *settings = TorvalineSettings::exists() ? TorvalineSettings::instance() : nullptr;
-    if (m_location) {
-        if (settings)
-            disconnect(settings, &TorvalineSettings::proxychanged, m_location, &MapLocation::refreshProxy);
-        m_location->deleteLater();
-        m_location = nullptr;
-    }
+    m_location.release(settings);
     if (m_debugAgent) {
         disconnect(m_debugAgent, nullptr, this, nullptr);
         disconnect(m_debugAgent, nullptr, m_remoteDebug, nullptr);
+        m_debugLink.reset();
         m_debugAgent->deleteLater();
         m_debugAgent = nullptr;
     }
@@ -166,24 +145,16 @@ TorvalineControlPanel::~TorvalineControlPanel()
         m_networkManager->deleteLater();
         m_networkManager = nullptr;
     }
-    if (ParentInspector *inspector = m_inspectorKeeper->existing()) {
-        disconnect(inspector, nullptr, this, nullptr);
-        m_inspectorKeeper->release();
-    }
+    m_inspectorKeeper->release();
     if (m_phone) {
         disconnect(m_phone, nullptr, this, nullptr);
         m_phone->deleteLater();
         m_phone = nullptr;
     }
-    if (m_channel) {
-        WriteLog(4, kTag, "closeMerrowSimChannel \n");
-        m_channel->shutDown();
-        m_channel.reset();
-    }
+    m_ide.shutDown();
     // The settings window lives as long as the process: it must not go with
     // its parent.
-    if (settings && settings->parentWidget() == this)
-        settings->setParent(nullptr);
+    m_settingsWindow.release(settings);
     WriteLog(4, kTag, "Destructing...\n");
 }
 
@@ -199,34 +170,6 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
     connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);
-}
-
-
-void TorvalineControlPanel::placeSettingsWindow()
-{
-    // The window is built on first use; what it stores at its start is
-    // stored now, for the pages' proxy.
-    if (!TorvalineSettings::exists()) {
-        TorvalineSettings::storeProxyDefaults();
-        TorvalineSettings::setCreationHook(this, [this](TorvalineSettings *settings) { adoptSettingsWindow(settings); });
-        return;
-    }
-    adoptSettingsWindow(TorvalineSettings::instance());
-}
-
-void TorvalineControlPanel::adoptSettingsWindow(TorvalineSettings *settings)
-{
-    settings->setParent(this, kToolWindowFlags);
-    settings->setAttribute(Qt::WA_TranslucentBackground);
-    settings->setInitialAutoUpdateSettings();
-    // Singletons outlive the panel: one connection each, however many
-    // panels a process builds.
-    connect(settings, &TorvalineSettings::veskConfigFileReady, m_BrinWidgetManager,
-            &BrinWidgetManager::prepareVeskProperties, Qt::UniqueConnection);
-    connect(settings, &TorvalineSettings::proxychanged, VeskNetworkAccessManager::instance(),
-            &VeskNetworkAccessManager::applyProxy, Qt::UniqueConnection);
-    connect(settings, &TorvalineSettings::reloadOptionChanged, this, &TorvalineControlPanel::updateReloadOption);
-    connect(settings, &TorvalineSettings::reloadStatusChanged, this, &TorvalineControlPanel::updateReloadStatus);
 }
 
 void TorvalineControlPanel::connectSignals()
@@ -268,6 +211,8 @@ void TorvalineControlPanel::setUpDebugAgent()
     m_remoteDebug = new RemoteDebugCoordinator(m_debugAgent, this, this);
     connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
+    m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone, m_pausedPageGate,
+                                                 *m_inspectorKeeper, m_openRequests, *m_opener);
 }
 
 QWidget *TorvalineControlPanel::phoneWindow() const
@@ -278,6 +223,11 @@ QWidget *TorvalineControlPanel::phoneWindow() const
     return m_phone;
 }
 
+QWebPage *TorvalineControlPanel::phonePage() const
+{
+    return m_phone->currentPage();
+}
+
 void TorvalineControlPanel::closePhone()
 {
     m_phone->closePhone();
@@ -285,10 +235,14 @@ void TorvalineControlPanel::closePhone()
     phoneWindow()->close();
 }
 
-void TorvalineControlPanel::showBoxSoon(int delay)
+void TorvalineControlPanel::setStartupRecord(std::unique_ptr<StartupParameters> record)
 {
-    m_messageBoxPending = true;
-    QTimer::singleShot(delay, this, &TorvalineControlPanel::activateMessageBox);
+    m_parameters = std::move(record);
+}
+
+bool TorvalineControlPanel::holdWhilePaused(const char *what, std::function<void()> action)
+{
+    return m_pausedPageGate->holdWhilePaused(what, std::move(action));
 }
 
 // Window behaviour
@@ -305,72 +259,34 @@ void TorvalineControlPanel::moveWindow(const QPoint &start, const QPoint &end)
 
 void TorvalineControlPanel::activateMessageBox()
 {
-    if (!m_messageBoxPending)
-        return;
-    // The box that was about to show is the active modal window by now.
-    QWidget *box = QApplication::activeModalWidget();
-    if (!box)
-        return;
-    box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-    box->raise();
-    box->activateWindow();
-}
-
-// Here a window comes to the front by being raised and activated. Changing
-// its flags would destroy and recreate its native window, and minimising it
-// first plays the window manager's animation: a flicker and a repaint of
-// both windows every time.
-void TorvalineControlPanel::bringForward(QWidget *window)
-{
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
+    m_boxes.activate();
 }
 
 void TorvalineControlPanel::bringToFront()
 {
-    bringForward(this);
-    QWidget *phone = phoneWindow();
-    phone->show();
-    phone->raise();
+    ToolWindow::bringToFront(this, phoneWindow());
 }
 
 void TorvalineControlPanel::raiseWindows()
 {
-    if (!isActiveWindow())
-        bringForward(this);
-    QWidget *phone = phoneWindow();
-    if (!phone->isActiveWindow())
-        bringForward(phone);
+    ToolWindow::raiseInactive(this, phoneWindow());
 }
 
 void TorvalineControlPanel::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragPosition = event->globalPos();
-        m_dragging = true;
-    }
+    m_drag.press(*event);
     TorvalineWidget::mousePressEvent(event);
 }
 
 void TorvalineControlPanel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_drag.release(*event);
     TorvalineWidget::mouseReleaseEvent(event);
 }
 
 void TorvalineControlPanel::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        const QRect area = availableArea();
-        const int y = event->globalPos().y();
-        // The title bar must stay reachable below the top of the screen.
-        if (area.top() + 10 < y && y <= area.bottom()) {
-            moveWindow(m_dragPosition, event->globalPos());
-            m_dragPosition = event->globalPos();
-        }
-    }
+    m_drag.move(*event, ToolWindow::availableArea());
     TorvalineWidget::mouseMoveEvent(event);
 }
 
@@ -482,8 +398,7 @@ void TorvalineControlPanel::resetTools(bool reset, bool keepInspector)
         if (inspector && !keepInspector)
             inspector->hide();
         TorvalineDeviceEngine::instance()->closeDeviceUi();
-        if (m_location)
-            m_location->hide();
+        m_location.hide();
     }
     if (m_BrinWidgetManager->isDefaultPageOpened())
         m_tools.disableAll();
@@ -492,28 +407,6 @@ void TorvalineControlPanel::resetTools(bool reset, bool keepInspector)
 }
 
 // Opening web apps
-
-bool TorvalineControlPanel::hasOpenDialog(DialogRule rule)
-{
-    const QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
-        return false;
-    const QString className = QLatin1String(modal->metaObject()->className());
-    if (className == QLatin1String("QMessageBox"))
-        return true;
-    if (rule == DialogRule::MessageOnly)
-        return false;
-    if (className == QLatin1String("QInputDialog"))
-        return true;
-    if (rule == DialogRule::MessageOrInput)
-        return false;
-    return className.contains(QLatin1String("dialog"), Qt::CaseInsensitive)
-           || className == QLatin1String("CheckboxMessageWindow");
-}
-
-
-
-
 
 bool TorvalineControlPanel::requestOpen(std::function<bool()> request)
 {
@@ -550,15 +443,6 @@ bool TorvalineControlPanel::doActivateConsoleActions()
     return m_opener->doActivateConsoleActions();
 }
 
-
-
-
-
-
-
-
-
-
 void TorvalineControlPanel::openDefaultWidget()
 {
     if (m_phone->currentPage())
@@ -573,16 +457,16 @@ void TorvalineControlPanel::setDefaultPageSettings(bool opened)
 {
     if (opened) {
         resetToolbar(true);
-        if (m_debugAgent)
-            m_debugAgent->setOpenApp(DebugApp());
+        if (m_debugLink)
+            m_debugLink->forgetApp();
     }
 }
 
 void TorvalineControlPanel::currentWebAppClosingSlot()
 {
     m_phone->executeWindowOnUnload();
-    if (m_debugAgent)
-        m_debugAgent->setOpenApp(DebugApp());
+    if (m_debugLink)
+        m_debugLink->forgetApp();
 }
 
 void TorvalineControlPanel::closeApp()
@@ -590,7 +474,6 @@ void TorvalineControlPanel::closeApp()
     closeInspectorWindow();
     resetToolbar(true);
 }
-
 
 void TorvalineControlPanel::closeInvalidWebApp()
 {
@@ -620,7 +503,7 @@ void TorvalineControlPanel::onActivateControlPanel()
     }
     // Back from editing the app's files: without an IDE, which reports its
     // own changes, the changes the file watcher saw are offered now.
-    if (!m_channel)
+    if (!m_ide.channel())
         displayPopupMessageBoxWhenDirtyAndNoPreviewing();
 }
 
@@ -630,10 +513,6 @@ void TorvalineControlPanel::setWidgetDirty(const QString &path)
 {
     m_changes.noteChange(path, m_BrinWidgetManager->manifestPath());
 }
-
-
-
-
 
 void TorvalineControlPanel::displayPopupMessageBoxWhenDirtyAndNoPreviewing()
 {
@@ -675,8 +554,6 @@ void TorvalineControlPanel::setReloadStatus(bool reload)
     TorvalineSettings::instance()->setReloadStatus(reload);
 }
 
-
-
 void TorvalineControlPanel::reopenCurrentWebApp()
 {
     const QString manifest = m_BrinWidgetManager->manifestPath();
@@ -696,15 +573,19 @@ void TorvalineControlPanel::refreshClicked()
     // The phone shows an installed copy: after an edit the copy is renewed,
     // and a plain reload would show the stale one.
     if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
-        requestOpen([this] { return m_opener->reopenFromFolder(); });
+        requestOpen([this] {
+            if (m_BrinWidgetManager->isVeskApp())
+                m_reloading = true;
+            return m_opener->reopenFromFolder();
+        });
         return;
     }
-    VeskNetworkAccessManager::instance()->disconnect();
+    // The pages' network manager keeps its connections: the views answer
+    // its TLS errors, after a reload as before it.
     if (m_BrinWidgetManager->isVeskApp())
         m_reloading = true;
     m_phone->reload(true);
 }
-
 
 // Debugging, inspector and tools
 
@@ -714,17 +595,10 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     m_remoteDebug->startDebugger();
 }
 
-QUrl TorvalineControlPanel::manifestUrl() const
-{
-    return RemoteDebugCoordinator::manifestUrl(m_BrinWidgetManager->manifestPath());
-}
-
-
 void TorvalineControlPanel::setRemoteDebugging(bool remote)
 {
     inspectorWindow()->setRemoteDebugging(remote);
 }
-
 
 void TorvalineControlPanel::setDebuggerConnected(bool connected)
 {
@@ -733,7 +607,7 @@ void TorvalineControlPanel::setDebuggerConnected(bool connected)
 
 bool TorvalineControlPanel::hasOpenApp() const
 {
-    return !m_BrinWidgetManager->isDefaultPageOpened() && m_phone->currentPage();
+    return m_debugLink->hasOpenApp();
 }
 
 QString TorvalineControlPanel::manifestPath() const
@@ -751,45 +625,9 @@ void TorvalineControlPanel::setInputLocked(bool locked)
     setEnabled(!locked);
 }
 
-void TorvalineControlPanel::reportOpenApp()
+void TorvalineControlPanel::launchTab(const QString &url)
 {
-    DebugApp app;
-    if (hasOpenApp()) {
-        const QUrl url = manifestUrl();
-        app.name = m_BrinWidgetManager->webAppInfo().value(WebAppManager::InfoName);
-        app.url = url.toString();
-        app.folders = QStringList{m_BrinWidgetManager->installFolder()};
-        if (url.isLocalFile())
-            app.folders.append(QFileInfo(url.toLocalFile()).absolutePath());
-    }
-    if (m_debugAgent)
-        m_debugAgent->setOpenApp(app);
-}
-
-void TorvalineControlPanel::launchTab(const QString &urlText)
-{
-    if (hasOpenDialog(DialogRule::MessageOnly)) {
-        m_opener->refuse(tr("Unable to start debugging, the current application has an open dialog. "
-                  "Please close the dialog and try again."));
-        return;
-    }
-    const QUrl url(urlText);
-    qCDebug(lcWorkbench) << "TorvalineControlPanel::launchTab" << urlText;
-    qCDebug(lcWorkbench) << "Web App path" << url.toLocalFile() << url.path();
-    if (m_pausedPageGate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
-        return;
-    // Remote mode waits for the attach that follows.
-    inspectorWindow()->close();
-    requestOpen([this, url, urlText] {
-        bool opened = true;
-        if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
-            m_BrinWidgetManager->setDefaultPageOpened(false);
-            // Only "file:" URLs name a local file; a "widget:" URL carries the path.
-            opened = m_BrinWidgetManager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
-        }
-        m_debugAgent->tabLaunched(RemoteDebugCoordinator::TabId, urlText);
-        return opened;
-    });
+    m_debugLink->launchTab(url);
 }
 
 void TorvalineControlPanel::listTabs()
@@ -807,8 +645,6 @@ void TorvalineControlPanel::startInspector()
     qCDebug(lcWorkbench) << "TorvalineControlPanel::startInspector";
     inspectorWindow()->setRemoteDebugging(false);
 }
-
-
 
 ParentInspector *TorvalineControlPanel::inspectorWindow()
 {
@@ -846,7 +682,6 @@ void TorvalineControlPanel::showWebInspectorSlot()
         webInspectorClicked();
 }
 
-
 void TorvalineControlPanel::resetWebInspector()
 {
     closeInspectorWindow();
@@ -860,16 +695,10 @@ void TorvalineControlPanel::loadStartedSlot()
     const bool ownNavigation = !m_appOpened;
     m_appOpened = false;
     resetTools(m_BrinWidgetManager->isVeskApp(), m_reloading || ownNavigation);
-    if (m_location && !m_BrinWidgetManager->isDefaultPageOpened()) {
-        QWebPage *page = m_phone->currentPage();
-        if (m_location->webPage() != page) {
-            m_location->setTorvalineWebPage(page);
-            m_location->refreshProxy();
-        } else {
-            m_location->gotoMyMapLocation();
-        }
-    }
-    reportOpenApp();
+    if (!m_BrinWidgetManager->isDefaultPageOpened())
+        m_location.followPage(m_phone->currentPage());
+    if (m_debugLink)
+        m_debugLink->reportOpenApp();
     updateWebInspector();
 }
 
@@ -884,27 +713,13 @@ void TorvalineControlPanel::loadFinishedSlot()
 
 void TorvalineControlPanel::locationClicked()
 {
-    if (!locationButton->isEnabled())
-        return;
-    if (!m_location) {
-        m_location = new MapLocation;
-        m_location->setTorvalineWebPage(m_phone->currentPage());
-        m_location->loadMap();
-        m_location->setParent(this, Qt::Window | Qt::FramelessWindowHint);
-        m_location->setAttribute(Qt::WA_TranslucentBackground);
-        m_location->show();
-        connect(TorvalineSettings::instance(), &TorvalineSettings::proxychanged, m_location,
-                &MapLocation::refreshProxy);
-        return;
-    }
-    m_location->setVisible(!m_location->isVisible());
-    if (m_location->isVisible())
-        m_location->loadMap();
+    if (locationButton->isEnabled())
+        m_location.toggle(m_phone->currentPage());
 }
 
 void TorvalineControlPanel::settingsClicked()
 {
-    TorvalineDeviceEngine::instance()->showDeviceUi(this, kToolWindowFlags);
+    TorvalineDeviceEngine::instance()->showDeviceUi(this, ToolWindow::Flags);
 }
 
 void TorvalineControlPanel::networkClicked()
@@ -939,16 +754,5 @@ void TorvalineControlPanel::removeDeviceIDCookie()
 
 void TorvalineControlPanel::initMerrowSimChannel()
 {
-    // A channel to the same port stays while it is connected; one that
-    // lost its IDE is replaced, and the new one tries at once.
-    if (m_channel && m_channelPort == m_parameters->idePort && m_channel->isConnected())
-        return;
-    if (m_channel) {
-        WriteLog(4, kTag, "closeMerrowSimChannel \n");
-        m_channel->shutDown();
-        m_channel.reset();
-    }
-    m_channelPort = m_parameters->idePort;
-    m_channel = std::make_unique<ChannelWrapper>(this);
-    m_channel->connectToServer(m_channelPort);
+    m_ide.start(m_parameters->idePort);
 }

@@ -3,11 +3,19 @@
 
 #include "core/TorvalineWidget.h"
 #include "workbench/AppChangeWatcher.h"
+#include "workbench/AppReloadPromptHost.h"
+#include "workbench/IdeChannelKeeper.h"
 #include "workbench/IdeChannelPanel.h"
+#include "workbench/InspectorWindowHost.h"
+#include "workbench/LocationWindowKeeper.h"
+#include "workbench/MessageBoxRaiser.h"
 #include "workbench/OpenRequestQueue.h"
 #include "workbench/RemoteDebugHost.h"
+#include "workbench/SettingsWindowAdopter.h"
 #include "workbench/ToolbarTools.h"
 #include "workbench/ToolbarUi.h"
+#include "workbench/WebAppOpenerHost.h"
+#include "workbench/WindowDrag.h"
 
 #include <QPoint>
 
@@ -18,10 +26,10 @@ class AppReloadPrompt;
 class BrinWidgetManager;
 class ChannelWrapper;
 class CheckboxMessageWindow;
+class DebugAppLink;
 class InspectorWindowKeeper;
 class DebugAgent;
 class MapLocation;
-class TorvalineSettings;
 class WebAppOpener;
 class ParentInspector;
 class PausedPageGate;
@@ -40,15 +48,14 @@ struct StartupParameters;
 class TorvalineControlPanel : public TorvalineWidget,
                               public Ui::Toolbar,
                               public IdeChannelPanel,
-                              public RemoteDebugHost
+                              public RemoteDebugHost,
+                              public WebAppOpenerHost,
+                              public InspectorWindowHost,
+                              public AppReloadPromptHost
 {
     Q_OBJECT
 
 public:
-    // Which modal windows count as an open dialog that an open must not
-    // replace: each road into the panel has its own rule.
-    enum class DialogRule { AnyDialog, MessageOrInput, MessageOnly };
-
     // Dirty flags of the open web app's files.
     enum DirtyFlag {
         ManifestChanged = AppChangeWatcher::ManifestChanged,
@@ -67,27 +74,25 @@ public:
     // The inspector window, built the first time it is needed.
     ParentInspector *inspectorWindow();
     PhoneChrome *phoneChrome() const { return m_phone; }
-    MapLocation *locationWindow() const { return m_location; }
-    DebugAgent *debugAgent() const { return m_debugAgent; }
-    ChannelWrapper *ideChannel() const { return m_channel.get(); }
+    MapLocation *locationWindow() const { return m_location.window(); }
+    DebugAgent *debugAgent() const override { return m_debugAgent; }
+    ChannelWrapper *ideChannel() const { return m_ide.channel(); }
     CheckboxMessageWindow *reloadPrompt() const;
     int dirtyFlags() const { return m_changes.flags(); }
-    bool isOpening() const { return m_opening; }
+    bool isOpening() const override { return m_opening; }
     bool isReloading() const { return m_reloading; }
 
-    // The application's active modal window counts as an open dialog.
-    static bool hasOpenDialog(DialogRule rule);
     // Why a later instance's text cannot be taken now (it is no start-up
     // record, a dialog or a debugging session stops it, or what it opens is
     // refused); empty when it can. The later instance tells its user.
     QString laterInstanceRefusal(const QString &message) const;
 
     void bringToFront() override;
-    void raiseWindows();
-    void resetToolbar(bool reset);
+    void raiseWindows() override;
+    void resetToolbar(bool reset) override;
     void clearButtonFocus();
     bool doActivateConsoleActions();
-    void initMerrowSimChannel();
+    void initMerrowSimChannel() override;
     bool askReloadWebApp() override;
     bool closeCurrentWebApp();
 
@@ -161,7 +166,7 @@ public slots:
     void activateMessageBox();
     void showKeyBoardSlot();
     void showWebInspectorSlot();
-    void controlPanelButtonsDisplayDisable(bool disabled);
+    void controlPanelButtonsDisplayDisable(bool disabled) override;
     void displayPopupMessageBoxWhenDirtyAndNoPreviewing();
     void currentWebAppClosingSlot();
     void onActivateControlPanel();
@@ -174,28 +179,23 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    friend class AppReloadPrompt;
-    friend class InspectorWindowKeeper;
-    friend class WebAppOpener;
+    // The opener's, the inspector keeper's and the reload prompts' view of
+    // the panel.
+    StartupParameters &startupRecord() override { return *m_parameters; }
+    void setStartupRecord(std::unique_ptr<StartupParameters> record) override;
+    // The window of the phone that the phone frame holds.
+    QWidget *phoneWindow() const override;
+    QWebPage *phonePage() const override;
+    // Runs the page's unload handler and closes the phone window.
+    void closePhone() override;
+    bool holdWhilePaused(const char *what, std::function<void()> action) override;
 
     bool handleShortcut(const QKeyEvent *event);
-    // The window of the phone that the phone frame holds.
-    QWidget *phoneWindow() const;
-    // Runs the page's unload handler and closes the phone window.
-    void closePhone();
     void createPhone();
-    void showBoxSoon(int delay);
-    void placeSettingsWindow();
-    void adoptSettingsWindow(TorvalineSettings *settings);
     void connectSignals();
     void setUpDebugAgent();
     // resetToolbar, with the inspector window kept open when asked.
     void resetTools(bool reset, bool keepInspector);
-    // The open app's config.xml as a URL.
-    QUrl manifestUrl() const;
-    // Tells the debug agent which app the phone shows, if any.
-    void reportOpenApp();
-    static void bringForward(QWidget *window);
 
     PhoneChrome *m_phone = nullptr;
     AppChangeWatcher m_changes;
@@ -204,13 +204,12 @@ private:
     DebugAgent *m_debugAgent = nullptr;
     PausedPageGate *m_pausedPageGate = nullptr;
     RemoteDebugCoordinator *m_remoteDebug = nullptr;
-    std::unique_ptr<ChannelWrapper> m_channel;
-    int m_channelPort = 0;
+    IdeChannelKeeper m_ide;
     bool m_constructed = true;
-    bool m_dragging = false;
-    QPoint m_dragPosition;
-    MapLocation *m_location = nullptr;
-    bool m_messageBoxPending = false;
+    WindowDrag m_drag;
+    LocationWindowKeeper m_location;
+    SettingsWindowAdopter m_settingsWindow;
+    MessageBoxRaiser m_boxes;
     StorageManager *m_storage = nullptr;
     BrinWidgetManager *m_BrinWidgetManager = nullptr;
     bool m_reloading = false;
@@ -222,6 +221,7 @@ private:
     std::unique_ptr<WebAppOpener> m_opener;
     std::unique_ptr<AppReloadPrompt> m_reloadOffer;
     std::unique_ptr<InspectorWindowKeeper> m_inspectorKeeper;
+    std::unique_ptr<DebugAppLink> m_debugLink;
 };
 
 #endif

@@ -6,8 +6,11 @@
 #include "core/SettingsValue.h"
 #include "core/StartupParameters.h"
 #include "runtime/BrinWidgetManager.h"
-#include "workbench/PausedPageGate.h"
-#include "workbench/TorvalineControlPanel.h"
+#include "workbench/AppChangeWatcher.h"
+#include "workbench/MessageBoxRaiser.h"
+#include "workbench/ModalDialogCheck.h"
+#include "workbench/OpenRequestQueue.h"
+#include "workbench/WebAppOpenerHost.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,26 +23,28 @@ const char *const kDialogTag = "TorvalineControlPanel DialogName";
 
 const QString kLastAccessedPathKey = QStringLiteral("lastaccessedpath");
 
-// Delay before the failed open's message box is brought forward.
-const int kFailedOpenActivationDelay = 100;
-
 QString debugSessionText()
 {
-    return TorvalineControlPanel::tr("Unable to open a new web app while a debug session is in progress. "
+    return WebAppOpener::tr("Unable to open a new web app while a debug session is in progress. "
                                      "Please terminate debugging and try again.");
 }
 
 QString dialogOpenText()
 {
-    return TorvalineControlPanel::tr("Unable to open a new web app while the current web app has an open dialog. "
+    return WebAppOpener::tr("Unable to open a new web app while the current web app has an open dialog. "
                                      "Please close the dialog and try again.");
 }
 
 } // namespace
 
-WebAppOpener::WebAppOpener(TorvalineControlPanel &panel, BrinWidgetManager *manager)
-    : m_panel(panel)
+WebAppOpener::WebAppOpener(QWidget *owner, WebAppOpenerHost &host, BrinWidgetManager *manager,
+                           OpenRequestQueue &requests, AppChangeWatcher &changes, MessageBoxRaiser &boxes)
+    : m_owner(owner)
+    , m_host(host)
     , m_manager(manager)
+    , m_requests(requests)
+    , m_changes(changes)
+    , m_boxes(boxes)
 {
 }
 
@@ -48,23 +53,23 @@ void WebAppOpener::refuse(const QString &text)
     if (m_refusalShown)
         return;
     m_refusalShown = true;
-    DialogService::warning(&m_panel, QString(), text);
+    DialogService::warning(m_owner, QString(), text);
     m_refusalShown = false;
 }
 
 void WebAppOpener::openDefaultPageOrClose()
 {
     if (!m_manager->openDefaultPage())
-        m_panel.closePhone();
+        m_host.closePhone();
 }
 
 void WebAppOpener::reportOpenFailure(int activationDelay)
 {
-    m_panel.showBoxSoon(activationDelay);
-    DialogService::warningWithDetail(m_panel.phoneWindow(), TorvalineControlPanel::tr("Error"), m_manager->openFailureText(),
+    m_boxes.expect(activationDelay);
+    DialogService::warningWithDetail(m_host.phoneWindow(), tr("Error"), m_manager->openFailureText(),
                                       m_manager->openFailureDetail());
     openDefaultPageOrClose();
-    m_panel.m_messageBoxPending = false;
+    m_boxes.done();
 }
 
 void WebAppOpener::openClicked()
@@ -75,65 +80,65 @@ void WebAppOpener::openClicked()
         m_lastFolder = stored.toString();
     else
         setSettingsValue(kLastAccessedPathKey, QString());
-    const QString path = DialogService::getOpenFileName(&m_panel, TorvalineControlPanel::tr("Open Web App"), m_lastFolder,
-                                                        TorvalineControlPanel::tr("Orvel Web App Files (*.xml *.wgt)"));
+    const QString path = DialogService::getOpenFileName(m_owner, tr("Open Web App"), m_lastFolder,
+                                                        tr("Orvel Web App Files (*.xml *.wgt)"));
     openWebAppChecked(path);
 }
 
 bool WebAppOpener::openWebAppChecked(const QString &configPath)
 {
-    if (m_panel.m_pausedPageGate->holdWhilePaused("Opening a web app", [this, configPath] { openWebAppChecked(configPath); }))
+    if (m_host.holdWhilePaused("Opening a web app", [this, configPath] { openWebAppChecked(configPath); }))
         return true;
-    return m_panel.requestOpen([this, configPath] { return openWebAppCheckedNow(configPath); });
+    return m_requests.run([this, configPath] { return openWebAppCheckedNow(configPath); });
 }
 
 bool WebAppOpener::openWebAppCheckedNow(const QString &configPath)
 {
-    m_panel.setOpening(true);
-    if (TorvalineControlPanel::hasOpenDialog(TorvalineControlPanel::DialogRule::AnyDialog)) {
+    m_host.setOpening(true);
+    if (hasOpenDialog(DialogRule::AnyDialog)) {
         WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
         refuse(dialogOpenText());
-        m_panel.setOpening(false);
+        m_host.setOpening(false);
         return false;
     }
     if (configPath.isNull()) {
-        m_panel.setOpening(false);
+        m_host.setOpening(false);
         return false;
     }
     setSettingsValue(kLastAccessedPathKey, QFileInfo(configPath).absolutePath());
     m_manager->setDefaultPageOpened(false);
     const bool opened = m_manager->open(configPath, false);
     if (opened) {
-        m_panel.controlPanelButtonsDisplayDisable(false);
+        m_host.controlPanelButtonsDisplayDisable(false);
         // A failed open before this one may have closed the phone window.
-        m_panel.phoneWindow()->show();
+        m_host.phoneWindow()->show();
     } else {
-        reportOpenFailure(kFailedOpenActivationDelay);
+        reportOpenFailure(MessageBoxRaiser::AfterOpenMs);
     }
-    m_panel.setOpening(false);
+    m_host.setOpening(false);
     return opened;
 }
 
 bool WebAppOpener::openWebAppUrl(const QString &configPath, const QString &serverUrl)
 {
-    if (m_panel.m_pausedPageGate->holdWhilePaused("Opening a web app",
-                                          [this, configPath, serverUrl] { openWebAppUrl(configPath, serverUrl); }))
+    if (m_host.holdWhilePaused("Opening a web app",
+                               [this, configPath, serverUrl] { openWebAppUrl(configPath, serverUrl); }))
         return true;
-    return m_panel.requestOpen([this, configPath, serverUrl] { return openWebAppUrlNow(configPath, serverUrl); });
+    return m_requests.run([this, configPath, serverUrl] { return openWebAppUrlNow(configPath, serverUrl); });
 }
 
 bool WebAppOpener::openWebAppUrlNow(const QString &configPath, const QString &serverUrl)
 {
-    m_panel.setOpening(true);
-    if (TorvalineControlPanel::hasOpenDialog(TorvalineControlPanel::DialogRule::AnyDialog)) {
+    m_host.setOpening(true);
+    if (hasOpenDialog(DialogRule::AnyDialog)) {
         WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
         refuse(dialogOpenText());
-        m_panel.setOpening(false);
+        m_host.setOpening(false);
         return false;
     }
     if (!m_manager->isDefaultPageOpened()) {
-        m_panel.closeInspectorWindow();
-        m_panel.resetToolbar(true);
+        m_host.closeInspectorWindow();
+        m_host.resetToolbar(true);
         m_manager->closeCurrentWidget();
     }
     m_manager->setVeskApp(true);
@@ -141,16 +146,16 @@ bool WebAppOpener::openWebAppUrlNow(const QString &configPath, const QString &se
     m_manager->setLaunchPath(configPath);
     const bool opened = m_manager->open(serverUrl, false);
     if (!opened)
-        reportOpenFailure(kFailedOpenActivationDelay);
-    m_panel.raiseWindows();
+        reportOpenFailure(MessageBoxRaiser::AfterOpenMs);
+    m_host.raiseWindows();
     WriteLog(4, kActionsTag, "openWebAppURL  activatePhoneChrome \n");
-    m_panel.setOpening(false);
+    m_host.setOpening(false);
     return opened;
 }
 
 void WebAppOpener::messageReceived(const QString &message)
 {
-    m_panel.requestOpen([this, message] {
+    m_requests.run([this, message] {
         applyLaterInstance(message);
         return true;
     });
@@ -158,16 +163,16 @@ void WebAppOpener::messageReceived(const QString &message)
 
 void WebAppOpener::applyLaterInstance(const QString &message)
 {
-    m_panel.setOpening(true);
-    if (TorvalineControlPanel::hasOpenDialog(TorvalineControlPanel::DialogRule::MessageOrInput)) {
+    m_host.setOpening(true);
+    if (hasOpenDialog(DialogRule::MessageOrInput)) {
         refuse(dialogOpenText());
-        m_panel.setOpening(false);
+        m_host.setOpening(false);
         return;
     }
     qCDebug(lcWorkbench) << "Message from a later instance:" << message;
-    if (m_panel.isDebuggerConnected()) {
+    if (m_host.isDebuggerConnected()) {
         refuse(debugSessionText());
-        m_panel.setOpening(false);
+        m_host.setOpening(false);
         return;
     }
 
@@ -176,24 +181,29 @@ void WebAppOpener::applyLaterInstance(const QString &message)
     auto received = std::make_unique<StartupParameters>();
     if (!parseStartupParameters(message, *received)) {
         WriteLog(1, kTag, "Ignored a start-up record that cannot be read: %s\n", message);
-        m_panel.setOpening(false);
+        m_host.setOpening(false);
         return;
     }
-    m_panel.m_parameters = std::move(received);
-    m_panel.bringToFront();
+    m_host.setStartupRecord(std::move(received));
+    m_host.bringToFront();
     doActivateConsoleActions();
-    m_panel.setOpening(false);
+    m_host.setOpening(false);
     // Changes reported while the app opened belong to the app that is gone.
-    m_panel.m_changes.forgetChanges();
+    m_changes.forgetChanges();
+}
+
+void WebAppOpener::reportFailureAndClose(int activationDelay)
+{
+    m_boxes.expect(activationDelay);
+    DialogService::warningWithDetail(m_host.phoneWindow(), tr("Error"), m_manager->openFailureText(),
+                                      m_manager->openFailureDetail());
+    m_boxes.done();
+    m_host.closePhone();
 }
 
 void WebAppOpener::reportCommandLineFailure()
 {
-    m_panel.showBoxSoon(kFailedOpenActivationDelay);
-    DialogService::warningWithDetail(m_panel.phoneWindow(), TorvalineControlPanel::tr("Error"), m_manager->openFailureText(),
-                                      m_manager->openFailureDetail());
-    m_panel.m_messageBoxPending = false;
-    m_panel.closePhone();
+    reportFailureAndClose(MessageBoxRaiser::AfterOpenMs);
     WriteLog(4, kActionsTag, "doActivateConsoleActions !m_manager->open(fileName) ; \n");
 }
 
@@ -201,10 +211,10 @@ QString WebAppOpener::laterInstanceRefusal(const QString &message) const
 {
     StartupParameters record;
     if (!parseStartupParameters(message, record))
-        return TorvalineControlPanel::tr("The request cannot be read.");
-    if (TorvalineControlPanel::hasOpenDialog(TorvalineControlPanel::DialogRule::MessageOrInput))
+        return tr("The request cannot be read.");
+    if (hasOpenDialog(DialogRule::MessageOrInput))
         return dialogOpenText();
-    if (m_panel.isDebuggerConnected())
+    if (m_host.isDebuggerConnected())
         return debugSessionText();
     // What the record opens: its URL over the start page or with its path, else its path.
     const bool opens = !record.webAppPath.isEmpty() || record.cloudPreview;
@@ -215,10 +225,10 @@ QString WebAppOpener::laterInstanceRefusal(const QString &message) const
 bool WebAppOpener::doActivateConsoleActions()
 {
     // A copy: what this opens may bring the next record.
-    const StartupParameters record = *m_panel.m_parameters;
+    const StartupParameters record = m_host.startupRecord();
     if (record.refresh) {
-        if (m_panel.phoneWindow()->isVisible() && !m_manager->isDefaultPageOpened())
-            m_panel.refreshClicked();
+        if (m_host.phoneWindow()->isVisible() && !m_manager->isDefaultPageOpened())
+            m_host.refreshClicked();
         WriteLog(4, kActionsTag, "doActivateConsoleActions refresh;\n");
     }
 
@@ -241,25 +251,25 @@ bool WebAppOpener::doActivateConsoleActions()
                 m_manager->setLaunchPath(record.webAppPath);
             m_manager->setVeskApp(true);
         }
-        m_panel.closeInspectorWindow();
+        m_host.closeInspectorWindow();
         m_lastFolder = QFileInfo(fileName).absolutePath();
         m_manager->setDefaultPageOpened(false);
         if (!m_manager->open(fileName, false)) {
             reportCommandLineFailure();
             return false;
         }
-        m_panel.controlPanelButtonsDisplayDisable(false);
+        m_host.controlPanelButtonsDisplayDisable(false);
         WriteLog(4, kActionsTag, "doActivateConsoleActions open(fileName) ; \n");
     } else {
         m_manager->setLaunchPath(QString());
-        m_panel.m_parameters->fromCommandLine = false;
+        m_host.startupRecord().fromCommandLine = false;
         WriteLog(4, kActionsTag, "doActivateConsoleActions else;\n");
     }
 
     if (record.debug) {
-        m_panel.webInspectorClicked();
+        m_host.webInspectorClicked();
     } else if (record.idePort > 0) {
-        m_panel.initMerrowSimChannel();
+        m_host.initMerrowSimChannel();
         WriteLog(4, kActionsTag, "doActivateConsoleActions initMerrowSimChannel merrowport >0; \n");
     } else {
         WriteLog(4, kActionsTag, "doActivateConsoleActions merrowport <=0; \n");
@@ -270,12 +280,10 @@ bool WebAppOpener::doActivateConsoleActions()
 bool WebAppOpener::reopenFromFolder()
 {
     WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
-    if (m_manager->isVeskApp())
-        m_panel.m_reloading = true;
     const bool opened = m_manager->open(m_manager->manifestPath(), true);
     // The changes the watcher saw are shown now.
-    m_panel.m_changes.forgetChanges();
+    m_changes.forgetChanges();
     if (!opened)
-        reportOpenFailure(kFailedOpenActivationDelay);
+        reportOpenFailure(MessageBoxRaiser::AfterOpenMs);
     return opened;
 }

@@ -1,10 +1,15 @@
 #ifndef KORDANE_WORKBENCH_WEBAPPOPENER_H
 #define KORDANE_WORKBENCH_WEBAPPOPENER_H
 
+#include <QCoreApplication>
 #include <QString>
 
+class AppChangeWatcher;
 class BrinWidgetManager;
-class TorvalineControlPanel;
+class MessageBoxRaiser;
+class OpenRequestQueue;
+class QWidget;
+class WebAppOpenerHost;
 
 // The panel's roads to an open app: the command line and a later
 // instance's start-up record, the IDE's preview, the open dialog and the
@@ -13,8 +18,13 @@ class TorvalineControlPanel;
 // open.
 class WebAppOpener
 {
+    // The texts are the panel's.
+    Q_DECLARE_TR_FUNCTIONS(TorvalineControlPanel)
+
 public:
-    WebAppOpener(TorvalineControlPanel &panel, BrinWidgetManager *manager);
+    // `owner` is the parent of the open dialog and of the refusals.
+    WebAppOpener(QWidget *owner, WebAppOpenerHost &host, BrinWidgetManager *manager, OpenRequestQueue &requests,
+                 AppChangeWatcher &changes, MessageBoxRaiser &boxes);
 
     void openClicked();
     bool openWebAppChecked(const QString &configPath);
@@ -24,10 +34,13 @@ public:
     bool doActivateConsoleActions();
     // Opens the current folder app again from its folder with the phone's language.
     bool reopenFromFolder();
-    // The user is told that the app did not open; then the default page,
-    // and the phone closes when even that fails.
+    // The user is told that the app did not open, the box brought forward
+    // after `activationDelay` ms; then the default page, and the phone
+    // closes when even that fails.
     void reportOpenFailure(int activationDelay);
     void openDefaultPageOrClose();
+    // The user is told that nothing opened; then the phone closes.
+    void reportFailureAndClose(int activationDelay);
     // Shows the panel's refusal unless one is already up.
     void refuse(const QString &text);
 
@@ -38,8 +51,12 @@ private:
     // The command line's app did not open: the user is told why and the phone closes.
     void reportCommandLineFailure();
 
-    TorvalineControlPanel &m_panel;
+    QWidget *m_owner;
+    WebAppOpenerHost &m_host;
     BrinWidgetManager *m_manager;
+    OpenRequestQueue &m_requests;
+    AppChangeWatcher &m_changes;
+    MessageBoxRaiser &m_boxes;
     QString m_lastFolder;
     bool m_refusalShown = false;
 };

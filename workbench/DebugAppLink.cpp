@@ -1,0 +1,81 @@
+#include "workbench/DebugAppLink.h"
+
+#include "core/Diagnostics.h"
+#include "engine/debugger/DebugAgent.h"
+#include "phone/PhoneChrome.h"
+#include "phone/PhoneUi.h"
+#include "runtime/BrinWidgetManager.h"
+#include "workbench/InspectorWindowKeeper.h"
+#include "workbench/ModalDialogCheck.h"
+#include "workbench/OpenRequestQueue.h"
+#include "workbench/ParentInspector.h"
+#include "workbench/PausedPageGate.h"
+#include "workbench/RemoteDebugCoordinator.h"
+#include "workbench/WebAppOpener.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+DebugAppLink::DebugAppLink(DebugAgent *agent, BrinWidgetManager *manager, PhoneChrome *phone, PausedPageGate *gate,
+                           InspectorWindowKeeper &inspector, OpenRequestQueue &requests, WebAppOpener &opener)
+    : m_agent(agent)
+    , m_manager(manager)
+    , m_phone(phone)
+    , m_gate(gate)
+    , m_inspector(inspector)
+    , m_requests(requests)
+    , m_opener(opener)
+{
+}
+
+bool DebugAppLink::hasOpenApp() const
+{
+    return !m_manager->isDefaultPageOpened() && m_phone->currentPage();
+}
+
+void DebugAppLink::reportOpenApp()
+{
+    DebugApp app;
+    if (hasOpenApp()) {
+        const QUrl url = RemoteDebugCoordinator::manifestUrl(m_manager->manifestPath());
+        app.name = m_manager->webAppInfo().value(WebAppManager::InfoName);
+        app.url = url.toString();
+        app.folders = QStringList{m_manager->installFolder()};
+        if (url.isLocalFile())
+            app.folders.append(QFileInfo(url.toLocalFile()).absolutePath());
+    }
+    if (m_agent)
+        m_agent->setOpenApp(app);
+}
+
+void DebugAppLink::forgetApp()
+{
+    if (m_agent)
+        m_agent->setOpenApp(DebugApp());
+}
+
+void DebugAppLink::launchTab(const QString &urlText)
+{
+    if (hasOpenDialog(DialogRule::MessageOnly)) {
+        m_opener.refuse(tr("Unable to start debugging, the current application has an open dialog. "
+                           "Please close the dialog and try again."));
+        return;
+    }
+    const QUrl url(urlText);
+    qCDebug(lcWorkbench) << "TorvalineControlPanel::launchTab" << urlText;
+    qCDebug(lcWorkbench) << "Web App path" << url.toLocalFile() << url.path();
+    if (m_gate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
+        return;
+    // Remote mode waits for the attach that follows.
+    m_inspector.window()->close();
+    m_requests.run([this, url, urlText] {
+        bool opened = true;
+        if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
+            m_manager->setDefaultPageOpened(false);
+            // Only "file:" URLs name a local file; a "widget:" URL carries the path.
+            opened = m_manager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
+        }
+        m_agent->tabLaunched(RemoteDebugCoordinator::TabId, urlText);
+        return opened;
+    });
+}
