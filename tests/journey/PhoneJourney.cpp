@@ -31,6 +31,24 @@ bool writeFile(const QString &path, const QByteArray &text)
 
 } // namespace
 
+QString writePlatformApp(const QString &folder, const QByteArray &name, const QByteArray &runtimeVersion,
+                         const QByteArray &body)
+{
+    QDir().mkpath(folder);
+    const QString config = folder + QStringLiteral("/config.xml");
+    const bool written =
+        writeFile(config, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"http://journey.test/"
+                              + name.toLower() + "\" version=\"1.0\">\n  <name>" + name
+                              + "</name>\n  <content src=\"index.html\"/>\n"
+                                "  <feature name=\"veskline://api.vesk/Tamsar/"
+                              + runtimeVersion + "\"/>\n</widget>\n")
+        && writeFile(folder + QStringLiteral("/index.html"),
+                     "<html><head><title>index</title></head><body style=\"margin:4px\">\n" + body
+                         + "</body></html>\n");
+    return written ? config : QString();
+}
+
 QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl)
 {
     QDir().mkpath(folder);

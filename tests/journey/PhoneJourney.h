@@ -23,6 +23,11 @@ namespace PhoneJourney {
 // page2.html?swapped, and when awayUrl is given a link "away" to it and a
 // button "goAway" whose script goes there. Returns the path of its config.xml.
 QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl = QString());
+// Writes a platform app of that runtime version ("1.0", "2.0") into folder:
+// a config.xml naming it, and index.html holding body. Returns the path of
+// its config.xml, or an empty string when the files could not be written.
+QString writePlatformApp(const QString &folder, const QByteArray &name, const QByteArray &runtimeVersion,
+                         const QByteArray &body);
 
 // The centre of the page element with that id, in document coordinates.
 QPoint elementCentre(const JourneyFixture &program, const QString &id);

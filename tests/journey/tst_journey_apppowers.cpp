@@ -6,8 +6,6 @@
 #include "views/TorvalineMessageBox.h"
 #include "workbench/TorvalineControlPanel.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -25,22 +23,13 @@ const QString kNoPowers = QStringLiteral("undefined,undefined,undefined,undefine
 // A platform app whose start page logs in to its server with a form.
 QString writeLoginApp(const QString &folder, const QUrl &server)
 {
-    QDir().mkpath(folder);
-    QFile config(folder + QStringLiteral("/config.xml"));
-    QFile index(folder + QStringLiteral("/index.html"));
-    if (!config.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly))
-        return QString();
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"http://journey.test/powers\" version=\"1.0\">\n"
-                 "  <name>PowersApp</name>\n  <content src=\"index.html\"/>\n"
-                 "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
-    index.write("<html><head><title>index</title></head><body style=\"margin:4px\">\n"
-                "<form method=\"post\" action=\"" + server.resolved(QUrl(QStringLiteral("/login"))).toEncoded() + "\">\n"
-                "<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
-                "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
-                "<button id=\"login\" type=\"submit\" style=\"display:block;height:28px\">Log in</button>\n"
-                "</form></body></html>\n");
-    return config.fileName();
+    return writePlatformApp(
+        folder, "PowersApp", "1.0",
+        "<form method=\"post\" action=\"" + server.resolved(QUrl(QStringLiteral("/login"))).toEncoded() + "\">\n"
+        "<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
+        "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
+        "<button id=\"login\" type=\"submit\" style=\"display:block;height:28px\">Log in</button>\n"
+        "</form>\n");
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "views/OptionsWindow.h"
 #include "workbench/TorvalineControlPanel.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -26,22 +24,11 @@ const QString kDefaultPosition = QStringLiteral("at:77.596820024773,12.981119994
 // and shows the answer in the title.
 QString writeLocationApp(const QString &folder)
 {
-    QDir().mkpath(folder);
-    QFile config(folder + QStringLiteral("/config.xml"));
-    QFile index(folder + QStringLiteral("/index.html"));
-    if (!config.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly))
-        return QString();
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"http://journey.test/where\" version=\"1.0\">\n"
-                 "  <name>Where</name>\n  <content src=\"index.html\"/>\n"
-                 "  <feature name=\"veskline://api.vesk/Tamsar/2.0\"/>\n</widget>\n");
-    index.write("<html><head><title>index</title></head><body style=\"margin:4px\">\n"
-                "<button id=\"where\" style=\"display:block;height:40px;width:120px\" onclick=\""
-                "navigator.geolocation.getCurrentPosition("
-                "function (p) { document.title = 'at:' + p.coords.longitude + ',' + p.coords.latitude; },"
-                "function (e) { document.title = 'error ' + e.code; })\">Where</button>\n"
-                "</body></html>\n");
-    return config.fileName();
+    return writePlatformApp(folder, "Where", "2.0",
+                            "<button id=\"where\" style=\"display:block;height:40px;width:120px\" onclick=\""
+                            "navigator.geolocation.getCurrentPosition("
+                            "function (p) { document.title = 'at:' + p.coords.longitude + ',' + p.coords.latitude; },"
+                            "function (e) { document.title = 'error ' + e.code; })\">Where</button>\n");
 }
 
 // Clicks an element of a page shown in a view, at its centre.
@@ -85,7 +72,8 @@ QString tst_JourneyLocation::askWhere(JourneyFixture &program)
     program.activatePhone();
     if (!activateElement(program, QStringLiteral("where")))
         return QStringLiteral("no button");
-    QTest::qWaitFor([&program] { return pageTitle(program) != QLatin1String("asking"); }, 10000);
+    if (!QTest::qWaitFor([&program] { return pageTitle(program) != QLatin1String("asking"); }, 10000))
+        return QStringLiteral("no answer");
     return pageTitle(program);
 }
 

@@ -4,7 +4,6 @@
 #include "tests/common/HttpFixture.h"
 #include "runtime/WebAppSettingsController.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,24 +21,15 @@ const char *const kLoginScript = "document.getElementById('user').getAttribute('
 // A platform app with a login form and a form that uploads a file to its server.
 QString writeUploadApp(const QString &folder, const QUrl &server)
 {
-    QDir().mkpath(folder);
-    QFile config(folder + QStringLiteral("/config.xml"));
-    QFile index(folder + QStringLiteral("/index.html"));
-    if (!config.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly))
-        return QString();
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"http://journey.test/upload\" version=\"1.0\">\n"
-                 "  <name>UploadApp</name>\n  <content src=\"index.html\"/>\n"
-                 "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
-    index.write("<html><head><title>index</title></head><body style=\"margin:4px\">\n"
-                "<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
-                "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
-                "<form method=\"post\" enctype=\"multipart/form-data\" action=\""
-                + server.resolved(QUrl(QStringLiteral("/upload"))).toEncoded() + "\">\n"
-                "<input id=\"file\" type=\"file\" name=\"picture\" style=\"display:block;width:200px;height:30px\">\n"
-                "<button id=\"send\" type=\"submit\" style=\"display:block;height:28px\">Send</button>\n"
-                "</form></body></html>\n");
-    return config.fileName();
+    return writePlatformApp(
+        folder, "UploadApp", "1.0",
+        "<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
+        "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
+        "<form method=\"post\" enctype=\"multipart/form-data\" action=\""
+            + server.resolved(QUrl(QStringLiteral("/upload"))).toEncoded() + "\">\n"
+        "<input id=\"file\" type=\"file\" name=\"picture\" style=\"display:block;width:200px;height:30px\">\n"
+        "<button id=\"send\" type=\"submit\" style=\"display:block;height:28px\">Send</button>\n"
+        "</form>\n");
 }
 
 // Closes the browser view as its user does: the close button on a touch
