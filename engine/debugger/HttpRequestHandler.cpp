@@ -255,6 +255,13 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
     qCDebug(lcDebugger) << "pathAndQuery" << pathAndQuery;
     const Request request{pathAndQuery.first().split(QLatin1Char('/')), content};
     const QString channel = request.components.value(1);
+    const bool isFile = channel == QLatin1String("qrc") || channel == QLatin1String("resource") || channel.isEmpty();
+    if (m_method == QLatin1String("HEAD") && !isFile) {
+        // The message channels hand out what they answer, and a HEAD answer
+        // carries no body: the message would be lost.
+        completeRequest(405, QByteArray());
+        return;
+    }
     if (const Route route = routes.value(channel))
         (this->*route)(request);
     else if (request.components.size() == 2 && channel.isEmpty())

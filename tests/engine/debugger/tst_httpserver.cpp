@@ -31,6 +31,7 @@ private slots:
     void init();
     void cleanup();
     void queuedMessageAnswersALaterPoll();
+    void headTakesNoMessage();
     void parkedPollIsAnsweredByTheNextMessage();
     void emptyMessageForTheFrontendChangesNothing();
     void secondPollTakesTheFirstOnesPlace();
@@ -119,6 +120,15 @@ void tst_HttpServer::queuedMessageAnswersALaterPoll()
     QCOMPARE(m_agent->toHttpFrontendQueue().size(), 1);
     QCOMPARE(exchange(httpRequest("POST", "/fromHttpBackend/")), httpAnswer(message));
     QVERIFY(m_agent->toHttpFrontendQueue().isEmpty());
+}
+
+void tst_HttpServer::headTakesNoMessage()
+{
+    // A HEAD answer carries no body: a poll by HEAD would lose the message it took.
+    const QByteArray message = "{\"text\":\"kept\"}";
+    QCOMPARE(exchange(httpRequest("POST", "/toHttpFrontend/", message)), httpAnswer(""));
+    QVERIFY(exchange(httpRequest("HEAD", "/fromHttpBackend/")).startsWith("HTTP/1.0 405 "));
+    QCOMPARE(exchange(httpRequest("POST", "/fromHttpBackend/")), httpAnswer(message));
 }
 
 void tst_HttpServer::parkedPollIsAnsweredByTheNextMessage()
