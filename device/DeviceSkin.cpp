@@ -140,18 +140,33 @@ void DeviceSkin::updatePixmaps()
 {
     const bool turned = !m_matrix.isIdentity();
     QImage up = m_skin.upImage;
-    QImage down = m_skin.downImage;
     QImage closed = m_skin.closedImage;
     if (turned) {
         up = up.transformed(m_matrix, Qt::FastTransformation);
-        down = down.transformed(m_matrix, Qt::FastTransformation);
         if (!closed.isNull())
             closed = closed.transformed(m_matrix, Qt::SmoothTransformation);
     }
     m_pixUp = QPixmap::fromImage(up);
-    m_pixDown = QPixmap::fromImage(down, Qt::AvoidDither);
+    // Made again, turned this way, when a key is next drawn pressed.
+    m_pixDown = QPixmap();
     m_pixClosed = QPixmap::fromImage(closed, Qt::AvoidDither);
     m_upShape = QRegion(m_pixUp.mask());
+}
+
+const QPixmap &DeviceSkin::downPixmap()
+{
+    if (!m_pixDown.isNull() || m_downUnreadable)
+        return m_pixDown;
+    QString error;
+    if (!m_skin.loadDownImage(&error)) {
+        m_downUnreadable = true;
+        WriteLog(1, "DeviceSkin", "%s\n", error);
+        return m_pixDown;
+    }
+    const QImage down = m_matrix.isIdentity() ? m_skin.downImage
+                                              : m_skin.downImage.transformed(m_matrix, Qt::FastTransformation);
+    m_pixDown = QPixmap::fromImage(down, Qt::AvoidDither);
+    return m_pixDown;
 }
 
 void DeviceSkin::applyShape()
@@ -350,7 +365,7 @@ void DeviceSkin::paintEvent(QPaintEvent *)
         painter.save();
         if (m_skin.areas.at(index).polygon.size() > 2)
             painter.setClipRegion(m_keyRegions.at(index));
-        painter.drawPixmap(rect.topLeft(), m_pixDown, rect);
+        painter.drawPixmap(rect.topLeft(), downPixmap(), rect);
         painter.restore();
     }
 }

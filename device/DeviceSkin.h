@@ -79,6 +79,8 @@ private:
     void releaseKeyArea();
     void sendSkinKey(int type, int code, const QString &text, bool autorepeat);
     void updatePixmaps();
+    // The pressed keys' picture, read and turned on first use.
+    const QPixmap &downPixmap();
     void applyShape();
     void applyCurrentLayout();
     bool isAreaActive(int index) const;
@@ -90,6 +92,8 @@ private:
     QList<QPushButton *> m_floatButtonList;
     QPixmap m_pixUp;
     QPixmap m_pixDown;
+    // The "down" file could not be read: reported once, keys drawn unpressed.
+    bool m_downUnreadable = false;
     QPixmap m_pixClosed;
     // The outline of the open phone, traced from m_pixUp.
     QRegion m_upShape;

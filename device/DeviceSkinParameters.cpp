@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
@@ -78,7 +79,23 @@ struct ImageCheck
     bool optional;
     bool statusbar;
     bool drawnAsPixmap = false;
+    bool readOnFirstUse = false;
 };
+
+QString unreadableMessage(const QString &file)
+{
+    return tr("The image file '%1' could not be loaded.").arg(file);
+}
+
+// The skin draws the up and down pictures as pixmaps, which premultiply a
+// picture with alpha (turned sideways pixel by pixel, that gives the same
+// pixels): done here, on the only copy, the pixmaps share the picture
+// instead of holding a second one.
+void prepareForPixmap(QImage *image)
+{
+    if (image->format() == QImage::Format_ARGB32)
+        image->convertTo(QImage::Format_ARGB32_Premultiplied);
+}
 
 } // namespace
 
@@ -243,7 +260,7 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
 
     const ImageCheck checks[] = {
         { &upFile, &upImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"up\" image file '%1' does not exist."), false, false, true },
-        { &downFile, &downImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"down\" image file '%1' does not exist."), false, false, true },
+        { &downFile, &downImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"down\" image file '%1' does not exist."), false, false, true, true },
         { &closedFile, &closedImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"closed\" image file '%1' does not exist."), true, false },
         { &homescreenPortraitFile, &homescreenPortraitImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"Homescreen Portrait\" image file '%1' does not exist."), true, false },
         { &homescreenLandscapeFile, &homescreenLandscapeImage, QT_TRANSLATE_NOOP("DeviceSkin", "The skin \"Homescreen Landscape\" image file '%1' does not exist."), true, false },
@@ -261,16 +278,21 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
             setError(errorMessage, tr(check.missingMessage).arg(*check.file));
             return false;
         }
+        if (check.readOnFirstUse) {
+            // Another skin's picture, from an earlier load, must not stay.
+            *check.image = QImage();
+            if (!QImageReader(*check.file).canRead()) {
+                setError(errorMessage, unreadableMessage(*check.file));
+                return false;
+            }
+            continue;
+        }
         if (!check.image->load(*check.file)) {
-            setError(errorMessage, tr("The image file '%1' could not be loaded.").arg(*check.file));
+            setError(errorMessage, unreadableMessage(*check.file));
             return false;
         }
-        // The skin draws the up and down pictures as pixmaps, which
-        // premultiply a picture with alpha (turned sideways pixel by pixel,
-        // that gives the same pixels): done here, on the only copy, the
-        // pixmaps share the picture instead of holding a second one.
-        if (check.drawnAsPixmap && check.image->format() == QImage::Format_ARGB32)
-            check.image->convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (check.drawnAsPixmap)
+            prepareForPixmap(check.image);
     }
 
     if (areaCount == 0)
@@ -311,5 +333,17 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
     if (areas.size() < areaCount)
         qCWarning(lcDevice, "%s",
                   qPrintable(tr("Mismatch in number of areas, expected %1, got %2.").arg(areaCount).arg(areas.size())));
+    return true;
+}
+
+bool DeviceSkinParameters::loadDownImage(QString *errorMessage)
+{
+    if (!downImage.isNull())
+        return true;
+    if (!downImage.load(downFile)) {
+        setError(errorMessage, unreadableMessage(downFile));
+        return false;
+    }
+    prepareForPixmap(&downImage);
     return true;
 }

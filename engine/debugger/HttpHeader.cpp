@@ -81,6 +81,16 @@ QByteArray HttpHeader::value(const QByteArray &name) const
     return QByteArray();
 }
 
+QList<QByteArray> HttpHeader::values(const QByteArray &name) const
+{
+    QList<QByteArray> found;
+    for (const auto &field : m_fields) {
+        if (qstricmp(field.first.constData(), name.constData()) == 0)
+            found.append(field.second);
+    }
+    return found;
+}
+
 void HttpHeader::setValue(const QByteArray &name, const QByteArray &value)
 {
     for (auto &field : m_fields) {

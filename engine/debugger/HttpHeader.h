@@ -20,6 +20,8 @@ public:
     bool hasKey(const QByteArray &name) const;
     // The first value of the field; empty when it is absent.
     QByteArray value(const QByteArray &name) const;
+    // The values of every field of that name, in order.
+    QList<QByteArray> values(const QByteArray &name) const;
     // Replaces the first field of that name, or adds one at the end.
     void setValue(const QByteArray &name, const QByteArray &value);
 

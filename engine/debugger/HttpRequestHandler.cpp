@@ -6,6 +6,7 @@
 #include "engine/debugger/ContentTypes.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/DebugIndexPage.h"
+#include "engine/debugger/EntityTags.h"
 #include "engine/debugger/HttpRequestHeader.h"
 #include "engine/debugger/HttpResponse.h"
 #include "engine/debugger/HttpServer.h"
@@ -105,6 +106,11 @@ RequestPolicy HttpRequestHandler::requestPolicy() const
     return m_agent->httpServer() ? m_agent->httpServer()->requestPolicy() : RequestPolicy();
 }
 
+int HttpRequestHandler::resourceMaxAge() const
+{
+    return m_agent->httpServer() ? m_agent->httpServer()->resourceMaxAge() : HttpServer::DefaultResourceMaxAge;
+}
+
 void HttpRequestHandler::gotDebugData()
 {
     if (!m_tcpConnection) {
@@ -168,6 +174,7 @@ bool HttpRequestHandler::readHeader()
     m_contentType = header.contentType();
     m_contentLength = int(header.contentLength());
     m_host = header.value("Host");
+    m_ifNoneMatch = header.values("If-None-Match");
     if (isWebSocketUpgrade(header) && webSocketRefusal(header) == 0) {
         handOverToInspectorSocket();
         return false;
@@ -305,10 +312,25 @@ void HttpRequestHandler::toConsole(const Request &request)
 void HttpRequestHandler::serveResource(const Request &request)
 {
     const QString name = QLatin1String(":/") + request.components.mid(2).join(QLatin1Char('/'));
+    const QByteArray tag = ProgramResources::entityTag(name);
+    qCDebug(lcDebugger) << "qrc" << name << "rc" << (tag.isEmpty() ? 0 : 1);
+    if (tag.isEmpty()) {
+        completeRequest(404, QByteArray());
+        return;
+    }
+    // The files change only with the program: a browser keeps them, and
+    // asks with the tag once its copy is older than the lifetime.
     HttpResponse response;
-    const bool found = ProgramResources::read(name, response.body);
-    qCDebug(lcDebugger) << "qrc" << name << "rc" << (found ? 1 : 0);
-    if (!found) {
+    const int maxAge = resourceMaxAge();
+    if (maxAge >= 0) {
+        response.headers = {{"etag", tag}, {"cache-control", "max-age=" + QByteArray::number(maxAge)}};
+        if (EntityTags::noneMatchNames(m_ifNoneMatch, tag)) {
+            response.status = HttpResponse::NotModified;
+            send(response);
+            return;
+        }
+    }
+    if (!ProgramResources::read(name, response.body)) {
         completeRequest(404, QByteArray());
         return;
     }
@@ -468,7 +490,7 @@ void HttpRequestHandler::send(const HttpResponse &response)
     m_agent->forgetHandler(this);
     m_buffer.clear();
     m_tcpConnection->write(response.header());
-    if (m_tcpConnection)
+    if (m_tcpConnection && m_method != QLatin1String("HEAD"))
         m_tcpConnection->write(response.body);
     if (m_tcpConnection && !account(0))
         return;

@@ -4,6 +4,7 @@
 #include "engine/debugger/DebugAgentRequestHandler.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -40,7 +41,8 @@ public:
     ~HttpRequestHandler() override;
 
     // In HTTP mode: a status line, content-length, content-type when the
-    // request had one, then the body; the connection is closed after it.
+    // request had one, then the body (none for HEAD); the connection is
+    // closed after it.
     // In framed mode: one packet, and the connection stays.
     void completeRequest(int status, const QByteArray &data) override;
     void backendConnected(DebugAgentRequestHandler *backend) override;
@@ -102,6 +104,7 @@ private:
     // connection nothing waits for is dropped.
     void deadlinePassed();
     RequestPolicy requestPolicy() const;
+    int resourceMaxAge() const;
 
     QNetworkAccessManager *m_nam;
     QPointer<QTcpSocket> m_tcpConnection;
@@ -116,6 +119,7 @@ private:
     int m_id;
     bool m_isBrinSocket = false;
     QByteArray m_host;
+    QList<QByteArray> m_ifNoneMatch;
     BudgetShare m_share;
     QTimer m_deadline;
     bool m_wrote = false;

@@ -26,6 +26,9 @@ class HttpServer : public QObject
 
 public:
     static const int MaxConnections = 64;
+    // How many seconds a browser may use the program's files it keeps
+    // before it asks whether they are still current.
+    static const int DefaultResourceMaxAge = 3600;
 
     HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port,
                const QHostAddress &remoteAddress = QHostAddress());
@@ -41,6 +44,11 @@ public:
     int connectionCount() const;
     // Who it answers.
     RequestPolicy requestPolicy() const;
+    // How long browsers may keep the program's files (those under /qrc)
+    // without asking; 0 has them ask each time, with the tag; a negative
+    // lifetime sends them as the app's files, with no tag and no lifetime.
+    int resourceMaxAge() const { return m_resourceMaxAge; }
+    void setResourceMaxAge(int seconds) { m_resourceMaxAge = seconds; }
     // The browser inspector's WebSocket endpoint on the same port.
     InspectorSocket *inspectorSocket() const { return m_inspectorSocket; }
 
@@ -71,5 +79,6 @@ private:
     ServerLimits m_limits{MaxConnections};
     DebugListener *m_listener;
     int m_nextId = 0;
+    int m_resourceMaxAge = DefaultResourceMaxAge;
     InspectorSocket *m_inspectorSocket;
 };

@@ -1,7 +1,12 @@
 #include "engine/debugger/ProgramResources.h"
 
+#include "engine/debugger/EntityTags.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QResource>
 
 namespace {
 // The engine's inspector interface was written for this engine alone. Its
@@ -23,6 +28,14 @@ QByteArray forCurrentBrowsers(const QString &name, QByteArray content)
     }
     return content;
 }
+
+// A tag as computed, with what the file's stored bytes were then.
+struct KnownTag
+{
+    qint64 storedSize;
+    uint storedHash;
+    QByteArray tag;
+};
 } // namespace
 
 namespace ProgramResources {
@@ -36,6 +49,32 @@ bool read(const QString &name, QByteArray &content)
         return false;
     content = forCurrentBrowsers(name, file.readAll());
     return true;
+}
+
+QByteArray entityTag(const QString &name)
+{
+    if (!name.startsWith(QLatin1String(":/")))
+        return QByteArray();
+    const QResource resource(name);
+    if (!resource.isValid() || !QFileInfo(name).isFile())
+        return QByteArray();
+    // The stored bytes, compressed or not, are hashed where they lie: far
+    // cheaper than reading the file, and enough to notice a changed tree.
+    const qint64 storedSize = resource.size();
+    const uint storedHash = qHashBits(resource.data(), size_t(storedSize));
+
+    static QMutex mutex;
+    static QHash<QString, KnownTag> known;
+    QMutexLocker lock(&mutex);
+    const auto found = known.constFind(name);
+    if (found != known.constEnd() && found->storedSize == storedSize && found->storedHash == storedHash)
+        return found->tag;
+    QByteArray content;
+    if (!read(name, content))
+        return QByteArray();
+    const QByteArray tag = EntityTags::forContent(content);
+    known.insert(name, {storedSize, storedHash, tag});
+    return tag;
 }
 
 } // namespace ProgramResources

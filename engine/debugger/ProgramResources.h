@@ -12,4 +12,10 @@ namespace ProgramResources {
 // whatever dots they hold.
 bool read(const QString &name, QByteArray &content);
 
+// The entity tag of the file as read() gives it; empty when there is no
+// such file. It is computed once per file and again only when the file's
+// stored bytes differ (a resource tree registered anew), so that asking
+// costs no reading.
+QByteArray entityTag(const QString &name);
+
 } // namespace ProgramResources

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -182,6 +183,7 @@ private slots:
     void pressAndRelease_data();
     void pressAndRelease();
     void heldKeyIsDrawnFromTheDownPicture();
+    void downPictureIsReadOnFirstPress();
     void pressBeforeAnyView();
     void viewThatDiesIsForgotten();
     void keyRepeat();
@@ -260,6 +262,42 @@ void tst_DeviceSkin::heldKeyIsDrawnFromTheDownPicture()
     QCOMPARE(phone.pixel(centreOf(LeftSoft)), UpColour);
     QTest::mouseRelease(phone.skin, Qt::LeftButton, Qt::NoModifier, QPoint(62, 162));
     QCOMPARE(phone.pixel(QPoint(62, 162)), UpColour);
+}
+
+// A skin from its folder reads the "down" picture only when a key is first
+// held; a file gone by then leaves the key drawn unpressed, and says so once.
+void tst_DeviceSkin::downPictureIsReadOnFirstPress()
+{
+    QTemporaryDir folder;
+    const QString downFile = folder.filePath(QStringLiteral("down.png"));
+    QVERIFY(picture(DownColour).save(downFile, "PNG"));
+    DeviceSkinParameters p = parameters();
+    p.downImage = QImage();
+    p.downFile = downFile;
+    const QPoint leftSoft = centreOf(LeftSoft);
+
+    Phone phone(p);
+    phone.skin->setView(phone.view);
+    QTest::mousePress(phone.skin, Qt::LeftButton, Qt::NoModifier, leftSoft);
+    QCOMPARE(phone.pixel(leftSoft), DownColour);
+    QTest::mouseRelease(phone.skin, Qt::LeftButton, Qt::NoModifier, leftSoft);
+    phone.skin->applyLandscapeLayout();
+    QTest::mousePress(phone.skin, Qt::LeftButton, Qt::NoModifier, QPoint(162, 188));
+    QCOMPARE(phone.pixel(QPoint(162, 188)), DownColour);
+    QTest::mouseRelease(phone.skin, Qt::LeftButton, Qt::NoModifier, QPoint(162, 188));
+
+    QVERIFY(QFile::remove(downFile));
+    Phone gone(p);
+    gone.skin->setView(gone.view);
+    for (int press = 0; press < 2; ++press) {
+        QTest::mousePress(gone.skin, Qt::LeftButton, Qt::NoModifier, leftSoft);
+        QCOMPARE(gone.pixel(leftSoft), UpColour);
+        QTest::mouseRelease(gone.skin, Qt::LeftButton, Qt::NoModifier, leftSoft);
+    }
+    QFile log(logFilePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray note = "DeviceSkin\tThe image file '" + downFile.toUtf8() + "' could not be loaded.\n";
+    QCOMPARE(log.readAll().count(note), 1);
 }
 
 void tst_DeviceSkin::pressBeforeAnyView()

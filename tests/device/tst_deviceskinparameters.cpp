@@ -1,6 +1,7 @@
 #include "device/DeviceSkinParameters.h"
 #include "device/PhoneKeys.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -67,6 +68,7 @@ private slots:
     void floatButtons();
     void oldFormat();
     void picturesDrawTheFilesPixels();
+    void damagedDownPictureFailsOnFirstUse();
 };
 
 void tst_DeviceSkinParameters::findingTheFile_data()
@@ -93,7 +95,10 @@ void tst_DeviceSkinParameters::findingTheFile()
     QCOMPARE(parameters.upFile, skin.folder() + QStringLiteral("/up.png"));
     QCOMPARE(parameters.downFile, skin.folder() + QStringLiteral("/down.png"));
     QCOMPARE(parameters.upImage.size(), QSize(40, 60));
-    QVERIFY(!parameters.downImage.isNull());
+    // The down picture waits for its first use.
+    QVERIFY(parameters.downImage.isNull());
+    QVERIFY(parameters.loadDownImage(&message));
+    QCOMPARE(parameters.downImage.size(), QSize(40, 60));
     QCOMPARE(parameters.screen, QRect(5, 6, 30, 40));
     QVERIFY(parameters.closedImage.isNull());
     QVERIFY(!parameters.hasStatusbar);
@@ -150,6 +155,9 @@ void tst_DeviceSkinParameters::failures_data()
         << unread + QStringLiteral("The skin \"closed\" image file '@/Phone/closed.png' does not exist.");
     QTest::newRow("picture that cannot be decoded") << QStringLiteral("@/Phone")
         << QByteArray(Pictures + "Closed=broken.png\n") << upDown
+        << unread + QStringLiteral("The image file '@/Phone/broken.png' could not be loaded.");
+    QTest::newRow("down picture that is no picture") << QStringLiteral("@/Phone")
+        << QByteArray("[SkinFile]\nUp=up.png\nDown=broken.png\n") << upDown
         << unread + QStringLiteral("The image file '@/Phone/broken.png' could not be loaded.");
     QTest::newRow("area line with five words") << QStringLiteral("@/Phone")
         << QByteArray(Pictures + "Areas=1\n\nSoft 0x1100004 1 2 3\n") << upDown
@@ -470,6 +478,7 @@ void tst_DeviceSkinParameters::picturesDrawTheFilesPixels()
 
     DeviceSkinParameters parameters;
     QVERIFY(parameters.load(skin.folder(), nullptr));
+    QVERIFY(parameters.loadDownImage(nullptr));
     const QImage read(skin.folder() + QStringLiteral("/up.png"));
     const auto drawn = [](const QImage &image) { return QPixmap::fromImage(image).toImage(); };
     const QTransform sideways = QTransform().rotate(90);
@@ -478,6 +487,29 @@ void tst_DeviceSkinParameters::picturesDrawTheFilesPixels()
         QCOMPARE(drawn(picture.transformed(sideways, Qt::FastTransformation)),
                  drawn(read.transformed(sideways, Qt::FastTransformation)));
     }
+}
+
+// A down picture whose header reads but whose pixels are cut short loads
+// with the skin and fails when first read, with the reason.
+void tst_DeviceSkinParameters::damagedDownPictureFailsOnFirstUse()
+{
+    SkinFolder skin;
+    skin.writeImage(QStringLiteral("up.png"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QImage picture(QSize(40, 60), QImage::Format_ARGB32);
+    picture.fill(Qt::darkGray);
+    QVERIFY(picture.save(&buffer, "PNG"));
+    skin.writeFile(QStringLiteral("down.png"), png.left(60));
+    skin.writeSkin(Pictures);
+
+    DeviceSkinParameters parameters;
+    QString message;
+    QVERIFY2(parameters.load(skin.folder(), &message), qPrintable(message));
+    QVERIFY(!parameters.loadDownImage(&message));
+    QCOMPARE(message, QStringLiteral("The image file '%1/down.png' could not be loaded.").arg(skin.folder()));
+    QVERIFY(parameters.downImage.isNull());
 }
 
 QTEST_MAIN(tst_DeviceSkinParameters)

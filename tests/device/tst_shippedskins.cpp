@@ -72,6 +72,7 @@ void tst_ShippedSkins::loadsWithoutMessage()
     QVERIFY2(p.load(skinFolder(name), &message), qPrintable(message));
     QVERIFY2(message.isEmpty(), qPrintable(message));
     QCOMPARE(p.screen.size(), resolution);
+    QVERIFY2(p.loadDownImage(&message), qPrintable(message));
     QCOMPARE(p.downImage.size(), p.upImage.size());
     QVERIFY(p.upImage.hasAlphaChannel());
     QVERIFY(QRect(QPoint(0, 0), p.upImage.size()).contains(p.screen.adjusted(-2, -2, 2, 2)));

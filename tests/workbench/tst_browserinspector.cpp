@@ -1,3 +1,4 @@
+#include "tests/common/HeadlessChromium.h"
 #include "tests/common/HttpFixture.h"
 #include "tests/common/LegacyDebugClient.h"
 #include "tests/common/OutsideProcess.h"
@@ -21,17 +22,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebPage>
-#include <QWebSocket>
 #include <QWebView>
 #include <QtTest>
 
@@ -63,92 +59,6 @@ QString onInterface(const QString &body)
 {
     return QStringLiteral("(function (w) { %1 })(document.getElementById('frontend').contentWindow)").arg(body);
 }
-
-// A client of the browser's own debugging protocol, over its WebSocket.
-class BrowserControl : public QObject
-{
-public:
-    using Reply = std::function<void(const QJsonObject &)>;
-
-    bool open(const QUrl &url)
-    {
-        QSignalSpy connected(&m_socket, &QWebSocket::connected);
-        connect(&m_socket, &QWebSocket::textMessageReceived, this, &BrowserControl::receive);
-        m_socket.open(url);
-        return connected.wait(10000);
-    }
-
-    void call(const QString &method, const QJsonObject &params, const Reply &reply)
-    {
-        const int id = m_nextId++;
-        m_replies.insert(id, reply);
-        const QJsonObject message{{"id", id}, {"method", method}, {"params", params}};
-        m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    }
-
-    // The value of an expression in the inspector page; it may be a promise.
-    void evaluate(const QString &expression, const std::function<void(const QJsonValue &)> &done)
-    {
-        call(QStringLiteral("Runtime.evaluate"),
-             {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}},
-             [done](const QJsonObject &reply) {
-                 done(reply.value("result").toObject().value("result").toObject().value("value"));
-             });
-    }
-
-    // The same, waited for; only where the app is not at a break.
-    QJsonValue evaluate(const QString &expression)
-    {
-        QJsonValue value;
-        bool answered = false;
-        evaluate(expression, [&](const QJsonValue &result) {
-            value = result;
-            answered = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        while (!answered && waited.elapsed() < kOutsideProcessWaitMs)
-            QTest::qWait(20);
-        return value;
-    }
-
-    void pressEnter() { pressKey(QStringLiteral("Enter"), 13, QStringLiteral("\r")); }
-    void pressDown() { pressKey(QStringLiteral("ArrowDown"), 40, QString()); }
-
-    void pressKey(const QString &name, int virtualKey, const QString &text)
-    {
-        for (const char *type : {"rawKeyDown", "char", "keyUp"}) {
-            if (qstrcmp(type, "char") == 0 && text.isEmpty())
-                continue;
-            QJsonObject key{{"type", type}, {"key", name}, {"code", name}, {"windowsVirtualKeyCode", virtualKey}};
-            if (qstrcmp(type, "char") == 0)
-                key.insert("text", text);
-            call(QStringLiteral("Input.dispatchKeyEvent"), key, [](const QJsonObject &) {});
-        }
-    }
-
-    void click(const QPointF &point)
-    {
-        for (const char *type : {"mousePressed", "mouseReleased"}) {
-            call(QStringLiteral("Input.dispatchMouseEvent"),
-                 {{"type", type}, {"x", point.x()}, {"y", point.y()}, {"button", "left"}, {"clickCount", 1}},
-                 [](const QJsonObject &) {});
-        }
-    }
-
-private:
-    void receive(const QString &text)
-    {
-        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-        const int id = message.value("id").toInt(-1);
-        if (id >= 0 && m_replies.contains(id))
-            m_replies.take(id)(message);
-    }
-
-    QWebSocket m_socket;
-    QHash<int, Reply> m_replies;
-    int m_nextId = 1;
-};
 
 // The page the inspector window shows: the engine puts its front end's view
 // into the inspector.
@@ -197,9 +107,8 @@ private:
     QTemporaryDir m_dir;
     QString m_programFolder;
     HttpFixture m_ticks;
-    QProcess m_browser;
-    QTemporaryDir m_browserProfile;
-    std::unique_ptr<BrowserControl> m_control;
+    HeadlessChromium m_browser;
+    BrowserControl *m_control = nullptr;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TorvalineControlPanel> m_panel;
     std::function<void()> m_waitForBreak;
@@ -235,68 +144,16 @@ void tst_BrowserInspector::cleanup()
 
 void tst_BrowserInspector::stopBrowser()
 {
-    if (m_browser.state() != QProcess::NotRunning) {
-        m_browser.kill();
-        m_browser.waitForFinished(kOutsideProcessWaitMs);
-    }
+    m_browser.stop();
 }
 
 bool tst_BrowserInspector::startBrowser(quint16 serverPort)
 {
-    QString program;
-    for (const char *name : {"chromium", "chromium-browser", "google-chrome"}) {
-        program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!program.isEmpty())
-            break;
-    }
-    if (program.isEmpty())
+    if (!m_browser.start(
+            QStringLiteral("http://127.0.0.1:%1/qrc/debug-agent/remote-inspector/inspector.html").arg(serverPort)))
         return false;
-    const QString inspector
-        = QStringLiteral("http://127.0.0.1:%1/qrc/debug-agent/remote-inspector/inspector.html").arg(serverPort);
-    m_control.reset(new BrowserControl);
-    QFile::remove(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
-    m_browser.setProgram(program);
-    m_browser.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                            QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
-                            QStringLiteral("--disable-background-networking"),
-                            QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                            QStringLiteral("--window-size=1280,900"),
-                            QStringLiteral("--user-data-dir=") + m_browserProfile.path(),
-                            QStringLiteral("--remote-debugging-address=127.0.0.1"),
-                            QStringLiteral("--remote-debugging-port=0"), inspector});
-    m_browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_browser.start();
-    if (!m_browser.waitForStarted(kOutsideProcessWaitMs))
-        return false;
-
-    // The browser writes the port it chose into its profile.
-    QFile portFile(m_browserProfile.filePath(QStringLiteral("DevToolsActivePort")));
-    QElapsedTimer waited;
-    waited.start();
-    while (!portFile.exists() && m_browser.state() == QProcess::Running
-           && waited.elapsed() < kOutsideProcessWaitMs)
-        QTest::qWait(50);
-    if (!portFile.open(QIODevice::ReadOnly))
-        return false;
-    const int port = portFile.readLine().trimmed().toInt();
-
-    QNetworkAccessManager nam;
-    QJsonArray targets;
-    while (waited.elapsed() < kOutsideProcessWaitMs) {
-        QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        finished.wait(5000);
-        targets = QJsonDocument::fromJson(reply->readAll()).array();
-        reply->deleteLater();
-        for (const QJsonValue &target : targets) {
-            const QJsonObject page = target.toObject();
-            if (page.value("type").toString() == QLatin1String("page")
-                && page.value("url").toString().startsWith(inspector))
-                return m_control->open(QUrl(page.value("webSocketDebuggerUrl").toString()));
-        }
-        QTest::qWait(100);
-    }
-    return false;
+    m_control = m_browser.control();
+    return true;
 }
 
 std::unique_ptr<TorvalineControlPanel> tst_BrowserInspector::panelWithClock()
@@ -469,7 +326,20 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString elementsText = onInterface(QStringLiteral(
         "w.WebInspector.showElementsTab(); var tree = w.document.querySelector('.tree-outline.dom');"
         "return tree ? tree.textContent : '';"));
-    // The developer edits the app's page and reloads.
+    // The developer edits the app's page and reloads. The interface opens
+    // again from the browser's cache: none of its files comes over the wire.
+    QHash<QString, QString> interfaceRequests;
+    QStringList fetchedAgain;
+    m_control->onEvent([&](const QString &method, const QJsonObject &params) {
+        const QString id = params.value("requestId").toString();
+        const QString url = params.value("request").toObject().value("url").toString();
+        if (method == QLatin1String("Network.requestWillBeSent") && url.contains(QLatin1String("/qrc/")))
+            interfaceRequests.insert(id, url);
+        else if (method == QLatin1String("Network.loadingFinished") && interfaceRequests.contains(id)
+                 && params.value("encodedDataLength").toDouble() > 0)
+            fetchedAgain.append(interfaceRequests.value(id));
+    });
+    QVERIFY(m_control->call(QStringLiteral("Network.enable")));
     QFile source(m_dir.filePath(QStringLiteral("clock/index.html")));
     QVERIFY(source.open(QIODevice::WriteOnly));
     source.write(QByteArray(kPage).replace("clock-list", "reloaded-list"));
@@ -477,6 +347,10 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     panel.refreshClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
                              kOutsideProcessWaitMs);
+    QVERIFY(m_control->call(QStringLiteral("Network.disable")));
+    m_control->onEvent(nullptr);
+    QVERIFY(interfaceRequests.size() > 100);
+    QVERIFY2(fetchedAgain.isEmpty(), qPrintable(fetchedAgain.join(QLatin1Char(' '))));
 
     // Closing the app detaches the interface, which says so and waits;
     // the next app is inspected without a hand on the browser.

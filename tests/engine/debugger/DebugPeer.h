@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -88,6 +90,29 @@ inline QByteArray httpAnswer(const QByteArray &body, int status = 200, const QBy
     if (!contentType.isEmpty())
         answer += "content-type: " + contentType + "\r\n";
     return answer + "\r\n" + body;
+}
+
+// An answer taken apart: its status line, its header fields by lower-case
+// name, and whatever follows the empty line.
+struct ParsedAnswer
+{
+    QByteArray statusLine;
+    QMap<QByteArray, QByteArray> fields;
+    QByteArray body;
+};
+
+inline ParsedAnswer parseAnswer(const QByteArray &answer)
+{
+    ParsedAnswer parsed;
+    const int end = answer.indexOf("\r\n\r\n");
+    const QList<QByteArray> lines = answer.left(end).split('\n');
+    parsed.statusLine = lines.first().trimmed();
+    for (const QByteArray &line : lines.mid(1)) {
+        const int colon = line.indexOf(':');
+        parsed.fields.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    parsed.body = end < 0 ? QByteArray() : answer.mid(end + 4);
+    return parsed;
 }
 
 // One request on a connection of its own, and the whole answer.

@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QResource>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -39,6 +41,13 @@ private slots:
     void qrcAnswersCarryTheirType_data();
     void qrcAnswersCarryTheirType();
     void inspectorInterfaceIsServedForCurrentBrowsers();
+    void conditionalRequests_data();
+    void conditionalRequests();
+    void tagsFollowTheFiles();
+    void lifetimeOfTheProgramsFiles_data();
+    void lifetimeOfTheProgramsFiles();
+    void answersThatAreNotKept_data();
+    void answersThatAreNotKept();
     void badResourceScheme();
     void resourceFetch_data();
     void resourceFetch();
@@ -260,7 +269,12 @@ void tst_HttpServer::qrcAnswersCarryTheirType()
     }
     QFile resource(QLatin1String(":/") + file);
     QVERIFY(resource.open(QIODevice::ReadOnly));
-    QCOMPARE(exchange(httpRequest("GET", path)), httpAnswer(resource.readAll(), 200, type));
+    const QByteArray content = resource.readAll();
+    const ParsedAnswer answer = parseAnswer(exchange(httpRequest("GET", path)));
+    QCOMPARE(answer.statusLine, QByteArray("HTTP/1.0 200 OK"));
+    QCOMPARE(answer.fields.value("content-type"), type);
+    QCOMPARE(answer.fields.value("content-length"), QByteArray::number(content.size()));
+    QCOMPARE(answer.body, content);
 }
 
 void tst_HttpServer::inspectorInterfaceIsServedForCurrentBrowsers()
@@ -270,8 +284,9 @@ void tst_HttpServer::inspectorInterfaceIsServedForCurrentBrowsers()
     QVERIFY(resource.open(QIODevice::ReadOnly));
     const QByteArray original = resource.readAll();
     QVERIFY(original.contains(":matches("));
-    QCOMPARE(exchange(httpRequest("GET", "/qrc/" + sheet.toLatin1())),
-             httpAnswer(QByteArray(original).replace(":matches(", ":is("), 200, "text/css; charset=utf-8"));
+    const ParsedAnswer answer = parseAnswer(exchange(httpRequest("GET", "/qrc/" + sheet.toLatin1())));
+    QCOMPARE(answer.fields.value("content-type"), QByteArray("text/css; charset=utf-8"));
+    QCOMPARE(answer.body, QByteArray(original).replace(":matches(", ":is("));
 
     // Its page loads the stand-ins for the engine's own interfaces before any script of its own.
     const QByteArray page = exchange(httpRequest("GET", "/qrc/webkit/inspector/UserInterface/Main.html?page=1"));
@@ -279,6 +294,183 @@ void tst_HttpServer::inspectorInterfaceIsServedForCurrentBrowsers()
     const int shims = page.indexOf("<script src=\"/qrc/debug-agent/remote-inspector/InterfaceShims.js\"></script>");
     QVERIFY(shims > 0);
     QCOMPARE(page.indexOf("<script"), shims);
+}
+
+void tst_HttpServer::conditionalRequests_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    // %tag stands for the file's tag, %bare for it without quotes, %other
+    // for another file's.
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<bool>("notModified");
+
+    QTest::newRow("plain") << QByteArray("GET") << QByteArray() << false;
+    QTest::newRow("plain HEAD") << QByteArray("HEAD") << QByteArray() << false;
+    QTest::newRow("its tag") << QByteArray("GET") << QByteArray("If-None-Match: %tag\r\n") << true;
+    QTest::newRow("its tag, HEAD") << QByteArray("HEAD") << QByteArray("If-None-Match: %tag\r\n") << true;
+    QTest::newRow("field name in small letters") << QByteArray("GET") << QByteArray("if-none-match: %tag\r\n") << true;
+    QTest::newRow("in a list") << QByteArray("GET") << QByteArray("If-None-Match: \"a1\", %tag , \"b2\"\r\n") << true;
+    QTest::newRow("in a list without spaces") << QByteArray("GET") << QByteArray("If-None-Match: \"a1\",%tag\r\n")
+                                              << true;
+    QTest::newRow("in a second field") << QByteArray("GET")
+                                       << QByteArray("If-None-Match: \"a1\"\r\nIf-None-Match: %tag\r\n") << true;
+    QTest::newRow("weak form") << QByteArray("GET") << QByteArray("If-None-Match: W/%tag\r\n") << true;
+    QTest::newRow("any") << QByteArray("GET") << QByteArray("If-None-Match: *\r\n") << true;
+    QTest::newRow("another file's") << QByteArray("GET") << QByteArray("If-None-Match: %other\r\n") << false;
+    QTest::newRow("stale") << QByteArray("GET") << QByteArray("If-None-Match: \"0123456789abcdef\", W/\"x\"\r\n")
+                           << false;
+    QTest::newRow("stale, HEAD") << QByteArray("HEAD") << QByteArray("If-None-Match: \"0123\"\r\n") << false;
+    QTest::newRow("empty") << QByteArray("GET") << QByteArray("If-None-Match: \r\n") << false;
+    QTest::newRow("without quotes") << QByteArray("GET") << QByteArray("If-None-Match: %bare\r\n") << false;
+    QTest::newRow("unterminated") << QByteArray("GET") << QByteArray("If-None-Match: \"%bare\r\n") << false;
+    QTest::newRow("its tag among garbage") << QByteArray("GET") << QByteArray("If-None-Match: %tag, garbage\r\n")
+                                           << false;
+    QTest::newRow("its tag in a broken field") << QByteArray("GET")
+                                               << QByteArray("If-None-Match: %tag\r\nIf-None-Match: x\"\r\n") << false;
+    QTest::newRow("any in a list") << QByteArray("GET") << QByteArray("If-None-Match: \"a1\", *\r\n") << false;
+}
+
+void tst_HttpServer::conditionalRequests()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, fields);
+    QFETCH(bool, notModified);
+
+    // The interface's page, which is served changed from the stored file.
+    const QByteArray path = "/qrc/webkit/inspector/UserInterface/Main.html?page=1";
+    const ParsedAnswer first = parseAnswer(exchange(httpRequest("GET", path)));
+    QCOMPARE(first.statusLine, QByteArray("HTTP/1.0 200 OK"));
+    QVERIFY(first.body.contains("InterfaceShims.js"));
+    QCOMPARE(first.fields.value("content-length"), QByteArray::number(first.body.size()));
+    const QByteArray tag = first.fields.value("etag");
+    QVERIFY2(tag.size() > 2 && tag.startsWith('"') && tag.endsWith('"'), tag);
+    QCOMPARE(first.fields.value("cache-control"),
+             "max-age=" + QByteArray::number(HttpServer::DefaultResourceMaxAge));
+    const QByteArray other
+        = parseAnswer(exchange(httpRequest("GET", "/qrc/debug-agent/backend/backend.js"))).fields.value("etag");
+    QVERIFY(!other.isEmpty() && other != tag);
+
+    fields.replace("%tag", tag).replace("%bare", tag.mid(1).chopped(1)).replace("%other", other);
+    const QByteArray raw = exchange(method + " " + path + " HTTP/1.0\r\n" + fields + "\r\n");
+    const ParsedAnswer answer = parseAnswer(raw);
+    if (notModified) {
+        QCOMPARE(answer.statusLine, QByteArray("HTTP/1.0 304 Not Modified"));
+        QVERIFY2(raw.endsWith("\r\n\r\n"), raw);
+        // No length: the file's would be wrong for this empty answer, and 0 wrong for the file.
+        QVERIFY(!answer.fields.contains("content-length"));
+        QVERIFY(!answer.fields.contains("content-type"));
+    } else {
+        QCOMPARE(answer.statusLine, QByteArray("HTTP/1.0 200 OK"));
+        QCOMPARE(answer.fields.value("content-type"), QByteArray("text/html; charset=utf-8"));
+        QCOMPARE(answer.fields.value("content-length"), first.fields.value("content-length"));
+        QCOMPARE(answer.body, method == "HEAD" ? QByteArray() : first.body);
+    }
+    QCOMPARE(answer.fields.value("etag"), tag);
+    QCOMPARE(answer.fields.value("cache-control"), first.fields.value("cache-control"));
+}
+
+void tst_HttpServer::tagsFollowTheFiles()
+{
+    // Two trees that hold other bytes of the same size under one name.
+    const QString firstTree = QStringLiteral(TAGGED_TREES_DIR "/tagged-first.rcc");
+    const QString secondTree = QStringLiteral(TAGGED_TREES_DIR "/tagged-second.rcc");
+    const QString root = QStringLiteral("/tagged");
+    const auto get = [this](const QByteArray &fields) {
+        return parseAnswer(exchange("GET /qrc/tagged/sample.txt HTTP/1.0\r\n" + fields + "\r\n"));
+    };
+
+    QString registered;
+    const auto unregister = qScopeGuard([&] {
+        if (!registered.isEmpty())
+            QResource::unregisterResource(registered, root);
+    });
+    QVERIFY(QResource::registerResource(firstTree, root));
+    registered = firstTree;
+    const ParsedAnswer first = get(QByteArray());
+    QCOMPARE(first.body, QByteArray("first tree\n"));
+    const QByteArray tag = first.fields.value("etag");
+    QCOMPARE(get(QByteArray()).fields.value("etag"), tag);
+    QCOMPARE(get("If-None-Match: " + tag + "\r\n").statusLine, QByteArray("HTTP/1.0 304 Not Modified"));
+
+    // The program's files change: a browser's copy is old, and gets the new file.
+    QVERIFY(QResource::unregisterResource(firstTree, root));
+    registered.clear();
+    QVERIFY(QResource::registerResource(secondTree, root));
+    registered = secondTree;
+    const ParsedAnswer second = get("If-None-Match: " + tag + "\r\n");
+    QCOMPARE(second.statusLine, QByteArray("HTTP/1.0 200 OK"));
+    QCOMPARE(second.body, QByteArray("later tree\n"));
+    QVERIFY(!second.fields.value("etag").isEmpty());
+    QVERIFY(second.fields.value("etag") != tag);
+    QCOMPARE(get("If-None-Match: " + second.fields.value("etag") + "\r\n").statusLine,
+             QByteArray("HTTP/1.0 304 Not Modified"));
+}
+
+void tst_HttpServer::lifetimeOfTheProgramsFiles_data()
+{
+    QTest::addColumn<int>("maxAge");
+    QTest::addColumn<QByteArray>("cacheControl");
+    QTest::addColumn<QByteArray>("conditionalStatus");
+
+    QTest::newRow("a day") << 86400 << QByteArray("max-age=86400") << QByteArray("HTTP/1.0 304 Not Modified");
+    QTest::newRow("asked each time") << 0 << QByteArray("max-age=0") << QByteArray("HTTP/1.0 304 Not Modified");
+    QTest::newRow("not kept") << -1 << QByteArray() << QByteArray("HTTP/1.0 200 OK");
+}
+
+void tst_HttpServer::lifetimeOfTheProgramsFiles()
+{
+    QFETCH(int, maxAge);
+    QFETCH(QByteArray, cacheControl);
+    QFETCH(QByteArray, conditionalStatus);
+
+    const QByteArray path = "/qrc/debug-agent/backend/backend.js";
+    const QByteArray tag = parseAnswer(exchange(httpRequest("GET", path))).fields.value("etag");
+    m_agent->httpServer()->setResourceMaxAge(maxAge);
+    const ParsedAnswer plain = parseAnswer(exchange(httpRequest("GET", path)));
+    QCOMPARE(plain.fields.value("cache-control"), cacheControl);
+    QCOMPARE(plain.fields.value("etag"), cacheControl.isEmpty() ? QByteArray() : tag);
+    const ParsedAnswer conditional
+        = parseAnswer(exchange("GET " + path + " HTTP/1.0\r\nIf-None-Match: " + tag + "\r\n\r\n"));
+    QCOMPARE(conditional.statusLine, conditionalStatus);
+    QCOMPARE(conditional.fields.value("cache-control"), cacheControl);
+}
+
+void tst_HttpServer::answersThatAreNotKept_data()
+{
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("index") << QByteArray("GET /") << QByteArray("HTTP/1.0 200 OK") << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("file of the app") << QByteArray("GET /resource/file://%dir/main.js") << QByteArray("HTTP/1.0 200 OK")
+                                     << QByteArray("var tick = 1;");
+    QTest::newRow("relay") << QByteArray("POST /toHttpFrontend/") << QByteArray("HTTP/1.0 200 OK") << QByteArray();
+    QTest::newRow("missing program file") << QByteArray("GET /qrc/no/such/file") << QByteArray("HTTP/1.0 404 Not OK")
+                                          << QByteArray();
+}
+
+void tst_HttpServer::answersThatAreNotKept()
+{
+    QFETCH(QByteArray, requestLine);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, body);
+
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("main.js")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("var tick = 1;");
+    script.close();
+    m_agent->setOpenApp({QStringLiteral("App"), QUrl::fromLocalFile(dir.filePath("config.xml")).toString(),
+                         {dir.path()}});
+    // They change while the browser looks: no lifetime and no tag, and a
+    // condition leaves them whole.
+    const ParsedAnswer answer = parseAnswer(exchange(requestLine.replace("%dir", dir.path().toUtf8())
+                                                     + " HTTP/1.0\r\nHost: 127.0.0.1:" + QByteArray::number(port())
+                                                     + "\r\nIf-None-Match: *\r\n\r\n"));
+    QCOMPARE(answer.statusLine, status);
+    QVERIFY(answer.body.startsWith(body));
+    QVERIFY(!answer.fields.contains("etag"));
+    QVERIFY(!answer.fields.contains("cache-control"));
 }
 
 void tst_HttpServer::badResourceScheme()
