@@ -28,15 +28,15 @@ DebugAppLink::DebugAppLink(DebugAgent *agent, BrinWidgetManager *manager, PhoneC
 {
 }
 
-bool DebugAppLink::hasOpenApp() const
+bool DebugAppLink::hasOpenApp(const BrinWidgetManager *manager, const PhoneChrome *phone)
 {
-    return !m_manager->isDefaultPageOpened() && m_phone->currentPage();
+    return !manager->isDefaultPageOpened() && phone->currentPage();
 }
 
 void DebugAppLink::reportOpenApp()
 {
     DebugApp app;
-    if (hasOpenApp()) {
+    if (hasOpenApp(m_manager, m_phone)) {
         const QUrl url = RemoteDebugCoordinator::manifestUrl(m_manager->manifestPath());
         app.name = m_manager->webAppInfo().value(WebAppManager::InfoName);
         app.url = url.toString();

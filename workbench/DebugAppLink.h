@@ -27,7 +27,7 @@ public:
                  InspectorWindowKeeper &inspector, OpenRequestQueue &requests, WebAppOpener &opener);
 
     // A web app (not the start page) is on the phone.
-    bool hasOpenApp() const;
+    static bool hasOpenApp(const BrinWidgetManager *manager, const PhoneChrome *phone);
     // Tells the agent the app on the phone, or that there is none.
     void reportOpenApp();
     void forgetApp();

@@ -11,7 +11,7 @@ ToolbarTools::ToolbarTools(Ui::Toolbar *ui)
 {
 }
 
-bool ToolbarTools::isTabDisabled(const QString &tabName) const
+bool ToolbarTools::isTabDisabled(const QString &tabName)
 {
     const BrinWidgetManager *manager = BrinWidgetManager::instance();
     return TorvalineConfiguration::instance()->isControlTabDisabled(manager->widgetType(), manager->platform(),

@@ -17,7 +17,7 @@ public:
     explicit ToolbarTools(Ui::Toolbar *ui);
 
     // settings.xml switches the tool of `tabName` off for the open app.
-    bool isTabDisabled(const QString &tabName) const;
+    static bool isTabDisabled(const QString &tabName);
     // The buttons for the open app: `disabled` while it opens, `remote`
     // while a remote debugger has it.
     void show(bool disabled, bool remote);

@@ -22,10 +22,10 @@
 #include "workbench/DebugAppLink.h"
 #include "workbench/InspectorWindowKeeper.h"
 #include "workbench/ParentInspector.h"
+#include "workbench/PanelDebugHost.h"
 #include "workbench/PausedPageGate.h"
 #include "workbench/RemoteDebugCoordinator.h"
 #include "workbench/ResMonitorController.h"
-#include "workbench/ShortcutTable.h"
 #include "workbench/ToolWindow.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebAppOpener.h"
@@ -33,7 +33,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -41,8 +40,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWebSettings>
-
-#include <map>
 
 namespace {
 
@@ -76,6 +73,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     m_BrinWidgetManager = BrinWidgetManager::instance();
     m_opener = std::make_unique<WebAppOpener>(this, *this, m_BrinWidgetManager, m_openRequests, m_changes, m_boxes);
     m_inspectorKeeper = std::make_unique<InspectorWindowKeeper>(this, *this, m_boxes);
+    m_debugHost = std::make_unique<PanelDebugHost>(*this, *m_inspectorKeeper);
     // Before the phone's own connection, which starts the app's first page.
     connect(m_BrinWidgetManager, &WebAppManager::openWidget, this, [this] { m_appOpened = true; });
 
@@ -208,7 +206,7 @@ void TorvalineControlPanel::setUpDebugAgent()
     m_debugAgent = new DebugAgent(m_networkManager, m_parameters->httpPort, m_parameters->chromePort,
                                   RemoteDebugAccess::configuredAddress());
     m_debugAgent->setParent(this);
-    m_remoteDebug = new RemoteDebugCoordinator(m_debugAgent, this, this);
+    m_remoteDebug = new RemoteDebugCoordinator(m_debugAgent, m_debugHost.get(), this);
     connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
     m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone, m_pausedPageGate,
@@ -313,44 +311,9 @@ void TorvalineControlPanel::showEvent(QShowEvent *event)
 
 bool TorvalineControlPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && handleShortcut(static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::KeyPress && m_shortcuts.handle(*static_cast<QKeyEvent *>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
-}
-
-bool TorvalineControlPanel::handleShortcut(const QKeyEvent *event)
-{
-    using Action = ShortcutTable::Action;
-    using Condition = ShortcutTable::Condition;
-    const Action action = ShortcutTable::actionFor(event->key(), event->modifiers(), [this](Condition condition) {
-        switch (condition) {
-        case Condition::AppOpen:
-            return !m_BrinWidgetManager->isDefaultPageOpened();
-        case Condition::KeyboardTab:
-            return !m_tools.isTabDisabled(QStringLiteral("keyboardTab"));
-        case Condition::PhoneActive:
-            return phoneWindow()->isActiveWindow();
-        }
-        return false;
-    });
-    if (action == Action::None)
-        return false;
-    using Slot = void (TorvalineControlPanel::*)();
-    static const std::map<Action, Slot> handlers = {
-        {Action::Open, &TorvalineControlPanel::openClicked},
-        {Action::Help, &TorvalineControlPanel::helpClicked},
-        {Action::Settings, &TorvalineControlPanel::networkClicked},
-        {Action::Location, &TorvalineControlPanel::locationClicked},
-        {Action::DeviceForm, &TorvalineControlPanel::settingsClicked},
-        {Action::Keyboard, &TorvalineControlPanel::keyboardClicked},
-        {Action::Inspector, &TorvalineControlPanel::webInspectorClicked},
-        {Action::Reload, &TorvalineControlPanel::refreshClicked},
-        {Action::Rotate, &TorvalineControlPanel::rotateClicked},
-    };
-    const auto handler = handlers.find(action);
-    if (handler != handlers.end())
-        (this->*handler->second)();
-    return true;
 }
 
 // Toolbar
@@ -382,7 +345,7 @@ void TorvalineControlPanel::clearButtonFocus()
 
 void TorvalineControlPanel::controlPanelButtonsDisplayDisable(bool disabled)
 {
-    m_tools.show(disabled, isRemoteDebugging());
+    m_tools.show(disabled, m_inspectorKeeper->isRemoteDebugging());
 }
 
 void TorvalineControlPanel::resetToolbar(bool reset)
@@ -595,36 +558,6 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
     m_remoteDebug->startDebugger();
 }
 
-void TorvalineControlPanel::setRemoteDebugging(bool remote)
-{
-    inspectorWindow()->setRemoteDebugging(remote);
-}
-
-void TorvalineControlPanel::setDebuggerConnected(bool connected)
-{
-    inspectorWindow()->setDebuggerConnected(connected);
-}
-
-bool TorvalineControlPanel::hasOpenApp() const
-{
-    return m_debugLink->hasOpenApp();
-}
-
-QString TorvalineControlPanel::manifestPath() const
-{
-    return m_BrinWidgetManager->manifestPath();
-}
-
-void TorvalineControlPanel::updateTools()
-{
-    resetToolbar(false);
-}
-
-void TorvalineControlPanel::setInputLocked(bool locked)
-{
-    setEnabled(!locked);
-}
-
 void TorvalineControlPanel::launchTab(const QString &url)
 {
     m_debugLink->launchTab(url);
@@ -664,11 +597,6 @@ void TorvalineControlPanel::updateWebInspector()
 void TorvalineControlPanel::closeInspectorWindow()
 {
     m_inspectorKeeper->close();
-}
-
-bool TorvalineControlPanel::isRemoteDebugging() const
-{
-    return m_inspectorKeeper->isRemoteDebugging();
 }
 
 bool TorvalineControlPanel::isDebuggerConnected() const

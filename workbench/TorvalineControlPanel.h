@@ -10,7 +10,7 @@
 #include "workbench/LocationWindowKeeper.h"
 #include "workbench/MessageBoxRaiser.h"
 #include "workbench/OpenRequestQueue.h"
-#include "workbench/RemoteDebugHost.h"
+#include "workbench/PanelShortcuts.h"
 #include "workbench/SettingsWindowAdopter.h"
 #include "workbench/ToolbarTools.h"
 #include "workbench/ToolbarUi.h"
@@ -32,6 +32,7 @@ class DebugAgent;
 class MapLocation;
 class WebAppOpener;
 class ParentInspector;
+class PanelDebugHost;
 class PausedPageGate;
 class PhoneChrome;
 class RemoteDebugCoordinator;
@@ -48,7 +49,6 @@ struct StartupParameters;
 class TorvalineControlPanel : public TorvalineWidget,
                               public Ui::Toolbar,
                               public IdeChannelPanel,
-                              public RemoteDebugHost,
                               public WebAppOpenerHost,
                               public InspectorWindowHost,
                               public AppReloadPromptHost
@@ -114,16 +114,12 @@ public:
     void reopenCurrentWebApp() override;
     void connectUpdateWebAppContents(ResMonitorController *controller) override;
 
-    // Remote debugging's view of the panel.
-    bool isRemoteDebugging() const override;
-    void setRemoteDebugging(bool remote) override;
+    // The inspector window's state and end, for the opener and the panel.
     bool isDebuggerConnected() const override;
-    void setDebuggerConnected(bool connected) override;
-    bool hasOpenApp() const override;
-    QString manifestPath() const override;
-    void updateTools() override;
     void closeInspectorWindow() override;
-    void setInputLocked(bool locked) override;
+    // The window of the phone that the phone frame holds; the shortcuts ask
+    // whether it is active.
+    QWidget *phoneWindow() const override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -140,7 +136,7 @@ public slots:
     void keyboardClicked();
     void rotateClicked();
     void webInspectorClicked() override;
-    void updateWebInspector() override;
+    void updateWebInspector();
     void setTitleBarText(const QString &text);
     void setDefaultPageSettings(bool opened);
     void startInspector();
@@ -183,14 +179,11 @@ private:
     // the panel.
     StartupParameters &startupRecord() override { return *m_parameters; }
     void setStartupRecord(std::unique_ptr<StartupParameters> record) override;
-    // The window of the phone that the phone frame holds.
-    QWidget *phoneWindow() const override;
     QWebPage *phonePage() const override;
     // Runs the page's unload handler and closes the phone window.
     void closePhone() override;
     bool holdWhilePaused(const char *what, std::function<void()> action) override;
 
-    bool handleShortcut(const QKeyEvent *event);
     void createPhone();
     void connectSignals();
     void setUpDebugAgent();
@@ -207,6 +200,7 @@ private:
     IdeChannelKeeper m_ide;
     bool m_constructed = true;
     WindowDrag m_drag;
+    PanelShortcuts m_shortcuts{*this};
     LocationWindowKeeper m_location;
     SettingsWindowAdopter m_settingsWindow;
     MessageBoxRaiser m_boxes;
@@ -221,6 +215,7 @@ private:
     std::unique_ptr<WebAppOpener> m_opener;
     std::unique_ptr<AppReloadPrompt> m_reloadOffer;
     std::unique_ptr<InspectorWindowKeeper> m_inspectorKeeper;
+    std::unique_ptr<PanelDebugHost> m_debugHost;
     std::unique_ptr<DebugAppLink> m_debugLink;
 };
 
