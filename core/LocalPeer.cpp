@@ -5,12 +5,17 @@
 
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +35,11 @@ LocalPeer::LocalPeer(const QString &identifier, QObject *parent)
     connect(m_server, &QLocalServer::newConnection, this, &LocalPeer::acceptConnections);
 }
 
-LocalPeer::~LocalPeer() = default;
+LocalPeer::~LocalPeer()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
 
 int LocalPeer::maxMessageSize()
 {
@@ -46,18 +55,17 @@ bool LocalPeer::isClient()
 {
     if (m_server->isListening())
         return false;
-    if (!m_lock) {
-        m_lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
-        // Only a lock whose process is gone is stale, however old it is.
-        m_lock->setStaleLockTime(0);
-    }
-    if (!m_lock->tryLock(0)) {
-        // Held: an instance runs, or is starting and will listen soon.
-        if (m_lock->error() == QLockFile::LockFailedError)
-            return true;
+    switch (takeLock()) {
+    case Lock::Taken:
+        break;
+    case Lock::Held:
+        // An instance runs, or is starting and will listen soon.
+        return true;
+    case Lock::Unusable:
         WriteLog(1, kTag, "Cannot use the lock file of %s\n", m_serverName);
         if (probeServer())
             return true;
+        break;
     }
     // Whatever is left at the name belongs to an instance that crashed.
     QLocalServer::removeServer(m_serverName);
@@ -65,6 +73,27 @@ bool LocalPeer::isClient()
         return false;
     WriteLog(1, kTag, "Cannot listen on %s: %s\n", m_serverName, m_server->errorString());
     return false;
+}
+
+LocalPeer::Lock LocalPeer::takeLock()
+{
+    if (m_lock >= 0)
+        return Lock::Taken;
+    // The system drops the lock when the process ends, however it ends, so a
+    // crashed instance leaves nothing stale and the file needs no contents
+    // (and no write to disk at every start). The file itself stays: removing
+    // it could let two instances lock two different files of the same name.
+    const QByteArray path = QFile::encodeName(m_serverName + QStringLiteral(".lock"));
+    const int lock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0)
+        return Lock::Unusable;
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lock);
+        return held ? Lock::Held : Lock::Unusable;
+    }
+    m_lock = lock;
+    return Lock::Taken;
 }
 
 bool LocalPeer::probeServer()

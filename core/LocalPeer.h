@@ -5,11 +5,9 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 // The local socket that keeps a program to one running instance per user.
 // The first instance holds a lock file for as long as it runs and listens
@@ -70,12 +68,16 @@ signals:
 private:
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
+    enum class Lock { Taken, Held, Unusable };
+    // Takes the lock that marks the running instance, held until this peer
+    // is destroyed or the process ends.
+    Lock takeLock();
     // Whether something answers at the name, for when the lock cannot tell.
     bool probeServer();
 
     QString m_serverName;
     QLocalServer *m_server;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lock = -1;
     MessageCheck m_check;
 };
 

@@ -38,6 +38,7 @@ private slots:
     void malformedMessagesAreDropped_data();
     void malformedMessagesAreDropped();
     void staleSocketIsReplaced();
+    void lockFileLeftByCrashIsTaken();
     void handOverTellsTheAnswer_data();
     void handOverTellsTheAnswer();
     void silentInstanceIsNoAnswer();
@@ -150,6 +151,26 @@ void tst_LocalPeer::staleSocketIsReplaced()
     QLocalSocket client;
     client.connectToServer(name);
     QVERIFY(client.waitForConnected(2000));
+}
+
+void tst_LocalPeer::lockFileLeftByCrashIsTaken()
+{
+    const QString id = uniqueId();
+    QString name;
+    {
+        LocalPeer probe(id);
+        name = probe.serverName();
+    }
+    // A crashed instance's lock file, naming a process that is alive now
+    // (as a reused process number would): only a held lock counts.
+    QFile lock(name + QStringLiteral(".lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QVERIFY(lock.write("1\nkordane\nhost\n") > 0);
+    lock.close();
+    LocalPeer peer(id);
+    QVERIFY(!peer.isClient());
+    LocalPeer later(id);
+    QVERIFY(later.isClient());
 }
 
 void tst_LocalPeer::handOverTellsTheAnswer_data()
