@@ -214,13 +214,15 @@ void SimWebAppView::fillSavedLogin()
 {
     if (!showsAppsOwnPage())
         return;
-    const LoginInfo login = WebAppSettingsController::instance()->loginInfo(currentWidgetName());
-    if (login.webappname.isEmpty() || login.isblacklisted)
-        return;
+    // The fields come first: a page without them, as most are, leaves the
+    // saved-logins database unopened until something needs it.
     const QWebFrame *frame = page()->mainFrame();
     QWebElement user = userNameField(frame);
     QWebElement password = frame->findFirstElement(QStringLiteral("input[type=password]"));
     if (user.isNull() || password.isNull())
+        return;
+    const LoginInfo login = WebAppSettingsController::instance()->loginInfo(currentWidgetName());
+    if (login.webappname.isEmpty() || login.isblacklisted)
         return;
     user.setAttribute(QStringLiteral("value"), login.username);
     password.setAttribute(QStringLiteral("value"), login.password);
