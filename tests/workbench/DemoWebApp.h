@@ -1,13 +1,14 @@
 #ifndef KORDANE_TESTS_DEMOWEBAPP_H
 #define KORDANE_TESTS_DEMOWEBAPP_H
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 
 // Writes a small web app into `folder`: a "config.xml" naming its start page,
 // and the page. Returns the path of the "config.xml".
-inline QString writeDemoWebApp(const QString &folder)
+inline QString writeDemoWebApp(const QString &folder, const QByteArray &pageText = "<html><body>demo</body></html>")
 {
     QDir().mkpath(folder);
     QFile config(folder + QStringLiteral("/config.xml"));
@@ -17,7 +18,7 @@ inline QString writeDemoWebApp(const QString &folder)
                  "  <name>Demo</name>\n  <content src=\"index.html\"/>\n</widget>\n");
     QFile page(folder + QStringLiteral("/index.html"));
     page.open(QIODevice::WriteOnly);
-    page.write("<html><body>demo</body></html>");
+    page.write(pageText);
     return config.fileName();
 }
 

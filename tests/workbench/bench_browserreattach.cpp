@@ -19,6 +19,8 @@
 // home, data and temporary folders in a private temporary folder.
 
 #include "tests/common/HeadlessChromium.h"
+#include "tests/common/QuietBenchEnvironment.h"
+#include "tests/workbench/DemoWebApp.h"
 #include "core/Platform.h"
 #include "core/StartupParameters.h"
 #include "engine/debugger/DebugAgent.h"
@@ -28,8 +30,6 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLoggingCategory>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -95,18 +95,11 @@ private:
 
 void writeApp(const QString &folder, int round)
 {
-    QDir().mkpath(folder);
-    QFile config(folder + QStringLiteral("/config.xml"));
-    config.open(QIODevice::WriteOnly);
-    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"reattach\" version=\"1.0\">\n"
-                 "  <name>Reattach</name>\n  <content src=\"index.html\"/>\n</widget>\n");
-    QFile page(folder + QStringLiteral("/index.html"));
-    page.open(QIODevice::WriteOnly);
-    page.write(QStringLiteral("<!DOCTYPE html>\n<html><head><title>Reattach</title></head>\n"
-                              "<body><h1 id=\"title\">Reattach</h1><ul id=\"round-%1\"><li>one</li></ul></body></html>\n")
-                   .arg(round)
-                   .toUtf8());
+    writeDemoWebApp(folder, QStringLiteral("<!DOCTYPE html>\n<html><head><title>Reattach</title></head>\n"
+                                           "<body><h1 id=\"title\">Reattach</h1><ul id=\"round-%1\"><li>one</li></ul>"
+                                           "</body></html>\n")
+                                .arg(round)
+                                .toUtf8());
 }
 
 // True once the interface in the frame is a new one and its Elements panel
@@ -190,11 +183,7 @@ private:
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-        qputenv(name, home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Quiet as the program is, so the figures hold no terminal writes.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    useQuietBenchEnvironment(home.path());
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(1);
     const int rounds = arguments.isEmpty() ? 7 : std::max(1, arguments.first().toInt());

@@ -11,6 +11,7 @@
 
 #include "tests/common/DebugWebApp.h"
 #include "tests/common/LegacyDebugClient.h"
+#include "tests/common/QuietBenchEnvironment.h"
 #include "core/Platform.h"
 #include "widgets/ScriptedDialogs.h"
 #include "core/StartupParameters.h"
@@ -19,7 +20,6 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -78,11 +78,7 @@ bool measure(quint16 port, bool split, std::vector<double> &backtraces, std::vec
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-        qputenv(name, home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Quiet as the program is, so the figures hold no terminal writes.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    useQuietBenchEnvironment(home.path());
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const bool split = arguments.removeAll(QStringLiteral("--whole")) == 0;
