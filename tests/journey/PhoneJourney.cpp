@@ -8,11 +8,13 @@
 #include "views/TorvalineMessageBox.h"
 #include "workbench/TorvalineControlPanel.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebFrame>
@@ -32,7 +34,7 @@ bool writeFile(const QString &path, const QByteArray &text)
 } // namespace
 
 QString writePlatformApp(const QString &folder, const QByteArray &name, const QByteArray &runtimeVersion,
-                         const QByteArray &body)
+                         const QByteArray &page)
 {
     QDir().mkpath(folder);
     const QString config = folder + QStringLiteral("/config.xml");
@@ -43,10 +45,13 @@ QString writePlatformApp(const QString &folder, const QByteArray &name, const QB
                               + "</name>\n  <content src=\"index.html\"/>\n"
                                 "  <feature name=\"veskline://api.vesk/Tamsar/"
                               + runtimeVersion + "\"/>\n</widget>\n")
-        && writeFile(folder + QStringLiteral("/index.html"),
-                     "<html><head><title>index</title></head><body style=\"margin:4px\">\n" + body
-                         + "</body></html>\n");
+        && writeFile(folder + QStringLiteral("/index.html"), page);
     return written ? config : QString();
+}
+
+QByteArray pageOf(const QByteArray &body)
+{
+    return "<html><head><title>index</title></head><body style=\"margin:4px\">\n" + body + "</body></html>\n";
 }
 
 QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl)
@@ -174,6 +179,34 @@ TorvalineDeviceUi *openDeviceForm(JourneyFixture &program)
     program.pressShortcut(Qt::Key_D, Qt::ControlModifier);
     form = program.panel()->findChild<TorvalineDeviceUi *>();
     return form && form->isVisible() ? form : nullptr;
+}
+
+bool applyDevice(JourneyFixture &program, const QString &type, const QString &resolution)
+{
+    TorvalineDeviceUi *form = openDeviceForm(program);
+    if (!form)
+        return false;
+    form->m_deviceCombo->setCurrentText(type);
+    form->settings_resolution_combo->setCurrentText(resolution);
+    if (form->settings_resolution_combo->currentText() != resolution)
+        return false;
+    program.dialogs().pushButton(QMessageBox::Ok);
+    program.markPage();
+    form->settings_apply_btn->click();
+    const bool shown = program.waitForPage();
+    openDeviceForm(program)->close();
+    return shown;
+}
+
+bool closeBrowser(JourneyFixture &program)
+{
+    auto *close = program.pageView()->findChild<QPushButton *>(QStringLiteral("m_touchCloseButton"));
+    if (!close)
+        return program.clickKey(QStringLiteral("LeftSoft"));
+    if (!QTest::qWaitFor([close] { return close->isVisible(); }))
+        return false;
+    QTest::mouseClick(close, Qt::LeftButton);
+    return true;
 }
 
 bool activateElement(JourneyFixture &program, const QString &id)

@@ -24,10 +24,12 @@ namespace PhoneJourney {
 // button "goAway" whose script goes there. Returns the path of its config.xml.
 QString writeApp(const QString &folder, bool platformApp, const QString &awayUrl = QString());
 // Writes a platform app of that runtime version ("1.0", "2.0") into folder:
-// a config.xml naming it, and index.html holding body. Returns the path of
-// its config.xml, or an empty string when the files could not be written.
+// a config.xml naming it, and page as its index.html. Returns the path of its
+// config.xml, or an empty string when the files could not be written.
 QString writePlatformApp(const QString &folder, const QByteArray &name, const QByteArray &runtimeVersion,
-                         const QByteArray &body);
+                         const QByteArray &page);
+// A start page titled "index" holding body.
+QByteArray pageOf(const QByteArray &body);
 
 // The centre of the page element with that id, in document coordinates.
 QPoint elementCentre(const JourneyFixture &program, const QString &id);
@@ -51,6 +53,12 @@ QString pageTitle(const JourneyFixture &program);
 
 // Opens the device settings form with its shortcut; null when it does not show.
 TorvalineDeviceUi *openDeviceForm(JourneyFixture &program);
+// Chooses a device in the form, applies it and waits for the rebuilt phone's
+// page; false when the form does not offer the resolution or no page came.
+bool applyDevice(JourneyFixture &program, const QString &type, const QString &resolution);
+// Closes the browser view as its user does: the close button on a touch
+// phone, the left soft key on a non-touch one.
+bool closeBrowser(JourneyFixture &program);
 
 // Clicks the page element with that id as the phone's user does: a click or
 // tap on touch phones, the four-way cursor moved onto it and OK on non-touch

@@ -5,34 +5,9 @@
 #include "core/SelectedDeviceUiData.h"
 #include "core/TorvalineDeviceEngine.h"
 
-#include <QDir>
-#include <QFile>
 #include <QWebView>
 #include <QWindow>
 #include <QtTest>
-
-namespace {
-
-// Declares the platform's feature, which makes the app one of the
-// platform's own, with its touch phone types.
-const char PlatformConfig[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"journey\" version=\"1.0\">\n"
-                              "  <name>Journey</name>\n  <content src=\"index.html\"/>\n"
-                              "  <feature name=\"veskline://api.vesk/Tamsar/2.0\"/>\n</widget>\n";
-
-} // namespace
-
-QString writePlatformApp(const QString &folder, const QByteArray &html)
-{
-    QDir().mkpath(folder);
-    QFile config(folder + QStringLiteral("/config.xml"));
-    if (!config.open(QIODevice::WriteOnly) || config.write(PlatformConfig) < 0)
-        return QString();
-    QFile page(folder + QStringLiteral("/index.html"));
-    if (!page.open(QIODevice::WriteOnly) || page.write(html) != html.size())
-        return QString();
-    return config.fileName();
-}
 
 bool chooseDevice(JourneyFixture &program, const QString &deviceType, const QString &resolution)
 {

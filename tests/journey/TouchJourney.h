@@ -1,17 +1,12 @@
 #ifndef KORDANE_TESTS_TOUCHJOURNEY_H
 #define KORDANE_TESTS_TOUCHJOURNEY_H
 
-#include <QByteArray>
 #include <QPoint>
 #include <QString>
 
 class JourneyFixture;
 class QWebView;
 class QWindow;
-
-// Writes a platform web app into folder whose start page is html; returns
-// the path of its "config.xml".
-QString writePlatformApp(const QString &folder, const QByteArray &html);
 
 // Chooses the device in the device settings as a user does (the form's OK,
 // then OK to reopening the app) and waits for the reopened page.

@@ -25,11 +25,11 @@ QString writeLoginApp(const QString &folder, const QUrl &server)
 {
     return writePlatformApp(
         folder, "PowersApp", "1.0",
-        "<form method=\"post\" action=\"" + server.resolved(QUrl(QStringLiteral("/login"))).toEncoded() + "\">\n"
-        "<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
-        "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
-        "<button id=\"login\" type=\"submit\" style=\"display:block;height:28px\">Log in</button>\n"
-        "</form>\n");
+        pageOf("<form method=\"post\" action=\"" + server.resolved(QUrl(QStringLiteral("/login"))).toEncoded() + "\">\n"
+               "<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
+               "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
+               "<button id=\"login\" type=\"submit\" style=\"display:block;height:28px\">Log in</button>\n"
+               "</form>\n"));
 }
 
 } // namespace

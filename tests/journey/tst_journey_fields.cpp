@@ -3,7 +3,6 @@
 
 #include "device/TorvalineDeviceUi.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,21 +34,6 @@ const char kFieldsPage[] =
     "  document.addEventListener(name, function(e) {\n"
     "    e.target.setAttribute('heard', (e.target.getAttribute('heard') || '') + name + ' '); }); });\n"
     "</script></body></html>\n";
-
-bool applyDevice(JourneyFixture &program, const QString &type, const QString &resolution)
-{
-    TorvalineDeviceUi *form = openDeviceForm(program);
-    if (!form)
-        return false;
-    form->m_deviceCombo->setCurrentText(type);
-    form->settings_resolution_combo->setCurrentText(resolution);
-    program.dialogs().pushButton(QMessageBox::Ok);
-    program.markPage();
-    form->settings_apply_btn->click();
-    const bool shown = program.waitForPage();
-    openDeviceForm(program)->close();
-    return shown;
-}
 
 // The text window's editor shown in the phone screen: a line or a text area.
 QWidget *shownEditor(const JourneyFixture &program)

@@ -1,4 +1,5 @@
 #include "tests/journey/JourneyFixture.h"
+#include "tests/journey/PhoneJourney.h"
 #include "tests/journey/TouchJourney.h"
 
 #include "device/PhoneKeys.h"
@@ -51,7 +52,9 @@ void tst_JourneyFourWay::cursorWalksThroughBoxAndList()
     QTemporaryDir folder;
     JourneyFixture program;
     QVERIFY(program.start());
-    QVERIFY(program.openApp(writePlatformApp(folder.filePath(QStringLiteral("list")), ListPage)));
+    const QString app =
+        PhoneJourney::writePlatformApp(folder.filePath(QStringLiteral("list")), "Journey", "2.0", ListPage);
+    QVERIFY(program.openApp(app));
     QVERIFY(chooseDevice(program, QStringLiteral("Non touch"), QStringLiteral("240x320")));
     const QLabel *cursor = program.pageView()->findChild<QLabel *>(QStringLiteral("m_lblCursor"));
     QVERIFY(cursor);

@@ -73,7 +73,22 @@ class tst_JourneyIdeChannel : public QObject
 
 private slots:
     void ideStartedLaterIsConnected();
+
+private:
+    // Marks the page, sends the IDE's reload and tells what the page then
+    // knows of the mark: "undefined" once the reload reached it.
+    static QString markAfterReload(JourneyFixture &program, Ide &ide);
 };
+
+QString tst_JourneyIdeChannel::markAfterReload(JourneyFixture &program, Ide &ide)
+{
+    program.evaluate(QStringLiteral("window.marker = 'before reload'"));
+    program.markPage();
+    ide.send(kReload);
+    if (!program.waitForPage(kWaitMs))
+        return QStringLiteral("no page after the reload");
+    return program.evaluate(QStringLiteral("typeof window.marker")).toString();
+}
 
 void tst_JourneyIdeChannel::ideStartedLaterIsConnected()
 {
@@ -101,22 +116,14 @@ void tst_JourneyIdeChannel::ideStartedLaterIsConnected()
     QVERIFY(ide->simulatorConnected());
 
     // The IDE's reload reaches the page: what the page set is gone after it.
-    program.evaluate(QStringLiteral("window.marker = 'before reload'"));
-    program.markPage();
-    ide->send(kReload);
-    QVERIFY(program.waitForPage(kWaitMs));
-    QCOMPARE(program.evaluate(QStringLiteral("typeof window.marker")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(markAfterReload(program, *ide), QStringLiteral("undefined"));
 
     // The IDE is closed and started again: the simulator finds it again.
     ide->quit();
     ide = std::make_unique<Ide>();
     QVERIFY(ide->listen(port));
     QVERIFY(ide->simulatorConnected());
-    program.evaluate(QStringLiteral("window.marker = 'before reload'"));
-    program.markPage();
-    ide->send(kReload);
-    QVERIFY(program.waitForPage(kWaitMs));
-    QCOMPARE(program.evaluate(QStringLiteral("typeof window.marker")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(markAfterReload(program, *ide), QStringLiteral("undefined"));
     QVERIFY(program.dialogs().requests().isEmpty());
 }
 

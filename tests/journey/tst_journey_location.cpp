@@ -24,11 +24,12 @@ const QString kDefaultPosition = QStringLiteral("at:77.596820024773,12.981119994
 // and shows the answer in the title.
 QString writeLocationApp(const QString &folder)
 {
-    return writePlatformApp(folder, "Where", "2.0",
-                            "<button id=\"where\" style=\"display:block;height:40px;width:120px\" onclick=\""
-                            "navigator.geolocation.getCurrentPosition("
-                            "function (p) { document.title = 'at:' + p.coords.longitude + ',' + p.coords.latitude; },"
-                            "function (e) { document.title = 'error ' + e.code; })\">Where</button>\n");
+    return writePlatformApp(
+        folder, "Where", "2.0",
+        pageOf("<button id=\"where\" style=\"display:block;height:40px;width:120px\" onclick=\""
+               "navigator.geolocation.getCurrentPosition("
+               "function (p) { document.title = 'at:' + p.coords.longitude + ',' + p.coords.latitude; },"
+               "function (e) { document.title = 'error ' + e.code; })\">Where</button>\n"));
 }
 
 // Clicks an element of a page shown in a view, at its centre.

@@ -53,24 +53,6 @@ QString writeScreenApp(const QString &folder, bool platformApp)
     return config;
 }
 
-// Chooses a device in the form, applies it and waits for the rebuilt phone's page.
-bool applyDevice(JourneyFixture &program, const QString &type, const QString &resolution)
-{
-    TorvalineDeviceUi *form = openDeviceForm(program);
-    if (!form)
-        return false;
-    form->m_deviceCombo->setCurrentText(type);
-    form->settings_resolution_combo->setCurrentText(resolution);
-    if (form->settings_resolution_combo->currentText() != resolution)
-        return false;
-    program.dialogs().pushButton(QMessageBox::Ok);
-    program.markPage();
-    form->settings_apply_btn->click();
-    const bool shown = program.waitForPage();
-    openDeviceForm(program)->close();
-    return shown;
-}
-
 PhoneUi *phone(const JourneyFixture &program)
 {
     return program.panel()->phoneChrome()->phoneUi();

@@ -5,7 +5,6 @@
 #include "tests/common/HttpFixture.h"
 #include "runtime/BrinWidgetManager.h"
 
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWebView>
 #include <QtTest>
@@ -26,19 +25,7 @@ private slots:
 private:
     // Closes the browser view as its user does: the close button on a touch
     // phone, the left soft key ("Close") on a non-touch one.
-    static bool closeBrowser(JourneyFixture &program);
 };
-
-bool tst_JourneyScripted::closeBrowser(JourneyFixture &program)
-{
-    auto *close = program.pageView()->findChild<QPushButton *>(QStringLiteral("m_touchCloseButton"));
-    if (!close)
-        return program.clickKey(QStringLiteral("LeftSoft"));
-    if (!QTest::qWaitFor([close] { return close->isVisible(); }))
-        return false;
-    QTest::mouseClick(close, Qt::LeftButton);
-    return true;
-}
 
 void tst_JourneyScripted::scriptedNavigationAfterTap()
 {

@@ -1,4 +1,5 @@
 #include "tests/journey/JourneyFixture.h"
+#include "tests/journey/PhoneJourney.h"
 #include "tests/journey/TouchJourney.h"
 
 #include "device/QtScroller.h"
@@ -74,7 +75,8 @@ void tst_JourneyTouch::initTestCase()
 {
     m_program = std::make_unique<JourneyFixture>();
     QVERIFY(m_program->start());
-    const QString app = writePlatformApp(m_folder.filePath(QStringLiteral("touch")), TouchPage);
+    const QString app =
+        PhoneJourney::writePlatformApp(m_folder.filePath(QStringLiteral("touch")), "Journey", "2.0", TouchPage);
     QVERIFY(m_program->openApp(app));
     QVERIFY(chooseDevice(*m_program, QStringLiteral("Full Touch"), QStringLiteral("240x400")));
     QVERIFY(m_program->activatePhone());

@@ -23,27 +23,15 @@ QString writeUploadApp(const QString &folder, const QUrl &server)
 {
     return writePlatformApp(
         folder, "UploadApp", "1.0",
-        "<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
-        "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
-        "<form method=\"post\" enctype=\"multipart/form-data\" action=\""
-            + server.resolved(QUrl(QStringLiteral("/upload"))).toEncoded() + "\">\n"
-        "<input id=\"file\" type=\"file\" name=\"picture\" style=\"display:block;width:200px;height:30px\">\n"
-        "<button id=\"send\" type=\"submit\" style=\"display:block;height:28px\">Send</button>\n"
-        "</form>\n");
+        pageOf("<input id=\"user\" type=\"text\" name=\"user\" style=\"display:block;width:120px;height:24px\">\n"
+               "<input id=\"pass\" type=\"password\" name=\"pass\" style=\"display:block;width:120px;height:24px\">\n"
+               "<form method=\"post\" enctype=\"multipart/form-data\" action=\""
+                   + server.resolved(QUrl(QStringLiteral("/upload"))).toEncoded() + "\">\n"
+               "<input id=\"file\" type=\"file\" name=\"picture\" style=\"display:block;width:200px;height:30px\">\n"
+               "<button id=\"send\" type=\"submit\" style=\"display:block;height:28px\">Send</button>\n"
+               "</form>\n"));
 }
 
-// Closes the browser view as its user does: the close button on a touch
-// phone, the left soft key on a non-touch one.
-bool closeBrowser(JourneyFixture &program)
-{
-    auto *close = program.pageView()->findChild<QPushButton *>(QStringLiteral("m_touchCloseButton"));
-    if (!close)
-        return program.clickKey(QStringLiteral("LeftSoft"));
-    if (!QTest::qWaitFor([close] { return close->isVisible(); }))
-        return false;
-    QTest::mouseClick(close, Qt::LeftButton);
-    return true;
-}
 
 } // namespace
 
