@@ -1,3 +1,4 @@
+#include "tests/engine/debugger/BudgetFill.h"
 #include "tests/engine/debugger/DebugPeer.h"
 
 #include "engine/debugger/ChromeMessages.h"
@@ -402,31 +403,10 @@ void tst_ChromeServer::connectionsBeyondTheLimitAreClosed()
 
 void tst_ChromeServer::totalBufferLimit()
 {
-    // Each body stays under the limit of one connection; together they
-    // would pass what the server holds for all of them.
-    const BufferBudget &budget = m_agent->chromeServer()->limits().budget;
-    const int body = MessageReader::MaxContentBytes - 1024;
-    QVERIFY(3 * qint64(body) > budget.limit() && 2 * qint64(body) < budget.limit());
-    std::vector<std::unique_ptr<DebugPeer>> peers;
-    for (int i = 0; i < 3; ++i) {
-        peers.emplace_back(new DebugPeer);
-        DebugPeer &peer = *peers.back();
-        QVERIFY(peer.connectTo(port()));
-        peer.send("ChromeDevToolsHandshake\r\nTool: V8Debugger\r\nContent-Length: " + QByteArray::number(body)
-                  + "\r\n\r\n");
-        peer.write(QByteArray(body - 1, 'x'));
-        if (i < 2) {
-            QTRY_VERIFY_WITH_TIMEOUT(budget.used() >= qint64(i + 1) * (body - 1), 20000);
-        }
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(peers.back()->state(), QAbstractSocket::UnconnectedState, 20000);
-    QVERIFY(budget.used() <= budget.limit());
-    QCOMPARE(peers.at(0)->state(), QAbstractSocket::ConnectedState);
-    QCOMPARE(peers.at(1)->state(), QAbstractSocket::ConnectedState);
-
-    // What a connection held is free again once it goes.
-    peers.clear();
-    QTRY_COMPARE(budget.used(), 0);
+    fillSharedBudget(port(), m_agent->chromeServer()->limits().budget, [](int body) -> QByteArray {
+        return "ChromeDevToolsHandshake\r\nTool: V8Debugger\r\nContent-Length: " + QByteArray::number(body)
+            + "\r\n\r\n";
+    });
 }
 
 void tst_ChromeServer::debuggerThatDoesNotReadIsDropped()

@@ -1,3 +1,4 @@
+#include "tests/engine/debugger/BudgetFill.h"
 #include "tests/engine/debugger/DebugPeer.h"
 #include "tests/common/HttpFixture.h"
 
@@ -761,38 +762,15 @@ void tst_HttpServer::totalBufferLimit_data()
 void tst_HttpServer::totalBufferLimit()
 {
     QFETCH(bool, framed);
-    // Each body stays under the limit of one connection; together they
-    // would pass what the server holds for all of them.
-    const BufferBudget &budget = m_agent->httpServer()->limits().budget;
-    const int body = MessageReader::MaxContentBytes - 1024;
-    QVERIFY(3 * qint64(body) > budget.limit() && 2 * qint64(body) < budget.limit());
-    std::vector<std::unique_ptr<DebugPeer>> peers;
-    for (int i = 0; i < 3; ++i) {
-        peers.emplace_back(new DebugPeer);
-        DebugPeer &peer = *peers.back();
-        QVERIFY(peer.connectTo(port()));
-        if (framed) {
-            QByteArray size(4, '\0');
-            qToBigEndian(quint32(body), reinterpret_cast<uchar *>(size.data()));
-            peer.send("CONNECT console HTTP/1.0\r\n\r\nQMSG" + size);
-        } else {
-            peer.send("POST /toHttpFrontend/ HTTP/1.0\r\nContent-Length: " + QByteArray::number(body) + "\r\n\r\n");
-        }
-        peer.write(QByteArray(body - 1, 'x'));
-        if (i < 2) {
-            QTRY_VERIFY_WITH_TIMEOUT(budget.used() >= qint64(i + 1) * (body - 1), 20000);
-        }
-    }
-    peers.back()->readUntilClosed();
-    QTRY_COMPARE(peers.back()->state(), QAbstractSocket::UnconnectedState);
-    QVERIFY(budget.used() <= budget.limit());
-    QCOMPARE(peers.at(0)->state(), QAbstractSocket::ConnectedState);
-    QCOMPARE(peers.at(1)->state(), QAbstractSocket::ConnectedState);
-
-    // What a connection held is free again once it goes.
-    peers.clear();
-    QTRY_COMPARE(budget.used(), 0);
-    barrier();
+    fillSharedBudget(port(), m_agent->httpServer()->limits().budget, [framed](int body) -> QByteArray {
+        if (!framed)
+            return "POST /toHttpFrontend/ HTTP/1.0\r\nContent-Length: " + QByteArray::number(body) + "\r\n\r\n";
+        QByteArray size(4, '\0');
+        qToBigEndian(quint32(body), reinterpret_cast<uchar *>(size.data()));
+        return "CONNECT console HTTP/1.0\r\n\r\nQMSG" + size;
+    });
+    if (!QTest::currentTestFailed())
+        barrier();
 }
 
 void tst_HttpServer::foreignRequestsAreRefusedEverywhere_data()
