@@ -319,7 +319,8 @@ void HttpRequestHandler::toConsole(const Request &request)
 void HttpRequestHandler::serveResource(const Request &request)
 {
     const QString name = QLatin1String(":/") + request.components.mid(2).join(QLatin1Char('/'));
-    const QByteArray tag = ProgramResources::entityTag(name);
+    QByteArray body;
+    const QByteArray tag = ProgramResources::entityTag(name, &body);
     qCDebug(lcDebugger) << "qrc" << name << "rc" << (tag.isEmpty() ? 0 : 1);
     if (tag.isEmpty()) {
         completeRequest(404, QByteArray());
@@ -337,10 +338,12 @@ void HttpRequestHandler::serveResource(const Request &request)
             return;
         }
     }
-    if (!ProgramResources::read(name, response.body)) {
+    // A file's first request has read it already, for its tag.
+    if (body.isNull() && !ProgramResources::read(name, body)) {
         completeRequest(404, QByteArray());
         return;
     }
+    response.body = body;
     response.contentType = ContentTypes::forResource(name);
     send(response);
 }

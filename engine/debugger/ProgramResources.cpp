@@ -51,7 +51,7 @@ bool read(const QString &name, QByteArray &content)
     return true;
 }
 
-QByteArray entityTag(const QString &name)
+QByteArray entityTag(const QString &name, QByteArray *content)
 {
     if (!name.startsWith(QLatin1String(":/")))
         return QByteArray();
@@ -69,11 +69,13 @@ QByteArray entityTag(const QString &name)
     const auto found = known.constFind(name);
     if (found != known.constEnd() && found->storedSize == storedSize && found->storedHash == storedHash)
         return found->tag;
-    QByteArray content;
-    if (!read(name, content))
+    QByteArray bytes;
+    if (!read(name, bytes))
         return QByteArray();
-    const QByteArray tag = EntityTags::forContent(content);
+    const QByteArray tag = EntityTags::forContent(bytes);
     known.insert(name, {storedSize, storedHash, tag});
+    if (content)
+        *content = bytes;
     return tag;
 }
 

@@ -15,7 +15,9 @@ bool read(const QString &name, QByteArray &content);
 // The entity tag of the file as read() gives it; empty when there is no
 // such file. It is computed once per file and again only when the file's
 // stored bytes differ (a resource tree registered anew), so that asking
-// costs no reading.
-QByteArray entityTag(const QString &name);
+// costs no reading. When the file had to be read for its tag and `content`
+// is given, the bytes read are put there, so that a caller about to send
+// the file does not read it a second time; otherwise `content` is left null.
+QByteArray entityTag(const QString &name, QByteArray *content = nullptr);
 
 } // namespace ProgramResources
