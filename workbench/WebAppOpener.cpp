@@ -57,6 +57,15 @@ void WebAppOpener::refuse(const QString &text)
     m_refusalShown = false;
 }
 
+bool WebAppOpener::refuseWhileDialogOpen()
+{
+    if (!hasOpenDialog(DialogRule::AnyDialog))
+        return false;
+    WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
+    refuse(dialogOpenText());
+    return true;
+}
+
 void WebAppOpener::openDefaultPageOrClose()
 {
     if (!m_manager->openDefaultPage())
@@ -95,9 +104,7 @@ bool WebAppOpener::openWebAppChecked(const QString &configPath)
 bool WebAppOpener::openWebAppCheckedNow(const QString &configPath)
 {
     m_host.setOpening(true);
-    if (hasOpenDialog(DialogRule::AnyDialog)) {
-        WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
-        refuse(dialogOpenText());
+    if (refuseWhileDialogOpen()) {
         m_host.setOpening(false);
         return false;
     }
@@ -130,9 +137,7 @@ bool WebAppOpener::openWebAppUrl(const QString &configPath, const QString &serve
 bool WebAppOpener::openWebAppUrlNow(const QString &configPath, const QString &serverUrl)
 {
     m_host.setOpening(true);
-    if (hasOpenDialog(DialogRule::AnyDialog)) {
-        WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
-        refuse(dialogOpenText());
+    if (refuseWhileDialogOpen()) {
         m_host.setOpening(false);
         return false;
     }

@@ -47,6 +47,8 @@ public:
 private:
     bool openWebAppCheckedNow(const QString &configPath);
     bool openWebAppUrlNow(const QString &configPath, const QString &serverUrl);
+    // Refuses, naming the modal window in the log, while any modal window is open.
+    bool refuseWhileDialogOpen();
     void applyLaterInstance(const QString &message);
     // The command line's app did not open: the user is told why and the phone closes.
     void reportCommandLineFailure();
