@@ -10,7 +10,15 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
+
+namespace {
+
+// The settings.xml of a failuresEndTheProgram row that is a FIFO in place of a file.
+const char kFifo[] = "FIFO";
+
+} // namespace
 
 // The kordane program itself, started as a user would start it.
 class tst_KordaneProcess : public QObject
@@ -142,6 +150,10 @@ void tst_KordaneProcess::failuresEndTheProgram_data()
         << QStringLiteral("Dialog: Syntax Error in commandline parameters | Invalid Args: Options are not valid");
     QTest::newRow("broken settings.xml") << QStringList() << QByteArray("<settings><platform")
                                          << QStringLiteral("Dialog: Configuration Settings | Configuration failed\nError: ");
+    // Nothing writes to it: reading it would wait for good.
+    QTest::newRow("settings.xml that is a FIFO")
+        << QStringList() << QByteArray(kFifo)
+        << QStringLiteral("Dialog: Configuration Settings | Configuration failed\nError: Open error: ");
     QTest::newRow("web app that does not open")
         << QStringList{QStringLiteral("-f"), QStringLiteral("/nonexistent/config.xml")} << QByteArray()
         << QStringLiteral("Dialog: Error | Invalid Web App | /nonexistent/config.xml does not exist or cannot be "
@@ -168,9 +180,14 @@ void tst_KordaneProcess::failuresEndTheProgram()
         for (const QString &entry : QDir(folder).entryList(QDir::Files))
             QVERIFY(QFile::copy(folder + QLatin1Char('/') + entry, copy.filePath(entry)));
         QFile settings(copy.filePath(QStringLiteral("settings.xml")));
-        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        settings.write(settingsXml);
-        settings.close();
+        if (settingsXml == kFifo) {
+            QVERIFY(settings.remove());
+            QVERIFY(::mkfifo(QFile::encodeName(settings.fileName()).constData(), 0600) == 0);
+        } else {
+            QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(settingsXml);
+            settings.close();
+        }
         program = copy.filePath(QFileInfo(program).fileName());
     }
 
