@@ -184,9 +184,8 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
         if (!keepLanguage)
             resetLanguage();
         staged = installer().stageFolder(QFileInfo(manifestPath()).absolutePath(), installLanguage());
-        if (installStaged(staged) != 2)
+        if (installStaged(staged) != 2 || !showApp(startFilePath()))
             return false;
-        emit openWidget(startFilePath(), QString());
         watchWidgetFolder();
         return true;
     case WebAppPathKind::Bundle:
@@ -196,22 +195,31 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
             setFailureDetail(tr("The bundle's files for the phone language cannot be put in place."));
             return false;
         }
-        if (installStaged(staged) != 2)
-            return false;
-        emit openWidget(startFilePath(), QString());
-        return true;
+        return installStaged(staged) == 2 && showApp(startFilePath());
     case WebAppPathKind::Url:
         dropFileWatcher();
         if (isVeskApp())
             setLocalWebApp(false);
         if (!keepLanguage)
             resetLanguage();
-        emit openWidget(manifestPath(), QString());
-        return true;
+        return showApp(manifestPath());
     case WebAppPathKind::Refused:
         break;
     }
     return false;
+}
+
+bool BrinWidgetManager::showApp(const QString &url)
+{
+    m_showFailed = false;
+    emit openWidget(url, QString());
+    return !m_showFailed;
+}
+
+void BrinWidgetManager::failShowing(const QString &reason)
+{
+    m_showFailed = true;
+    setFailureDetail(reason);
 }
 
 WebAppInstaller &BrinWidgetManager::installer()

@@ -33,6 +33,10 @@ public:
     // A request made by a slot that this open's signals reach is taken
     // (true) and run right after it; when it then fails, its error is shown.
     bool open(const QString &path, bool keepLanguage);
+    // Told by whoever shows the app, while it handles openWidget: the app
+    // cannot be shown (the phone's skin cannot be used, say), so the open
+    // fails with this reason.
+    void failShowing(const QString &reason);
     // Why open() refuses path at once (neither an "http://" address, a
     // "config.xml" nor a ".wgt"); empty when it takes it.
     static QString pathRefusal(const QString &path);
@@ -79,6 +83,8 @@ private:
     };
 
     bool openNow(const QString &path, bool keepLanguage);
+    // Emits openWidget for the start URL; false when its receivers could not show it.
+    bool showApp(const QString &url);
     // Puts the staged app in place and reads its start file: the results of installBundle.
     int installStaged(WebAppInstaller::Result staged);
     // Sets startFile for the app installed at folder; false when it has none
@@ -93,6 +99,7 @@ private:
 
     QPointer<QFileSystemWatcher> m_fileWatcher;
     bool m_opening = false;
+    bool m_showFailed = false;
     QVector<OpenRequest> m_pendingOpens;
     // The installer of installPath(), made again when that path changes.
     WebAppInstaller &installer();
