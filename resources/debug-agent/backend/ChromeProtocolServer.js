@@ -185,6 +185,7 @@ ChromeProtocolServer.prototype = {
             }
             this.breakpoints = {};
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
+            this.handles.release(channel);
             channel.call("Debugger.resume", {}, function () {
                 self.suspends = [];
                 self.failOutstanding("detached");

@@ -22,6 +22,7 @@ ChromeProtocolServer.include({
                 return;
             }
             var self = this;
+            this.handles.release(this.channel);
             this.channel.call(method, {}, function (error) {
                 if (error) {
                     answer(error.message);
