@@ -14,6 +14,7 @@ import org.chromium.sdk.Browser;
 import org.chromium.sdk.BrowserFactory;
 import org.chromium.sdk.BrowserTab;
 import org.chromium.sdk.CallFrame;
+import org.chromium.sdk.JsArray;
 import org.chromium.sdk.ConnectionLogger;
 import org.chromium.sdk.DebugContext;
 import org.chromium.sdk.DebugEventListener;
@@ -30,7 +31,8 @@ import org.chromium.sdk.TabDebugEventListener;
 // session against the simulator on 127.0.0.1:9222 and prints one line per
 // step with what the client reported; the raw traffic goes to the file named
 // by the first argument. The app is run-session.sh's: main.js counts in
-// tick() (line 7 calls add(), whose body starts on line 2).
+// tick() (line 7 calls add(), whose body starts on line 2) and holds the
+// arrays "numbers" (1,000 elements) and "nested".
 public class LegacyDriver {
     static final int WAIT_S = 120;
     static PrintWriter wire;
@@ -159,6 +161,42 @@ public class LegacyDriver {
         return s;
     }
 
+    static JsValue variable(Collection<? extends JsVariable> vars, String name) {
+        for (JsVariable var : vars) {
+            if (name.equals(var.getName()))
+                return var.getValue();
+        }
+        return null;
+    }
+
+    // An array as the client shows it: its length, its first and last
+    // elements and every property that is not an element.
+    static String array(JsValue value) {
+        JsArray a = value == null || value.asObject() == null ? null : value.asObject().asArray();
+        if (a == null)
+            return "not an array: " + value(value);
+        int length = a.length();
+        String s = "array length " + length + ", elements " + a.toSparseArray().size();
+        if (length > 0)
+            s += ", [0]=" + value(a.get(0).getValue()) + ", [" + (length - 1) + "]="
+                 + value(a.get(length - 1).getValue());
+        List<String> named = new ArrayList<String>();
+        for (JsVariable property : a.getProperties()) {
+            if (!property.getName().matches("\\[\\d+\\]"))
+                named.add(property.getName() + "=" + value(property.getValue()));
+        }
+        return s + ", other properties " + named;
+    }
+
+    static JsValue evaluateValue(JsEvaluateContext context, String expression) {
+        final AtomicReference<JsVariable> result = new AtomicReference<JsVariable>();
+        context.evaluateSync(expression, null, new JsEvaluateContext.EvaluateCallback() {
+            public void success(JsVariable variable) { result.set(variable); }
+            public void failure(String errorMessage) { }
+        });
+        return result.get() == null ? null : result.get().getValue();
+    }
+
     static boolean resume(DebugContext context, DebugContext.StepAction action) {
         final AtomicReference<String> outcome = new AtomicReference<String>();
         final java.util.concurrent.CountDownLatch done = new java.util.concurrent.CountDownLatch(1);
@@ -256,10 +294,28 @@ public class LegacyDriver {
         CallFrame top = context.getCallFrames().get(0);
         step("1 receiver", variables(java.util.Collections.singletonList(top.getReceiverVariable()), 0));
         for (JsScope scope : top.getVariableScopes()) {
+            long opened = System.nanoTime();
+            List<? extends JsVariable> scopeVariables = scope.getVariables();
             String vars = scope.getType() == JsScope.Type.GLOBAL
-                ? scope.getVariables().size() + " variables" : variables(scope.getVariables(), 1);
+                ? scopeVariables.size() + " variables, opened in "
+                  + String.format("%.0f ms", (System.nanoTime() - opened) / 1e6)
+                  + ", numbers=" + array(variable(scopeVariables, "numbers"))
+                : variables(scopeVariables, 1);
             step("1 scope " + scope.getType(), vars);
         }
+        JsValue numbers = evaluateValue(context.getGlobalEvaluateContext(), "numbers");
+        check("1 evaluate an array of 1,000 'numbers'",
+              numbers != null && numbers.asObject() != null && numbers.asObject().asArray() != null
+              && numbers.asObject().asArray().length() == 1000, array(numbers));
+        JsValue nested = evaluateValue(context.getGlobalEvaluateContext(), "nested");
+        JsArray outer = nested == null || nested.asObject() == null ? null : nested.asObject().asArray();
+        JsArray middle = outer == null || outer.get(1) == null ? null : outer.get(1).getValue().asObject().asArray();
+        JsArray inner = middle == null || middle.get(1) == null ? null : middle.get(1).getValue().asObject().asArray();
+        check("1 evaluate a nested array 'nested'",
+              outer != null && outer.length() == 2 && middle != null && middle.length() == 2 && inner != null
+              && inner.length() == 3,
+              array(nested) + ", [1]=" + (middle == null ? "none" : array(outer.get(1).getValue()))
+              + ", [1][1]=" + (inner == null ? "none" : array(middle.get(1).getValue())));
         step("1 evaluate in frame 'label + counter'", evaluate(top.getEvaluateContext(), "label + counter", 0));
         step("1 evaluate globally 'typeof add + \"/\" + counter'",
              evaluate(context.getGlobalEvaluateContext(), "typeof add + '/' + counter", 0));
