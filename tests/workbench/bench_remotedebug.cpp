@@ -10,7 +10,8 @@
 //   ("scope" with inline references, then a lookup of whatever the reply
 //   left to look up), against one V8 "version" round trip (goal: 0.5 s);
 //   and the same for a client that asks for bare handles and looks up every
-//   object among the page's globals.
+//   object among the page's globals; with the program's resident memory
+//   before the first read, after it and after the last.
 // The client splits each message in two writes as the real clients do, the
 // second held until the first is acknowledged; the option "--whole" sends
 // each message in one write with Nagle's algorithm off. Runs the real
@@ -29,6 +30,7 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -41,7 +43,7 @@ namespace {
 
 constexpr int kRounds = 1000;
 constexpr int kAttachRounds = 10;
-constexpr int kScopeRounds = 20;
+constexpr int kScopeRounds = 40;
 constexpr int kBareHandleRounds = 3;
 
 struct Figures {
@@ -59,10 +61,24 @@ struct Measured {
     std::vector<double> attaches, attachAnchors;
     std::vector<double> backtraces, evaluations;
     std::vector<double> scopes, scopeAnchors;
+    double rssBefore = 0, rssFirstRead = 0, rssLastRead = 0;
     std::vector<double> bareScopes, bareAnchors, bareLookups;
 };
 
 double msSince(const QElapsedTimer &clock) { return clock.nsecsElapsed() / 1e6; }
+
+// The process's resident memory in MiB (the program runs in this process).
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
 
 // One V8 round trip through the server, the back end and back.
 bool v8RoundTrip(LegacyDebugClient &client, std::vector<double> &times)
@@ -158,10 +174,12 @@ bool measure(quint16 port, bool split, Measured &m)
     }
     // Each read at a break of its own: the first read of a pause is the one
     // a user waits for.
+    m.rssBefore = residentMiB();
     for (int i = 0; i < kScopeRounds; ++i) {
         if (!nextBreak(client, true) || !v8RoundTrip(client, m.scopeAnchors)
             || !readGlobalScope(client, true, m.scopes, nullptr))
             return false;
+        (i == 0 ? m.rssFirstRead : m.rssLastRead) = residentMiB();
     }
     for (int i = 0; i < kBareHandleRounds; ++i) {
         if (!nextBreak(client, true) || !v8RoundTrip(client, m.bareAnchors)
@@ -225,6 +243,10 @@ int main(int argc, char *argv[])
     std::printf("goal median < 5 ms: %s\n", backtrace.median < 5 && evaluate.median < 5 ? "met" : "missed");
     printComparison("global scope, inline references", m.scopes, "V8 version round trip", m.scopeAnchors);
     std::printf("goal global scope < 500 ms: %s\n", figures(m.scopes).median < 500 ? "met" : "missed");
+    std::printf("resident memory: %.0f MiB before the reads, %.0f MiB after the first, %.0f MiB after %d (goal: within "
+                "10 MiB of the first): %s\n",
+                m.rssBefore, m.rssFirstRead, m.rssLastRead, kScopeRounds,
+                m.rssLastRead - m.rssFirstRead <= 10 ? "met" : "missed");
     printComparison("global scope, bare handles and their lookup", m.bareScopes, "V8 version round trip",
                     m.bareAnchors);
     std::printf("lookups for bare handles: %.0f per read\n", figures(m.bareLookups).median);

@@ -382,6 +382,14 @@ public class LegacyDriver {
         if (context != null) {
             step("2 scope LOCAL of add",
                  variables(context.getCallFrames().get(0).getVariableScopes().get(0).getVariables(), 0));
+            for (JsScope scope : context.getCallFrames().get(0).getVariableScopes()) {
+                if (scope.getType() != JsScope.Type.GLOBAL)
+                    continue;
+                long opened = System.nanoTime();
+                int count = scope.getVariables().size();
+                step("2 scope GLOBAL", count + " variables, opened in "
+                     + String.format("%.0f ms", (System.nanoTime() - opened) / 1e6));
+            }
             final BlockingQueue<String> cleared2 = new LinkedBlockingQueue<String>();
             addBreakpoint.clear(new JavascriptVm.BreakpointCallback() {
                 public void success(Breakpoint b) { cleared2.add("cleared"); }

@@ -31,9 +31,11 @@ HandleTable.internals = {
     prototypeObject: "function () { return this.prototype; }"
 };
 
-// A plain object with the own properties of an array, in their order.
+// A plain object with the own properties of an array, in their order; an
+// accessor is not called (its value is undefined, as the engine shows it).
 HandleTable.ownCopy = "function () { var copy = Object.create(null); var names = Object.getOwnPropertyNames(this); "
-    + "for (var i = 0; i < names.length; ++i) copy[names[i]] = this[names[i]]; return copy; }";
+    + "for (var i = 0; i < names.length; ++i) { var d = Object.getOwnPropertyDescriptor(this, names[i]); "
+    + "copy[names[i]] = d && \"value\" in d ? d.value : undefined; } return copy; }";
 
 HandleTable.isObject = function (value)
 {
