@@ -37,6 +37,9 @@ public:
     // Asks the control panel's road to open the shown app again with the
     // phone's language: the device or its language changed.
     void requestReopen() { emit reopenRequested(); }
+    // Asks the control panel's road to close the shown app to the start
+    // page: the app's own Exit, the phone's Close.
+    void requestClose() { emit closeRequested(); }
     // Why open() refuses path at once (neither an "http://" address, a
     // "config.xml" nor a ".wgt"); empty when it takes it.
     static QString pathRefusal(const QString &path);
@@ -72,6 +75,7 @@ public:
 
 signals:
     void reopenRequested();
+    void closeRequested();
 
 public slots:
     void closeCurrentWidget();

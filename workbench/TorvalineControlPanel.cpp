@@ -193,6 +193,8 @@ void TorvalineControlPanel::connectSignals()
     // The phone's language changed: the app opens again with the files for it.
     connect(m_BrinWidgetManager, &BrinWidgetManager::reopenRequested, this,
             [this] { m_opener->reopen("Reopening for the phone language", true); });
+    connect(m_BrinWidgetManager, &BrinWidgetManager::closeRequested, this,
+            &TorvalineControlPanel::closeCurrentWebApp);
 
     // A singleton's own connection: made once, however many panels a
     // process builds.
@@ -409,6 +411,11 @@ void TorvalineControlPanel::messageReceived(const QString &message, LocalPeer::A
         else
             answer(outcome.reason.isEmpty() ? tr("The web app did not open.") : outcome.reason);
     });
+}
+
+void TorvalineControlPanel::laterInstanceRefused(const QString &reason)
+{
+    m_requests->report(WebAppRequests::refused(reason));
 }
 
 QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) const

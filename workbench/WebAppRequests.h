@@ -64,6 +64,9 @@ public:
     // none does.
     static QString dialogRefusal();
 
+    // Tells the user how a request ended, as the road does for its own.
+    void report(const Outcome &outcome);
+
 private:
     struct Request
     {
@@ -73,7 +76,6 @@ private:
     };
 
     bool runNow(const Request &request);
-    void report(const Outcome &outcome);
 
     QWidget *m_owner;
     BrinWidgetManager *m_manager;
