@@ -2,7 +2,6 @@
 #define KORDANE_WORKBENCH_WEBAPPREQUESTS_H
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QQueue>
 #include <QString>
 
@@ -81,7 +80,7 @@ private:
     BrinWidgetManager *m_manager;
     MessageBoxRaiser &m_boxes;
     std::function<QWidget *()> m_phoneWindow;
-    QPointer<PausedPageGate> m_gate;
+    PausedPageGate *m_gate = nullptr;
     QQueue<Request> m_waiting;
     bool m_running = false;
     bool m_refusalShown = false;
