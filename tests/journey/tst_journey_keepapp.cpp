@@ -4,8 +4,10 @@
 
 #include "core/Platform.h"
 #include "phone/PhoneChrome.h"
+#include "phone/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
 #include "workbench/ParentInspector.h"
+#include "workbench/WebInspector.h"
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QDir>
@@ -226,7 +228,7 @@ void tst_JourneyKeepApp::laterInstanceIsRefusedWhileThePageAsks()
     LaterInstance later;
     whenBoxShows(program, [&](TorvalineMessageBox *box) {
         later = startLaterInstance({QStringLiteral("-f"), appB}, path(QString()));
-        clickBoxButton(box, "m_pushButtonLeft");
+        clickBoxButton(box, "m_pushButtonCenter");
     });
     program.evaluate(QStringLiteral("alert('wait for me')"));
     QCOMPARE(later.exitCode, 1);

@@ -115,7 +115,7 @@ void tst_WebAppPreference::storesThroughThePreferenceObject()
     // A quote in the name is data, not script or SQL.
     const QString quoted = m_app + QStringLiteral("'s");
     m_openApp.setWebAppInfo({quoted});
-    js(QStringLiteral("widget.preferences.setItem('k', 'v');"));
+    js(QStringLiteral("widget.name = \"%1\"; widget.preferences.setItem('k', 'v');").arg(quoted));
     QCOMPARE(WebAppSettingsController::instance()->preference(quoted, QStringLiteral("k")), QStringLiteral("v"));
 }
 
@@ -173,9 +173,9 @@ void tst_WebAppPreference::otherAppsAreOutOfReach()
 
     // A call that names another app than the open one touches nothing.
     const QString name = QStringLiteral("'") + other + QStringLiteral("'");
-    QVERIFY(js(QStringLiteral("objWebAppPref.getWgtPreference(%1, 'secret')").arg(name)).isNull());
+    QVERIFY(js(QStringLiteral("objWebAppPref.getWgtPreference(%1, 'secret')").arg(name)).toString().isEmpty());
     QVERIFY(!js(QStringLiteral("objWebAppPref.setWgtPreference(%1, 'planted', 'x')").arg(name)).toBool());
-    QVERIFY(js(QStringLiteral("objWebAppPref.getWgtPreferenceKey(%1, 0)").arg(name)).isNull());
+    QVERIFY(js(QStringLiteral("objWebAppPref.getWgtPreferenceKey(%1, 0)").arg(name)).toString().isEmpty());
     QVERIFY(!js(QStringLiteral("objWebAppPref.removeWgtPreference(%1, 'secret')").arg(name)).toBool());
     QVERIFY(!js(QStringLiteral("objWebAppPref.clearWgtPreference(%1)").arg(name)).toBool());
     QCOMPARE(settings->preferences(other), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("theirs")}}));

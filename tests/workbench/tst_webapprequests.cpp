@@ -22,6 +22,7 @@ private:
     // A road whose requests change the model before they end.
     struct Road
     {
+        ScriptedDialogs dialogs;
         BrinWidgetManager manager;
         MessageBoxRaiser boxes;
         WebAppRequests requests{nullptr, &manager, boxes, [] { return nullptr; }};
@@ -49,8 +50,8 @@ void tst_WebAppRequests::outcomeIsReportedOneWay()
     QFETCH(QString, box);
     QFETCH(bool, stateKept);
 
-    ScriptedDialogs dialogs;
     Road road;
+    const ScriptedDialogs &dialogs = road.dialogs;
     road.manager.setManifestPath(QStringLiteral("/apps/running/config.xml"));
     road.manager.setDefaultPageOpened(false);
     road.manager.setVeskApp(true);
