@@ -120,7 +120,9 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     }
     if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage())
         m_opener->reportFailureAndClose(MessageBoxRaiser::SoonMs);
-    resetToolbar(true);
+    // The inspector that "-debug" asked for stays with the app, as it does
+    // for a later instance's "-debug".
+    resetTools(true, m_parameters->debug);
 
     accelerometerButton->hide();
     eventsButton->hide();
