@@ -4,7 +4,7 @@
 // protocol, which it reaches as one client of the InspectorChannel.
 //
 // connection: start(receiver), send(text), attached(result), detached(),
-// paused(isPaused), log(level, text) (see BackendConnection.js).
+// paused(isPaused), tabUrl(), log(level, text) (see BackendConnection.js).
 //
 // This file holds the wire, the tools' commands and the dispatch; the
 // debugger commands and engine events come in groups of their own (scripts
@@ -60,12 +60,16 @@ function ChromeProtocolServer(connection)
     this.destination = "";
     this.scripts = new ScriptRegistry();
     this.handles = new HandleTable(this.scripts);
-    this.breakpoints = {};    // our id -> { id, url, line, column, condition, enabled, breakpointId, hitCount }
+    this.breakpoints = {};    // our id -> { id, target, pattern, scriptId, line, column, condition, enabled, ... }
     this.nextBreakpointId = 1;
+    this.engineBreakpoints = {}; // place -> { breakpointId, condition, locations }, shared by our breakpoints there
+    this.breakpointWork = [];
     this.callFrames = [];
     this.selectedFrame = 0;
     this.outstanding = [];    // debugger requests waiting for the engine
     this.suspends = [];       // answers of suspend requests, sent once the page stands
+    this.stepAction = null;   // the step that runs: "in", "out", "next", or "entry" (our own)
+    this.globalLexicalEmpty = false;
     this.pauseOnExceptions = "none";
     this.groupLevel = 0;
 }
@@ -163,6 +167,8 @@ ChromeProtocolServer.prototype = {
                     self.connection.attached(1);
                     return;
                 }
+                // The page's navigations tell when its scripts are gone.
+                self.channel.call("Page.enable");
                 self.channel.call("Debugger.setBreakpointsActive", { active: true });
                 self.channel.call("Debugger.setPauseOnExceptions", { state: self.pauseOnExceptions }, function () {
                     self.log(4, "attached");
@@ -179,11 +185,10 @@ ChromeProtocolServer.prototype = {
             }
             var channel = this.channel;
             var self = this;
-            for (var id in this.breakpoints) {
-                if (this.breakpoints[id].breakpointId)
-                    channel.call("Debugger.removeBreakpoint", { breakpointId: this.breakpoints[id].breakpointId });
-            }
+            for (var key in this.engineBreakpoints)
+                channel.call("Debugger.removeBreakpoint", { breakpointId: this.engineBreakpoints[key].breakpointId });
             this.breakpoints = {};
+            this.engineBreakpoints = {};
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
             channel.call("Debugger.resume", {}, function () {
                 self.suspends = [];

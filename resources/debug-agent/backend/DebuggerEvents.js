@@ -9,7 +9,20 @@ ChromeProtocolServer.consoleCodes = {
 };
 
 ChromeProtocolServer.include({
+    // The page is gone, and its scripts with it: the debugger learns so, as
+    // it does of collected scripts, and lists the next page's anew.
+    pageGone: function ()
+    {
+        var gone = this.scripts.clear();
+        if (this.scriptsRequested) {
+            var self = this;
+            gone.forEach(function (script) { self.sendEvent("scriptCollected", { script: { id: script.id } }); });
+        }
+        this.resumed();
+    },
+
     engineEvents: {
+        // Code without a URL is a script too (V8's eval'd code).
         "Debugger.scriptParsed": function (params)
         {
             var script = this.scripts.add(params);
@@ -26,8 +39,13 @@ ChromeProtocolServer.include({
 
         "Debugger.globalObjectCleared": function ()
         {
-            this.scripts.clear();
-            this.resumed();
+            this.pageGone();
+        },
+
+        "Page.frameNavigated": function (params)
+        {
+            if (params.frame && !params.frame.parentId)
+                this.pageGone();
         },
 
         "Debugger.paused": function (params)
@@ -44,17 +62,23 @@ ChromeProtocolServer.include({
             }
             var self = this;
             var frames = this.callFrames;
-            this.withFrameSources(function () {
+            var steppedIn = this.stepAction === "in" || (this.suspends.length > 0 && this.stepAction !== "entry");
+            this.stepAction = null;
+            this.preparePause(function () {
                 if (frames !== self.callFrames)
                     return;
-                var script = self.scripts.byScriptId[top.location.scriptId];
+                var script = self.scripts.forScriptId(top.location.scriptId);
+                if (steppedIn && ["Breakpoint", "exception", "assert"].indexOf(params.reason) < 0
+                    && self.atFunctionEntry(top, script)) {
+                    self.stepFromEntry();
+                    return;
+                }
                 var line = top.location.lineNumber;
                 var body = { invocationText: (top.functionName || "(anonymous function)") + "()",
                              sourceLine: line, sourceColumn: top.location.columnNumber || 0,
-                             sourceLineText: script ? script.lineText(line) : "" };
-                if (script)
-                    body.script = { id: script.id, name: script.url, lineOffset: script.startLine,
-                                    columnOffset: script.startColumn, lineCount: script.lineCount() };
+                             sourceLineText: script.lineText(line),
+                             script: { id: script.id, name: script.url || undefined, lineOffset: script.startLine,
+                                       columnOffset: script.startColumn, lineCount: script.lineCount() } };
                 if (params.reason === "exception" || params.reason === "assert") {
                     var data = params.data || {};
                     var text = data.description !== undefined ? String(data.description)
@@ -66,12 +90,15 @@ ChromeProtocolServer.include({
                     self.answerSuspends();
                     return;
                 }
-                var breakpoints = script ? self.breakpointsAt(script.url, line) : [];
-                breakpoints.forEach(function (id) { ++self.breakpoints[id].hitCount; });
-                if (breakpoints.length)
-                    body.breakpoints = breakpoints;
-                self.sendEvent("break", body);
-                self.answerSuspends();
+                self.breakpointsHit(script, top, function (breakpoints) {
+                    if (frames !== self.callFrames)
+                        return;
+                    breakpoints.forEach(function (id) { ++self.breakpoints[id].hitCount; });
+                    if (breakpoints.length)
+                        body.breakpoints = breakpoints;
+                    self.sendEvent("break", body);
+                    self.answerSuspends();
+                });
             });
         },
 

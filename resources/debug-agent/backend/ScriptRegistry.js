@@ -3,22 +3,43 @@
 function Script(event, id)
 {
     this.scriptId = event.scriptId;
-    this.url = event.url || "";
+    this.url = event.url || event.sourceURL || "";
     this.startLine = event.startLine || 0;
     this.startColumn = event.startColumn || 0;
     this.endLine = event.endLine || this.startLine;
     this.id = id;
     this.source = null;
     this.lineStarts = null;
+    this.announced = true;    // false for a script the engine never told of
 }
 
+// The first line that marks a script of our own making. The engine wraps a
+// function it is asked to call in parentheses, so the mark may follow one.
+Script.InternalMark = "//TorvalineInternalScript";
+
+// Code the back end runs in the page for itself: marked, so that it is no
+// script of the user's.
+Script.internal = function (code)
+{
+    return Script.InternalMark + "\n" + code;
+};
+
 Script.prototype = {
-    // Scripts of our own making: the runtime's, marked by their first line.
+    // Scripts of our own making: the runtime's and the back end's, marked by
+    // their first line.
     isInternal: function ()
     {
-        return this.source !== null && (this.source.indexOf("//TorvalineInternalScript") === 0
-                                        || this.source.indexOf("//RavorInternalScript") === 0);
+        if (this.source === null)
+            return false;
+        var source = this.source.charAt(0) === "(" ? this.source.substring(1) : this.source;
+        return source.indexOf(Script.InternalMark) === 0 || source.indexOf("//RavorInternalScript") === 0;
     },
+
+    // Code without a URL: eval'd code, a new Function, an evaluation.
+    isEval: function () { return !this.url; },
+
+    // What V8 calls an eval'd script has no name; its text is made up of its id.
+    text: function () { return this.url || "http://" + this.id + "/" + this.id; },
 
     setSource: function (source)
     {
@@ -53,9 +74,11 @@ Script.prototype = {
     serialise: function (handle, withSource)
     {
         var record = { handle: handle, type: "script", context: { ref: handle + 1 }, id: this.id,
-                       compilationType: 0, name: this.url, text: this.url, scriptType: 2,
+                       compilationType: this.isEval() ? 1 : 0, text: this.text(), scriptType: 2,
                        sourceLength: this.source === null ? 0 : this.source.length, lineCount: this.lineCount(),
                        lineOffset: this.startLine, columnOffset: this.startColumn };
+        if (this.url)
+            record.name = this.url;
         if (withSource)
             record.source = this.source;
         return record;
@@ -74,39 +97,74 @@ function ScriptRegistry()
     this.nextId = 1;
 }
 
+// A regular expression that matches the URLs a breakpoint target names,
+// whether the script has been parsed yet or not: a script's URL, a URL in
+// the app's source folder (tabUrl, the folder the debugger knows the app
+// by, while its scripts run from the installed copy), or a file name or
+// trailing part of a path.
+ScriptRegistry.targetPattern = function (target, tabUrl)
+{
+    function escape(text) { return text.replace(/[\\^$.*+?()[\]{}|]/g, "\\$&"); }
+    function endsWith(path) { return "/" + escape(path) + "([?#].*)?$"; }
+    var folder = /^[a-z][a-z0-9+.-]*:/i.test(tabUrl || "") ? tabUrl.substring(0, tabUrl.lastIndexOf("/") + 1) : "";
+    if (folder && target.length > folder.length && target.indexOf(folder) === 0)
+        return endsWith(target.substring(folder.length));
+    if (/^[a-z][a-z0-9+.-]*:/i.test(target))
+        return "^" + escape(target) + "$";
+    return endsWith(target.replace(/^(\.?\/)+/, ""));
+};
+
 ScriptRegistry.prototype = {
-    // Evaluations without a URL and the inspector's own scripts are none of
-    // the user's business.
+    // Every script the engine parsed, code without a URL too; the
+    // inspector's own scripts are none of the user's business.
     add: function (event)
     {
-        if (!event.url || event.url.indexOf("__WebInspector") === 0 || this.byScriptId[event.scriptId])
+        var url = event.url || event.sourceURL || "";
+        var known = this.byScriptId[event.scriptId];
+        if (url.indexOf("__WebInspector") === 0 || (known && known.announced))
             return null;
-        var key = event.url + "#" + (event.startLine || 0) + ":" + (event.startColumn || 0);
-        if (!this.ids[key])
-            this.ids[key] = this.nextId++;
-        var script = new Script(event, this.ids[key]);
+        var id;
+        if (url) {
+            var key = url + "#" + (event.startLine || 0) + ":" + (event.startColumn || 0);
+            if (!this.ids[key])
+                this.ids[key] = this.nextId++;
+            id = this.ids[key];
+        } else {
+            id = this.nextId++;
+        }
+        var script = new Script(event, id);
         this.byScriptId[event.scriptId] = script;
         return script;
     },
 
-    clear: function () { this.byScriptId = {}; },
+    // The script of an engine source id, made up when the engine never told
+    // of it (a native function's frame), so that every frame names a script;
+    // such a script is not listed.
+    forScriptId: function (scriptId)
+    {
+        var script = this.byScriptId[scriptId];
+        if (!script) {
+            script = this.add({ scriptId: scriptId, url: "" });
+            script.announced = false;
+        }
+        return script;
+    },
+
+    // The scripts of the page that is gone; the next page's scripts start a
+    // new list.
+    clear: function ()
+    {
+        var gone = this.list();
+        this.byScriptId = {};
+        return gone;
+    },
 
     list: function ()
     {
         var self = this;
         return Object.keys(this.byScriptId).map(function (key) { return self.byScriptId[key]; })
-            .filter(function (script) { return !script.isInternal(); })
+            .filter(function (script) { return script.announced && !script.isInternal(); })
             .sort(function (a, b) { return a.id - b.id; });
-    },
-
-    byUrl: function (url)
-    {
-        var scripts = this.list();
-        for (var i = 0; i < scripts.length; ++i) {
-            if (scripts[i].url === url)
-                return scripts[i];
-        }
-        return null;
     },
 
     byId: function (id)
@@ -117,25 +175,6 @@ ScriptRegistry.prototype = {
                 return scripts[i];
         }
         return null;
-    },
-
-    // The URL a breakpoint target names: a URL of a script, or the file name
-    // (or a trailing part of the path) of one.
-    resolveUrl: function (target)
-    {
-        var scripts = this.list();
-        var i;
-        for (i = 0; i < scripts.length; ++i) {
-            if (scripts[i].url === target)
-                return target;
-        }
-        for (i = 0; i < scripts.length; ++i) {
-            var url = scripts[i].url.split(/[?#]/)[0];
-            if (url.length > target.length && url.substr(url.length - target.length) === target
-                && url.charAt(url.length - target.length - 1) === "/")
-                return scripts[i].url;
-        }
-        return /^[a-z][a-z0-9+.-]*:/i.test(target) ? target : null;
     },
 
     // The source of every script in the list, fetched once, then done().
