@@ -69,6 +69,8 @@ function ChromeProtocolServer(connection)
     this.outstanding = [];    // debugger requests waiting for the engine
     this.suspends = [];       // answers of suspend requests, sent once the page stands
     this.stepAction = null;   // the step that runs: "in", "out", "next", or "entry" (our own)
+    this.compiled = [];       // scripts compiled since the debugger was last told
+    this.pageEvaluations = 0; // the debugger's evaluate_javascript under way
     this.globalLexicalEmpty = false;
     this.pauseOnExceptions = "none";
     this.groupLevel = 0;
@@ -210,7 +212,11 @@ ChromeProtocolServer.prototype = {
                     this.pauseOnExceptions = "uncaught";
                     this.channel.call("Debugger.setPauseOnExceptions", { state: this.pauseOnExceptions });
                 }
-                this.channel.call("Runtime.evaluate", { expression: code, objectGroup: "debugger" });
+                var self = this;
+                ++this.pageEvaluations;
+                this.channel.call("Runtime.evaluate", { expression: code, objectGroup: "debugger" }, function () {
+                    --self.pageEvaluations;
+                });
             }
             this.reply(message);
         }
@@ -263,6 +269,14 @@ ChromeProtocolServer.prototype = {
         var handler = this.engineEvents[message.method];
         if (handler)
             handler.call(this, message.params || {});
+    },
+
+    // Whether code the engine compiles now is the debugger's own.
+    debuggerEvaluating: function ()
+    {
+        return this.pageEvaluations > 0 || this.outstanding.some(function (message) {
+            return (message.request.data || {}).command === "evaluate";
+        });
     },
 
     resumed: function ()

@@ -21,20 +21,42 @@ ChromeProtocolServer.include({
         this.resumed();
     },
 
-    engineEvents: {
-        // Code without a URL is a script too (V8's eval'd code).
-        "Debugger.scriptParsed": function (params)
-        {
-            var script = this.scripts.add(params);
-            if (!script || !this.scriptsRequested)
-                return;
-            var self = this;
-            this.scripts.withSources(this.channel, [script], function () {
-                if (script.isInternal())
+    // Sends afterCompile for the scripts compiled since the last time and
+    // for the given ones the debugger has not been told of, then done().
+    reportCompiled: function (scripts, done)
+    {
+        var self = this;
+        if (!this.scriptsRequested) {
+            done();
+            return;
+        }
+        var waiting = this.compiled.splice(0).concat(scripts).filter(function (script) { return !script.reported; });
+        this.scripts.withSources(this.channel, waiting, function () {
+            waiting.forEach(function (script) {
+                if (script.reported || script.isInternal())
                     return;
+                script.reported = true;
                 var handle = self.handles.allocate(2);
                 self.sendEvent("afterCompile", { script: script.serialise(handle, false) }, [script.context(handle)]);
             });
+            done();
+        });
+    },
+
+    engineEvents: {
+        // Code without a URL is a script too (V8's eval'd code). What the
+        // debugger's own evaluations compile is told of only when the page
+        // stops in it, as V8 compiles those without events.
+        "Debugger.scriptParsed": function (params)
+        {
+            var script = this.scripts.add(params);
+            if (!script)
+                return;
+            script.byDebugger = this.debuggerEvaluating();
+            if (!script.byDebugger && this.scriptsRequested) {
+                this.compiled.push(script);
+                this.reportCompiled([], function () {});
+            }
         },
 
         "Debugger.globalObjectCleared": function ()

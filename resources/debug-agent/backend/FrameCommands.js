@@ -31,7 +31,9 @@ ChromeProtocolServer.include({
     },
 
     // What a stop needs before the debugger hears of it: the sources of the
-    // frames' scripts, and whether the global let and const scope is empty.
+    // frames' scripts, the scripts it does not know yet told of (it looks
+    // for a frame's script among those it knows), and whether the global let
+    // and const scope is empty.
     preparePause: function (done)
     {
         var self = this;
@@ -40,7 +42,10 @@ ChromeProtocolServer.include({
             if (--count === 0)
                 done();
         }
-        this.withFrameSources(finished);
+        var scripts = this.frameScripts();
+        this.scripts.withSources(this.channel, scripts, function () {
+            self.reportCompiled(scripts.filter(function (script) { return script.known; }), finished);
+        });
         var lexical = (this.callFrames[0].scopeChain || []).filter(function (scope) {
             return scope.type === "globalLexicalEnvironment";
         })[0];
@@ -87,8 +92,8 @@ ChromeProtocolServer.include({
         return record;
     },
 
-    // The frame's scripts with their sources, then done().
-    withFrameSources: function (done)
+    // The scripts of the stopped page's frames, each once.
+    frameScripts: function ()
     {
         var self = this;
         var scripts = [];
@@ -97,7 +102,7 @@ ChromeProtocolServer.include({
             if (scripts.indexOf(script) < 0)
                 scripts.push(script);
         });
-        this.scripts.withSources(this.channel, scripts, done);
+        return scripts;
     },
 
     debuggerCommands: {

@@ -182,6 +182,7 @@ ChromeProtocolServer.include({
             this.scripts.withSources(this.channel, scripts, function () {
                 // Fetching the sources shows which scripts are our own.
                 scripts = scripts.filter(function (script) { return !script.isInternal(); });
+                scripts.forEach(function (script) { script.reported = true; });
                 response.body = scripts.map(function (script, i) { return script.serialise(2 * i, includeSource); });
                 response.refs = scripts.map(function (script, i) { return script.context(2 * i); });
                 answer(null);

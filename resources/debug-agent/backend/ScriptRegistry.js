@@ -10,29 +10,30 @@ function Script(event, id)
     this.id = id;
     this.source = null;
     this.lineStarts = null;
-    this.announced = true;    // false for a script the engine never told of
+    this.known = true;        // false for a script the engine never told of
+    this.byDebugger = false;  // code of the debugger's own evaluations
+    this.reported = false;    // the debugger has been told of it
 }
 
-// The first line that marks a script of our own making. The engine wraps a
-// function it is asked to call in parentheses, so the mark may follow one.
+// The first line that marks a script of the runtime's own making.
 Script.InternalMark = "//TorvalineInternalScript";
 
-// Code the back end runs in the page for itself: marked, so that it is no
-// script of the user's.
+// Code the back end runs in the page for itself: named by a source URL of
+// its own, so that the engine reports it as no script of the user's, and
+// the back end need not read it to tell.
+Script.InternalUrl = "__TorvalineDebugBackend__";
+
 Script.internal = function (code)
 {
-    return Script.InternalMark + "\n" + code;
+    return code + "\n//# sourceURL=" + Script.InternalUrl + "\n";
 };
 
 Script.prototype = {
-    // Scripts of our own making: the runtime's and the back end's, marked by
-    // their first line.
+    // Scripts of the runtime's own making, marked by their first line.
     isInternal: function ()
     {
-        if (this.source === null)
-            return false;
-        var source = this.source.charAt(0) === "(" ? this.source.substring(1) : this.source;
-        return source.indexOf(Script.InternalMark) === 0 || source.indexOf("//RavorInternalScript") === 0;
+        return this.source !== null && (this.source.indexOf(Script.InternalMark) === 0
+                                        || this.source.indexOf("//RavorInternalScript") === 0);
     },
 
     // Code without a URL: eval'd code, a new Function, an evaluation.
@@ -116,12 +117,13 @@ ScriptRegistry.targetPattern = function (target, tabUrl)
 
 ScriptRegistry.prototype = {
     // Every script the engine parsed, code without a URL too; the
-    // inspector's own scripts are none of the user's business.
+    // inspector's and the back end's own scripts are none of the user's
+    // business.
     add: function (event)
     {
         var url = event.url || event.sourceURL || "";
         var known = this.byScriptId[event.scriptId];
-        if (url.indexOf("__WebInspector") === 0 || (known && known.announced))
+        if (url.indexOf("__WebInspector") === 0 || url === Script.InternalUrl || (known && known.known))
             return null;
         var id;
         if (url) {
@@ -145,7 +147,7 @@ ScriptRegistry.prototype = {
         var script = this.byScriptId[scriptId];
         if (!script) {
             script = this.add({ scriptId: scriptId, url: "" });
-            script.announced = false;
+            script.known = false;
         }
         return script;
     },
@@ -159,11 +161,15 @@ ScriptRegistry.prototype = {
         return gone;
     },
 
+    // The user's scripts: the debugger's own evaluations only once it has
+    // been told of them, when the page stopped in one.
     list: function ()
     {
         var self = this;
         return Object.keys(this.byScriptId).map(function (key) { return self.byScriptId[key]; })
-            .filter(function (script) { return script.announced && !script.isInternal(); })
+            .filter(function (script) {
+                return script.known && !script.isInternal() && (!script.byDebugger || script.reported);
+            })
             .sort(function (a, b) { return a.id - b.id; });
     },
 
