@@ -211,7 +211,7 @@ void tst_RemoteDebugSession::fullSession()
         for (const QJsonValue &script : scripts.value("body").toArray()) {
             if (script.toObject().value("name").toString().endsWith(QStringLiteral("/main.js")))
                 mainScript = script.toObject();
-            QVERIFY(!script.toObject().value("name").toString().isEmpty());
+            QVERIFY2(!script.toObject().value("name").toString().isEmpty(), QJsonDocument(script.toObject()).toJson());
         }
         QVERIFY2(!mainScript.isEmpty(), QJsonDocument(scripts).toJson());
         QVERIFY(mainScript.value("source").toString().startsWith(QStringLiteral("var counter = 0;\nfunction add")));
@@ -472,7 +472,8 @@ void tst_RemoteDebugSession::codeWithoutUrlIsAScript_data()
     QTest::addColumn<int>("line");
     // Each starts code without a URL that stops on its second line.
     QTest::newRow("eval") << "setTimeout(function () { eval('var e = 1;\\ndebugger;\\ne = 2;'); }, 0); 1" << 1;
-    QTest::newRow("new Function") << "setTimeout(new Function('var f = 1;\\ndebugger;\\nf = 2;'), 0); 1" << 1;
+    // The engine compiles a new Function's body under a header line of its own.
+    QTest::newRow("new Function") << "setTimeout(new Function('var f = 1;\\ndebugger;\\nf = 2;'), 0); 1" << 2;
     QTest::newRow("the debugger's own function")
         << "window.madeHere = function () {\n    debugger;\n};\nsetTimeout(function () { madeHere(); }, 0); 1" << 1;
 }
@@ -535,12 +536,14 @@ void tst_RemoteDebugSession::codeWithoutUrlIsAScript()
 
 void tst_RemoteDebugSession::breakpointsKeepTheirOwnNumbersAndTargets()
 {
-    QVERIFY(openApp(QStringLiteral("targets")));
-    // A script the page loads only when asked: its function's body on line 1.
+    // Besides main.js, a script the page loads only when asked: its
+    // function's body on line 1.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("targets"))));
     QFile later(m_dir.filePath(QStringLiteral("targets/later.js")));
     QVERIFY(later.open(QIODevice::WriteOnly));
     later.write("function later() {\n    return document.title;\n}\nlater();\n");
     later.close();
+    QVERIFY(openApp(QStringLiteral("targets")));
     const QString sourceUrl = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("targets/main.js"))).toString();
 
     QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {

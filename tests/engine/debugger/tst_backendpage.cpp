@@ -376,11 +376,13 @@ void tst_BackendPage::codeWithoutUrlIsAnnouncedUnlessItIsOurs()
     sent();
     engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: '' }"));
     answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'var e = 1;\\ndebugger;' }"));
-    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '5', url: '' }"));
-    answerEngine(QStringLiteral("Debugger.getScriptSource"),
-                 QStringLiteral("{ scriptSource: '(' + HandleTable.internals.protoObject + ')' }"));
+    // The back end's own code and the engine's inspector scripts are not the user's.
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '5', url: Script.InternalUrl }"));
     engineEvent(QStringLiteral("Debugger.scriptParsed"),
                 QStringLiteral("{ scriptId: '6', url: '__WebInspectorInjectedScript__' }"));
+    QVERIFY(engineMethods().isEmpty());
+    QVERIFY(run(QStringLiteral("HandleTable.internals.protoObject")).toString().contains(
+        run(QStringLiteral("Script.InternalUrl")).toString()));
     const auto messages = sent();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(LegacyReplyChecker::check(messages.at(0).second), QString());
