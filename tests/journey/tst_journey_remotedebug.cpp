@@ -294,13 +294,13 @@ void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
 
 void tst_JourneyRemoteDebug::debuggerFollowsTheSourceFolderAndEvaluatedCode()
 {
-    // The developer's app evaluates code when a key is pressed; the
+    // The developer's app evaluates code when the page is clicked; the
     // developer knows main.js by its place in the app's source folder.
     const QString app = DebugWebApp::write(m_dir->filePath(QStringLiteral("app")), false);
     QFile page(m_dir->filePath(QStringLiteral("app/index.html")));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.write("<html><head><title>tick 0</title><script src=\"main.js\"></script><script>"
-               "document.addEventListener('keydown', function () {"
+               "document.addEventListener('click', function () {"
                " eval('window.pressed = 1;\\ndebugger;\\nwindow.pressed = 2;'); });"
                "</script></head><body>debugged</body></html>");
     page.close();
@@ -312,7 +312,7 @@ void tst_JourneyRemoteDebug::debuggerFollowsTheSourceFolderAndEvaluatedCode()
     QVERIFY(program.openApp(app));
     QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 2, LegacyDebugClient::WaitMs);
     const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
-    std::atomic<bool> keyFound{false};
+    std::atomic<bool> clicked{false};
 
     QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
         QVERIFY(client.connectTo(port));
@@ -330,12 +330,12 @@ void tst_JourneyRemoteDebug::debuggerFollowsTheSourceFolderAndEvaluatedCode()
         QVERIFY(client.request("clearbreakpoint", {{"breakpoint", breakpoint}}).value("success").toBool());
         QVERIFY(client.request("continue").value("running").toBool());
 
-        // The user presses a key: the page stops in the code it evaluates,
-        // and the debugger shows where.
+        // The user clicks the page: it stops in the code it evaluates, and
+        // the debugger shows where. (The click returns only once the page
+        // runs on, so it is not waited for here.)
         QMetaObject::invokeMethod(
-            qApp, [&program, &keyFound] { keyFound = program.clickKey(Qt::Key_1); }, Qt::QueuedConnection);
+            qApp, [&program, &clicked] { clicked = program.clickPage(QPoint(10, 10)); }, Qt::QueuedConnection);
         const QJsonObject breakBody = client.event(QStringLiteral("break")).value("body").toObject();
-        QVERIFY2(keyFound, "the skin has no key 1");
         QCOMPARE(breakBody.value("sourceLine").toInt(), 1);
         QVERIFY(breakBody.value("script").toObject().value("id").toInt() > 0);
         const QJsonObject frames = client.request("backtrace", {{"inlineRefs", true}});
@@ -347,6 +347,7 @@ void tst_JourneyRemoteDebug::debuggerFollowsTheSourceFolderAndEvaluatedCode()
         QVERIFY(client.request("continue").value("running").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(onProgramThread([&program] { return program.evaluate("window.pressed").toInt(); }),
                                   2, LegacyDebugClient::WaitMs);
+        QVERIFY(clicked);
         QVERIFY2(client.error().isEmpty(), client.error());
         QCOMPARE(detach(client), 0);
     }));

@@ -23,7 +23,8 @@ ChromeProtocolServer.include({
     },
 
     // The engine stops where any enabled breakpoint there would: without a
-    // condition when one of them has none.
+    // condition when one of them has none. The engine compiles the condition
+    // at every stop: it is marked as the back end's own code.
     engineCondition: function (breakpoints)
     {
         var conditions = [];
@@ -32,7 +33,7 @@ ChromeProtocolServer.include({
                 return "";
             conditions.push("(" + breakpoints[i].condition + ")");
         }
-        return conditions.join(" || ");
+        return breakpoints.length ? Script.internal(conditions.join(" || ")) : "";
     },
 
     queueBreakpointWork: function (work)

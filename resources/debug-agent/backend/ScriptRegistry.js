@@ -15,6 +15,10 @@ function Script(event, id)
     this.reported = false;    // the debugger has been told of it
 }
 
+// How the helpers the engine's inspector compiles begin: a bound call, and
+// the global object's reader.
+Script.EngineHelpers = ["(function(__function, __thisObject) {", "{function anonymous() {\nreturn this\n}}"];
+
 // The first line that marks a script of the runtime's own making.
 Script.InternalMark = "//TorvalineInternalScript";
 
@@ -29,11 +33,15 @@ Script.internal = function (code)
 };
 
 Script.prototype = {
-    // Scripts of the runtime's own making, marked by their first line.
+    // Scripts of the runtime's own making, marked by their first line, and
+    // the helpers the engine's inspector compiles for its evaluations.
     isInternal: function ()
     {
         return this.source !== null && (this.source.indexOf(Script.InternalMark) === 0
-                                        || this.source.indexOf("//RavorInternalScript") === 0);
+                                        || this.source.indexOf("//RavorInternalScript") === 0
+                                        || Script.EngineHelpers.some(function (helper) {
+                                            return this.source.indexOf(helper) === 0;
+                                        }, this));
     },
 
     // Code without a URL: eval'd code, a new Function, an evaluation.

@@ -297,7 +297,7 @@ void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
     command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":4,\"condition\":\"x > 1\"}");
     QCOMPARE(run(QStringLiteral("JSON.stringify(engine[0].params)")).toString(),
              QStringLiteral("{\"urlRegex\":\"/main\\\\.js([?#].*)?$\",\"lineNumber\":4,\"columnNumber\":0,"
-                            "\"options\":{\"condition\":\"(x > 1)\"}}"));
+                            "\"options\":{\"condition\":\"(x > 1)\\n//# sourceURL=__TorvalineDebugBackend__\\n\"}}"));
     answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b1', locations: [] }"));
     QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoint").toInt(), 1);
 
@@ -325,8 +325,11 @@ void tst_BackendPage::breakpointsOnOneLineShareTheEngineBreakpoint()
         receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"" + name
                     + "\",\"arguments\":" + arguments + "}}");
     };
+    // The condition the engine is given, without the mark of the back end's own code.
     const auto engineCondition = [this] {
-        return run(QStringLiteral("engine[0].params.options ? engine[0].params.options.condition : ''")).toString();
+        return run(QStringLiteral("engine[0].params.options ? engine[0].params.options.condition : ''"))
+            .toString()
+            .section(QLatin1Char('\n'), 0, 0);
     };
     command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":1,\"condition\":\"x > 1\"}");
     // The second comes while the engine still sets the first: it waits its turn.
