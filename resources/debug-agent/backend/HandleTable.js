@@ -24,18 +24,20 @@ HandleTable.objectGroups = ["backtrace", "debugger"];
 // is collected when execution goes on.
 HandleTable.CollectAfter = 500;
 
-// How an object's references are read in the inspected page.
+// How an object's references are read in the inspected page (marked as
+// ours, so that the code is no script of the user's).
 HandleTable.internals = {
-    protoObject: "function () { return Object.getPrototypeOf(this); }",
-    constructorFunction: "function () { return this.constructor; }",
-    prototypeObject: "function () { return this.prototype; }"
+    protoObject: Script.internal("function () { return Object.getPrototypeOf(this); }"),
+    constructorFunction: Script.internal("function () { return this.constructor; }"),
+    prototypeObject: Script.internal("function () { return this.prototype; }")
 };
 
 // A plain object with the own properties of an array, in their order; an
 // accessor is not called (its value is undefined, as the engine shows it).
-HandleTable.ownCopy = "function () { var copy = Object.create(null); var names = Object.getOwnPropertyNames(this); "
+HandleTable.ownCopy = Script.internal(
+    "function () { var copy = Object.create(null); var names = Object.getOwnPropertyNames(this); "
     + "for (var i = 0; i < names.length; ++i) { var d = Object.getOwnPropertyDescriptor(this, names[i]); "
-    + "copy[names[i]] = d && \"value\" in d ? d.value : undefined; } return copy; }";
+    + "copy[names[i]] = d && \"value\" in d ? d.value : undefined; } return copy; }");
 
 HandleTable.isObject = function (value)
 {
