@@ -34,13 +34,19 @@ private slots:
     void attachEnablesTheEngineAndReportsTheOutcome();
     void everyDebuggerCommandIsAnswered_data();
     void everyDebuggerCommandIsAnswered();
-    void breakpointTargetsResolveToScriptUrls_data();
-    void breakpointTargetsResolveToScriptUrls();
+    void breakpointTargetsMatchScriptUrls_data();
+    void breakpointTargetsMatchScriptUrls();
     void changedBreakpointLeavesAndReturnsToTheEngine();
+    void breakpointsOnOneLineShareTheEngineBreakpoint();
+    void codeWithoutUrlIsAnnouncedUnlessItIsOurs();
+    void frameInAScriptNeverParsedNamesOne();
+    void newPageCollectsTheOldScripts();
     void pauseReasonsBecomeBreakOrException_data();
     void pauseReasonsBecomeBreakOrException();
     void engineAnswerThatBreaksTheTranslationFailsTheRequest();
     void evaluatedObjectComesCompleteWithWhatItReferences();
+    void goingOnReleasesWhatThePauseHeld_data();
+    void goingOnReleasesWhatThePauseHeld();
     void nonAsciiIsEscapedSoTheLengthCountsBytes();
     void longPollsThroughTheHttpServer();
 
@@ -69,7 +75,8 @@ void tst_BackendPage::init()
         "var states = [];"
         "var conn = { sent: [], start: function (r) { this.r = r; }, send: function (t) { this.sent.push(t); },"
         "  attached: function (r) { states.push('attached ' + r); }, detached: function () { states.push('detached'); },"
-        "  paused: function (p) { states.push('paused ' + p); }, log: function () {} };"));
+        "  paused: function (p) { states.push('paused ' + p); }, log: function () {},"
+        "  tabUrl: function () { return 'file:///src/app/config.xml'; } };"));
     loadScripts();
     run(QStringLiteral("var server = new ChromeProtocolServer(conn); server.start();"));
 }
@@ -139,6 +146,7 @@ void tst_BackendPage::attach()
     receive("V8Debugger", "{\"command\":\"attach\"}");
     for (const char *method : {"Runtime.enable", "Console.enable", "Debugger.enable"})
         answerEngine(QLatin1String(method), QStringLiteral("{}"));
+    answerEngine(QStringLiteral("Page.enable"), QStringLiteral("{}"));
     answerEngine(QStringLiteral("Debugger.setBreakpointsActive"), QStringLiteral("{}"));
     answerEngine(QStringLiteral("Debugger.setPauseOnExceptions"), QStringLiteral("{}"));
     QCOMPARE(run(QStringLiteral("states.splice(0)")).toStringList(), QStringList({"attached 0"}));
@@ -223,6 +231,13 @@ void tst_BackendPage::everyDebuggerCommandIsAnswered_data()
     QTest::newRow("no expression") << QByteArray("{\"seq\":5,\"command\":\"evaluate\",\"arguments\":{}}") << false;
     QTest::newRow("no breakpoint") << QByteArray("{\"seq\":5,\"command\":\"clearbreakpoint\",\"arguments\":{\"breakpoint\":4}}")
                                    << false;
+    // What the engine cannot do is refused, not taken and ignored.
+    QTest::newRow("flags") << QByteArray("{\"seq\":5,\"command\":\"flags\",\"arguments\":{\"flags\":[{\"name\":"
+                                         "\"breakOnCaughtException\",\"value\":true}]}}")
+                           << false;
+    QTest::newRow("ignore count") << QByteArray("{\"seq\":5,\"command\":\"setbreakpoint\",\"arguments\":{\"type\":"
+                                                "\"script\",\"target\":\"a.js\",\"line\":1,\"ignoreCount\":2}}")
+                                  << false;
 }
 
 void tst_BackendPage::everyDebuggerCommandIsAnswered()
@@ -244,30 +259,33 @@ void tst_BackendPage::everyDebuggerCommandIsAnswered()
         QVERIFY(!response.value("message").toString().isEmpty());
 }
 
-void tst_BackendPage::breakpointTargetsResolveToScriptUrls_data()
+void tst_BackendPage::breakpointTargetsMatchScriptUrls_data()
 {
+    // The tab names the app's source folder, file:///src/app/; its scripts
+    // run from the installed copy, file:///inst/app/.
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("url");
-    QTest::newRow("full URL") << "file:///app/js/main.js" << "file:///app/js/main.js";
-    QTest::newRow("file name") << "main.js" << "file:///app/js/main.js";
-    QTest::newRow("end of the path") << "js/main.js" << "file:///app/js/main.js";
-    QTest::newRow("name that only ends alike") << "ain.js" << QString();
-    QTest::newRow("unknown name") << "other.js" << QString();
-    // A URL not parsed yet may be for a script still to come.
-    QTest::newRow("unknown URL") << "http://host/later.js" << "http://host/later.js";
+    QTest::addColumn<QString>("matched");
+    QTest::addColumn<QString>("notMatched");
+    QTest::newRow("installed copy's URL") << "file:///inst/app/js/main.js" << "file:///inst/app/js/main.js"
+                                          << "file:///inst/app/js/main.jsx";
+    QTest::newRow("source folder's URL") << "file:///src/app/js/main.js" << "file:///inst/app/js/main.js"
+                                         << "file:///inst/app/main.js";
+    QTest::newRow("file name") << "main.js" << "file:///inst/app/js/main.js" << "file:///inst/app/js/domain.js";
+    QTest::newRow("end of the path") << "js/main.js" << "file:///inst/app/js/main.js" << "file:///inst/app/ks/main.js";
+    QTest::newRow("script still to come, with a query") << "later.js" << "file:///inst/app/later.js?v=2"
+                                                        << "file:///inst/app/later.json";
+    QTest::newRow("name with pattern characters") << "a(1).js" << "file:///inst/app/a(1).js" << "file:///inst/app/a1.js";
 }
 
-void tst_BackendPage::breakpointTargetsResolveToScriptUrls()
+void tst_BackendPage::breakpointTargetsMatchScriptUrls()
 {
     QFETCH(QString, target);
-    QFETCH(QString, url);
-    attach();
-    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///app/js/main.js' }"));
-    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: '' }"));
-    engineEvent(QStringLiteral("Debugger.scriptParsed"),
-                QStringLiteral("{ scriptId: '5', url: '__WebInspectorInjectedScript__' }"));
-    QCOMPARE(run(QStringLiteral("server.scripts.list().length")).toInt(), 1);
-    QCOMPARE(run(QStringLiteral("server.scripts.resolveUrl('%1')").arg(target)).toString(), url);
+    QFETCH(QString, matched);
+    QFETCH(QString, notMatched);
+    const QString pattern =
+        QStringLiteral("new RegExp(ScriptRegistry.targetPattern('%1', 'file:///src/app/config.xml'))").arg(target);
+    QVERIFY(run(pattern + QStringLiteral(".test('%1')").arg(matched)).toBool());
+    QVERIFY(!run(pattern + QStringLiteral(".test('%1')").arg(notMatched)).toBool());
 }
 
 void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
@@ -280,8 +298,8 @@ void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
     };
     command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":4,\"condition\":\"x > 1\"}");
     QCOMPARE(run(QStringLiteral("JSON.stringify(engine[0].params)")).toString(),
-             QStringLiteral("{\"url\":\"file:///app/main.js\",\"lineNumber\":4,\"columnNumber\":0,"
-                            "\"options\":{\"condition\":\"x > 1\"}}"));
+             QStringLiteral("{\"urlRegex\":\"/main\\\\.js([?#].*)?$\",\"lineNumber\":4,\"columnNumber\":0,"
+                            "\"options\":{\"condition\":\"(x > 1)\\n//# sourceURL=__TorvalineDebugBackend__\\n\"}}"));
     answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b1', locations: [] }"));
     QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoint").toInt(), 1);
 
@@ -295,6 +313,141 @@ void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
     QCOMPARE(engineMethods(), QStringList({"Debugger.setBreakpointByUrl"}));
     answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b2', locations: [] }"));
     QVERIFY(sent().at(0).second.value("data").toObject().value("success").toBool());
+    // A change of what the engine cannot do is refused and changes nothing.
+    command("changebreakpoint", "{\"breakpoint\":1,\"ignoreCount\":3}");
+    QVERIFY(engineMethods().isEmpty());
+    QVERIFY(!sent().at(0).second.value("data").toObject().value("success").toBool());
+}
+
+void tst_BackendPage::breakpointsOnOneLineShareTheEngineBreakpoint()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///inst/app/main.js' }"));
+    const auto command = [this](const QByteArray &name, const QByteArray &arguments) {
+        receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"" + name
+                    + "\",\"arguments\":" + arguments + "}}");
+    };
+    // The condition the engine is given, without the mark of the back end's own code.
+    const auto engineCondition = [this] {
+        return run(QStringLiteral("engine[0].params.options ? engine[0].params.options.condition : ''"))
+            .toString()
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":1,\"condition\":\"x > 1\"}");
+    // The second comes while the engine still sets the first: it waits its turn.
+    command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":1,\"condition\":\"y > 1\"}");
+    QCOMPARE(engineMethods(), QStringList({"Debugger.setBreakpointByUrl"}));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b1', locations: [] }"));
+    answerEngine(QStringLiteral("Debugger.removeBreakpoint"), QStringLiteral("{}"));
+    QCOMPARE(engineCondition(), QStringLiteral("(x > 1) || (y > 1)"));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b2', locations: [] }"));
+    QList<int> ids;
+    for (const auto &message : sent())
+        ids << message.second.value("data").toObject().value("body").toObject().value("breakpoint").toInt();
+    QCOMPARE(ids, QList<int>({1, 2}));
+
+    // A stop there is the second's alone when only its condition holds.
+    engineEvent(QStringLiteral("Debugger.paused"),
+                QStringLiteral("{ reason: 'Breakpoint', callFrames: [{ callFrameId: 'f0', functionName: 'f',"
+                               " location: { scriptId: '3', lineNumber: 1, columnNumber: 0 }, scopeChain: [],"
+                               " this: { type: 'undefined' } }] }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'var x;\\nf();' }"));
+    run(QStringLiteral("engine.filter(function (m) { return m.method === 'Debugger.evaluateOnCallFrame'; }).forEach(function (m) {"
+                       "  engine.splice(engine.indexOf(m), 1);"
+                       "  InspectorFrontendAPI.dispatchMessageAsync({ id: m.id, result: { result: { type: 'boolean',"
+                       "    value: m.params.expression.indexOf('y > 1') >= 0 } } }); });"));
+    QTRY_COMPARE(run(QStringLiteral("conn.sent.length")).toInt(), 1);
+    QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoints").toArray(),
+             QJsonArray({2}));
+
+    // Clearing the first leaves the second, with its own condition.
+    command("clearbreakpoint", "{\"breakpoint\":1}");
+    answerEngine(QStringLiteral("Debugger.removeBreakpoint"), QStringLiteral("{}"));
+    QCOMPARE(engineCondition(), QStringLiteral("(y > 1)"));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b3', locations: [] }"));
+    QVERIFY(sent().at(0).second.value("data").toObject().value("success").toBool());
+    command("listbreakpoints", "{}");
+    const QJsonArray listed =
+        sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoints").toArray();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).toObject().value("number").toInt(), 2);
+    QCOMPARE(listed.at(0).toObject().value("condition").toString(), QStringLiteral("y > 1"));
+}
+
+void tst_BackendPage::codeWithoutUrlIsAnnouncedUnlessItIsOurs()
+{
+    attach();
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"scripts\"}}");
+    sent();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: '' }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'var e = 1;\\ndebugger;' }"));
+    // The back end's own code and the engine's inspector scripts are not the user's.
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '5', url: Script.InternalUrl }"));
+    engineEvent(QStringLiteral("Debugger.scriptParsed"),
+                QStringLiteral("{ scriptId: '6', url: '__WebInspectorInjectedScript__' }"));
+    QVERIFY(engineMethods().isEmpty());
+    QVERIFY(run(QStringLiteral("HandleTable.internals.protoObject")).toString().contains(
+        run(QStringLiteral("Script.InternalUrl")).toString()));
+    const auto messages = sent();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(LegacyReplyChecker::check(messages.at(0).second), QString());
+    const QJsonObject data = messages.at(0).second.value("data").toObject();
+    QCOMPARE(data.value("event").toString(), QStringLiteral("afterCompile"));
+    const QJsonObject script = data.value("body").toObject().value("script").toObject();
+    QCOMPARE(script.value("compilationType").toInt(), 1);
+    QVERIFY(!script.contains("name"));
+    const QString id = QString::number(script.value("id").toInt());
+    QCOMPARE(script.value("text").toString(), QStringLiteral("http://%1/%1").arg(id));
+}
+
+void tst_BackendPage::frameInAScriptNeverParsedNamesOne()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.paused"),
+                QStringLiteral("{ reason: 'other', callFrames: [{ callFrameId: 'f0', functionName: '',"
+                               " location: { scriptId: '9', lineNumber: 0, columnNumber: 0 }, scopeChain: [],"
+                               " this: { type: 'undefined' } }] }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: '' }"));
+    QCOMPARE(sent().size(), 1);
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":2,\"command\":\"backtrace\"}}");
+    const auto messages = sent();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(LegacyReplyChecker::check(messages.at(0).second), QString());
+    // It is not listed: the engine never told of it.
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":3,\"command\":\"scripts\"}}");
+    QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toArray().size(), 0);
+}
+
+void tst_BackendPage::newPageCollectsTheOldScripts()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///app/main.js' }"));
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: 'file:///app/later.js' }"));
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"scripts\"}}");
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'f();' }"));
+    sent();
+    // A frame of the page navigates: the page's scripts stay.
+    engineEvent(QStringLiteral("Page.frameNavigated"), QStringLiteral("{ frame: { id: '0.2', parentId: '0.1' } }"));
+    QVERIFY(sent().isEmpty());
+    engineEvent(QStringLiteral("Page.frameNavigated"), QStringLiteral("{ frame: { id: '0.1' } }"));
+    QSet<int> collected;
+    for (const auto &message : sent()) {
+        QCOMPARE(LegacyReplyChecker::check(message.second), QString());
+        QCOMPARE(message.second.value("data").toObject().value("event").toString(), QStringLiteral("scriptCollected"));
+        collected << message.second.value("data").toObject().value("body").toObject().value("script").toObject()
+                         .value("id").toInt();
+    }
+    QCOMPARE(collected, QSet<int>({1, 2}));
+    // The reloaded page's main.js keeps its number, and is a new script to the debugger.
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '7', url: 'file:///app/main.js' }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'f();' }"));
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":2,\"command\":\"scripts\"}}");
+    const auto after = sent();
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.at(0).second.value("data").toObject().value("event").toString(), QStringLiteral("afterCompile"));
+    const QJsonArray listed = after.at(1).second.value("data").toObject().value("body").toArray();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).toObject().value("id").toInt(), 1);
 }
 
 void tst_BackendPage::pauseReasonsBecomeBreakOrException_data()
@@ -378,9 +531,9 @@ void tst_BackendPage::evaluatedObjectComesCompleteWithWhatItReferences()
     QCOMPARE(engineMethods(), QStringList({"Runtime.callFunctionOn", "Runtime.callFunctionOn", "Runtime.callFunctionOn"}));
     run(internals);
     QVERIFY(sent().isEmpty());
-    // What it references comes complete too; their own references wait for a lookup.
-    QCOMPARE(engineMethods(), QStringList({"Runtime.getProperties", "Runtime.getProperties", "Debugger.getFunctionDetails"}));
-    answerEngine(QStringLiteral("Debugger.getFunctionDetails"), QStringLiteral("{ details: { name: 'Object' } }"));
+    // What it references comes complete too; their own references wait for a
+    // lookup. A native function has no place to ask for: its name is its text's.
+    QCOMPARE(engineMethods(), QStringList({"Runtime.getProperties", "Runtime.getProperties"}));
     answerEngine(QStringLiteral("Runtime.getProperties"), QStringLiteral("{ result: [] }"));
     QVERIFY(engineMethods().isEmpty());
 
@@ -417,6 +570,56 @@ void tst_BackendPage::evaluatedObjectComesCompleteWithWhatItReferences()
     QCOMPARE(lookup.at(0).second.value("data").toObject().value("body").toObject().value(QString::number(protoOfProto))
                  .toObject().value("type").toString(),
              QStringLiteral("null"));
+}
+
+void tst_BackendPage::goingOnReleasesWhatThePauseHeld_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("goOn");
+    QTest::addColumn<int>("properties");
+    QTest::addColumn<bool>("collected");
+    const QByteArray resume = "{\"command\":\"debugger_command\",\"data\":{\"seq\":6,\"command\":\"continue\"}}";
+    QTest::newRow("resume") << resume << "Debugger.resume" << 2 << false;
+    QTest::newRow("step in") << QByteArray("{\"command\":\"debugger_command\",\"data\":{\"seq\":6,\"command\":\"continue\","
+                                           "\"arguments\":{\"stepaction\":\"in\",\"stepcount\":1}}}")
+                             << "Debugger.stepInto" << 2 << false;
+    QTest::newRow("detach") << QByteArray("{\"command\":\"detach\"}") << "Debugger.resume" << 2 << false;
+    // A read as large as a page's global scope leaves garbage behind.
+    QTest::newRow("resume after a large read") << resume << "Debugger.resume" << 700 << true;
+}
+
+// The engine keeps what it handed out until its group is released; going on
+// releases it before execution does, so a new pause's frames stay.
+void tst_BackendPage::goingOnReleasesWhatThePauseHeld()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QString, goOn);
+    QFETCH(int, properties);
+    QFETCH(bool, collected);
+    attach();
+    engineEvent(QStringLiteral("Debugger.paused"), QStringLiteral("{ reason: 'other', callFrames: [] }"));
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":4,\"command\":\"evaluate\","
+                          "\"arguments\":{\"expression\":\"o\",\"global\":true,\"inlineRefs\":true}}}");
+    answerEngine(QStringLiteral("Runtime.evaluate"),
+                 QStringLiteral("{ result: { type: 'object', objectId: 'o', className: 'Object' } }"));
+    answerEngine(QStringLiteral("Runtime.getProperties"),
+                 QStringLiteral("{ result: Array.apply(null, Array(%1)).map(function (x, i) {"
+                                "  return { name: 'p' + i, value: { type: 'number', value: i } }; }) }")
+                     .arg(properties));
+    answerEngine(QStringLiteral("Runtime.callFunctionOn"), QStringLiteral("{ result: { type: 'undefined' } }"));
+    QCOMPARE(sent().size(), 1);
+
+    receive("V8Debugger", request);
+    const QStringList methods = engineMethods();
+    const int step = methods.indexOf(goOn);
+    QVERIFY2(step >= 0, qPrintable(methods.join(',')));
+    QCOMPARE(run(QStringLiteral("JSON.stringify(engine.slice(0, %1).filter(function (m) {"
+                                "  return m.method === 'Runtime.releaseObjectGroup'; }).map(function (m) {"
+                                "  return m.params.objectGroup; }))")
+                     .arg(step))
+                 .toString(),
+             QStringLiteral("[\"backtrace\",\"debugger\"]"));
+    QCOMPARE(methods.contains(QStringLiteral("Heap.gc")), collected);
 }
 
 void tst_BackendPage::nonAsciiIsEscapedSoTheLengthCountsBytes()
