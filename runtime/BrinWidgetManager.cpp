@@ -3,6 +3,7 @@
 #include "runtime/WebAppConfigReader.h"
 #include "runtime/BundleUnzip.h"
 #include "runtime/FolderTree.h"
+#include "runtime/StartFileChoice.h"
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
@@ -10,7 +11,6 @@
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
-#include "core/PathInside.h"
 #include "core/Platform.h"
 #include "core/PlatformFeature.h"
 #include "core/StorageManager.h"
@@ -266,54 +266,16 @@ int BrinWidgetManager::installStaged(WebAppInstaller::Result staged)
     return 2;
 }
 
-const QStringList &BrinWidgetManager::defaultStartFiles()
-{
-    static const QStringList files{QStringLiteral("index.htm"), QStringLiteral("index.html"),
-                                   QStringLiteral("index.svg"), QStringLiteral("index.xhtml"),
-                                   QStringLiteral("index.xht")};
-    return files;
-}
-
 bool BrinWidgetManager::chooseStartFile(const QString &folder)
 {
-    const QDir installed(folder);
-    QString problem;
-    QString startFile;
-    const bool named = WebAppConfigReader::readContentSource(installed.filePath(QStringLiteral("config.xml")),
-                                                             &startFile, &problem);
-    setStartFile(startFile);
-    if (!named) {
-        for (const QString &file : defaultStartFiles()) {
-            if (QFileInfo(installed.filePath(file)).isFile()) {
-                setStartFile(file);
-                break;
-            }
-        }
-    }
-    if (this->startFile().isEmpty()) {
-        setFailureDetail(problem.isEmpty()
-                             ? tr("config.xml names no start file (no content element with a src), and the app has "
-                                  "none of %1.")
-                                   .arg(defaultStartFiles().join(QStringLiteral(", ")))
-                             : problem);
+    const StartFileChoice choice(folder);
+    setStartFile(choice.file());
+    if (choice.file().isEmpty()) {
+        setFailureDetail(choice.problem());
         return false;
     }
-    // The page is loaded from the install folder and from nowhere else.
-    const QString root = installed.absolutePath() + QLatin1Char('/');
-    const QString start = QDir::cleanPath(root + this->startFile());
-    if (!isPathInsideFolder(root + this->startFile(), root)) {
-        WriteLog(1, kTag, "start file outside the app refused: %s\n", this->startFile());
-        setFailureDetail(tr("The start file \"%1\" that config.xml names lies outside the app.").arg(this->startFile()));
-        setStartFile(QString());
-        return false;
-    }
-    // A missing start page would leave the phone blank.
-    if (!QFileInfo(start).isFile()) {
-        WriteLog(1, kTag, "start file missing: %s\n", this->startFile());
-        setFailureDetail(tr("The start file \"%1\" that config.xml names is not in the app.").arg(this->startFile()));
-        setStartFile(QString());
-        return false;
-    }
+    if (!choice.passedOver().isEmpty())
+        WriteLog(1, kTag, "%s Starting with %s instead.\n", choice.passedOver(), choice.file());
     return true;
 }
 

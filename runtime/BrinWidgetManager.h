@@ -60,9 +60,6 @@ public:
     bool checkPlatformFeature(const QString &path);
     // Sets startFile from the "config.xml" at path; true when there is one.
     bool readContentSource(const QString &path);
-    // The start files an app without a "content" element may have, in the
-    // order they are looked for at its root.
-    static const QStringList &defaultStartFiles();
 
     void resetLanguage();
 
@@ -81,8 +78,8 @@ private:
     bool openNow(const QString &path, bool keepLanguage);
     // Puts the staged app in place and reads its start file: the results of installBundle.
     int installStaged(WebAppInstaller::Result staged);
-    // Sets startFile for the app installed at folder; false when it has none
-    // or it would lie outside the folder.
+    // Sets startFile for the app installed at folder (StartFileChoice);
+    // false when it has none.
     bool chooseStartFile(const QString &folder);
     QString installLanguage();
     void createFileWatcher();

@@ -95,6 +95,11 @@ void tst_JourneyOpening::everyValidAppShows_data()
     QTest::newRow("plain bundle") << true << plainConfig() << QByteArray("index.html");
     QTest::newRow("default start file") << false << plainConfig(QByteArray()) << QByteArray("index.htm");
     QTest::newRow("bundle with default start file") << true << plainConfig(QByteArray()) << QByteArray("index.xhtml");
+    // The content element is passed over for the default start file.
+    QTest::newRow("content naming a missing file")
+        << false << plainConfig("<content src='start.html'/>") << QByteArray("index.html");
+    QTest::newRow("bundle whose content names a file the browser cannot show")
+        << true << plainConfig("<content src='other.php' type='text/html'/>") << QByteArray("index.htm");
 }
 
 void tst_JourneyOpening::everyValidAppShows()
@@ -103,7 +108,8 @@ void tst_JourneyOpening::everyValidAppShows()
     QFETCH(QByteArray, config);
     QFETCH(QByteArray, startFile);
 
-    const FileMap files{{"config.xml", config}, {startFile, page("shown")}, {"other.html", page("other")}};
+    const FileMap files{{"config.xml", config}, {startFile, page("shown")}, {"other.html", page("other")},
+                        {"other.php", page("other")}};
     QString app = writeApp("app", files);
     if (bundle) {
         QVector<ZipFixtureEntry> entries;
