@@ -378,6 +378,12 @@ void tst_KordaneProcess::helpPrintsTheOptions()
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     for (const char *expected : {"-f PATH", "config.xml", ".wgt", "-url URL", "-debug", "-port PORT", "--help", "Ctrl+F3"})
         QVERIFY2(out.contains(QLatin1String(expected)), qPrintable(out));
+    // As the phone opens them: http:// addresses, never https:// ones
+    // (refusedHandOverIsTold).
+    QVERIFY2(out.simplified().contains(QLatin1String("the http:// address where it is served, in place of its folder "
+                                                     "(an https:// address is taken here but refused when the app is "
+                                                     "opened)")),
+             qPrintable(out));
     QVERIFY(!QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("Syntax Error")));
 }
 
