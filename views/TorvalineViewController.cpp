@@ -301,7 +301,15 @@ void TorvalineViewController::loadFinishedWebViewSlot(bool status)
 {
     if (m_lastError != 0) {
         emit loadFinished(false);
-        QTimer::singleShot(ErrorPageDelayMs, this, [this] { showHttpError(); });
+        // The browser view's next load start forgets the error; the app's
+        // page shows this one whatever loads there meanwhile.
+        const int error = m_lastError;
+        const QString text = m_errorString;
+        QTimer::singleShot(ErrorPageDelayMs, this, [this, error, text] {
+            m_lastError = error;
+            m_errorString = text;
+            showHttpError();
+        });
     } else {
         emit loadFinished(status);
         // The app page also finishes loading behind the browser view (an

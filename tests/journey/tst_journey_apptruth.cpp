@@ -77,7 +77,7 @@ void tst_JourneyAppTruth::urlAppWhoseServerIsDownShowsTheErrorPage()
     QTRY_VERIFY_WITH_TIMEOUT(program.evaluate(QLatin1String(kPageText)).toString().contains(
                                  QStringLiteral("Unable to display page")),
                              60000);
-    QVERIFY(program.evaluate(QLatin1String(kPageText)).toString().contains(QStringLiteral("refused")));
+    QVERIFY(program.evaluate(QLatin1String(kPageText)).toString().contains(QStringLiteral("ConnectionRefusedError")));
     QVERIFY(readLog().contains("The app's page " + address.toUtf8() + " cannot be loaded"));
 }
 
