@@ -19,6 +19,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,9 @@ private slots:
     void displacedPollIsClosed();
     void answerNotTakenIsDropped();
     void connectionsBeyondTheLimitAreClosed();
+    void idleConnectionsMakeRoomForAnother();
+    void listenersResumeOnceDescriptorsAreFree_data();
+    void listenersResumeOnceDescriptorsAreFree();
     void addressOpenedForOtherMachines();
 
 private:
@@ -1082,6 +1086,106 @@ void tst_HttpServer::connectionsBeyondTheLimitAreClosed()
     barrier();
 }
 
+void tst_HttpServer::idleConnectionsMakeRoomForAnother()
+{
+    // Long enough that none of them is closed for its idleness here.
+    m_agent->httpServer()->limits().timeoutMs = 600000;
+    const int limit = m_agent->httpServer()->limits().maxConnections;
+    std::vector<std::unique_ptr<DebugPeer>> halfSent;
+    for (int i = 0; i < limit; ++i) {
+        halfSent.emplace_back(new DebugPeer);
+        QVERIFY(halfSent.back()->connectTo(port()));
+        halfSent.back()->send("GET /toconsole/ HTTP/1.1\r\nHost: 127");
+    }
+    QTRY_COMPARE(m_agent->httpServer()->connectionCount(), limit);
+    // The browser, and the next after it, each take the place of the oldest.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(exchange(httpRequest("GET", "/")).startsWith("HTTP/1.0 200 OK\r\n"));
+        QCOMPARE(halfSent.at(i)->readUntilClosed(), QByteArray());
+    }
+    QCOMPARE(halfSent.at(2)->state(), QAbstractSocket::ConnectedState);
+}
+
+namespace {
+// Warnings that say a listener could not accept a connection.
+int g_acceptFailures = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countAcceptFailures(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("cannot accept a connection")))
+        ++g_acceptFailures;
+    g_previousHandler(type, context, message);
+}
+} // namespace
+
+void tst_HttpServer::listenersResumeOnceDescriptorsAreFree_data()
+{
+    QTest::addColumn<bool>("chrome");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("debug HTTP server") << false << httpRequest("GET", "/") << QByteArray("HTTP/1.0 200 OK\r\n");
+    QTest::newRow("Chrome-protocol server") << true << QByteArray("ChromeDevToolsHandshake\r\n")
+                                            << QByteArray("ChromeDevToolsHandshake\r\n");
+}
+
+void tst_HttpServer::listenersResumeOnceDescriptorsAreFree()
+{
+    QFETCH(bool, chrome);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    const quint16 serverPort = chrome ? m_agent->chromeServer()->serverPort() : port();
+
+    // The client's socket is made while there are descriptors; its
+    // connection waits in the kernel until the server can take it.
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(client >= 0);
+    auto closeClient = qScopeGuard([client] { ::close(client); });
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> taken;
+    auto restore = qScopeGuard([&] {
+        for (const int fd : taken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    });
+    rlimit lowered = before;
+    lowered.rlim_cur = std::min<rlim_t>(before.rlim_cur, 4096);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+
+    g_acceptFailures = 0;
+    g_previousHandler = qInstallMessageHandler(countAcceptFailures);
+    auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(serverPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::write(client, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QTRY_VERIFY(g_acceptFailures > 0);
+
+    // Descriptors free again: the waiting connection is served.
+    for (const int fd : taken)
+        ::close(fd);
+    taken.clear();
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            char buffer[4096];
+            pollfd ready{client, POLLIN, 0};
+            while (::poll(&ready, 1, 0) > 0) {
+                const ssize_t read = ::read(client, buffer, sizeof buffer);
+                if (read <= 0)
+                    break;
+                received.append(buffer, int(read));
+            }
+            return received.startsWith(answer);
+        }(),
+        20000);
+}
+
 void tst_HttpServer::addressOpenedForOtherMachines()
 {
     // Another address of the local host stands in for the machine's network address.
@@ -1117,3 +1221,10 @@ void tst_HttpServer::addressOpenedForOtherMachines()
 
 QTEST_GUILESS_MAIN(tst_HttpServer)
 #include "tst_httpserver.moc"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
