@@ -1,3 +1,4 @@
+#include "tests/common/HeadlessChromium.h"
 #include "tests/common/HttpFixture.h"
 #include "tests/engine/debugger/DebugPeer.h"
 
@@ -26,7 +27,7 @@ class tst_ForeignPage : public QObject
 
 private slots:
     void pageOfAnotherSiteReachesNothing();
-    void fetchedPageRunsAtAnOriginOfItsOwn();
+    void fetchedPageRunsNothingAtTheServersOrigin();
     void pageCannotDriveTheChromeProtocolPort();
 };
 
@@ -65,25 +66,14 @@ Promise.all(roads.map(settled)).then(() => fetch("/done"));
 </body></html>
 )";
 
-// Shown through the server's fetch: at the server's origin it could open
+// Shown through the server's fetch: at the server's origin it would open
 // the inspector's socket and post to its channels.
 const char kFetchedPage[] = R"(<!DOCTYPE html>
 <html><body><script>
-const report = "%2";
-function settled(promise) {
-    return Promise.race([promise.catch(e => "refused"), new Promise(r => setTimeout(() => r("timeout"), 5000))]);
-}
-const socket = new Promise(r => {
-    const s = new WebSocket("ws://" + location.host + "/devtools/page/1");
-    s.onopen = () => { s.send('{"id":777,"method":"Runtime.evaluate","params":{"expression":"1"}}'); r("open"); };
-    s.onerror = s.onclose = () => r("refused");
-});
-const post = fetch("/toHttpBackend/", {method: "POST", body: '{"id":778,"method":"Runtime.evaluate"}'})
-    .then(response => "status " + response.status);
-Promise.all([settled(socket), settled(post)]).then(([ws, xhr]) => {
-    new Image().src = report + "/report?origin=" + encodeURIComponent(String(self.origin))
-        + "&socket=" + ws + "&post=" + encodeURIComponent(xhr);
-});
+window.attackRan = true;
+const s = new WebSocket("ws://" + location.host + "/devtools/page/1");
+s.onopen = () => s.send('{"id":777,"method":"Runtime.evaluate","params":{"expression":"1"}}');
+fetch("/toHttpBackend/", {method: "POST", body: '{"id":778,"method":"Runtime.evaluate"}'});
 </script></body></html>
 )";
 
@@ -190,36 +180,33 @@ void tst_ForeignPage::pageOfAnotherSiteReachesNothing()
     QVERIFY(!agent.httpServer()->inspectorSocket()->isAttached());
 }
 
-void tst_ForeignPage::fetchedPageRunsAtAnOriginOfItsOwn()
+void tst_ForeignPage::fetchedPageRunsNothingAtTheServersOrigin()
 {
-    if (findBrowser().isEmpty())
-        QSKIP("No browser (chromium) is installed");
     QNetworkAccessManager nam;
     DebugAgent agent(&nam, 0, 0);
     agent.setOpenApp({QStringLiteral("App"), QStringLiteral("file:///apps/app/config.xml"), {}});
     agent.httpServer()->inspectorSocket()->setBackendReady(true);
     QSignalSpy toBackend(agent.httpServer(), &HttpServer::backendRequestReceived);
-
-    // A page of another site frames the server's fetch of its own page.
     HttpFixture site;
     QVERIFY(site.listen());
-    const QByteArray siteUrl = "http://" + QByteArray(kForeignHost) + ':' + QByteArray::number(site.port());
-    const QByteArray fetched = "http://127.0.0.1:" + QByteArray::number(agent.httpServer()->serverPort())
-        + "/resource/" + siteUrl + "/x.html";
-    site.setResponse("/", "<!DOCTYPE html><iframe src=\"" + fetched + "\"></iframe>");
-    site.setResponse("/x.html", QByteArray(kFetchedPage).replace("%2", siteUrl));
-    site.setResponse("/report", "", "text/plain");
+    site.setResponse("/x.html", kFetchedPage);
 
-    QTemporaryDir profile;
-    QProcess process;
-    auto stopBrowser = qScopeGuard([&process] { stop(process); });
-    QVERIFY(startBrowser(process, profile, QString::fromLatin1(siteUrl + '/')));
-    QTRY_VERIFY_WITH_TIMEOUT(!site.requestsFor("/report").isEmpty(), 120000);
+    // The user opens the server's fetch of a page, as a link in an app or
+    // a message would have them do.
+    HeadlessChromium browser;
+    if (!browser.start(QStringLiteral("http://127.0.0.1:%1/resource/http://127.0.0.1:%2/x.html")
+                           .arg(agent.httpServer()->serverPort())
+                           .arg(site.port())))
+        QSKIP("No display-less browser could start");
+    BrowserControl *control = browser.control();
+    QTRY_VERIFY_WITH_TIMEOUT(!site.requestsFor("/x.html").isEmpty()
+                                 && control->evaluate(QStringLiteral("document.readyState")).toString()
+                                     == QLatin1String("complete"),
+                             kOutsideProcessWaitMs);
 
-    const QUrlQuery report(QUrl::fromEncoded("http://x" + site.requestsFor("/report").first().path));
-    QCOMPARE(report.queryItemValue(QStringLiteral("origin")), QStringLiteral("null"));
-    QCOMPARE(report.queryItemValue(QStringLiteral("socket")), QStringLiteral("refused"));
-    QVERIFY(report.queryItemValue(QStringLiteral("post"), QUrl::FullyDecoded) != QStringLiteral("status 200"));
+    // It is shown with an origin of its own and runs none of its script.
+    QCOMPARE(control->evaluate(QStringLiteral("String(self.origin)")).toString(), QStringLiteral("null"));
+    QCOMPARE(control->evaluate(QStringLiteral("typeof window.attackRan")).toString(), QStringLiteral("undefined"));
     QCOMPARE(toBackend.size(), 0);
     QVERIFY(!agent.httpServer()->inspectorSocket()->isAttached());
 }

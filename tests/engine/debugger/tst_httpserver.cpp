@@ -23,6 +23,13 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // The debug HTTP server over real sockets on 127.0.0.1: long-poll channels,
 // resources, fetches, and the limits that keep a peer from growing us.
 class tst_HttpServer : public QObject
@@ -1171,19 +1178,18 @@ void tst_HttpServer::listenersResumeOnceDescriptorsAreFree()
         ::close(fd);
     taken.clear();
     QByteArray received;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            char buffer[4096];
-            pollfd ready{client, POLLIN, 0};
-            while (::poll(&ready, 1, 0) > 0) {
-                const ssize_t read = ::read(client, buffer, sizeof buffer);
-                if (read <= 0)
-                    break;
-                received.append(buffer, int(read));
-            }
-            return received.startsWith(answer);
-        }(),
-        20000);
+    const auto answered = [&] {
+        char buffer[4096];
+        pollfd ready{client, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0) {
+            const ssize_t count = ::read(client, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            received.append(buffer, int(count));
+        }
+        return received.startsWith(answer);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 20000);
 }
 
 void tst_HttpServer::addressOpenedForOtherMachines()
@@ -1221,10 +1227,3 @@ void tst_HttpServer::addressOpenedForOtherMachines()
 
 QTEST_GUILESS_MAIN(tst_HttpServer)
 #include "tst_httpserver.moc"
-
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
