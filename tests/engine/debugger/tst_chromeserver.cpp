@@ -484,8 +484,8 @@ void tst_ChromeServer::idleConnectionsMakeRoomForADebugger()
             idle.back()->send("ChromeDevToolsHandshake\r\n");
             QCOMPARE(idle.back()->readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
         }
+        QTRY_COMPARE(m_agent->chromeServer()->connectionCount(), i + 1);
     }
-    QTRY_COMPARE(m_agent->chromeServer()->connectionCount(), limit);
     DebugPeer debugger;
     attachDebugger(debugger);
     debugger.send("Tool:DevToolsService\r\nContent-Length:21\r\n\r\n{\"command\":\"version\"}");

@@ -15,6 +15,7 @@
 #include <QResource>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -1103,8 +1104,9 @@ void tst_HttpServer::idleConnectionsMakeRoomForAnother()
         halfSent.emplace_back(new DebugPeer);
         QVERIFY(halfSent.back()->connectTo(port()));
         halfSent.back()->send("GET /toconsole/ HTTP/1.1\r\nHost: 127");
+        // Taken one by one, in order, before the kernel's queue is full.
+        QTRY_COMPARE(m_agent->httpServer()->connectionCount(), i + 1);
     }
-    QTRY_COMPARE(m_agent->httpServer()->connectionCount(), limit);
     // The browser, and the next after it, each take the place of the oldest.
     for (int i = 0; i < 2; ++i) {
         QVERIFY(exchange(httpRequest("GET", "/")).startsWith("HTTP/1.0 200 OK\r\n"));
@@ -1112,19 +1114,6 @@ void tst_HttpServer::idleConnectionsMakeRoomForAnother()
     }
     QCOMPARE(halfSent.at(2)->state(), QAbstractSocket::ConnectedState);
 }
-
-namespace {
-// Warnings that say a listener could not accept a connection.
-int g_acceptFailures = 0;
-QtMessageHandler g_previousHandler = nullptr;
-
-void countAcceptFailures(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("cannot accept a connection")))
-        ++g_acceptFailures;
-    g_previousHandler(type, context, message);
-}
-} // namespace
 
 void tst_HttpServer::listenersResumeOnceDescriptorsAreFree_data()
 {
@@ -1162,16 +1151,19 @@ void tst_HttpServer::listenersResumeOnceDescriptorsAreFree()
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         taken.push_back(fd);
 
-    g_acceptFailures = 0;
-    g_previousHandler = qInstallMessageHandler(countAcceptFailures);
-    auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    QList<std::shared_ptr<QSignalSpy>> failures;
+    for (QTcpServer *listener : m_agent->findChildren<QTcpServer *>()) {
+        if (listener->serverPort() == serverPort)
+            failures.append(std::make_shared<QSignalSpy>(listener, &QTcpServer::acceptError));
+    }
+    QVERIFY(!failures.isEmpty());
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(serverPort);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     QCOMPARE(::write(client, request.constData(), size_t(request.size())), ssize_t(request.size()));
-    QTRY_VERIFY(g_acceptFailures > 0);
+    QTRY_VERIFY(std::any_of(failures.begin(), failures.end(), [](const auto &spy) { return !spy->isEmpty(); }));
 
     // Descriptors free again: the waiting connection is served.
     for (const int fd : taken)
