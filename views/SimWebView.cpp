@@ -8,6 +8,7 @@
 #include "device/QtScroller.h"
 #include "runtime/TorvalineWebPage.h"
 #include "runtime/VeskNetworkAccessManager.h"
+#include "runtime/WebAppInstaller.h"
 #include "views/DownloadManager.h"
 #include "views/OptionsWindow.h"
 #include "views/TextEntryWindow.h"
@@ -79,6 +80,8 @@ SimWebView::~SimWebView()
 void SimWebView::logLoadFinished(bool ok)
 {
     WriteLog(3, LogTag, "Page loaded: %s %s\n", ok ? "ok" : "failed", url().toString());
+    // The install this page replaced is deleted now, not while it loads.
+    WebAppInstaller::removeReplaced();
 }
 
 bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)

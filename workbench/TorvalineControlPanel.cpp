@@ -535,7 +535,7 @@ void TorvalineControlPanel::refreshClicked()
         return;
     // The phone shows an installed copy: after an edit the copy is renewed,
     // and a plain reload would show the stale one.
-    if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
+    if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->bringInstallUpToDate()) {
         requestOpen([this] {
             if (m_BrinWidgetManager->isVeskApp())
                 m_reloading = true;
@@ -543,6 +543,8 @@ void TorvalineControlPanel::refreshClicked()
         });
         return;
     }
+    // The changes the watcher saw are shown now.
+    m_changes.forgetChanges();
     // The pages' network manager keeps its connections: the views answer
     // its TLS errors, after a reload as before it.
     if (m_BrinWidgetManager->isVeskApp())
