@@ -26,7 +26,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <utility>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <vector>
 #include <fcntl.h>
@@ -37,12 +39,16 @@ namespace {
 
 const char kTag[] = "WebAppInstaller";
 constexpr size_t kCopyBlock = 1024 * 1024;
-// ioprio_set(2): the calling thread, in the idle class.
+// ioprio_set(2): the calling thread, the lowest level of the best-effort class.
 constexpr int kIoprioWhoProcess = 1;
-constexpr int kIoprioClassIdle = 3;
+constexpr int kIoprioClassBestEffort = 2;
 constexpr int kIoprioClassShift = 13;
+constexpr int kIoprioLowestLevel = 7;
+constexpr int kLowestNice = 19;
 // The name under which a file is copied before it replaces the installed one.
 const char kPartName[] = ".kordane-part-";
+// Up to this many changed files are always brought into the install in place.
+constexpr int kMostInPlace = 64;
 
 using FileStamp = WebAppInstaller::FileStamp;
 using InstalledFile = WebAppInstaller::InstalledFile;
@@ -188,9 +194,12 @@ QThreadPool &cleanupPool()
 void runAtLowPriority(const std::function<void()> &work)
 {
     QtConcurrent::run(&cleanupPool(), [work] {
-        QThread::currentThread()->setPriority(QThread::IdlePriority);
-        // The idle class of disk access, for this thread only.
-        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioClassIdle << kIoprioClassShift);
+        // The lowest share of the processor and of the disk, for this thread
+        // only; not the idle classes, which a busy machine starves, and the
+        // program waits for this work when it ends.
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kLowestNice);
+        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0,
+                  (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioLowestLevel);
         work();
     });
 }
@@ -224,11 +233,12 @@ void removeOffThread(const QString &folder)
     runAtLowPriority([folder] { removeTree(folder); });
 }
 
-// Replaced installs that wait for removeReplaced().
-QStringList &replacedInstalls()
+// Deletions of replaced installs and record writes that wait for
+// afterPageLoaded(), in the order they were asked for.
+QVector<std::function<void()>> &deferredWork()
 {
-    static QStringList folders;
-    return folders;
+    static QVector<std::function<void()>> work;
+    return work;
 }
 
 // Installs that an earlier run replaced but did not finish deleting.
@@ -350,12 +360,14 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     }
     if (!m_installed.root.isEmpty()) {
         // An open looks at every file, the install's own included.
-        const Result updated = updateInPlace(language, false, nullptr);
+        bool restage = false;
+        const Result updated = updateInPlace(language, false, nullptr, &restage);
         m_keepInstall = updated == Result::Staged;
         if (updated != Result::Failed)
             return updated;
         // Whatever stood in the way in the install, a new one is made.
-        WriteLog(1, kTag, "Cannot bring %s up to date: %s\n", m_installFolder, m_problem);
+        if (!restage)
+            WriteLog(1, kTag, "Cannot bring %s up to date: %s\n", m_installFolder, m_problem);
         m_problem.clear();
         m_installed = Mirror();
         m_changes.disarm();
@@ -439,12 +451,14 @@ bool WebAppInstaller::bringUpToDate(const QString &appFolder, const QString &lan
     const QString root = QDir(appFolder).absolutePath();
     if (m_busy || m_installed.root.isEmpty() || root != m_installed.root)
         return false;
-    return updateInPlace(language, true, changed) == Result::Staged;
+    bool restage = false;
+    return updateInPlace(language, true, changed, &restage) == Result::Staged;
 }
 
 WebAppInstaller::Result WebAppInstaller::updateInPlace(const QString &language, bool trustNotifications,
-                                                       QSet<QString> *changed)
+                                                       QSet<QString> *changed, bool *restage)
 {
+    *restage = false;
     FolderChangeTracker::Changes reported;
     if (trustNotifications && language == m_installed.language && m_changes.root() == m_installed.root)
         reported = m_changes.takeChanges();
@@ -461,8 +475,15 @@ WebAppInstaller::Result WebAppInstaller::updateInPlace(const QString &language, 
             return listed;
         }
     }
+    // Most files replaced one by one cost more than a new install beside
+    // the old one, whose deletion waits.
+    const int changes = copies.size() + removals.size();
+    if (changes > kMostInPlace && 2 * changes > m_installed.files.size()) {
+        *restage = true;
+        return Result::Failed;
+    }
     m_installed.language = language;
-    if (copies.isEmpty() && removals.isEmpty())
+    if (changes == 0)
         return Result::Staged;
     // Removals first: a file may take the place of a folder that goes.
     bool placed = true;
@@ -633,13 +654,14 @@ bool WebAppInstaller::placeInInstall(const QStringList &relatives)
 
 void WebAppInstaller::saveRecord() const
 {
-    // Written after the page has what it needs. A record that is late
-    // describes files the install no longer holds, which the install's own
-    // stamps tell: it never makes a changed file look current.
+    // Written after the page has loaded: its cost follows the app's size,
+    // not the edit's. A record that is late describes files the install no
+    // longer holds, which the install's own stamps tell: it never makes a
+    // changed file look current, and a later run copies those files again.
     const QString installFolder = m_installFolder;
     const QString root = m_installed.root;
     const InstallRecord::Files files = m_installed.files;
-    runAtLowPriority([installFolder, root, files] { InstallRecord::write(installFolder, root, files); });
+    deferredWork().append([installFolder, root, files] { InstallRecord::write(installFolder, root, files); });
 }
 
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
@@ -747,7 +769,7 @@ bool WebAppInstaller::commit()
         return false;
     }
     if (!previous.isEmpty())
-        replacedInstalls().append(previous);
+        deferredWork().append([previous] { removeTree(previous); });
     m_installed = m_staged;
     m_staged = Mirror();
     if (m_installed.root.isEmpty())
@@ -757,15 +779,18 @@ bool WebAppInstaller::commit()
     return true;
 }
 
-void WebAppInstaller::removeReplaced()
+void WebAppInstaller::afterPageLoaded()
 {
-    for (const QString &folder : qAsConst(replacedInstalls()))
-        removeOffThread(folder);
-    replacedInstalls().clear();
+    const QVector<std::function<void()>> work = std::exchange(deferredWork(), {});
+    if (!work.isEmpty())
+        runAtLowPriority([work] {
+            for (const std::function<void()> &step : work)
+                step();
+        });
 }
 
 void WebAppInstaller::waitForCleanup()
 {
-    removeReplaced();
+    afterPageLoaded();
     cleanupPool().waitForDone();
 }

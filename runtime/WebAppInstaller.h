@@ -17,7 +17,7 @@
 // beside it (a folder app mirrored there with its files for the phone
 // language, a bundle unpacked there once); commit() swaps the stage in with a
 // rename, so the install folder always holds one whole app, and the replaced
-// install is deleted at low priority once removeReplaced() says the new one
+// install is deleted at low priority once afterPageLoaded() says the new one
 // is shown. An install of the same app folder is brought up to date in place,
 // file by file: only the names that the folder's change notifications report
 // are looked at, and a listing of the folder stands in when they cannot name
@@ -66,11 +66,11 @@ public:
     // Why the last stage, update or commit failed, for the user; empty when it did not.
     QString problem() const { return m_problem; }
 
-    // Deletes the installs replaced so far, on a thread of low priority:
-    // called once the page of the new install has loaded, so that the
-    // deletion does not compete with it.
-    static void removeReplaced();
-    // Waits until the replaced installs are deleted and the records written.
+    // Deletes the installs replaced so far and writes the install records,
+    // on a thread of low priority: called once the page of the new install
+    // has loaded, so that this work does not compete with it.
+    static void afterPageLoaded();
+    // Does that work and waits until it is done.
     static void waitForCleanup();
 
     struct FileStamp {
@@ -104,8 +104,10 @@ private:
     };
 
     // Without trustNotifications, or when they cannot name every change,
-    // the folder is listed and every file compared.
-    Result updateInPlace(const QString &language, bool trustNotifications, QSet<QString> *changed);
+    // the folder is listed and every file compared. *restage tells a
+    // failure because most files changed: a new stage is cheaper then.
+    Result updateInPlace(const QString &language, bool trustNotifications, QSet<QString> *changed,
+                         bool *restage);
     // Sorts the reported names into copies and removals; false when one of
     // them needs a listing of the folder.
     bool sortReported(const QSet<QString> &names, QStringList *copies, QStringList *removals);

@@ -80,8 +80,9 @@ SimWebView::~SimWebView()
 void SimWebView::logLoadFinished(bool ok)
 {
     WriteLog(3, LogTag, "Page loaded: %s %s\n", ok ? "ok" : "failed", url().toString());
-    // The install this page replaced is deleted now, not while it loads.
-    WebAppInstaller::removeReplaced();
+    // What the install of this page leaves to do (deleting the install it
+    // replaced, writing its record) runs now, not while the page loads.
+    WebAppInstaller::afterPageLoaded();
 }
 
 bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)

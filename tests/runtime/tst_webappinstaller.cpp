@@ -518,7 +518,7 @@ void tst_WebAppInstaller::replacedInstallGoesAfterThePageLoaded()
     QCOMPARE(replaced.size(), 1);
     QThread::msleep(100);
     QVERIFY(QFileInfo::exists(path(replaced.first())));
-    WebAppInstaller::removeReplaced();
+    WebAppInstaller::afterPageLoaded();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path(replaced.first())), 30000);
 }
 
