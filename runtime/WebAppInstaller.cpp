@@ -703,6 +703,8 @@ WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, 
         unpacking.setFuture(QtConcurrent::run(&unpackPool(), [copy, stage, &problem] {
             return unzipBundle(copy, stage, gMaxUnpackedBundleBytes, &problem);
         }));
+        // Pending events run at least once, however soon the unpacking ends.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (!unpacking.isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         unpacking.waitForFinished();
