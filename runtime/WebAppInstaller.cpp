@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QMutex>
 #include <QThread>
 #include <QFile>
 #include <QFileInfo>
@@ -231,6 +232,16 @@ QString moveAside(const QString &folder, const QString &base)
 void removeOffThread(const QString &folder)
 {
     runAtLowPriority([folder] { removeTree(folder); });
+}
+
+// Counts the installs swapped in: a record asked for before the last swap
+// describes an install that is gone, and is not written. The lock keeps a
+// record's check and write apart from a swap.
+QAtomicInt installGeneration;
+QMutex &recordLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 // Deletions of replaced installs and record writes that wait for
@@ -661,7 +672,12 @@ void WebAppInstaller::saveRecord() const
     const QString installFolder = m_installFolder;
     const QString root = m_installed.root;
     const InstallRecord::Files files = m_installed.files;
-    deferredWork().append([installFolder, root, files] { InstallRecord::write(installFolder, root, files); });
+    const int generation = installGeneration.loadAcquire();
+    deferredWork().append([installFolder, root, files, generation] {
+        const QMutexLocker locked(&recordLock());
+        if (generation == installGeneration.loadAcquire())
+            InstallRecord::write(installFolder, root, files);
+    });
 }
 
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
@@ -749,7 +765,11 @@ bool WebAppInstaller::commit()
         return true;
     }
     // A record outlived by its install would describe the wrong files.
-    InstallRecord::remove(m_installFolder);
+    {
+        const QMutexLocker locked(&recordLock());
+        installGeneration.fetchAndAddOrdered(1);
+        InstallRecord::remove(m_installFolder);
+    }
     const QString stage = stagingFolder();
     const QFileInfo install(m_installFolder);
     QString previous;

@@ -520,6 +520,19 @@ void tst_WebAppInstaller::replacedInstallGoesAfterThePageLoaded()
     QVERIFY(QFileInfo::exists(path(replaced.first())));
     WebAppInstaller::afterPageLoaded();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path(replaced.first())), 30000);
+    WebAppInstaller::waitForCleanup();
+    QVERIFY(!InstallRecord::read(path("install"), path("two")).isEmpty());
+
+    // A bundle takes the place of the folder app before the latter's record
+    // was written: no record describes the bundle's install.
+    write("two", {{"more.js", "more"}});
+    QSet<QString> names;
+    QVERIFY(m_installer->bringUpToDate(path("two"), "en-US", &names));
+    QVERIFY(writeZipFixture(path("app.wgt"), {zipEntry("config.xml", "bundle")}));
+    QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    WebAppInstaller::waitForCleanup();
+    QVERIFY(!QFileInfo::exists(InstallRecord::recordPath(path("install"))));
 }
 
 // A big bundle unpacks while the event loop runs: the window keeps painting.
