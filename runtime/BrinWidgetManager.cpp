@@ -107,11 +107,21 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
     return opened;
 }
 
-bool BrinWidgetManager::isInstallCurrent()
+bool BrinWidgetManager::bringInstallUpToDate()
 {
     if (isDefaultPageOpened() || webAppPathKind(manifestPath()) != WebAppPathKind::Folder)
         return true;
-    return installer().isUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage());
+    QSet<QString> changed;
+    if (!installer().bringUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage(), &changed))
+        return false;
+    // What the open reads from config.xml, and the start file it chooses, may differ.
+    if (changed.contains(QStringLiteral("config.xml")))
+        return false;
+    for (const QString &file : StartFileChoice::defaultStartFiles()) {
+        if (changed.contains(file))
+            return false;
+    }
+    return true;
 }
 
 QString BrinWidgetManager::openFailureText() const

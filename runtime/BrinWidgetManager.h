@@ -44,9 +44,11 @@ public:
     // "config.xml" nor a ".wgt"); empty when it takes it.
     static QString pathRefusal(const QString &path);
     bool openDefaultPage();
-    // False when the shown app is a folder app whose files changed since it
-    // was installed.
-    bool isInstallCurrent();
+    // Brings the install of the shown folder app up to date with what changed
+    // in its folder. True when a reload of the page then shows the app as it
+    // is; false when the app is to be opened anew: its config.xml or a start
+    // file it may fall back on changed, or the install could not be updated.
+    bool bringInstallUpToDate();
     // The error box's text for a failed open: the invalid-web-app text.
     QString openFailureText() const;
     // Why the last open failed, in particular (the file and line of a

@@ -15,7 +15,9 @@ const int TickCallLine = 7;  // counter = add(counter, 1);
 const int TickTitleLine = 8; // document.title = ...
 
 // A web app whose script runs a tick every 20 ms and counts it in the
-// page's title; with the platform's feature declared or not. Returns the
+// page's title, and holds two arrays: "numbers" (1,000 elements, 2 * i) and
+// "nested" ([[1, 2], ["a", [3, 4, 5]]]); with the platform's feature
+// declared or not. Returns the
 // path of its "config.xml".
 inline QString write(const QString &folder, bool platformApp = true)
 {
@@ -44,7 +46,11 @@ inline QString write(const QString &folder, bool platformApp = true)
                  "    counter = add(counter, 1);\n"
                  "    document.title = label + counter;\n"
                  "}\n"
-                 "setInterval(tick, 20);\n");
+                 "setInterval(tick, 20);\n"
+                 "var numbers = [];\n"
+                 "for (var i = 0; i < 1000; ++i)\n"
+                 "    numbers.push(i * 2);\n"
+                 "var nested = [[1, 2], [\"a\", [3, 4, 5]]];\n");
     return config.fileName();
 }
 } // namespace DebugWebApp

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -153,6 +154,65 @@ public:
         return response(sendDebuggerCommand(command, arguments));
     }
 
+    // A property of an object as the real clients list it: its name (a
+    // number for an element) and the mirror or inline reference of its value.
+    struct Property {
+        QJsonValue name;
+        QJsonObject value;
+    };
+
+    // The properties of an object mirror that a reply brought, read as the
+    // real clients read them: an inline reference is the value as shown, a
+    // bare handle is taken from the reply's refs, and the handles that are
+    // in neither are looked up together in one request (the object's handle
+    // in a "lookup" reply).
+    QList<Property> properties(const QJsonObject &mirror, const QJsonArray &refs)
+    {
+        QMap<int, QJsonObject> known;
+        for (const QJsonValue &ref : refs)
+            known.insert(ref.toObject().value("handle").toInt(), ref.toObject());
+        QList<Property> properties;
+        QJsonArray missing;
+        for (const QJsonValue &entry : mirror.value("properties").toArray()) {
+            const QJsonObject property = entry.toObject();
+            const QJsonObject value = property.value("value").toObject();
+            const int ref = property.contains("value") ? value.value("ref").toInt() : property.value("ref").toInt();
+            if (value.contains("type"))
+                properties.append({property.value("name"), value});
+            else if (known.contains(ref))
+                properties.append({property.value("name"), known.value(ref)});
+            else {
+                properties.append({property.value("name"), QJsonObject{{"ref", ref}}});
+                missing.append(ref);
+            }
+        }
+        if (missing.isEmpty())
+            return properties;
+        ++m_lookups;
+        const QJsonObject found =
+            request("lookup", {{"handles", missing}, {"inlineRefs", false}}).value("body").toObject();
+        for (Property &property : properties) {
+            if (property.value.size() == 1)
+                property.value = found.value(QString::number(property.value.value("ref").toInt())).toObject();
+        }
+        return properties;
+    }
+
+    // An array's length as the real clients count it: one more than its
+    // greatest element number; properties with other names are no elements.
+    static int arrayLength(const QList<Property> &properties)
+    {
+        int length = 0;
+        for (const Property &property : properties) {
+            if (property.name.isDouble())
+                length = std::max(length, property.name.toInt() + 1);
+        }
+        return length;
+    }
+
+    // The lookups that properties() had to make.
+    int lookups() const { return m_lookups; }
+
     QList<Message> aside() const { return m_aside; }
     QByteArray error() const { return m_error; }
 
@@ -267,6 +327,7 @@ private:
     QByteArray m_error;
     QList<Message> m_aside;
     int m_seq = 0;
+    int m_lookups = 0;
 };
 
 // Runs a debugger's steps with a client of its own on a thread of its own,

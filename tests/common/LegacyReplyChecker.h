@@ -247,8 +247,11 @@ private:
         for (int i = 0; i < properties.size(); ++i) {
             const QJsonObject property = properties.at(i).toObject();
             const QString propertyPath = path + QStringLiteral(".properties[%1]").arg(i);
-            if (require(QStringLiteral("property"), property, propertyPath) && !property.contains("value"))
-                reference(property, propertyPath);
+            if (!require(QStringLiteral("property"), property, propertyPath))
+                return;
+            if (!property.value("name").isString() && !property.value("name").isDouble())
+                fault(propertyPath, QStringLiteral("the name is neither a string nor a number"));
+            reference(property.contains("value") ? property.value("value") : QJsonValue(property), propertyPath);
         }
     }
 
@@ -263,11 +266,15 @@ private:
         return true;
     }
 
-    // The mirror in the refs that a reference names.
+    // The mirror in the refs that a reference names. A reference that
+    // carries a type (an inline reference) is all the clients want of the
+    // value until they look it up, so it needs none.
     QJsonObject resolve(const QJsonValue &value, const QString &path)
     {
         if (!reference(value, path))
             return QJsonObject();
+        if (value.toObject().contains("type"))
+            return value.toObject();
         const int ref = value.toObject().value("ref").toInt();
         if (!m_refs.contains(ref)) {
             fault(path, QStringLiteral("names handle %1, which is not in the refs").arg(ref));

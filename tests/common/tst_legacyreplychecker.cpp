@@ -97,6 +97,31 @@ void tst_LegacyReplyChecker::repliesAreCheckedAsTheRealClientReadsThem_data()
                                                            + QByteArray(Object).replace("%1", "-20") + "}",
                                               Refs)
                                   << QString();
+    // Inline references carry what the client shows: nothing to find in the refs.
+    QTest::newRow("scope object with inline references")
+        << response("scope", "{\"type\":0,\"index\":1,\"frameIndex\":0,\"object\":"
+                             + QByteArray(Object)
+                                   .replace("%1", "-20")
+                                   .replace("{\"ref\":30}", "{\"ref\":30,\"type\":\"null\"}")
+                                   .replace("{\"ref\":31}", "{\"ref\":31,\"type\":\"function\"}")
+                                   .replace("{\"ref\":1}", "{\"ref\":1,\"type\":\"undefined\"}")
+                                   .replace("\"propertyType\":1,\"ref\":40",
+                                            "\"value\":{\"ref\":40,\"type\":\"object\",\"className\":\"Array\"}")
+                             + "}")
+        << QString();
+    QTest::newRow("inline property value without ref")
+        << response("scope", "{\"type\":0,\"index\":1,\"frameIndex\":0,\"object\":"
+                             + QByteArray(Object).replace("%1", "-20").replace("\"propertyType\":1,\"ref\":40",
+                                                                             "\"value\":{\"type\":\"number\"}")
+                             + "}",
+                    Refs)
+        << "reference at data.body.object.properties[0] lacks \"ref\"";
+    QTest::newRow("array element named by a number")
+        << response("lookup", "{\"20\":" + QByteArray(Object).replace("%1", "20").replace("\"x\"", "0") + "}", Refs)
+        << QString();
+    QTest::newRow("property named by neither string nor number")
+        << response("lookup", "{\"20\":" + QByteArray(Object).replace("%1", "20").replace("\"x\"", "null") + "}", Refs)
+        << "the name is neither a string nor a number";
     QTest::newRow("script without context")
         << response("scripts", "[{\"handle\":2,\"type\":\"script\",\"id\":1,\"lineOffset\":0,\"columnOffset\":0,"
                                "\"lineCount\":3,\"sourceLength\":9,\"scriptType\":2,\"compilationType\":0,\"text\":\"a.js\"}]")

@@ -170,9 +170,11 @@ void tst_JourneyOpening::reloadAfterEditShowsIt()
     QVERIFY(program.activatePhone());
     program.dialogs().clear();
 
-    // A file the watcher does not see is edited too.
+    // Files the watcher does not see are edited too, one in a new folder.
     edit(path("app/js/app.js"), "var text = 'script after';");
-    edit(path("app/index.html"), page("after") + "<script src='js/app.js'></script>");
+    edit(path("app/late/more.js"), "text += ' and more';");
+    edit(path("app/index.html"),
+         page("after") + "<script src='js/app.js'></script><script src='late/more.js'></script>");
     QTRY_VERIFY(program.panel()->dirtyFlags() != 0);
     program.markPage();
     if (key == 0)
@@ -181,7 +183,8 @@ void tst_JourneyOpening::reloadAfterEditShowsIt()
         program.pressShortcut(key, Qt::KeyboardModifiers(modifiers));
 
     QVERIFY(program.waitForPage());
-    QCOMPARE(program.evaluate("document.title + ', ' + text").toString(), QStringLiteral("after, script after"));
+    QCOMPARE(program.evaluate("document.title + ', ' + text").toString(),
+             QStringLiteral("after, script after and more"));
     QVERIFY(program.dialogs().requests().isEmpty());
 }
 

@@ -190,6 +190,28 @@ void tst_JourneyRemoteDebug::debuggerBreaksEvaluatesAndDetaches()
         QCOMPARE(pageTicks(program), ticksAtBreak);
         QVERIFY(!reloadEnabled(program));
 
+        // The global scope lists every global as the client shows it, and the
+        // app's array of 1,000 shows all its elements.
+        int global = -1;
+        for (const QJsonValue &scope :
+             frames.value("body").toObject().value("frames").toArray().at(0).toObject().value("scopes").toArray()) {
+            if (scope.toObject().value("type").toInt() == 0)
+                global = scope.toObject().value("index").toInt();
+        }
+        const QJsonObject scope =
+            client.request("scope", {{"frameNumber", 0}, {"number", global}, {"inlineRefs", true}});
+        QStringList globals;
+        for (const LegacyDebugClient::Property &variable : client.properties(
+                 scope.value("body").toObject().value("object").toObject(), scope.value("refs").toArray()))
+            globals.append(variable.name.toString());
+        QVERIFY2(globals.contains(QStringLiteral("numbers")) && globals.contains(QStringLiteral("counter")),
+                 qPrintable(globals.join(',')));
+        const QJsonObject numbers =
+            client.request("evaluate", {{"expression", "numbers"}, {"frame", 0}, {"inlineRefs", true}});
+        QCOMPARE(LegacyDebugClient::arrayLength(
+                     client.properties(numbers.value("body").toObject(), numbers.value("refs").toArray())),
+                 1000);
+
         // Run on without the breakpoint: the page counts on from the new value.
         QVERIFY(client.request("clearbreakpoint", {{"breakpoint", breakpoint}}).value("success").toBool());
         QVERIFY(client.request("continue").value("running").toBool());

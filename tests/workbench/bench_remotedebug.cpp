@@ -1,13 +1,23 @@
-// Times the round trips of a legacy Chrome-protocol debugger's "backtrace"
-// and "evaluate" requests through the Chrome-protocol server, the debug
-// back-end page and the engine, on loopback, while the web app stands at a
-// breakpoint: 1,000 of each, alternating, then their median and 99th
-// percentile. The goal is a median under 5 ms. The client splits each
-// message in two writes as the real clients do, the second held until the
-// first is acknowledged; the option "--whole" sends each message in one
-// write with Nagle's algorithm off. Runs the real control panel
-// on the program folder given as an argument (default: the build's),
-// with its home, data and temporary folders in a private temporary folder.
+// Times what a legacy Chrome-protocol debugger's user waits for, through the
+// Chrome-protocol server, the debug back-end page and the engine, on
+// loopback, each against its anchor in alternating runs, with medians and
+// ratios:
+// - attach (the app reopens under the debugger) against a DevToolsService
+//   "version" round trip, which the server answers itself;
+// - the round trips of "backtrace" and "evaluate" while the web app stands
+//   at a breakpoint, 1,000 of each (goal: a median under 5 ms);
+// - opening the global scope at a fresh break, as the real client does it
+//   ("scope" with inline references, then a lookup of whatever the reply
+//   left to look up), against one V8 "version" round trip (goal: 0.5 s);
+//   and the same for a client that asks for bare handles and looks up every
+//   object among the page's globals; with the program's resident memory
+//   before the first read, after it and after the last.
+// The client splits each message in two writes as the real clients do, the
+// second held until the first is acknowledged; the option "--whole" sends
+// each message in one write with Nagle's algorithm off. Runs the real
+// control panel on the program folder given as an argument (default: the
+// build's), with its home, data and temporary folders in a private
+// temporary folder.
 
 #include "tests/common/DebugWebApp.h"
 #include "tests/common/LegacyDebugClient.h"
@@ -20,6 +30,7 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -31,6 +42,9 @@
 namespace {
 
 constexpr int kRounds = 1000;
+constexpr int kAttachRounds = 10;
+constexpr int kScopeRounds = 40;
+constexpr int kBareHandleRounds = 3;
 
 struct Figures {
     double median = 0;
@@ -43,34 +57,146 @@ Figures figures(std::vector<double> times)
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
 }
 
-// The debugger's side: attach, break, then the timed requests.
-bool measure(quint16 port, bool split, std::vector<double> &backtraces, std::vector<double> &evaluations)
+struct Measured {
+    std::vector<double> attaches, attachAnchors;
+    std::vector<double> backtraces, evaluations;
+    std::vector<double> scopes, scopeAnchors;
+    double rssBefore = 0, rssFirstRead = 0, rssLastRead = 0;
+    std::vector<double> bareScopes, bareAnchors, bareLookups;
+};
+
+double msSince(const QElapsedTimer &clock) { return clock.nsecsElapsed() / 1e6; }
+
+// The process's resident memory in MiB (the program runs in this process).
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// One V8 round trip through the server, the back end and back.
+bool v8RoundTrip(LegacyDebugClient &client, std::vector<double> &times)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!client.request("version").value("success").toBool())
+        return false;
+    times.push_back(msSince(clock));
+    return true;
+}
+
+// Opens the top frame's global scope as a client does; false when it failed.
+bool readGlobalScope(LegacyDebugClient &client, bool inlineRefs, std::vector<double> &times, std::vector<double> *lookups)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject backtrace = client.request("backtrace", {{"inlineRefs", true}});
+    int global = -1;
+    for (const QJsonValue &scope :
+         backtrace.value("body").toObject().value("frames").toArray().at(0).toObject().value("scopes").toArray()) {
+        if (scope.toObject().value("type").toInt() == 0)
+            global = scope.toObject().value("index").toInt();
+    }
+    const QJsonObject scope =
+        client.request("scope", {{"frameNumber", 0}, {"number", global}, {"inlineRefs", inlineRefs}});
+    if (!scope.value("success").toBool())
+        return false;
+    const int before = client.lookups();
+    const auto variables =
+        client.properties(scope.value("body").toObject().value("object").toObject(), scope.value("refs").toArray());
+    times.push_back(msSince(clock));
+    if (lookups)
+        lookups->push_back(client.lookups() - before);
+    return variables.size() > 100;
+}
+
+bool attach(LegacyDebugClient &client)
+{
+    client.sendV8("{\"command\":\"attach\"}");
+    return client.reply(QStringLiteral("attach")).value("result").toInt(-1) == 0
+        && client.request("version").value("success").toBool();
+}
+
+bool detach(LegacyDebugClient &client)
+{
+    client.sendV8("{\"command\":\"detach\"}");
+    return client.reply(QStringLiteral("detach")).value("result").toInt(-1) == 0;
+}
+
+bool nextBreak(LegacyDebugClient &client, bool resume)
+{
+    if (resume && !client.request("continue").value("success").toBool())
+        return false;
+    return !client.event(QStringLiteral("break")).isEmpty();
+}
+
+// The debugger's side: attaches, breaks, then the timed requests.
+bool measure(quint16 port, bool split, Measured &m)
 {
     LegacyDebugClient client;
     client.fragmented = split;
     if (!client.connectTo(port))
         return false;
-    client.sendV8("{\"command\":\"attach\"}");
-    if (client.reply(QStringLiteral("attach")).value("result").toInt(-1) != 0)
-        return false;
+    QElapsedTimer clock;
+    for (int i = 0; i < kAttachRounds; ++i) {
+        clock.start();
+        client.sendDevTools("{\"command\":\"version\"}");
+        if (client.reply(QStringLiteral("version")).value("data").toString().isEmpty())
+            return false;
+        m.attachAnchors.push_back(msSince(clock));
+        clock.start();
+        if (!attach(client))
+            return false;
+        m.attaches.push_back(msSince(clock));
+        if (i + 1 < kAttachRounds && !detach(client))
+            return false;
+    }
     client.request("scripts", {{"includeSource", false}});
     client.request("setbreakpoint",
                    {{"type", "script"}, {"target", "main.js"}, {"line", DebugWebApp::AddFirstLine}});
-    if (client.event(QStringLiteral("break")).isEmpty())
+    if (!nextBreak(client, false))
         return false;
-    QElapsedTimer clock;
     for (int i = 0; i < kRounds; ++i) {
         clock.start();
         if (!client.request("backtrace", {{"inlineRefs", true}}).value("success").toBool())
             return false;
-        backtraces.push_back(clock.nsecsElapsed() / 1e6);
+        m.backtraces.push_back(msSince(clock));
         clock.start();
         if (!client.request("evaluate", {{"expression", "a + b"}, {"frame", 0}}).value("success").toBool())
             return false;
-        evaluations.push_back(clock.nsecsElapsed() / 1e6);
+        m.evaluations.push_back(msSince(clock));
     }
-    client.sendV8("{\"command\":\"detach\"}");
-    return client.reply(QStringLiteral("detach")).value("result").toInt(-1) == 0;
+    // Each read at a break of its own: the first read of a pause is the one
+    // a user waits for.
+    m.rssBefore = residentMiB();
+    for (int i = 0; i < kScopeRounds; ++i) {
+        if (!nextBreak(client, true) || !v8RoundTrip(client, m.scopeAnchors)
+            || !readGlobalScope(client, true, m.scopes, nullptr))
+            return false;
+        (i == 0 ? m.rssFirstRead : m.rssLastRead) = residentMiB();
+    }
+    for (int i = 0; i < kBareHandleRounds; ++i) {
+        if (!nextBreak(client, true) || !v8RoundTrip(client, m.bareAnchors)
+            || !readGlobalScope(client, false, m.bareScopes, &m.bareLookups))
+            return false;
+    }
+    client.request("continue");
+    return detach(client);
+}
+
+void printComparison(const char *what, const std::vector<double> &times, const char *anchorName,
+                     const std::vector<double> &anchors)
+{
+    const Figures measured = figures(times);
+    const Figures anchor = figures(anchors);
+    std::printf("%s: median %.1f ms (%zu runs); %s: median %.3f ms; ratio %.0fx\n", what, measured.median,
+                times.size(), anchorName, anchor.median, measured.median / anchor.median);
 }
 
 } // namespace
@@ -93,12 +219,11 @@ int main(int argc, char *argv[])
         return 1;
     const quint16 port = panel.debugAgent()->chromeServer()->serverPort();
 
-    std::vector<double> backtraces;
-    std::vector<double> evaluations;
+    Measured m;
     bool ok = false;
-    std::unique_ptr<QThread> debugger(QThread::create([&] { ok = measure(port, split, backtraces, evaluations); }));
+    std::unique_ptr<QThread> debugger(QThread::create([&] { ok = measure(port, split, m); }));
     debugger->start();
-    if (!QTest::qWaitFor([&] { return debugger->isFinished(); }, 300000)) {
+    if (!QTest::qWaitFor([&] { return debugger->isFinished(); }, 900000)) {
         std::fprintf(stderr, "the debugging session did not end in time\n");
         // A running thread cannot be destroyed; the process ends with it.
         debugger.release();
@@ -108,12 +233,22 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the debugging session failed\n");
         return 1;
     }
-    const Figures backtrace = figures(backtraces);
-    const Figures evaluate = figures(evaluations);
-    std::printf("%d round trips each, alternating, %s\n", kRounds,
-                split ? "messages split as the real clients write them" : "one write per message");
+    const Figures backtrace = figures(m.backtraces);
+    const Figures evaluate = figures(m.evaluations);
+    std::printf("messages %s\n", split ? "split as the real clients write them" : "in one write each");
+    printComparison("attach", m.attaches, "DevToolsService version round trip", m.attachAnchors);
+    std::printf("%d round trips each, alternating\n", kRounds);
     std::printf("backtrace: median %.3f ms, p99 %.3f ms\n", backtrace.median, backtrace.p99);
     std::printf("evaluate:  median %.3f ms, p99 %.3f ms\n", evaluate.median, evaluate.p99);
     std::printf("goal median < 5 ms: %s\n", backtrace.median < 5 && evaluate.median < 5 ? "met" : "missed");
+    printComparison("global scope, inline references", m.scopes, "V8 version round trip", m.scopeAnchors);
+    std::printf("goal global scope < 500 ms: %s\n", figures(m.scopes).median < 500 ? "met" : "missed");
+    std::printf("resident memory: %.0f MiB before the reads, %.0f MiB after the first, %.0f MiB after %d (goal: within "
+                "10 MiB of the first): %s\n",
+                m.rssBefore, m.rssFirstRead, m.rssLastRead, kScopeRounds,
+                m.rssLastRead - m.rssFirstRead <= 10 ? "met" : "missed");
+    printComparison("global scope, bare handles and their lookup", m.bareScopes, "V8 version round trip",
+                    m.bareAnchors);
+    std::printf("lookups for bare handles: %.0f per read\n", figures(m.bareLookups).median);
     return 0;
 }

@@ -36,6 +36,7 @@ private slots:
     void cleanup();
     void attachWithoutAppFailsAtOnce();
     void fullSession();
+    void arraysAndTheGlobalScopeAsTheRealClientReadsThem();
     void disconnectOfPausedClientResumesAndReleasesHeldReload();
     void commandsWithoutAttachAreAnswered();
     void codeWithoutUrlIsAScript_data();
@@ -420,6 +421,96 @@ void tst_RemoteDebugSession::fullSession()
     QTRY_VERIFY_WITH_TIMEOUT(!inspector->isRemoteDebugging(), LegacyDebugClient::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_panel->refreshButton->isEnabled(), LegacyDebugClient::WaitMs);
     QVERIFY(!BrinWidgetManager::instance()->isDefaultPageOpened());
+}
+
+namespace {
+QMap<QString, QJsonObject> byName(const QList<LegacyDebugClient::Property> &properties)
+{
+    QMap<QString, QJsonObject> values;
+    for (const LegacyDebugClient::Property &property : properties)
+        values.insert(property.name.isDouble() ? QString::number(property.name.toInt()) : property.name.toString(),
+                      property.value);
+    return values;
+}
+} // namespace
+
+void tst_RemoteDebugSession::arraysAndTheGlobalScopeAsTheRealClientReadsThem()
+{
+    QVERIFY(openApp(QStringLiteral("arrays")));
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        client.request("scripts", {{"includeSource", false}});
+        const int breakpoint = client.request("setbreakpoint", {{"type", "script"}, {"target", "main.js"},
+                                                                {"line", DebugWebApp::TickCallLine}})
+                                   .value("body").toObject().value("breakpoint").toInt();
+        waitForBreak(client);
+
+        // The global scope, opened as the client asks for it (inline
+        // references): every variable with what it shows, without a lookup.
+        int global = -1;
+        for (const QJsonValue &scope : topFrame(client).value("scopes").toArray()) {
+            if (scope.toObject().value("type").toInt() == 0)
+                global = scope.toObject().value("index").toInt();
+        }
+        QVERIFY(global > 0);
+        const QJsonObject scope =
+            client.request("scope", {{"frameNumber", 0}, {"number", global}, {"inlineRefs", true}});
+        QVERIFY2(scope.value("success").toBool(), client.error());
+        const QMap<QString, QJsonObject> globals = byName(
+            client.properties(scope.value("body").toObject().value("object").toObject(), scope.value("refs").toArray()));
+        QCOMPARE(client.lookups(), 0);
+        QVERIFY2(globals.size() > 100, qPrintable(QStringList(globals.keys()).join(',')));
+        QCOMPARE(globals.value("counter").value("type").toString(), QStringLiteral("number"));
+        QCOMPARE(globals.value("add").value("type").toString(), QStringLiteral("function"));
+        QCOMPARE(globals.value("numbers").value("className").toString(), QStringLiteral("Array"));
+        QVERIFY(!globals.contains("__proto__"));
+
+        // An array of 1,000: every element by its number, and its length,
+        // both inline and looked up by a client that asks for bare handles.
+        const QJsonObject evaluated =
+            client.request("evaluate", {{"expression", "numbers"}, {"global", true}, {"inlineRefs", true}});
+        QVERIFY2(evaluated.value("success").toBool(), client.error());
+        const QJsonObject lookedUp = client.request(
+            "lookup", {{"handles", QJsonArray{globals.value("numbers").value("ref")}}, {"inlineRefs", false}});
+        QVERIFY2(lookedUp.value("success").toBool(), client.error());
+        const QString numbersRef = QString::number(globals.value("numbers").value("ref").toInt());
+        const QList<QPair<QJsonObject, QJsonArray>> arrays{
+            {evaluated.value("body").toObject(), evaluated.value("refs").toArray()},
+            {lookedUp.value("body").toObject().value(numbersRef).toObject(), lookedUp.value("refs").toArray()}};
+        for (const auto &array : arrays) {
+            const QList<LegacyDebugClient::Property> elements = client.properties(array.first, array.second);
+            QCOMPARE(LegacyDebugClient::arrayLength(elements), 1000);
+            const QMap<QString, QJsonObject> values = byName(elements);
+            QCOMPARE(values.size(), 1001);
+            QCOMPARE(values.value("0").value("value").toInt(-1), 0);
+            QCOMPARE(values.value("999").value("value").toInt(), 1998);
+            QCOMPARE(values.value("length").value("value").toInt(), 1000);
+        }
+
+        // A nested array: its elements are arrays, looked up by handle.
+        const QJsonObject nested =
+            client.request("evaluate", {{"expression", "nested"}, {"global", true}, {"inlineRefs", true}});
+        const QList<LegacyDebugClient::Property> outer =
+            client.properties(nested.value("body").toObject(), nested.value("refs").toArray());
+        QCOMPARE(LegacyDebugClient::arrayLength(outer), 2);
+        const int secondRef = byName(outer).value("1").value("ref").toInt();
+        const QJsonObject second = client.request("lookup", {{"handles", QJsonArray{secondRef}}})
+                                       .value("body").toObject().value(QString::number(secondRef)).toObject();
+        QCOMPARE(second.value("className").toString(), QStringLiteral("Array"));
+        const QList<LegacyDebugClient::Property> middle = client.properties(second, QJsonArray());
+        QCOMPARE(LegacyDebugClient::arrayLength(middle), 2);
+        QCOMPARE(byName(middle).value("0").value("value").toString(), QStringLiteral("a"));
+        const QList<LegacyDebugClient::Property> inner = client.properties(byName(middle).value("1"), QJsonArray());
+        QCOMPARE(LegacyDebugClient::arrayLength(inner), 3);
+        QCOMPARE(byName(inner).value("2").value("value").toInt(), 5);
+
+        QVERIFY(client.request("clearbreakpoint", {{"breakpoint", breakpoint}}).value("success").toBool());
+        QVERIFY(client.request("continue").value("running").toBool());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+        QVERIFY2(client.error().isEmpty(), client.error());
+    }));
 }
 
 void tst_RemoteDebugSession::disconnectOfPausedClientResumesAndReleasesHeldReload()

@@ -14,6 +14,7 @@ import org.chromium.sdk.Browser;
 import org.chromium.sdk.BrowserFactory;
 import org.chromium.sdk.BrowserTab;
 import org.chromium.sdk.CallFrame;
+import org.chromium.sdk.JsArray;
 import org.chromium.sdk.ConnectionLogger;
 import org.chromium.sdk.DebugContext;
 import org.chromium.sdk.DebugEventListener;
@@ -33,7 +34,8 @@ import org.chromium.sdk.TabDebugEventListener;
 // app's source folder as a URL ending in "/" (what the tab shows). The app is
 // run-session.sh's: main.js counts in tick() (line 7 calls add(), whose body
 // starts on line 2; line 8 sets the title); later.js, which the page loads
-// only when asked, returns from later() on line 1.
+// only when asked, returns from later() on line 1. main.js also holds the
+// arrays "numbers" (1,000 elements) and "nested".
 public class LegacyDriver {
     static final int WAIT_S = 120;
     static final int PORT = Integer.parseInt(System.getenv().getOrDefault("LEGACY_PORT", "9222"));
@@ -166,6 +168,42 @@ public class LegacyDriver {
             s += " {" + variables(o.getProperties(), depth - 1) + " | internal: "
                  + variables(o.getInternalProperties(), 0) + "}";
         return s;
+    }
+
+    static JsValue variable(Collection<? extends JsVariable> vars, String name) {
+        for (JsVariable var : vars) {
+            if (name.equals(var.getName()))
+                return var.getValue();
+        }
+        return null;
+    }
+
+    // An array as the client shows it: its length, its first and last
+    // elements and every property that is not an element.
+    static String array(JsValue value) {
+        JsArray a = value == null || value.asObject() == null ? null : value.asObject().asArray();
+        if (a == null)
+            return "not an array: " + value(value);
+        int length = a.length();
+        String s = "array length " + length + ", elements " + a.toSparseArray().size();
+        if (length > 0)
+            s += ", [0]=" + value(a.get(0).getValue()) + ", [" + (length - 1) + "]="
+                 + value(a.get(length - 1).getValue());
+        List<String> named = new ArrayList<String>();
+        for (JsVariable property : a.getProperties()) {
+            if (!property.getName().matches("\\[\\d+\\]"))
+                named.add(property.getName() + "=" + value(property.getValue()));
+        }
+        return s + ", other properties " + named;
+    }
+
+    static JsValue evaluateValue(JsEvaluateContext context, String expression) {
+        final AtomicReference<JsVariable> result = new AtomicReference<JsVariable>();
+        context.evaluateSync(expression, null, new JsEvaluateContext.EvaluateCallback() {
+            public void success(JsVariable variable) { result.set(variable); }
+            public void failure(String errorMessage) { }
+        });
+        return result.get() == null ? null : result.get().getValue();
     }
 
     static boolean resume(DebugContext context, DebugContext.StepAction action) {
@@ -420,14 +458,32 @@ public class LegacyDriver {
         CallFrame top = context.getCallFrames().get(0);
         step("1 receiver", variables(java.util.Collections.singletonList(top.getReceiverVariable()), 0));
         for (JsScope scope : top.getVariableScopes()) {
+            long opened = System.nanoTime();
+            List<? extends JsVariable> scopeVariables = scope.getVariables();
             String vars = scope.getType() == JsScope.Type.GLOBAL
-                ? scope.getVariables().size() + " variables" : variables(scope.getVariables(), 1);
+                ? scopeVariables.size() + " variables, opened in "
+                  + String.format("%.0f ms", (System.nanoTime() - opened) / 1e6)
+                  + ", numbers=" + array(variable(scopeVariables, "numbers"))
+                : variables(scopeVariables, 1);
             step("1 scope " + scope.getType(), vars);
         }
         int globals = 0;
         for (JsScope scope : top.getVariableScopes())
             globals += scope.getType() == JsScope.Type.GLOBAL ? 1 : 0;
         check("1 one GLOBAL scope", globals == 1, globals + " GLOBAL scopes");
+        JsValue numbers = evaluateValue(context.getGlobalEvaluateContext(), "numbers");
+        check("1 evaluate an array of 1,000 'numbers'",
+              numbers != null && numbers.asObject() != null && numbers.asObject().asArray() != null
+              && numbers.asObject().asArray().length() == 1000, array(numbers));
+        JsValue nested = evaluateValue(context.getGlobalEvaluateContext(), "nested");
+        JsArray outer = nested == null || nested.asObject() == null ? null : nested.asObject().asArray();
+        JsArray middle = outer == null || outer.get(1) == null ? null : outer.get(1).getValue().asObject().asArray();
+        JsArray inner = middle == null || middle.get(1) == null ? null : middle.get(1).getValue().asObject().asArray();
+        check("1 evaluate a nested array 'nested'",
+              outer != null && outer.length() == 2 && middle != null && middle.length() == 2 && inner != null
+              && inner.length() == 3,
+              array(nested) + ", [1]=" + (middle == null ? "none" : array(outer.get(1).getValue()))
+              + ", [1][1]=" + (inner == null ? "none" : array(middle.get(1).getValue())));
         step("1 evaluate in frame 'label + counter'", evaluate(top.getEvaluateContext(), "label + counter", 0));
         step("1 evaluate globally 'typeof add + \"/\" + counter'",
              evaluate(context.getGlobalEvaluateContext(), "typeof add + '/' + counter", 0));
@@ -493,6 +549,14 @@ public class LegacyDriver {
         if (context != null) {
             step("2 scope LOCAL of add",
                  variables(context.getCallFrames().get(0).getVariableScopes().get(0).getVariables(), 0));
+            for (JsScope scope : context.getCallFrames().get(0).getVariableScopes()) {
+                if (scope.getType() != JsScope.Type.GLOBAL)
+                    continue;
+                long opened = System.nanoTime();
+                int count = scope.getVariables().size();
+                step("2 scope GLOBAL", count + " variables, opened in "
+                     + String.format("%.0f ms", (System.nanoTime() - opened) / 1e6));
+            }
             final BlockingQueue<String> cleared2 = new LinkedBlockingQueue<String>();
             addBreakpoint.clear(new JavascriptVm.BreakpointCallback() {
                 public void success(Breakpoint b) { cleared2.add("cleared"); }

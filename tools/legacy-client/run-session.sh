@@ -20,15 +20,15 @@ CLASSPATH_SDK=$(cat "$WORK/sdk/classpath.txt")
 javac -nowarn -cp "$CLASSPATH_SDK" -d "$WORK/driver" "$HERE/LegacyDriver.java" >> "$WORK/build.log" 2>&1 \
     || { cat "$WORK/build.log" >&2; exit 1; }
 
-# The debugged app: a tick every 20 ms through add(); lines 0-based as the
-# client counts; later.js loads only when the page is asked to.
+# The debugged app: a tick every 20 ms through add(), and two arrays; lines
+# 0-based as the client counts; later.js loads only when the page is asked to.
 mkdir -p "$WORK/app"
 printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
     '<widget xmlns="http://www.w3.org/ns/widgets" id="debugged" version="1.0">' \
     '  <name>Debugged</name>' '  <content src="index.html"/>' '</widget>' > "$WORK/app/config.xml"
 printf '%s' '<html><head><title>tick 0</title><script src="main.js"></script></head><body>debugged</body></html>' \
     > "$WORK/app/index.html"
-printf 'var counter = 0;\nfunction add(a, b) {\n    var sum = a + b;\n    return sum;\n}\nfunction tick() {\n    var label = "tick ";\n    counter = add(counter, 1);\n    document.title = label + counter;\n}\nsetInterval(tick, 20);\n' \
+printf 'var counter = 0;\nfunction add(a, b) {\n    var sum = a + b;\n    return sum;\n}\nfunction tick() {\n    var label = "tick ";\n    counter = add(counter, 1);\n    document.title = label + counter;\n}\nsetInterval(tick, 20);\nvar numbers = [];\nfor (var i = 0; i < 1000; ++i)\n    numbers.push(i * 2);\nvar nested = [[1, 2], ["a", [3, 4, 5]]];\n' \
     > "$WORK/app/main.js"
 printf 'function later() {\n    return document.title;\n}\nlater();\n' > "$WORK/app/later.js"
 

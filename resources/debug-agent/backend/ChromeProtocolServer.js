@@ -192,6 +192,7 @@ ChromeProtocolServer.prototype = {
             this.breakpoints = {};
             this.engineBreakpoints = {};
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
+            this.handles.release(channel);
             channel.call("Debugger.resume", {}, function () {
                 self.suspends = [];
                 self.failOutstanding("detached");

@@ -1,8 +1,9 @@
 // Evaluation: an expression in a call frame or in the page's global scope;
-// the result is a value by handle, with its properties in the refs.
+// the result is a value by handle, with what its properties show inline or
+// in the refs.
 
 ChromeProtocolServer.include({
-    evaluationResult: function (error, result, response, answer)
+    evaluationResult: function (error, result, inline, response, answer)
     {
         if (error) {
             answer(error.message);
@@ -15,9 +16,9 @@ ChromeProtocolServer.include({
         }
         var handle = this.handles.add(value);
         var self = this;
-        this.handles.complete(this.channel, [handle], function () {
-            response.body = self.handles.serialise(handle);
-            response.refs = self.handles.refsFor([handle]);
+        this.handles.complete(this.channel, [handle], inline, function () {
+            response.body = self.handles.serialise(handle, inline);
+            response.refs = self.handles.refsFor([handle], inline);
             answer(null);
         });
     },
@@ -31,7 +32,7 @@ ChromeProtocolServer.include({
             }
             var self = this;
             var frame = args.global ? null : this.callFrames[args.frame === undefined ? this.selectedFrame : args.frame];
-            function done(error, result) { self.evaluationResult(error, result, response, answer); }
+            function done(error, result) { self.evaluationResult(error, result, !!args.inlineRefs, response, answer); }
             if (frame)
                 this.channel.call("Debugger.evaluateOnCallFrame",
                                   { callFrameId: frame.callFrameId, expression: String(args.expression),

@@ -161,13 +161,14 @@ ChromeProtocolServer.include({
                 return;
             }
             var handle = this.handles.add(chain[number].object);
+            var inline = !!args.inlineRefs;
             var self = this;
-            this.handles.complete(this.channel, [handle], function () {
-                var object = self.handles.serialise(handle);
+            this.handles.complete(this.channel, [handle], inline, function () {
+                var object = self.handles.serialise(handle, inline);
                 object.handle = -handle;
                 response.body = { type: ChromeProtocolServer.scopeType(chain[number], number), index: number,
                                   frameIndex: frameNumber, object: object };
-                response.refs = self.handles.refsFor([handle]);
+                response.refs = self.handles.refsFor([handle], inline);
                 answer(null);
             });
         },
@@ -175,12 +176,13 @@ ChromeProtocolServer.include({
         lookup: function (args, response, answer)
         {
             var handles = (args.handles || []).map(Math.abs);
+            var inline = !!args.inlineRefs;
             var self = this;
-            this.handles.complete(this.channel, handles, function () {
+            this.handles.complete(this.channel, handles, inline, function () {
                 var body = {};
-                handles.forEach(function (handle) { body[handle] = self.handles.serialise(handle); });
+                handles.forEach(function (handle) { body[handle] = self.handles.serialise(handle, inline); });
                 response.body = body;
-                response.refs = self.handles.refsFor(handles);
+                response.refs = self.handles.refsFor(handles, inline);
                 answer(null);
             });
         }

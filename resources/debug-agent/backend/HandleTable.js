@@ -1,19 +1,28 @@
 // The values the debugger holds by handle, and their mirrors as V8 writes
-// them. Handles are valid until execution pauses again; an object keeps its
+// them. Handles are valid until execution goes on; an object keeps its
 // handle while they are.
 //
-// A mirror of an object is complete: its properties ({name, ref}), and its
-// prototype, constructor and "prototype" property as references. Clients
-// take an object mirror they are given as all there is to it, so an object
-// is only ever sent complete; the values of its properties are sent as
-// references, and the debugger looks up the objects among them.
+// A mirror of an object is complete: its properties, and its prototype,
+// constructor and "prototype" property as references. Clients take an object
+// mirror they are given as all there is to it, so an object is only ever
+// sent complete. A client that asks for inline references gets with every
+// reference what it shows of the value (type, class, value), so it need not
+// look up a value to list it; otherwise the values of properties are bare
+// handles, and the debugger looks up the objects among them.
 function HandleTable(scripts)
 {
     this.scripts = scripts;
+    this.readSinceCollection = 0;
     this.reset();
 }
 
 HandleTable.Undefined = { handle: 1, type: "undefined", text: "undefined" };
+
+HandleTable.objectGroups = ["backtrace", "debugger"];
+
+// Values read (about a page's global scope) after which the engine's heap
+// is collected when execution goes on.
+HandleTable.CollectAfter = 500;
 
 // How an object's references are read in the inspected page (marked as
 // ours, so that the code is no script of the user's).
@@ -23,9 +32,27 @@ HandleTable.internals = {
     prototypeObject: Script.internal("function () { return this.prototype; }")
 };
 
+// A plain object with the own properties of an array, in their order; an
+// accessor is not called (its value is undefined, as the engine shows it).
+HandleTable.ownCopy = Script.internal(
+    "function () { var copy = Object.create(null); var names = Object.getOwnPropertyNames(this); "
+    + "for (var i = 0; i < names.length; ++i) { var d = Object.getOwnPropertyDescriptor(this, names[i]); "
+    + "copy[names[i]] = d && \"value\" in d ? d.value : undefined; } return copy; }");
+
 HandleTable.isObject = function (value)
 {
     return !!value && !!value.objectId && value.subtype !== "null";
+};
+
+HandleTable.isNative = function (value)
+{
+    return /\{\s*\[native code\]\s*\}$/.test(String(value.description));
+};
+
+// V8 names the elements of an object with numbers.
+HandleTable.propertyName = function (name)
+{
+    return /^(0|[1-9][0-9]{0,9})$/.test(name) && Number(name) < 4294967295 ? Number(name) : name;
 };
 
 HandleTable.prototype = {
@@ -40,10 +67,29 @@ HandleTable.prototype = {
         this.next = 20;
     },
 
+    // The engine keeps every value it handed out, by group, until the group
+    // is released: the call frames and what was read from them ("backtrace"),
+    // and our evaluations ("debugger"). Once execution goes on no handle is
+    // valid, so they go before it does (after, a new pause's frames would be
+    // among them). Reading many values leaves garbage that the engine would
+    // rather grow its heap for than collect, so after many it is collected.
+    release: function (channel)
+    {
+        HandleTable.objectGroups.forEach(function (group) {
+            channel.call("Runtime.releaseObjectGroup", { objectGroup: group });
+        });
+        if (this.readSinceCollection >= HandleTable.CollectAfter) {
+            this.readSinceCollection = 0;
+            channel.call("Heap.gc");
+        }
+        this.reset();
+    },
+
     allocate: function (count)
     {
         var handle = this.next;
         this.next += count || 1;
+        this.readSinceCollection += count || 1;
         return handle;
     },
 
@@ -58,16 +104,20 @@ HandleTable.prototype = {
         return handle;
     },
 
-    // Makes the objects of the handles complete, and the objects they
-    // reference too, so that those can go into the refs; the references of
-    // the latter stay deferred until they are looked up.
-    complete: function (channel, handles, done)
+    // Makes the objects of the handles complete. The objects they reference
+    // are read too: for inline references only what a reference shows of
+    // them; else they are made complete, so that they can go into the refs,
+    // and their own references stay deferred until they are looked up.
+    complete: function (channel, handles, inline, done)
     {
         var self = this;
         this.fetch(channel, handles, function () {
             var referenced = [];
             handles.forEach(function (handle) { referenced = referenced.concat(self.referencedHandles(handle)); });
-            self.fetch(channel, referenced, done);
+            if (inline)
+                self.resolve(channel, referenced, done);
+            else
+                self.fetch(channel, referenced, done);
         });
     },
 
@@ -96,6 +146,11 @@ HandleTable.prototype = {
                     ++count;
                     self.fetchProperties(channel, handle, finished);
                 }
+                // The engine has no place for a native function, and its
+                // name is in its text.
+                if (self.values[handle].type === "function" && !self.functions[handle]
+                    && HandleTable.isNative(self.values[handle]))
+                    self.functions[handle] = {};
                 if (self.values[handle].type === "function" && !self.functions[handle]) {
                     ++count;
                     channel.call("Debugger.getFunctionDetails", { functionId: self.values[handle].objectId },
@@ -134,17 +189,51 @@ HandleTable.prototype = {
         });
     },
 
+    // The own properties of the object. The engine lists at most the first
+    // hundred elements of an array and leaves out its length, so an array's
+    // own properties are read from a plain copy of them. The engine adds the
+    // prototype as a property "__proto__": it is the object's protoObject.
     fetchProperties: function (channel, handle, done)
     {
         var self = this;
-        channel.call("Runtime.getProperties", { objectId: this.values[handle].objectId, ownProperties: true },
-                     function (error, result) {
-            self.properties[handle] = (error ? [] : result.result || []).map(function (property) {
-                return { name: property.name, propertyType: 1,
-                         ref: self.add(property.value || { type: "undefined" }) };
+        function read(objectId) {
+            channel.call("Runtime.getProperties", { objectId: objectId, ownProperties: true },
+                         function (error, result) {
+                var properties = [];
+                (error ? [] : result.result || []).forEach(function (property) {
+                    var value = property.value || { type: "undefined" };
+                    if (property.name === "__proto__")
+                        self.settle(handle, "protoObject", value);
+                    else
+                        properties.push({ name: HandleTable.propertyName(property.name), propertyType: 1,
+                                          ref: self.add(value) });
+                });
+                self.properties[handle] = properties;
+                done();
             });
-            done();
+        }
+        var value = this.values[handle];
+        if (value.subtype !== "array") {
+            read(value.objectId);
+            return;
+        }
+        channel.call("Runtime.callFunctionOn", { objectId: value.objectId, functionDeclaration: HandleTable.ownCopy },
+                     function (error, result) {
+            if (error || result.wasThrown || !result.result || !result.result.objectId)
+                read(value.objectId);
+            else
+                read(result.result.objectId);
         });
+    },
+
+    // A reference still to be read whose value turned up on the way.
+    settle: function (handle, kind, value)
+    {
+        var reference = (this.references[handle] || {})[kind];
+        if (reference && this.deferred[reference]) {
+            delete this.deferred[reference];
+            this.values[reference] = value;
+        }
     },
 
     referencedHandles: function (handle)
@@ -153,12 +242,12 @@ HandleTable.prototype = {
         return Object.keys(references).map(function (kind) { return references[kind]; });
     },
 
-    serialise: function (handle)
+    serialise: function (handle, inline)
     {
         var value = this.values[handle];
         if (handle === HandleTable.Undefined.handle || !value)
             return { handle: handle, type: "undefined", text: "undefined" };
-        return this.mirror(value, handle);
+        return this.mirror(value, handle, false, inline);
     },
 
     // A reference with the data a client shows before it looks the value up.
@@ -173,7 +262,7 @@ HandleTable.prototype = {
         return reference;
     },
 
-    mirror: function (value, handle, shallow)
+    mirror: function (value, handle, shallow, inline)
     {
         var record = { handle: handle };
         var text = value.description !== undefined ? String(value.description) : String(value.value);
@@ -216,8 +305,14 @@ HandleTable.prototype = {
         if (shallow)
             return record;
         var references = this.references[handle] || {};
-        Object.keys(HandleTable.internals).forEach(function (kind) { record[kind] = { ref: references[kind] }; });
-        record.properties = this.properties[handle] || [];
+        var self = this;
+        Object.keys(HandleTable.internals).forEach(function (kind) {
+            record[kind] = inline ? self.reference(references[kind]) : { ref: references[kind] };
+        });
+        var properties = this.properties[handle] || [];
+        record.properties = !inline ? properties : properties.map(function (property) {
+            return { name: property.name, value: self.reference(property.ref) };
+        });
         if (record.type === "function")
             this.describeFunction(record, text, this.functions[handle] || {});
         return record;
@@ -243,11 +338,14 @@ HandleTable.prototype = {
     },
 
     // The mirrors that go with complete objects: what they reference, and
-    // the values of their properties that are not objects.
-    refsFor: function (handles)
+    // the values of their properties that are not objects; with inline
+    // references these carry what a client needs themselves.
+    refsFor: function (handles, inline)
     {
         var self = this;
         var refs = [HandleTable.Undefined];
+        if (inline)
+            return refs;
         var sent = {};
         sent[HandleTable.Undefined.handle] = true;
         function add(handle) {

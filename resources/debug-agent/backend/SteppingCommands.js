@@ -46,6 +46,7 @@ ChromeProtocolServer.include({
             }
             var self = this;
             this.stepAction = args.stepaction || null;
+            this.handles.release(this.channel);
             this.channel.call(method, {}, function (error) {
                 if (error) {
                     answer(error.message);

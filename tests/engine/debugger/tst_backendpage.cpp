@@ -45,6 +45,8 @@ private slots:
     void pauseReasonsBecomeBreakOrException();
     void engineAnswerThatBreaksTheTranslationFailsTheRequest();
     void evaluatedObjectComesCompleteWithWhatItReferences();
+    void goingOnReleasesWhatThePauseHeld_data();
+    void goingOnReleasesWhatThePauseHeld();
     void nonAsciiIsEscapedSoTheLengthCountsBytes();
     void longPollsThroughTheHttpServer();
 
@@ -529,9 +531,9 @@ void tst_BackendPage::evaluatedObjectComesCompleteWithWhatItReferences()
     QCOMPARE(engineMethods(), QStringList({"Runtime.callFunctionOn", "Runtime.callFunctionOn", "Runtime.callFunctionOn"}));
     run(internals);
     QVERIFY(sent().isEmpty());
-    // What it references comes complete too; their own references wait for a lookup.
-    QCOMPARE(engineMethods(), QStringList({"Runtime.getProperties", "Runtime.getProperties", "Debugger.getFunctionDetails"}));
-    answerEngine(QStringLiteral("Debugger.getFunctionDetails"), QStringLiteral("{ details: { name: 'Object' } }"));
+    // What it references comes complete too; their own references wait for a
+    // lookup. A native function has no place to ask for: its name is its text's.
+    QCOMPARE(engineMethods(), QStringList({"Runtime.getProperties", "Runtime.getProperties"}));
     answerEngine(QStringLiteral("Runtime.getProperties"), QStringLiteral("{ result: [] }"));
     QVERIFY(engineMethods().isEmpty());
 
@@ -568,6 +570,56 @@ void tst_BackendPage::evaluatedObjectComesCompleteWithWhatItReferences()
     QCOMPARE(lookup.at(0).second.value("data").toObject().value("body").toObject().value(QString::number(protoOfProto))
                  .toObject().value("type").toString(),
              QStringLiteral("null"));
+}
+
+void tst_BackendPage::goingOnReleasesWhatThePauseHeld_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("goOn");
+    QTest::addColumn<int>("properties");
+    QTest::addColumn<bool>("collected");
+    const QByteArray resume = "{\"command\":\"debugger_command\",\"data\":{\"seq\":6,\"command\":\"continue\"}}";
+    QTest::newRow("resume") << resume << "Debugger.resume" << 2 << false;
+    QTest::newRow("step in") << QByteArray("{\"command\":\"debugger_command\",\"data\":{\"seq\":6,\"command\":\"continue\","
+                                           "\"arguments\":{\"stepaction\":\"in\",\"stepcount\":1}}}")
+                             << "Debugger.stepInto" << 2 << false;
+    QTest::newRow("detach") << QByteArray("{\"command\":\"detach\"}") << "Debugger.resume" << 2 << false;
+    // A read as large as a page's global scope leaves garbage behind.
+    QTest::newRow("resume after a large read") << resume << "Debugger.resume" << 700 << true;
+}
+
+// The engine keeps what it handed out until its group is released; going on
+// releases it before execution does, so a new pause's frames stay.
+void tst_BackendPage::goingOnReleasesWhatThePauseHeld()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QString, goOn);
+    QFETCH(int, properties);
+    QFETCH(bool, collected);
+    attach();
+    engineEvent(QStringLiteral("Debugger.paused"), QStringLiteral("{ reason: 'other', callFrames: [] }"));
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":4,\"command\":\"evaluate\","
+                          "\"arguments\":{\"expression\":\"o\",\"global\":true,\"inlineRefs\":true}}}");
+    answerEngine(QStringLiteral("Runtime.evaluate"),
+                 QStringLiteral("{ result: { type: 'object', objectId: 'o', className: 'Object' } }"));
+    answerEngine(QStringLiteral("Runtime.getProperties"),
+                 QStringLiteral("{ result: Array.apply(null, Array(%1)).map(function (x, i) {"
+                                "  return { name: 'p' + i, value: { type: 'number', value: i } }; }) }")
+                     .arg(properties));
+    answerEngine(QStringLiteral("Runtime.callFunctionOn"), QStringLiteral("{ result: { type: 'undefined' } }"));
+    QCOMPARE(sent().size(), 1);
+
+    receive("V8Debugger", request);
+    const QStringList methods = engineMethods();
+    const int step = methods.indexOf(goOn);
+    QVERIFY2(step >= 0, qPrintable(methods.join(',')));
+    QCOMPARE(run(QStringLiteral("JSON.stringify(engine.slice(0, %1).filter(function (m) {"
+                                "  return m.method === 'Runtime.releaseObjectGroup'; }).map(function (m) {"
+                                "  return m.params.objectGroup; }))")
+                     .arg(step))
+                 .toString(),
+             QStringLiteral("[\"backtrace\",\"debugger\"]"));
+    QCOMPARE(methods.contains(QStringLiteral("Heap.gc")), collected);
 }
 
 void tst_BackendPage::nonAsciiIsEscapedSoTheLengthCountsBytes()
