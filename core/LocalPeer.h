@@ -1,13 +1,15 @@
 #ifndef KORDANE_CORE_LOCALPEER_H
 #define KORDANE_CORE_LOCALPEER_H
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 // The local socket that keeps a program to one running instance per user.
 // The first instance holds a lock file for as long as it runs and listens
@@ -19,6 +21,12 @@ class QLocalSocket;
 // acknowledge byte when it takes the request, or a refusal byte followed by
 // the reason in UTF-8. Anything longer than maxMessageSize(), or slower than
 // the time-out, is dropped.
+//
+// The running instance holds at most maxConnections() unfinished
+// connections: a new one closes the one that has waited longest, so idle
+// local clients cannot keep a later instance out. When accepting fails (the
+// process is out of descriptors) the listener tries again shortly rather
+// than giving up.
 class LocalPeer : public QObject
 {
     Q_OBJECT
@@ -31,6 +39,9 @@ public:
     QString serverName() const { return m_serverName; }
     static int maxMessageSize();
     static int receiveTimeout();
+    static int maxConnections();
+    // How long accepting pauses after a failure before it tries again.
+    static int acceptRetryInterval();
 
     enum class Frame { Incomplete, Complete, Malformed };
     // Reads the one message a connection carries from the bytes received
@@ -66,8 +77,12 @@ signals:
     void messageReceived(const QString &message);
 
 private:
+    bool listen();
     void acceptConnections();
+    void admit(int descriptor);
     void readFrom(QLocalSocket *socket);
+    // The connection no longer counts against maxConnections().
+    void forget(QLocalSocket *socket);
     enum class Lock { Taken, Held, Unusable };
     // Takes the lock that marks the running instance, held until this peer
     // is destroyed or the process ends.
@@ -76,7 +91,14 @@ private:
     bool probeServer();
 
     QString m_serverName;
-    QLocalServer *m_server;
+    // The listening socket; -1 until this peer listens.
+    int m_listener = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_acceptRetry;
+    bool m_acceptFailing = false;
+    bool m_warnedFull = false;
+    // Connections whose message is not complete yet, oldest first.
+    QList<QLocalSocket *> m_open;
     int m_lock = -1;
     MessageCheck m_check;
 };
