@@ -8,6 +8,7 @@
 #include "workbench/SimCoreMessageController.h"
 #include "workbench/SimCoreMessageHandler.h"
 
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -55,6 +56,17 @@ void ChannelWrapper::connectToServer(int port)
 
     SimCoreMessageHandler *simCoreHandler = m_channel->simCoreHandler();
     ResMonitorHandler *resMonitorHandler = m_channel->resMonitorHandler();
+    // Made first, so each item is counted as taken just before its
+    // controller acts on it: the channel reads on while the GUI keeps up.
+    const QPointer<MerrowSimChannel> channel = m_channel;
+    const auto taken = [channel](IMessageItem *item) {
+        if (channel)
+            channel->taken(item);
+    };
+    connect(simCoreHandler, &IChannelMessageHandler::signalMessageReceived, m_simCoreController, taken,
+            Qt::QueuedConnection);
+    connect(resMonitorHandler, &IChannelMessageHandler::signalMessageReceived, m_resMonitorController, taken,
+            Qt::QueuedConnection);
     connect(simCoreHandler, &IChannelMessageHandler::signalMessageReceived, m_simCoreController,
             &SimCoreMessageController::slotOnMessageReceived, Qt::QueuedConnection);
     connect(simCoreHandler, &IChannelMessageHandler::signalShowError, m_simCoreController,
