@@ -286,12 +286,16 @@ void Logger::writeRaw(const QByteArray &line)
 {
     if (!m_stream)
         return;
+    // The same check as at start-up, before every line: the log passes
+    // the limit by one line at most.
+    if (m_ownsStream)
+        rotateIfOutgrown();
+    if (!m_stream)
+        return;
     std::fwrite(line.constData(), 1, size_t(line.size()), m_stream);
     std::fflush(m_stream);
-    if (!m_ownsStream)
-        return;
-    m_written += line.size();
-    rotateIfOutgrown();
+    if (m_ownsStream)
+        m_written += line.size();
 }
 
 void Logger::rotateIfOutgrown()

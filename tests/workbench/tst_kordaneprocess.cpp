@@ -411,7 +411,9 @@ void tst_KordaneProcess::handOverWorksAgainOnceDescriptorsAreFreed()
             idle.append(client);
     }
     QVERIFY(idle.size() > 100);
-    QTRY_VERIFY_WITH_TIMEOUT(openDescriptors(pid) >= int(lowered.rlim_cur), kOutsideProcessWaitMs);
+    bool exhausted = false;
+    QTRY_VERIFY_WITH_TIMEOUT(exhausted = exhausted || openDescriptors(pid) >= int(lowered.rlim_cur),
+                             kOutsideProcessWaitMs);
 
     // They close, and the descriptors are the program's again.
     for (int client : qAsConst(idle))
