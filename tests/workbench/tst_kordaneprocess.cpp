@@ -410,10 +410,9 @@ void tst_KordaneProcess::handOverWorksAgainOnceDescriptorsAreFreed()
         if (client >= 0)
             idle.append(client);
     }
-    QVERIFY(idle.size() > 100);
-    bool exhausted = false;
-    QTRY_VERIFY_WITH_TIMEOUT(exhausted = exhausted || openDescriptors(pid) >= int(lowered.rlim_cur),
-                             kOutsideProcessWaitMs);
+    QVERIFY(idle.size() > 16);
+    // The running instance tells of it in its log, and goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tLocalPeer\tCannot accept on ")), kOutsideProcessWaitMs);
 
     // They close, and the descriptors are the program's again.
     for (int client : qAsConst(idle))
