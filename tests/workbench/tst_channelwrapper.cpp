@@ -75,6 +75,7 @@ private slots:
     void readingWaitsWhileGuiIsBehind_data();
     void readingWaitsWhileGuiIsBehind();
     void readingWaitsForIdeThatDoesNotRead();
+    void nothingReachesPanelOnceWrapperIsGone();
 
 private:
     // Connects a wrapper to the server and returns the IDE's end.
@@ -421,6 +422,22 @@ void tst_ChannelWrapper::readingWaitsForIdeThatDoesNotRead()
     }
     QCOMPARE(received.size(), responses.size());
     QVERIFY(received == responses);
+}
+
+void tst_ChannelWrapper::nothingReachesPanelOnceWrapperIsGone()
+{
+    countHanded();
+    QVERIFY(connectWrapper());
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+    send(simCore("reload") + preview("/w/config.xml"));
+    QVERIFY(waitWhileGuiIsBusy([this] { return m_handed == 2; }));
+
+    // The panel closes its channel (it is closing, or another IDE's port
+    // came) while both requests wait for the GUI thread.
+    m_wrapper.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_panel->calls, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelWrapper)
