@@ -74,6 +74,7 @@ class tst_JourneyIdeChannel : public QObject
 private slots:
     void ideStartedLaterIsConnected();
     void floodOfReloadsLeavesProgramUsable();
+    void reloadsWhilePageLoadsKeepProgramRunning();
 
 private:
     // Marks the page, sends the IDE's reload and tells what the page then
@@ -171,6 +172,30 @@ void tst_JourneyIdeChannel::floodOfReloadsLeavesProgramUsable()
     // The user goes on: another app opens as always.
     QVERIFY(program.openApp(writeApp(folder.filePath(QStringLiteral("other")), "other"), kWaitMs));
     QCOMPARE(program.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("other"));
+}
+
+void tst_JourneyIdeChannel::reloadsWhilePageLoadsKeepProgramRunning()
+{
+    QTemporaryDir folder;
+    const QString config = writeApp(folder.filePath(QStringLiteral("app")), "paced");
+    const quint16 port = freePort();
+    Ide ide;
+    QVERIFY(ide.listen(port));
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-port"), QString::number(port)}));
+    QVERIFY(ide.simulatorConnected());
+    QVERIFY(program.waitForPage());
+
+    // Reloads a few milliseconds apart: each one comes while the page of
+    // the one before is still loading.
+    for (int i = 0; i < 1500; ++i) {
+        ide.send(kReload);
+        QTest::qWait(3);
+    }
+    program.markPage();
+    ide.send(kReload);
+    QVERIFY(program.waitForPage(kWaitMs));
+    QCOMPARE(program.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("paced"));
 }
 
 JOURNEY_MAIN(tst_JourneyIdeChannel)
