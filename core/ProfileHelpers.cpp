@@ -55,12 +55,6 @@ QString currentResolution()
     return manager ? manager->resolution() : QString();
 }
 
-QString currentTouchType()
-{
-    const WebAppManager *manager = WebAppManager::current();
-    return manager ? manager->touchType() : QString();
-}
-
 } // namespace
 
 ScreenResolution resolutionFromString(const QString &text)

@@ -4,8 +4,10 @@
 # runs every test once more. With clang (which the packages bring) the second
 # build is clang's, and its libFuzzer harnesses run briefly over each parser.
 # In CI (CI=true) every test runs in the sanitized build only; the plain
-# build then makes just what that one cannot check: the installer library
-# linked without the sanitizers' run time, and its exports.
+# build then makes what users run, configured as tools/run.sh configures it:
+# the program with its libraries, and the installer library linked without
+# the sanitizers' run time, whose exports it checks. Both CI builds fail on
+# any compiler warning in the project's code.
 # A failing step does not stop the steps that do not need it: every failure
 # is reported at the end, and the command then exits non-zero.
 set -u
@@ -28,7 +30,8 @@ step() {
 }
 
 if [ "${CI:-}" = true ]; then
-    if step "plain build" sh -c 'cmake -S . -B build -G Ninja && cmake --build build --target cobblet'; then
+    if step "plain build" sh -c 'cmake -S . -B build -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+                                 && cmake --build build --target kordane cobblet'; then
         step "plain tests" sh -c 'cd build && ctest --output-on-failure -R "^tst_cobblet_exports$"'
     fi
 elif step "plain build" sh -c 'cmake -S . -B build -G Ninja && cmake --build build'; then
@@ -39,6 +42,9 @@ if command -v clang++ >/dev/null 2>&1; then
     configure='CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DKORDANE_FUZZ=ON'
 else
     configure='cmake -S . -B build-sanitize -G Ninja -DKORDANE_SANITIZE=ON'
+fi
+if [ "${CI:-}" = true ]; then
+    configure="$configure -DCMAKE_COMPILE_WARNING_AS_ERROR=ON"
 fi
 if step "sanitized build" sh -c "$configure && cmake --build build-sanitize"; then
     step "sanitized tests" sh -c 'cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"'

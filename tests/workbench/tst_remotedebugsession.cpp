@@ -163,7 +163,7 @@ void tst_RemoteDebugSession::fullSession()
 {
     QVERIFY(openApp(QStringLiteral("app")));
     ParentInspector *inspector = m_panel->inspectorWindow();
-    const auto debuggerConnected = [this, inspector] { return onProgramThread([inspector] { return inspector->isDebuggerConnected(); }); };
+    const auto debuggerConnected = [inspector] { return onProgramThread([inspector] { return inspector->isDebuggerConnected(); }); };
 
     QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
         QVERIFY(connectClient(client));

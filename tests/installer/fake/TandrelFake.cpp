@@ -95,6 +95,7 @@ int32_t statusOf(const char *function, int32_t fallback = 0)
     return list[static_cast<std::size_t>(call) < list.size() ? static_cast<std::size_t>(call) : list.size() - 1];
 }
 
+#ifndef TANDREL_FAKE_PARTIAL // only the installation's log line reads it
 std::string toUtf8(const PyloChar *text)
 {
     if (!text)
@@ -124,6 +125,7 @@ std::string toUtf8(const PyloChar *text)
     }
     return result;
 }
+#endif
 
 PyloChar *toUtf16(const std::string &text)
 {
@@ -158,12 +160,14 @@ void logCall(const char *function, const Fields &...fields)
     log << '\n';
 }
 
+#ifndef TANDREL_FAKE_PARTIAL // only the installation's log line reads it
 std::string hex(uint32_t value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
     return text;
 }
+#endif
 
 } // namespace
 
