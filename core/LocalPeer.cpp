@@ -26,6 +26,8 @@ const char kRefusal = '\x15';
 const char *const kTag = "LocalPeer";
 // A socket's bytes received so far, kept on the socket itself.
 const char *const kBufferProperty = "kordaneBuffer";
+// The timer that cuts off a connection whose message is not complete.
+const char *const kDeadlineName = "kordaneDeadline";
 
 } // namespace
 
@@ -253,8 +255,13 @@ void LocalPeer::admit(int descriptor)
     connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, [this, socket]() { forget(socket); });
-    // A peer that never finishes its message is cut off.
-    QTimer::singleShot(receiveTimeout(), socket, [socket]() { socket->abort(); socket->deleteLater(); });
+    // A peer that never finishes its message is cut off; one that has
+    // finished it waits for the answer as long as that takes.
+    auto *deadline = new QTimer(socket);
+    deadline->setObjectName(QLatin1String(kDeadlineName));
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket]() { socket->abort(); socket->deleteLater(); });
+    deadline->start(receiveTimeout());
     readFrom(socket);
 }
 
@@ -296,6 +303,7 @@ void LocalPeer::readFrom(QLocalSocket *socket)
     }
     socket->setProperty(kBufferProperty, QVariant());
     forget(socket);
+    delete socket->findChild<QTimer *>(QLatin1String(kDeadlineName), Qt::FindDirectChildrenOnly);
     // Answer first: what the message sets off may run a modal dialog, and
     // the sender must not time out meanwhile.
     const QString refusal = m_check ? m_check(message) : QString();
