@@ -18,19 +18,32 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const char *const kTag = "main";
 
 // What the process reports when it ends without doing what it was asked.
 const int kFailureExitCode = 1;
-// How long a later instance waits for the running one to answer.
+// How long a later instance waits for the running one to answer, and then
+// for the result of what it asked for.
 const int kHandOverTimeout = 5000;
+const int kHandOverResultTimeout = 60000;
 
 void printTo(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// Why a later instance did nothing: on its terminal, and in a box for a
+// user who started it without one (from a desktop launcher, say).
+void tellFailure(const QString &text)
+{
+    printTo(stderr, text + QLatin1Char('\n'));
+    if (!::isatty(STDERR_FILENO))
+        DialogService::warning(nullptr, QCoreApplication::translate("main", "Kordane"), text);
 }
 
 } // namespace
@@ -83,20 +96,29 @@ int main(int argc, char *argv[])
         WriteLog(3, kTag, "No commandline argument.\n");
     }
 
-    QString refusal;
-    switch (app.handOver(serializeStartupParameters(*parameters), kHandOverTimeout, &refusal)) {
+    QString reason;
+    switch (app.handOver(serializeStartupParameters(*parameters), kHandOverTimeout, &reason, kHandOverResultTimeout)) {
     case LocalPeer::HandOver::Taken:
         return 0;
     case LocalPeer::HandOver::Refused:
-        printTo(stderr, QCoreApplication::translate("main", "Kordane is running and did not take this request: %1\n")
-                            .arg(refusal));
+        tellFailure(QCoreApplication::translate("main", "Kordane is running and did not take this request: %1")
+                        .arg(reason));
+        return kFailureExitCode;
+    case LocalPeer::HandOver::Failed:
+        tellFailure(QCoreApplication::translate("main", "Kordane is running and could not do what was asked: %1")
+                        .arg(reason));
         return kFailureExitCode;
     case LocalPeer::HandOver::NoAnswer:
         // A second full instance beside a stuck one would fight it for the
         // same files and ports.
-        printTo(stderr, QCoreApplication::translate("main", "Kordane is running but did not answer within %1 seconds; "
-                                                            "nothing was opened.\n")
-                            .arg(kHandOverTimeout / 1000));
+        tellFailure(QCoreApplication::translate("main", "Kordane is running but did not answer within %1 seconds; "
+                                                        "nothing was opened.")
+                        .arg(kHandOverTimeout / 1000));
+        return kFailureExitCode;
+    case LocalPeer::HandOver::NoResult:
+        tellFailure(QCoreApplication::translate("main", "Kordane is running and took this request, but did not tell "
+                                                        "within %1 seconds whether it was done.")
+                        .arg(kHandOverResultTimeout / 1000));
         return kFailureExitCode;
     case LocalPeer::HandOver::NoInstance:
         break;
@@ -117,7 +139,10 @@ int main(int argc, char *argv[])
 
     // A later instance whose request the panel cannot take is told why.
     app.setMessageCheck([&panel](const QString &message) { return panel.laterInstanceRefusal(message); });
-    QObject::connect(&app, &SingleApplication::messageReceived, &panel, &TorvalineControlPanel::messageReceived);
+    // The later instance waits for the outcome, and ends with it.
+    app.setMessageHandler(
+        [&panel](const QString &message, LocalPeer::Answer answer) { panel.messageReceived(message, answer); });
+    QObject::connect(&app, &SingleApplication::messageRefused, &panel, &TorvalineControlPanel::laterInstanceRefused);
     QObject::connect(&app, &SimSingleApp::applicationActivateEvent, &panel,
                      &TorvalineControlPanel::onActivateControlPanel);
     panel.show();

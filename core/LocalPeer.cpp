@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -23,11 +24,21 @@ namespace {
 
 const char kAcknowledge = '\x06';
 const char kRefusal = '\x15';
+const char kWorking = '\x16';
+const char kFailure = '\x18';
 const char *const kTag = "LocalPeer";
 // A socket's bytes received so far, kept on the socket itself.
 const char *const kBufferProperty = "kordaneBuffer";
-// The timer that cuts off a connection whose message is not complete.
-const char *const kDeadlineName = "kordaneDeadline";
+// The socket's message is whole: it waits for the request's result.
+const char *const kTakenProperty = "kordaneTaken";
+
+// The text that follows a refusal or failure byte, up to the close.
+QString readReason(QLocalSocket &socket, const QDeadlineTimer &deadline)
+{
+    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+    return QString::fromUtf8(socket.readAll().left(LocalPeer::maxMessageSize()));
+}
 
 } // namespace
 
@@ -150,7 +161,7 @@ bool LocalPeer::probeServer()
     return probe.waitForConnected(1000) || probe.error() == QLocalSocket::SocketTimeoutError;
 }
 
-LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QString *reason)
+LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QString *reason, int resultTimeout)
 {
     if (!isClient())
         return HandOver::NoInstance;
@@ -180,22 +191,39 @@ LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QSt
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
             return HandOver::NoAnswer;
     }
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            return HandOver::NoAnswer;
-    }
     char answer = 0;
-    socket.getChar(&answer);
+    if (!readAnswer(socket, deadline, &answer))
+        return HandOver::NoAnswer;
+    if (answer == kWorking) {
+        const QDeadlineTimer resultDeadline(resultTimeout);
+        if (!readAnswer(socket, resultDeadline, &answer))
+            return HandOver::NoResult;
+        if (answer == kFailure) {
+            const QString failure = readReason(socket, resultDeadline);
+            if (reason)
+                *reason = failure;
+            return HandOver::Failed;
+        }
+        return answer == kAcknowledge ? HandOver::Taken : HandOver::NoResult;
+    }
     if (answer == kAcknowledge)
         return HandOver::Taken;
     if (answer != kRefusal)
         return HandOver::NoAnswer;
     // The reason ends where the running instance closes the connection.
-    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
-        socket.waitForReadyRead(int(deadline.remainingTime()));
+    const QString refusal = readReason(socket, deadline);
     if (reason)
-        *reason = QString::fromUtf8(socket.readAll().left(maxMessageSize()));
+        *reason = refusal;
     return HandOver::Refused;
+}
+
+bool LocalPeer::readAnswer(QLocalSocket &socket, const QDeadlineTimer &deadline, char *answer)
+{
+    while (socket.bytesAvailable() < 1) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    return socket.getChar(answer);
 }
 
 bool LocalPeer::sendMessage(const QString &message, int timeout)
@@ -255,13 +283,13 @@ void LocalPeer::admit(int descriptor)
     connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, [this, socket]() { forget(socket); });
-    // A peer that never finishes its message is cut off; one that has
-    // finished it waits for the answer as long as that takes.
-    auto *deadline = new QTimer(socket);
-    deadline->setObjectName(QLatin1String(kDeadlineName));
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, [socket]() { socket->abort(); socket->deleteLater(); });
-    deadline->start(receiveTimeout());
+    // A peer that never finishes its message is cut off.
+    QTimer::singleShot(receiveTimeout(), socket, [socket]() {
+        if (socket->property(kTakenProperty).toBool())
+            return;
+        socket->abort();
+        socket->deleteLater();
+    });
     readFrom(socket);
 }
 
@@ -303,17 +331,38 @@ void LocalPeer::readFrom(QLocalSocket *socket)
     }
     socket->setProperty(kBufferProperty, QVariant());
     forget(socket);
-    delete socket->findChild<QTimer *>(QLatin1String(kDeadlineName), Qt::FindDirectChildrenOnly);
     // Answer first: what the message sets off may run a modal dialog, and
     // the sender must not time out meanwhile.
     const QString refusal = m_check ? m_check(message) : QString();
-    if (refusal.isEmpty()) {
-        socket->putChar(kAcknowledge);
-    } else {
+    if (!refusal.isEmpty()) {
+        // A refused request is not acted on: its sender was told so.
         WriteLog(1, kTag, "Refused a message: %s\n", refusal);
         socket->write(kRefusal + refusal.toUtf8());
+        socket->flush();
+        socket->disconnectFromServer();
+        emit messageRefused(refusal);
+        return;
     }
+    if (!m_handler) {
+        socket->putChar(kAcknowledge);
+        socket->flush();
+        socket->disconnectFromServer();
+        emit messageReceived(message);
+        return;
+    }
+    socket->setProperty(kTakenProperty, true);
+    socket->putChar(kWorking);
     socket->flush();
-    socket->disconnectFromServer();
     emit messageReceived(message);
+    const QPointer<QLocalSocket> sender(socket);
+    m_handler(message, [sender](const QString &failure) {
+        if (!sender)
+            return;
+        if (failure.isEmpty())
+            sender->putChar(kAcknowledge);
+        else
+            sender->write(kFailure + failure.toUtf8());
+        sender->flush();
+        sender->disconnectFromServer();
+    });
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QDeadlineTimer;
 class QLocalSocket;
 class QSocketNotifier;
 class QTimer;
@@ -17,10 +18,12 @@ class QTimer;
 // and waits until the first has answered.
 //
 // On the wire a message is its UTF-8 length as 4 bytes (big-endian), then
-// the bytes. The receiver answers once it holds the whole text: one
-// acknowledge byte when it takes the request, or a refusal byte followed by
-// the reason in UTF-8. Anything longer than maxMessageSize(), or slower than
-// the time-out, is dropped.
+// the bytes. The receiver answers once it holds the whole text: a refusal
+// byte followed by the reason in UTF-8 when it cannot take the request;
+// otherwise, with a message handler, a working byte at once and, when the
+// request has run, an acknowledge byte or a failure byte followed by the
+// reason; without one, an acknowledge byte. Anything longer than
+// maxMessageSize(), or slower than the time-out, is dropped.
 //
 // The running instance holds at most maxConnections() unfinished
 // connections: a new one closes the one that has waited longest, so idle
@@ -58,23 +61,37 @@ public:
         NoInstance, // nobody runs: this peer now listens
         Taken,      // the running instance took the message
         Refused,    // the running instance answered that it cannot take it
-        NoAnswer    // an instance runs but did not answer in time
+        NoAnswer,   // an instance runs but did not answer in time
+        Failed,     // the running instance took it, and what it asked for failed
+        NoResult    // the running instance took it, but told no result in time
     };
     // Hands `message` to the running instance, waiting at most `timeout`
-    // milliseconds for its answer; a refusal's reason goes to *reason.
-    HandOver handOver(const QString &message, int timeout, QString *reason = nullptr);
+    // milliseconds for its answer and, once it works on the request, at most
+    // `resultTimeout` more for the result; a refusal's or failure's reason
+    // goes to *reason.
+    HandOver handOver(const QString &message, int timeout, QString *reason = nullptr, int resultTimeout = 0);
     // True only when the running instance took the message.
     bool sendMessage(const QString &message, int timeout);
 
     // Decides, for each message received, whether this instance can take
     // it: an empty text takes it, any other text is the refusal's reason
-    // sent back. Without a check every message is taken. Either way
-    // messageReceived() follows the answer.
+    // sent back. Without a check every message is taken. A message taken is
+    // followed by messageReceived(), a refused one by messageRefused() and
+    // nothing else.
     using MessageCheck = std::function<QString(const QString &message)>;
     void setMessageCheck(MessageCheck check) { m_check = std::move(check); }
 
+    // Tells the sender how its request ended: an empty text when it was
+    // done, else why it failed. Called once; a sender gone by then is not told.
+    using Answer = std::function<void(const QString &failure)>;
+    // Runs each message taken, after messageReceived(); the sender waits for
+    // the answer.
+    using MessageHandler = std::function<void(const QString &message, Answer answer)>;
+    void setMessageHandler(MessageHandler handler) { m_handler = std::move(handler); }
+
 signals:
     void messageReceived(const QString &message);
+    void messageRefused(const QString &reason);
 
 private:
     bool listen();
@@ -89,6 +106,8 @@ private:
     Lock takeLock();
     // Whether something answers at the name, for when the lock cannot tell.
     bool probeServer();
+    // The next answer byte, false when none came before the deadline.
+    static bool readAnswer(QLocalSocket &socket, const QDeadlineTimer &deadline, char *answer);
 
     QString m_serverName;
     // The listening socket; -1 until this peer listens.
@@ -101,6 +120,7 @@ private:
     QList<QLocalSocket *> m_open;
     int m_lock = -1;
     MessageCheck m_check;
+    MessageHandler m_handler;
 };
 
 #endif

@@ -10,15 +10,25 @@ PhonePrompt::Asker &installedAsker()
     return asker;
 }
 
+int gOpenQuestions = 0;
+
 } // namespace
 
 QMessageBox::StandardButton PhonePrompt::ask(const QString &title, const QString &text,
                                              QMessageBox::StandardButtons buttons)
 {
+    ++gOpenQuestions;
     const Asker &asker = installedAsker();
-    if (asker)
-        return asker(title, text, buttons);
-    return DialogService::message(QMessageBox::NoIcon, nullptr, title, text, buttons);
+    const QMessageBox::StandardButton answer =
+        asker ? asker(title, text, buttons)
+              : DialogService::message(QMessageBox::NoIcon, nullptr, title, text, buttons);
+    --gOpenQuestions;
+    return answer;
+}
+
+bool PhonePrompt::isAsking()
+{
+    return gOpenQuestions > 0;
 }
 
 void PhonePrompt::setAsker(Asker asker)

@@ -22,4 +22,7 @@ public:
 
     // Installs the asker; an empty one restores DialogService.
     static void setAsker(Asker asker);
+
+    // A question waits for the user's answer.
+    static bool isAsking();
 };

@@ -8,6 +8,7 @@ SingleApplication::SingleApplication(const QString &identifier, int &argc, char 
     , m_peer(new LocalPeer(identifier, this))
 {
     connect(m_peer, &LocalPeer::messageReceived, this, &SingleApplication::messageReceived);
+    connect(m_peer, &LocalPeer::messageRefused, this, &SingleApplication::messageRefused);
 }
 
 bool SingleApplication::isRunning()
@@ -20,14 +21,20 @@ bool SingleApplication::sendMessage(const QString &message, int timeout)
     return m_peer->sendMessage(message, timeout);
 }
 
-LocalPeer::HandOver SingleApplication::handOver(const QString &message, int timeout, QString *reason)
+LocalPeer::HandOver SingleApplication::handOver(const QString &message, int timeout, QString *reason,
+                                                int resultTimeout)
 {
-    return m_peer->handOver(message, timeout, reason);
+    return m_peer->handOver(message, timeout, reason, resultTimeout);
 }
 
 void SingleApplication::setMessageCheck(LocalPeer::MessageCheck check)
 {
     m_peer->setMessageCheck(std::move(check));
+}
+
+void SingleApplication::setMessageHandler(LocalPeer::MessageHandler handler)
+{
+    m_peer->setMessageHandler(std::move(handler));
 }
 
 void SingleApplication::setActivationWindow(QWidget *window, bool activateOnMessage)

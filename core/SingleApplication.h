@@ -23,9 +23,10 @@ public:
     bool sendMessage(const QString &message, int timeout = 5000);
     // As sendMessage(), telling apart nobody running, a refusal (its reason
     // in *reason) and a running instance that did not answer in time.
-    LocalPeer::HandOver handOver(const QString &message, int timeout, QString *reason);
-    // See LocalPeer::setMessageCheck.
+    LocalPeer::HandOver handOver(const QString &message, int timeout, QString *reason, int resultTimeout = 0);
+    // See LocalPeer::setMessageCheck and LocalPeer::setMessageHandler.
     void setMessageCheck(LocalPeer::MessageCheck check);
+    void setMessageHandler(LocalPeer::MessageHandler handler);
 
     void setActivationWindow(QWidget *window, bool activateOnMessage = true);
     QWidget *activationWindow() const { return m_window; }
@@ -37,6 +38,7 @@ public slots:
 
 signals:
     void messageReceived(const QString &message);
+    void messageRefused(const QString &reason);
 
 private:
     QString m_id;

@@ -3,6 +3,7 @@
 #include "core/CommandLineHandler.h"
 #include "core/Log.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -85,7 +86,12 @@ bool applyCommandLine(const QStringList &arguments, StartupParameters &parameter
     parameters.fromCommandLine = true;
     parameters.refresh = false;
     parameters.cloudPreview = handler.mode() == CommandLineHandler::CloudPreview;
-    parameters.webAppPath = handler.path();
+    // The path is the user's, read in the folder the user started from: a
+    // running instance that takes it over works in a folder of its own.
+    const QString path = handler.path();
+    parameters.webAppPath = path.isEmpty() || path.contains(QLatin1String("://"))
+                                ? path
+                                : QFileInfo(path).absoluteFilePath();
     parameters.url = handler.url();
     parameters.debug = handler.debug();
     parameters.idePort = handler.port();

@@ -44,8 +44,9 @@ bool parseStartupParameters(const QString &text, StartupParameters &parameters);
 
 // Fills `parameters` from the program's arguments (the program first), as
 // start-up does when arguments are given: each argument is logged, the
-// command line is parsed, and on success the record takes the web app, URL,
-// debug flag and IDE port. On failure `error` holds the text to show and
+// command line is parsed, and on success the record takes the web app (a
+// relative path made absolute in the current folder), URL, debug flag and
+// IDE port. On failure `error` holds the text to show and
 // `parameters` is left unchanged.
 bool applyCommandLine(const QStringList &arguments, StartupParameters &parameters, QString &error);
 

@@ -39,3 +39,8 @@ QString escapeHtml(const QString &text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
+
+QString ownPageScript(const QString &code)
+{
+    return QLatin1String("//TorvalineInternalScript\n") + code;
+}

@@ -8,6 +8,10 @@
 // other control characters are escaped, so the script sees the text as it is.
 QString escapeJavaScriptString(const QString &text);
 
+// The program's own code for an app's page, marked by its first line: a
+// debugger of the page takes it for none of the app's scripts.
+QString ownPageScript(const QString &code);
+
 // The one way a text is placed into HTML, as element content or inside a
 // quoted attribute.
 QString escapeHtml(const QString &text);

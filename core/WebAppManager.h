@@ -101,6 +101,34 @@ public:
 
     QString invalidWebAppText() const;
 
+    // Everything known of the app that is shown, as one value: a request
+    // that fails puts back what it changed.
+    struct State
+    {
+        QString installFolder;
+        QString startFile;
+        QString manifestPath;
+        QString widgetType;
+        QString platform;
+        QString brinVersion;
+        QString resolution;
+        QString settingsStorageTable;
+        QString launchPath;
+        bool featureDeclared = true;
+        bool defaultPageOpened = true;
+        bool veskApp = false;
+        bool localWebApp = false;
+        QString runtimeVersion;
+        QStringList webAppInfo;
+        QString currentLanguage;
+        QString touchType;
+        QString accessLocation;
+        QMap<QString, QString> widgetPreferences;
+    };
+    State state() const { return m_app; }
+    // Puts the state back without signals: nothing that listens changed.
+    void restoreState(const State &state) { m_app = state; }
+
 signals:
     void setTitleBarText(const QString &text);
     // scriptData is always empty; the one-argument form exists for listeners
@@ -120,25 +148,7 @@ protected:
     void setCurrentLanguage(const QString &language);
 
 private:
-    QString m_installFolder;
-    QString m_startFile;
-    QString m_manifestPath;
-    QString m_widgetType;
-    QString m_platform;
-    QString m_brinVersion;
-    QString m_resolution;
-    QString m_settingsStorageTable;
-    QString m_launchPath;
-    bool m_featureDeclared = true;
-    bool m_defaultPageOpened = true;
-    bool m_veskApp = false;
-    bool m_localWebApp = false;
-    QString m_runtimeVersion;
-    QStringList m_webAppInfo;
-    QString m_currentLanguage;
-    QString m_touchType;
-    QString m_accessLocation;
-    QMap<QString, QString> m_widgetPreferences;
+    State m_app;
 };
 
 #endif // WEBAPPMANAGER_H

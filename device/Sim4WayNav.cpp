@@ -1,5 +1,6 @@
 #include "device/Sim4WayNav.h"
 
+#include "core/TextEscape.h"
 #include "device/ActiveOutline.h"
 #include "device/FourWayStep.h"
 #include "device/QTorvalineEvent.h"
@@ -45,7 +46,7 @@ bool scrollsAlong(const QWebElement &element, const QPoint &direction)
         return false;
     QWebElement box = element;
     const char *larger = horizontal ? "this.scrollWidth > this.clientWidth" : "this.scrollHeight > this.clientHeight";
-    return box.evaluateJavaScript(QLatin1String(larger)).toBool();
+    return box.evaluateJavaScript(ownPageScript(QLatin1String(larger))).toBool();
 }
 
 // The nearest DIV around the block hit at point whose content can scroll

@@ -1,5 +1,6 @@
 #include "device/WebOverflowScroll.h"
 
+#include "core/TextEscape.h"
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebHitTestResult>
@@ -36,5 +37,6 @@ bool WebOverflowScroll::scroll(QWebFrame *frame, const QPoint &delta, const QPoi
     if (hit.isNull() || element.isNull())
         return false;
     QWebElement target = element;
-    return target.evaluateJavaScript(QString::fromLatin1(Script).arg(delta.x()).arg(delta.y())).toBool();
+    const QString script = QString::fromLatin1(Script).arg(delta.x()).arg(delta.y());
+    return target.evaluateJavaScript(ownPageScript(script)).toBool();
 }

@@ -166,10 +166,11 @@ void PhoneChrome::deviceProfileChangedSlot(bool reload)
 {
     WriteLog(4, LogTag, "deviceProfileChangedSlot reload=%s , \n", reload ? "true" : "false");
     if (reload) {
-        // A local web app picks its localized start file when it is opened.
+        // A local web app picks its localized start file when it is opened:
+        // the control panel's road opens it again.
         if (m_language != m_widgetManager->currentLanguage() && m_nonLocal == 0) {
             WriteLog(4, LogTag, "deviceProfileChangedSlot open called");
-            m_widgetManager->open(m_widgetManager->manifestPath(), true);
+            m_widgetManager->requestReopen();
             return;
         }
         updateDeviceProfile();

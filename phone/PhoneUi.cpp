@@ -1,5 +1,7 @@
 #include "phone/PhoneUi.h"
 
+#include "runtime/BrinWidgetManager.h"
+
 #include "device/DeviceSkin.h"
 #include "device/DeviceSkinParameters.h"
 #include "phone/PhoneChrome.h"
@@ -225,7 +227,8 @@ void PhoneUi::showWebInspectorSlot()
 
 void PhoneUi::closeWebAppSlot()
 {
-    m_owner->closeWebApp();
+    // The control panel's road closes it, after a request that runs.
+    BrinWidgetManager::instance()->requestClose();
 }
 
 bool PhoneUi::isLandscape() const

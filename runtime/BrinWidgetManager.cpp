@@ -7,7 +7,6 @@
 
 #include "core/Constants.h"
 #include "core/Diagnostics.h"
-#include "core/DialogService.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 #include "core/PathInside.h"
@@ -87,29 +86,23 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
         m_failureDetail = refusal;
         return false;
     }
-    // A slot that this open's signals reach may ask for another app: that
-    // request waits until this one is done.
     if (m_opening) {
-        WriteLog(4, kTag, "open: queued until the current open ends: %s\n", path);
-        m_pendingOpens.append({path, keepLanguage});
-        return true;
+        WriteLog(1, kTag, "open: refused while another open runs: %s\n", path);
+        m_failureDetail = tr("Another web app is being opened.");
+        return false;
     }
 
     m_opening = true;
     m_failureDetail.clear();
+    const State shown = state();
     const bool opened = openNow(path, keepLanguage);
     m_opening = false;
-    if (opened)
+    if (opened) {
         WriteLog(4, kTag, "open succeeded: %s\n", path);
-    else
+    } else {
+        installer().discard();
+        restoreState(shown);
         WriteLog(1, kTag, "open failed: %s: %s\n", path, m_failureDetail);
-
-    while (!m_pendingOpens.isEmpty()) {
-        const OpenRequest request = m_pendingOpens.takeFirst();
-        // Its caller was told the request was taken, so a failure is shown
-        // here, as the caller would have shown it.
-        if (!open(request.path, request.keepLanguage))
-            DialogService::warningWithDetail(nullptr, tr("Error"), openFailureText(), openFailureDetail());
     }
     return opened;
 }
@@ -144,74 +137,91 @@ void BrinWidgetManager::setStagingFailure(WebAppInstaller::Result staged)
 bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
 {
     WriteLog(4, kTag, "open: %s\n", path);
-    // The watch belongs to the app that is replaced.
-    unwatchAll();
-    if (!isDefaultPageOpened()) {
-        emit currentWebAppClosing();
-        closeCurrentWidget();
-        setDefaultPageOpened(true);
-        setDefaultPageOpened(false);
-    }
-
-    setManifestPath(path);
-    const WebAppPathKind kind = webAppPathKind(path);
-    // A bundle is unpacked once, straight into the stage, and checked there.
-    WebAppInstaller::Result staged = WebAppInstaller::Result::Failed;
-    if (kind == WebAppPathKind::Bundle) {
-        staged = installer().stageBundle(path, Platform::tempFolder());
-        if (staged != WebAppInstaller::Result::Staged) {
-            setStagingFailure(staged);
-            return false;
-        }
-        const QString stagedConfig = installer().stagingFolder() + QStringLiteral("/config.xml");
-        if (!checkPlatformFeature(stagedConfig)) {
-            // The user knows the file as the bundle's, not as its unpacked copy.
-            m_failureDetail.replace(QDir::toNativeSeparators(installer().stagingFolder()),
-                                    QDir::toNativeSeparators(path));
-            installer().discard();
-            return false;
-        }
-    } else if (kind != WebAppPathKind::Url && !checkPlatformFeature(manifestPath())) {
+    // The language the new app is staged for: the phone's, or the one the
+    // language reset below leaves.
+    const QString language = keepLanguage ? installLanguage() : QStringLiteral("en-US");
+    if (!prepare(path, language))
         return false;
-    }
+
+    // The new app is ready: only now does the shown one go.
+    closeShownApp();
     if (!prepareTempUploadDir())
         WriteLog(1, kTag, "cannot prepare the upload folder %s\n", tempUploadFolder());
+    if (!keepLanguage)
+        resetLanguage();
 
-    switch (kind) {
+    switch (webAppPathKind(path)) {
     case WebAppPathKind::Folder:
-        setLocalWebApp(isVeskApp());
-        setCurrentWidgetType();
-        if (!keepLanguage)
-            resetLanguage();
-        staged = installer().stageFolder(QFileInfo(manifestPath()).absolutePath(), installLanguage());
-        if (installStaged(staged) != 2)
+    case WebAppPathKind::Bundle:
+        if (installStaged(WebAppInstaller::Result::Staged) != 2)
             return false;
         emit openWidget(startFilePath(), QString());
         watchWidgetFolder();
-        return true;
-    case WebAppPathKind::Bundle:
-        if (!keepLanguage)
-            resetLanguage();
-        if (!installer().localizeStage(installLanguage())) {
-            setFailureDetail(tr("The bundle's files for the phone language cannot be put in place."));
-            return false;
-        }
-        if (installStaged(staged) != 2)
-            return false;
-        emit openWidget(startFilePath(), QString());
         return true;
     case WebAppPathKind::Url:
         dropFileWatcher();
         if (isVeskApp())
             setLocalWebApp(false);
-        if (!keepLanguage)
-            resetLanguage();
         emit openWidget(manifestPath(), QString());
         return true;
     case WebAppPathKind::Refused:
         break;
     }
     return false;
+}
+
+bool BrinWidgetManager::prepare(const QString &path, const QString &language)
+{
+    setManifestPath(path);
+    WebAppInstaller::Result staged = WebAppInstaller::Result::Staged;
+    switch (webAppPathKind(path)) {
+    case WebAppPathKind::Bundle: {
+        // A bundle is unpacked once, straight into the stage, and checked there.
+        staged = installer().stageBundle(path, Platform::tempFolder());
+        if (staged != WebAppInstaller::Result::Staged)
+            break;
+        if (!checkPlatformFeature(installer().stagingFolder() + QStringLiteral("/config.xml"))) {
+            // The user knows the file as the bundle's, not as its unpacked copy.
+            m_failureDetail.replace(QDir::toNativeSeparators(installer().stagingFolder()),
+                                    QDir::toNativeSeparators(path));
+            return false;
+        }
+        if (!installer().localizeStage(language)) {
+            setFailureDetail(tr("The bundle's files for the phone language cannot be put in place."));
+            return false;
+        }
+        break;
+    }
+    case WebAppPathKind::Folder:
+        if (!checkPlatformFeature(manifestPath()))
+            return false;
+        setLocalWebApp(isVeskApp());
+        setCurrentWidgetType();
+        staged = installer().stageFolder(QFileInfo(manifestPath()).absolutePath(), language);
+        break;
+    case WebAppPathKind::Url:
+        return true;
+    case WebAppPathKind::Refused:
+        return false;
+    }
+    if (staged != WebAppInstaller::Result::Staged) {
+        setStagingFailure(staged);
+        return false;
+    }
+    // An app without a start file would leave the phone blank.
+    return chooseStartFile(installer().stagedAppFolder());
+}
+
+void BrinWidgetManager::closeShownApp()
+{
+    // The watch belongs to the app that is replaced.
+    unwatchAll();
+    if (isDefaultPageOpened())
+        return;
+    emit currentWebAppClosing();
+    closeCurrentWidget();
+    setDefaultPageOpened(true);
+    setDefaultPageOpened(false);
 }
 
 WebAppInstaller &BrinWidgetManager::installer()

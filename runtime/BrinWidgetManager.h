@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QVector>
 
 #include <memory>
 
@@ -30,9 +29,17 @@ public:
     ~BrinWidgetManager() override;
 
     // Opens a folder's "config.xml", a ".wgt" bundle or an "http://" URL.
-    // A request made by a slot that this open's signals reach is taken
-    // (true) and run right after it; when it then fails, its error is shown.
+    // The new app is read, checked and staged before the shown one is
+    // closed: false leaves the shown app, and this model, as they were.
+    // Opens are requests of the control panel's road, one at a time: an open
+    // asked for by a slot that this open's signals reach is refused.
     bool open(const QString &path, bool keepLanguage);
+    // Asks the control panel's road to open the shown app again with the
+    // phone's language: the device or its language changed.
+    void requestReopen() { emit reopenRequested(); }
+    // Asks the control panel's road to close the shown app to the start
+    // page: the app's own Exit, the phone's Close.
+    void requestClose() { emit closeRequested(); }
     // Why open() refuses path at once (neither an "http://" address, a
     // "config.xml" nor a ".wgt"); empty when it takes it.
     static QString pathRefusal(const QString &path);
@@ -66,6 +73,10 @@ public:
 
     void resetLanguage();
 
+signals:
+    void reopenRequested();
+    void closeRequested();
+
 public slots:
     void closeCurrentWidget();
     void setCurrentWidgetType();
@@ -73,12 +84,11 @@ public slots:
     void prepareVeskProperties(const QString &path);
 
 private:
-    struct OpenRequest {
-        QString path;
-        bool keepLanguage;
-    };
-
     bool openNow(const QString &path, bool keepLanguage);
+    // Reads, checks and stages the app at path for language; false when it cannot be shown.
+    bool prepare(const QString &path, const QString &language);
+    // Runs the shown app's unload handler and lets its watch go.
+    void closeShownApp();
     // Puts the staged app in place and reads its start file: the results of installBundle.
     int installStaged(WebAppInstaller::Result staged);
     // Sets startFile for the app installed at folder; false when it has none
@@ -93,7 +103,6 @@ private:
 
     QPointer<QFileSystemWatcher> m_fileWatcher;
     bool m_opening = false;
-    QVector<OpenRequest> m_pendingOpens;
     // The installer of installPath(), made again when that path changes.
     WebAppInstaller &installer();
 

@@ -124,7 +124,8 @@ QVariant MapLocation::appLocation() const
 {
     if (!m_appPage)
         return QVariant();
-    const QVariant result = m_appPage->mainFrame()->evaluateJavaScript(QLatin1String(kGetLocationScript));
+    const QVariant result =
+        m_appPage->mainFrame()->evaluateJavaScript(ownPageScript(QLatin1String(kGetLocationScript)));
     return result.isValid() && !result.isNull() ? result : QVariant();
 }
 
@@ -176,9 +177,9 @@ void MapLocation::pnSTriggered(const QString &inter, const QVariant &dataMap)
         // The pick holds for the app until the user picks again.
         ChosenLocation::store(ChosenLocation::currentApp(), longitude, latitude);
         if (m_appPage) {
-            m_appPage->mainFrame()->evaluateJavaScript(QStringLiteral("_setCurrentMapPosition('")
-                                                       + escapeJavaScriptString(longitude) + QStringLiteral("', '")
-                                                       + escapeJavaScriptString(latitude) + QStringLiteral("');"));
+            m_appPage->mainFrame()->evaluateJavaScript(
+                ownPageScript(QStringLiteral("_setCurrentMapPosition('") + escapeJavaScriptString(longitude)
+                              + QStringLiteral("', '") + escapeJavaScriptString(latitude) + QStringLiteral("');")));
         }
     } else if (inter == QLatin1String("com.orvel.SAPI.location.searchResults")) {
         // A value that is no map (a list, a text) is not an empty result.

@@ -1,5 +1,6 @@
 #include "runtime/PhoneScreenScript.h"
 
+#include "core/TextEscape.h"
 #include <QWebFrame>
 #include <QWebPage>
 
@@ -73,7 +74,7 @@ void PhoneScreenScript::setLandscape(bool landscape)
     if (!m_page)
         return;
     installEverywhere(m_page->mainFrame());
-    m_page->mainFrame()->evaluateJavaScript(QLatin1String(OrientationChangeScript));
+    m_page->mainFrame()->evaluateJavaScript(ownPageScript(QLatin1String(OrientationChangeScript)));
 }
 
 void PhoneScreenScript::watchFrame(QWebFrame *frame)
@@ -83,7 +84,7 @@ void PhoneScreenScript::watchFrame(QWebFrame *frame)
 
 void PhoneScreenScript::install(QWebFrame *frame) const
 {
-    frame->evaluateJavaScript(overrideScript(screenSize(), orientation(), m_touch));
+    frame->evaluateJavaScript(ownPageScript(overrideScript(screenSize(), orientation(), m_touch)));
 }
 
 void PhoneScreenScript::installEverywhere(QWebFrame *frame) const

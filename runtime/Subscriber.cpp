@@ -1,5 +1,6 @@
 #include "runtime/Subscriber.h"
 
+#include "core/TextEscape.h"
 #include "runtime/PublishAndSubscribe.h"
 
 #include <QWebFrame>
@@ -19,8 +20,8 @@ void Subscriber::notify(const QVariant &data)
     if (!frame)
         return;
     m_owner->setData(data);
-    frame->evaluateJavaScript(QStringLiteral("var map = PublishAndSubscribe.getData();") + m_functionName
-                              + QStringLiteral("(map);"));
+    frame->evaluateJavaScript(ownPageScript(QStringLiteral("var map = PublishAndSubscribe.getData();") + m_functionName
+                                            + QStringLiteral("(map);")));
 }
 
 QString Subscriber::message() const

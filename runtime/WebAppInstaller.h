@@ -35,6 +35,9 @@ public:
 
     QString installFolder() const { return m_installFolder; }
     QString stagingFolder() const;
+    // Where the staged app can be read before commit(): the stage, or the
+    // install folder when that holds the app already.
+    QString stagedAppFolder() const { return m_keepInstall ? m_installFolder : stagingFolder(); }
 
     // Mirrors the app folder, without hidden entries and "locales", each
     // file taken from its copy for language when it has one. When the

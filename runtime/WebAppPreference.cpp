@@ -20,9 +20,12 @@ WebAppPreference::WebAppPreference()
 
 QString WebAppPreference::boundWebApp(const QString &webappname)
 {
-    // Pages name the app themselves; any page could name another app, so
-    // the name only has to be given, and the open app is what is used.
-    return webappname.isEmpty() ? QString() : currentWidgetName();
+    // A page names its own app (widget.name). Only the open app's page is
+    // heard: a page that names another app, such as the page of the app
+    // just replaced, saving its preferences as it unloads, would write them
+    // under the open app's name.
+    const QString open = currentWidgetName();
+    return !webappname.isEmpty() && webappname == open ? open : QString();
 }
 
 bool WebAppPreference::setWgtPreference(const QString &webappname, const QString &key, const QString &value)

@@ -25,6 +25,7 @@ public slots:
 private:
     WebAppPreference();
 
-    // The app whose preferences a call may touch: the open one, or none.
+    // The app whose preferences a call naming webappname may touch: the
+    // open one when it is the one named, or none.
     static QString boundWebApp(const QString &webappname);
 };

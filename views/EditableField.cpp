@@ -18,7 +18,7 @@ const QStringList NonTextTypes = {
 
 bool isTrue(QWebElement element, const char *script)
 {
-    return element.evaluateJavaScript(QLatin1String(script)).toBool();
+    return element.evaluateJavaScript(ownPageScript(QLatin1String(script))).toBool();
 }
 
 QString digitsOf(const QString &text)
@@ -98,8 +98,8 @@ QString EditableField::value() const
         return QString();
     QWebElement element = m_element;
     if (m_kind == ContentEditable)
-        return element.evaluateJavaScript(QStringLiteral("this.innerText")).toString();
-    return element.evaluateJavaScript(QStringLiteral("this.value")).toString();
+        return element.evaluateJavaScript(ownPageScript(QStringLiteral("this.innerText"))).toString();
+    return element.evaluateJavaScript(ownPageScript(QStringLiteral("this.value"))).toString();
 }
 
 void EditableField::setValue(const QString &text) const
@@ -110,9 +110,10 @@ void EditableField::setValue(const QString &text) const
     const QString assign = m_kind == ContentEditable ? QStringLiteral("this.innerText = '%1';")
                                                      : QStringLiteral("this.value = '%1';");
     QWebElement element = m_element;
-    element.evaluateJavaScript(assign.arg(value)
-                               + QStringLiteral("var fire = function(target, name) {"
-                                                " var e = document.createEvent('Event'); e.initEvent(name, true, false);"
-                                                " target.dispatchEvent(e); };"
-                                                "fire(this, 'input'); fire(this, 'change');"));
+    element.evaluateJavaScript(ownPageScript(assign.arg(value)
+                                             + QStringLiteral("var fire = function(target, name) {"
+                                                              " var e = document.createEvent('Event');"
+                                                              " e.initEvent(name, true, false);"
+                                                              " target.dispatchEvent(e); };"
+                                                              "fire(this, 'input'); fire(this, 'change');")));
 }

@@ -157,7 +157,7 @@ void OptionsWindow::onExitClicked()
 {
     emit windowClosed(QStringLiteral("appexit"));
     if (auto *manager = qobject_cast<BrinWidgetManager *>(WebAppManager::current()))
-        manager->openDefaultPage();
+        manager->requestClose();
 }
 
 void OptionsWindow::AccessLocationClicked()

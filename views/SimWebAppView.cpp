@@ -125,7 +125,8 @@ bool SimWebAppView::event(QEvent *event)
 
 void SimWebAppView::showDialogBox(const QString &text)
 {
-    page()->mainFrame()->evaluateJavaScript(QStringLiteral("generateDialogBox('%1')").arg(escapeJavaScriptString(text)));
+    page()->mainFrame()->evaluateJavaScript(
+        ownPageScript(QStringLiteral("generateDialogBox('%1')").arg(escapeJavaScriptString(text))));
 }
 
 void SimWebAppView::onClearPassword()
@@ -157,7 +158,7 @@ void SimWebAppView::injectGeoLocationApi(bool showErrors)
         return;
     QString script;
     if (readText(geolocationScriptPath(), &script))
-        page()->mainFrame()->evaluateJavaScript(script);
+        page()->mainFrame()->evaluateJavaScript(ownPageScript(script));
     else if (showErrors)
         informUser(tr("Unable to support geolocation!"));
     if (!m_geoDialog)
@@ -188,7 +189,7 @@ void SimWebAppView::injectWidgetJSObject()
         return;
     const QString script = widgetScript();
     page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), WebAppPreference::instance());
-    page()->mainFrame()->evaluateJavaScript(script);
+    page()->mainFrame()->evaluateJavaScript(ownPageScript(script));
 }
 
 void SimWebAppView::injectSMSMailToApi(bool showErrors)
@@ -196,7 +197,7 @@ void SimWebAppView::injectSMSMailToApi(bool showErrors)
     WriteLog(4, LogTag, "injectSMSMailToApi...\n");
     QString script;
     if (readText(dialogBoxScriptPath(), &script))
-        page()->mainFrame()->evaluateJavaScript(script);
+        page()->mainFrame()->evaluateJavaScript(ownPageScript(script));
     else if (showErrors)
         informUser(tr("Unable to open js files!"));
 

@@ -1,5 +1,6 @@
 #include "views/TorvalineViewController.h"
 
+#include "core/TextEscape.h"
 #include "views/LinkCheckOverlay.h"
 
 #include "core/DialogService.h"
@@ -240,7 +241,7 @@ void TorvalineViewController::executeWindowOnUnload()
     if (!m_currentView)
         return;
     m_currentView->page()->mainFrame()->evaluateJavaScript(
-        QStringLiteral("if(window.onunload){window.onunload();}"));
+        ownPageScript(QStringLiteral("if(window.onunload){window.onunload();}")));
     WriteLog(4, LogTag, "executeWindowOnUnload \n");
 }
 

@@ -5,12 +5,12 @@
 #include "views/CheckboxMessageWindow.h"
 #include "workbench/AppReloadPromptHost.h"
 #include "workbench/MessageBoxRaiser.h"
-#include "workbench/OpenRequestQueue.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebAppOpener.h"
+#include "workbench/WebAppRequests.h"
 
 AppReloadPrompt::AppReloadPrompt(QWidget *owner, AppReloadPromptHost &host, BrinWidgetManager *manager,
-                                 AppChangeWatcher &changes, OpenRequestQueue &requests, WebAppOpener &opener,
+                                 AppChangeWatcher &changes, WebAppRequests &requests, WebAppOpener &opener,
                                  MessageBoxRaiser &boxes)
     : m_host(host)
     , m_manager(manager)
@@ -37,12 +37,12 @@ void AppReloadPrompt::showChangePrompt()
         DialogService::information(m_host.phoneWindow(), tr("Directory modified"),
                                    tr("The Web App directory %1 has been Moved/renamed. Closing the Web App")
                                        .arg(decision.folder));
-        m_opener.openDefaultPageOrClose();
+        closeGoneApp();
         break;
     case AppChangeWatcher::Prompt::FileGone:
         DialogService::warning(m_host.phoneWindow(), tr("Error"),
                                tr("The file %1 is renamed/deleted. Closing the Web App").arg(decision.fileName));
-        m_opener.openDefaultPageOrClose();
+        closeGoneApp();
         break;
     default:
         offerReload(decision, manifest);
@@ -63,20 +63,24 @@ void AppReloadPrompt::offerReload(const AppChangeWatcher::Decision &decision, co
         return;
     m_host.bringToFront();
     if (!decision.reopenManifest) {
-        m_requests.run([this, manifest] { return m_manager->open(manifest, true); });
+        m_requests.submit("Reloading the changed app", [this, manifest] {
+            return m_requests.opened(m_manager->open(manifest, true));
+        });
         return;
     }
     const QString changedManifest = decision.changedFile;
-    m_requests.run([this, changedManifest] {
+    m_requests.submit("Opening the changed config.xml", [this, changedManifest] {
         m_manager->setDefaultPageOpened(false);
         m_manager->setFeatureDeclared(true);
-        if (m_manager->open(changedManifest, false))
-            return true;
-        if (m_manager->isVeskApp())
-            m_boxes.activateLater(MessageBoxRaiser::SoonMs);
-        else
-            m_opener.reportOpenFailure(MessageBoxRaiser::SoonMs);
-        return false;
+        return m_requests.opened(m_manager->open(changedManifest, false));
+    });
+}
+
+void AppReloadPrompt::closeGoneApp()
+{
+    m_requests.submit("Closing the app whose files are gone", [this] {
+        m_opener.openDefaultPageOrClose();
+        return WebAppRequests::done();
     });
 }
 

@@ -10,9 +10,9 @@ class AppReloadPromptHost;
 class BrinWidgetManager;
 class CheckboxMessageWindow;
 class MessageBoxRaiser;
-class OpenRequestQueue;
 class QWidget;
 class WebAppOpener;
+class WebAppRequests;
 
 // The panel's prompts about the open app's edited files: the reload prompt
 // the IDE asks through (with its remembered answer), and the message the
@@ -23,10 +23,10 @@ class AppReloadPrompt
     Q_DECLARE_TR_FUNCTIONS(TorvalineControlPanel)
 
 public:
-    // The reload prompt is a child of `owner`; a reload goes through
-    // `requests`, and a failed one is reported by `opener`.
+    // The reload prompt is a child of `owner`; a reload or a close goes
+    // through `requests`, the close with the steps of `opener`.
     AppReloadPrompt(QWidget *owner, AppReloadPromptHost &host, BrinWidgetManager *manager, AppChangeWatcher &changes,
-                    OpenRequestQueue &requests, WebAppOpener &opener, MessageBoxRaiser &boxes);
+                    WebAppRequests &requests, WebAppOpener &opener, MessageBoxRaiser &boxes);
 
     CheckboxMessageWindow *prompt() const { return m_prompt; }
     bool isAskReload() const { return m_askReload; }
@@ -40,11 +40,12 @@ public:
 
 private:
     void offerReload(const AppChangeWatcher::Decision &decision, const QString &manifest);
+    void closeGoneApp();
 
     AppReloadPromptHost &m_host;
     BrinWidgetManager *m_manager;
     AppChangeWatcher &m_changes;
-    OpenRequestQueue &m_requests;
+    WebAppRequests &m_requests;
     WebAppOpener &m_opener;
     MessageBoxRaiser &m_boxes;
     CheckboxMessageWindow *m_prompt;

@@ -6,25 +6,20 @@
 #include "phone/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
 #include "workbench/InspectorWindowKeeper.h"
-#include "workbench/ModalDialogCheck.h"
-#include "workbench/OpenRequestQueue.h"
 #include "workbench/ParentInspector.h"
-#include "workbench/PausedPageGate.h"
 #include "workbench/RemoteDebugCoordinator.h"
-#include "workbench/WebAppOpener.h"
+#include "workbench/WebAppRequests.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
-DebugAppLink::DebugAppLink(DebugAgent *agent, BrinWidgetManager *manager, PhoneChrome *phone, PausedPageGate *gate,
-                           InspectorWindowKeeper &inspector, OpenRequestQueue &requests, WebAppOpener &opener)
+DebugAppLink::DebugAppLink(DebugAgent *agent, BrinWidgetManager *manager, PhoneChrome *phone,
+                           InspectorWindowKeeper &inspector, WebAppRequests &requests)
     : m_agent(agent)
     , m_manager(manager)
     , m_phone(phone)
-    , m_gate(gate)
     , m_inspector(inspector)
     , m_requests(requests)
-    , m_opener(opener)
 {
 }
 
@@ -56,26 +51,23 @@ void DebugAppLink::forgetApp()
 
 void DebugAppLink::launchTab(const QString &urlText)
 {
-    if (hasOpenDialog(DialogRule::MessageOnly)) {
-        m_opener.refuse(tr("Unable to start debugging, the current application has an open dialog. "
-                           "Please close the dialog and try again."));
-        return;
-    }
     const QUrl url(urlText);
     qCDebug(lcWorkbench) << "TorvalineControlPanel::launchTab" << urlText;
     qCDebug(lcWorkbench) << "Web App path" << url.toLocalFile() << url.path();
-    if (m_gate->holdWhilePaused("Launching a tab", [this, urlText] { launchTab(urlText); }))
-        return;
-    // Remote mode waits for the attach that follows.
-    m_inspector.window()->close();
-    m_requests.run([this, url, urlText] {
+    m_requests.submit("Launching a debugger's tab", [this, url, urlText] {
+        if (!WebAppRequests::dialogRefusal().isEmpty())
+            return WebAppRequests::refused(tr("Unable to start debugging, the current application has an open "
+                                              "dialog. Please close the dialog and try again."));
+        // Remote mode waits for the attach that follows.
+        m_inspector.window()->close();
         bool opened = true;
         if (url.scheme() == QLatin1String("file") || url.scheme() == QLatin1String("widget")) {
             m_manager->setDefaultPageOpened(false);
             // Only "file:" URLs name a local file; a "widget:" URL carries the path.
             opened = m_manager->open(url.isLocalFile() ? url.toLocalFile() : url.path(), false);
         }
-        m_agent->tabLaunched(RemoteDebugCoordinator::TabId, urlText);
-        return opened;
+        if (m_agent)
+            m_agent->tabLaunched(RemoteDebugCoordinator::TabId, urlText);
+        return m_requests.opened(opened);
     });
 }

@@ -8,10 +8,8 @@
 class BrinWidgetManager;
 class DebugAgent;
 class InspectorWindowKeeper;
-class OpenRequestQueue;
-class PausedPageGate;
 class PhoneChrome;
-class WebAppOpener;
+class WebAppRequests;
 
 // Keeps the debug agent's view of the app in step with the phone: tells the
 // agent which app the phone shows (its name, URL and the folders it may
@@ -22,9 +20,9 @@ class DebugAppLink
     Q_DECLARE_TR_FUNCTIONS(TorvalineControlPanel)
 
 public:
-    // A launch goes through `requests`; a refused one is told by `opener`.
-    DebugAppLink(DebugAgent *agent, BrinWidgetManager *manager, PhoneChrome *phone, PausedPageGate *gate,
-                 InspectorWindowKeeper &inspector, OpenRequestQueue &requests, WebAppOpener &opener);
+    // A launch goes through `requests`.
+    DebugAppLink(DebugAgent *agent, BrinWidgetManager *manager, PhoneChrome *phone, InspectorWindowKeeper &inspector,
+                 WebAppRequests &requests);
 
     // A web app (not the start page) is on the phone.
     static bool hasOpenApp(const BrinWidgetManager *manager, const PhoneChrome *phone);
@@ -39,10 +37,8 @@ private:
     QPointer<DebugAgent> m_agent;
     BrinWidgetManager *m_manager;
     PhoneChrome *m_phone;
-    PausedPageGate *m_gate;
     InspectorWindowKeeper &m_inspector;
-    OpenRequestQueue &m_requests;
-    WebAppOpener &m_opener;
+    WebAppRequests &m_requests;
 };
 
 #endif

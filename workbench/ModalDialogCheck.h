@@ -1,11 +1,11 @@
 #ifndef KORDANE_WORKBENCH_MODALDIALOGCHECK_H
 #define KORDANE_WORKBENCH_MODALDIALOGCHECK_H
 
-// Which modal windows count as an open dialog that an open must not
-// replace: each road into the panel has its own rule.
-enum class DialogRule { AnyDialog, MessageOrInput, MessageOnly };
-
-// The application's active modal window counts as an open dialog.
-bool hasOpenDialog(DialogRule rule);
+// A window waits for the user's answer, and an open must not replace the
+// app under it: a modal window of the program (a message box, an input
+// dialog, the open dialog, the reload prompt) or a question on the phone
+// screen (a page's alert or confirm, the save-password question), whose
+// page script waits inside it.
+bool hasOpenDialog();
 
 #endif

@@ -71,7 +71,8 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     const StorageBatch batch(m_storage);
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
-    m_opener = std::make_unique<WebAppOpener>(this, *this, m_BrinWidgetManager, m_openRequests, m_changes, m_boxes);
+    m_requests = std::make_unique<WebAppRequests>(this, m_BrinWidgetManager, m_boxes, [this] { return phoneWindow(); });
+    m_opener = std::make_unique<WebAppOpener>(this, *this, m_BrinWidgetManager, *m_requests, m_changes, m_boxes);
     m_inspectorKeeper = std::make_unique<InspectorWindowKeeper>(this, *this, m_boxes);
     m_debugHost = std::make_unique<PanelDebugHost>(*this, *m_inspectorKeeper);
     // Before the phone's own connection, which starts the app's first page.
@@ -97,7 +98,7 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     phoneWindow()->hide();
     m_settingsWindow.place(m_BrinWidgetManager);
 
-    m_reloadOffer = std::make_unique<AppReloadPrompt>(this, *this, m_BrinWidgetManager, m_changes, m_openRequests,
+    m_reloadOffer = std::make_unique<AppReloadPrompt>(this, *this, m_BrinWidgetManager, m_changes, *m_requests,
                                                       *m_opener, m_boxes);
     propertyButton->hide();
     connectSignals();
@@ -110,13 +111,18 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     if (m_parameters->idePort > 0)
         initMerrowSimChannel();
-    if (m_parameters->fromCommandLine && !requestOpen([this] { return doActivateConsoleActions(); })) {
+    if (m_parameters->fromCommandLine
+        && !m_requests->submit("The command line's request", [this] { return m_opener->doActivateConsoleActions(); })) {
+        // The user has been told why; nothing is left to show.
+        closePhone();
         m_constructed = false;
         return;
     }
     if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage())
         m_opener->reportFailureAndClose(MessageBoxRaiser::SoonMs);
-    resetToolbar(true);
+    // The inspector that "-debug" asked for stays with the app, as it does
+    // for a later instance's "-debug".
+    resetTools(true, m_parameters->debug);
 
     accelerometerButton->hide();
     eventsButton->hide();
@@ -186,6 +192,11 @@ void TorvalineControlPanel::connectSignals()
             &TorvalineControlPanel::setDefaultPageSettings);
     connect(m_BrinWidgetManager, &WebAppManager::currentWebAppClosing, this,
             &TorvalineControlPanel::currentWebAppClosingSlot);
+    // The phone's language changed: the app opens again with the files for it.
+    connect(m_BrinWidgetManager, &BrinWidgetManager::reopenRequested, this,
+            [this] { m_opener->reopen("Reopening for the phone language", true); });
+    connect(m_BrinWidgetManager, &BrinWidgetManager::closeRequested, this,
+            &TorvalineControlPanel::closeCurrentWebApp);
 
     // A singleton's own connection: made once, however many panels a
     // process builds.
@@ -209,8 +220,9 @@ void TorvalineControlPanel::setUpDebugAgent()
     m_remoteDebug = new RemoteDebugCoordinator(m_debugAgent, m_debugHost.get(), this);
     connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
     m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
-    m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone, m_pausedPageGate,
-                                                 *m_inspectorKeeper, m_openRequests, *m_opener);
+    m_requests->holdWhilePausedBy(m_pausedPageGate);
+    m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone, *m_inspectorKeeper,
+                                                 *m_requests);
 }
 
 QWidget *TorvalineControlPanel::phoneWindow() const
@@ -238,9 +250,11 @@ void TorvalineControlPanel::setStartupRecord(std::unique_ptr<StartupParameters> 
     m_parameters = std::move(record);
 }
 
-bool TorvalineControlPanel::holdWhilePaused(const char *what, std::function<void()> action)
+void TorvalineControlPanel::showInspectorWithApp()
 {
-    return m_pausedPageGate->holdWhilePaused(what, std::move(action));
+    // The app's first page, still to come, keeps the inspector open.
+    m_inspectorWithApp = m_appOpened;
+    showWebInspectorSlot();
 }
 
 // Window behaviour
@@ -371,11 +385,6 @@ void TorvalineControlPanel::resetTools(bool reset, bool keepInspector)
 
 // Opening web apps
 
-bool TorvalineControlPanel::requestOpen(std::function<bool()> request)
-{
-    return m_openRequests.run(std::move(request));
-}
-
 void TorvalineControlPanel::openClicked()
 {
     m_opener->openClicked();
@@ -396,6 +405,21 @@ void TorvalineControlPanel::messageReceived(const QString &message)
     m_opener->messageReceived(message);
 }
 
+void TorvalineControlPanel::messageReceived(const QString &message, LocalPeer::Answer answer)
+{
+    m_opener->messageReceived(message, [answer](const WebAppRequests::Outcome &outcome) {
+        if (outcome.kind == WebAppRequests::Outcome::Done)
+            answer(QString());
+        else
+            answer(outcome.reason.isEmpty() ? tr("The web app did not open.") : outcome.reason);
+    });
+}
+
+void TorvalineControlPanel::laterInstanceRefused(const QString &reason)
+{
+    m_requests->report(WebAppRequests::refused(reason));
+}
+
 QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) const
 {
     return m_opener->laterInstanceRefusal(message);
@@ -403,17 +427,20 @@ QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) cons
 
 bool TorvalineControlPanel::doActivateConsoleActions()
 {
-    return m_opener->doActivateConsoleActions();
+    return m_requests->submit("The start-up record", [this] { return m_opener->doActivateConsoleActions(); });
 }
 
 void TorvalineControlPanel::openDefaultWidget()
 {
     if (m_phone->currentPage())
         return;
-    if (ParentInspector *inspector = m_inspectorKeeper->existing())
-        inspector->setRemoteDebugging(false);
-    m_BrinWidgetManager->closeCurrentWidget();
-    m_opener->openDefaultPageOrClose();
+    m_requests->submit("Opening the start page", [this] {
+        if (ParentInspector *inspector = m_inspectorKeeper->existing())
+            inspector->setRemoteDebugging(false);
+        m_BrinWidgetManager->closeCurrentWidget();
+        m_opener->openDefaultPageOrClose();
+        return WebAppRequests::done();
+    });
 }
 
 void TorvalineControlPanel::setDefaultPageSettings(bool opened)
@@ -445,9 +472,8 @@ void TorvalineControlPanel::closeInvalidWebApp()
 
 bool TorvalineControlPanel::closeCurrentWebApp()
 {
-    if (m_pausedPageGate->holdWhilePaused("Closing the web app", [this] { closeCurrentWebApp(); }))
-        return true;
-    return m_phone->closeWebApp();
+    return m_requests->submit("Closing the web app",
+                              [this] { return m_requests->opened(m_phone->closeWebApp()); });
 }
 
 void TorvalineControlPanel::closeWebApp()
@@ -519,8 +545,8 @@ void TorvalineControlPanel::setReloadStatus(bool reload)
 
 void TorvalineControlPanel::reopenCurrentWebApp()
 {
-    const QString manifest = m_BrinWidgetManager->manifestPath();
-    requestOpen([this, manifest] { return m_BrinWidgetManager->open(manifest, false); });
+    // The IDE's changed files: opened anew, the phone language reset.
+    m_opener->reopen("Reopening the app the IDE changed", false);
 }
 
 void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *controller)
@@ -531,23 +557,25 @@ void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *co
 
 void TorvalineControlPanel::refreshClicked()
 {
-    if (m_pausedPageGate->holdWhilePaused("Reload", [this] { refreshClicked(); }))
-        return;
-    // The phone shows an installed copy: after an edit the copy is renewed,
-    // and a plain reload would show the stale one.
-    if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
-        requestOpen([this] {
-            if (m_BrinWidgetManager->isVeskApp())
-                m_reloading = true;
-            return m_opener->reopenFromFolder();
-        });
-        return;
-    }
-    // The pages' network manager keeps its connections: the views answer
-    // its TLS errors, after a reload as before it.
-    if (m_BrinWidgetManager->isVeskApp())
-        m_reloading = true;
-    m_phone->reload(true);
+    m_requests->submit("Reload", [this] {
+        if (m_BrinWidgetManager->isVeskApp())
+            m_reloading = true;
+        // The phone shows an installed copy: after an edit the copy is
+        // renewed, and a plain reload would show the stale one.
+        if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
+            WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
+            const bool opened = m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), true);
+            if (opened)
+                m_changes.forgetChanges();
+            else
+                m_reloading = false;
+            return m_requests->opened(opened);
+        }
+        // The pages' network manager keeps its connections: the views answer
+        // its TLS errors, after a reload as before it.
+        m_phone->reload(true);
+        return WebAppRequests::done();
+    });
 }
 
 // Debugging, inspector and tools
@@ -622,7 +650,8 @@ void TorvalineControlPanel::loadStartedSlot()
     // the app, as a reload does; an app just opened starts without it.
     const bool ownNavigation = !m_appOpened;
     m_appOpened = false;
-    resetTools(m_BrinWidgetManager->isVeskApp(), m_reloading || ownNavigation);
+    resetTools(m_BrinWidgetManager->isVeskApp(), m_reloading || ownNavigation || m_inspectorWithApp);
+    m_inspectorWithApp = false;
     if (!m_BrinWidgetManager->isDefaultPageOpened())
         m_location.followPage(m_phone->currentPage());
     if (m_debugLink)

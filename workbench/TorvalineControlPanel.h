@@ -1,6 +1,7 @@
 #ifndef KORDANE_WORKBENCH_TORVALINECONTROLPANEL_H
 #define KORDANE_WORKBENCH_TORVALINECONTROLPANEL_H
 
+#include "core/LocalPeer.h"
 #include "core/TorvalineWidget.h"
 #include "workbench/AppChangeWatcher.h"
 #include "workbench/AppReloadPromptHost.h"
@@ -9,12 +10,12 @@
 #include "workbench/InspectorWindowHost.h"
 #include "workbench/LocationWindowKeeper.h"
 #include "workbench/MessageBoxRaiser.h"
-#include "workbench/OpenRequestQueue.h"
 #include "workbench/PanelShortcuts.h"
 #include "workbench/SettingsWindowAdopter.h"
 #include "workbench/ToolbarTools.h"
 #include "workbench/ToolbarUi.h"
 #include "workbench/WebAppOpenerHost.h"
+#include "workbench/WebAppRequests.h"
 #include "workbench/WindowDrag.h"
 
 #include <QPoint>
@@ -96,12 +97,12 @@ public:
     bool askReloadWebApp() override;
     bool closeCurrentWebApp();
 
-    // The one road of every request to open an app (the open dialog, the
-    // command line, a later instance, the IDE, the debugger): the request
-    // runs now or, when it arrives while another one runs, right after it,
-    // in the order asked. It must hold its own copies of what it needs.
-    // Returns the request's result, or true for one that waits.
-    bool requestOpen(std::function<bool()> request);
+    // The one road of every request to open, reopen, reload or close an app.
+    WebAppRequests &requests() { return *m_requests; }
+    // A later instance's request; `answer` tells it how the request ended.
+    void messageReceived(const QString &message, LocalPeer::Answer answer);
+    // A later instance's request was refused (laterInstanceRefusal): the user here is told too.
+    void laterInstanceRefused(const QString &reason);
 
     // The IDE channel's view of the panel.
     void setOpening(bool opening) override { m_opening = opening; }
@@ -182,7 +183,7 @@ private:
     QWebPage *phonePage() const override;
     // Runs the page's unload handler and closes the phone window.
     void closePhone() override;
-    bool holdWhilePaused(const char *what, std::function<void()> action) override;
+    void showInspectorWithApp() override;
 
     void createPhone();
     void connectSignals();
@@ -211,7 +212,9 @@ private:
     bool m_appOpened = false;
     QNetworkAccessManager *m_networkManager = nullptr;
     bool m_opening = false;
-    OpenRequestQueue m_openRequests;
+    // The inspector stays open over the page of the app that has just opened.
+    bool m_inspectorWithApp = false;
+    std::unique_ptr<WebAppRequests> m_requests;
     std::unique_ptr<WebAppOpener> m_opener;
     std::unique_ptr<AppReloadPrompt> m_reloadOffer;
     std::unique_ptr<InspectorWindowKeeper> m_inspectorKeeper;

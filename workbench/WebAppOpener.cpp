@@ -8,37 +8,27 @@
 #include "runtime/BrinWidgetManager.h"
 #include "workbench/AppChangeWatcher.h"
 #include "workbench/MessageBoxRaiser.h"
-#include "workbench/ModalDialogCheck.h"
-#include "workbench/OpenRequestQueue.h"
 #include "workbench/WebAppOpenerHost.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 namespace {
 
 const char *const kTag = "TorvalineControlPanel";
 const char *const kActionsTag = "TorvalineControlPanel ";
-const char *const kDialogTag = "TorvalineControlPanel DialogName";
 
 const QString kLastAccessedPathKey = QStringLiteral("lastaccessedpath");
 
 QString debugSessionText()
 {
     return WebAppOpener::tr("Unable to open a new web app while a debug session is in progress. "
-                                     "Please terminate debugging and try again.");
-}
-
-QString dialogOpenText()
-{
-    return WebAppOpener::tr("Unable to open a new web app while the current web app has an open dialog. "
-                                     "Please close the dialog and try again.");
+                            "Please terminate debugging and try again.");
 }
 
 } // namespace
 
 WebAppOpener::WebAppOpener(QWidget *owner, WebAppOpenerHost &host, BrinWidgetManager *manager,
-                           OpenRequestQueue &requests, AppChangeWatcher &changes, MessageBoxRaiser &boxes)
+                           WebAppRequests &requests, AppChangeWatcher &changes, MessageBoxRaiser &boxes)
     : m_owner(owner)
     , m_host(host)
     , m_manager(manager)
@@ -48,37 +38,19 @@ WebAppOpener::WebAppOpener(QWidget *owner, WebAppOpenerHost &host, BrinWidgetMan
 {
 }
 
-void WebAppOpener::refuse(const QString &text)
-{
-    if (m_refusalShown)
-        return;
-    m_refusalShown = true;
-    DialogService::warning(m_owner, QString(), text);
-    m_refusalShown = false;
-}
-
-bool WebAppOpener::refuseWhileDialogOpen()
-{
-    if (!hasOpenDialog(DialogRule::AnyDialog))
-        return false;
-    WriteLog(4, kDialogTag, "%s\n", QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
-    refuse(dialogOpenText());
-    return true;
-}
-
 void WebAppOpener::openDefaultPageOrClose()
 {
     if (!m_manager->openDefaultPage())
         m_host.closePhone();
 }
 
-void WebAppOpener::reportOpenFailure(int activationDelay)
+void WebAppOpener::reportFailureAndClose(int activationDelay)
 {
     m_boxes.expect(activationDelay);
     DialogService::warningWithDetail(m_host.phoneWindow(), tr("Error"), m_manager->openFailureText(),
-                                      m_manager->openFailureDetail());
-    openDefaultPageOrClose();
+                                     m_manager->openFailureDetail());
     m_boxes.done();
+    m_host.closePhone();
 }
 
 void WebAppOpener::openClicked()
@@ -96,52 +68,50 @@ void WebAppOpener::openClicked()
 
 bool WebAppOpener::openWebAppChecked(const QString &configPath)
 {
-    if (m_host.holdWhilePaused("Opening a web app", [this, configPath] { openWebAppChecked(configPath); }))
-        return true;
-    return m_requests.run([this, configPath] { return openWebAppCheckedNow(configPath); });
+    return m_requests.submit("Opening a web app", [this, configPath] {
+        m_host.setOpening(true);
+        const WebAppRequests::Outcome outcome = openWebAppCheckedNow(configPath);
+        m_host.setOpening(false);
+        return outcome;
+    });
 }
 
-bool WebAppOpener::openWebAppCheckedNow(const QString &configPath)
+WebAppRequests::Outcome WebAppOpener::openWebAppCheckedNow(const QString &configPath)
 {
-    m_host.setOpening(true);
-    if (refuseWhileDialogOpen()) {
-        m_host.setOpening(false);
-        return false;
-    }
-    if (configPath.isNull()) {
-        m_host.setOpening(false);
-        return false;
-    }
+    const QString refusal = WebAppRequests::dialogRefusal();
+    if (!refusal.isEmpty())
+        return WebAppRequests::refused(refusal);
+    // A cancelled dialog asks for nothing.
+    if (configPath.isNull())
+        return WebAppRequests::done();
     setSettingsValue(kLastAccessedPathKey, QFileInfo(configPath).absolutePath());
     m_manager->setDefaultPageOpened(false);
     const bool opened = m_manager->open(configPath, false);
     if (opened) {
         m_host.controlPanelButtonsDisplayDisable(false);
-        // A failed open before this one may have closed the phone window.
+        // The phone window may have closed when no start page could be shown.
         m_host.phoneWindow()->show();
-    } else {
-        reportOpenFailure(MessageBoxRaiser::AfterOpenMs);
     }
-    m_host.setOpening(false);
-    return opened;
+    return m_requests.opened(opened);
 }
 
 bool WebAppOpener::openWebAppUrl(const QString &configPath, const QString &serverUrl)
 {
-    if (m_host.holdWhilePaused("Opening a web app",
-                               [this, configPath, serverUrl] { openWebAppUrl(configPath, serverUrl); }))
-        return true;
-    return m_requests.run([this, configPath, serverUrl] { return openWebAppUrlNow(configPath, serverUrl); });
+    return m_requests.submit("Opening a web app from its address", [this, configPath, serverUrl] {
+        m_host.setOpening(true);
+        const WebAppRequests::Outcome outcome = openWebAppUrlNow(configPath, serverUrl);
+        m_host.setOpening(false);
+        return outcome;
+    });
 }
 
-bool WebAppOpener::openWebAppUrlNow(const QString &configPath, const QString &serverUrl)
+WebAppRequests::Outcome WebAppOpener::openWebAppUrlNow(const QString &configPath, const QString &serverUrl)
 {
-    m_host.setOpening(true);
-    if (refuseWhileDialogOpen()) {
-        m_host.setOpening(false);
-        return false;
-    }
-    if (!m_manager->isDefaultPageOpened()) {
+    const QString refusal = WebAppRequests::dialogRefusal();
+    if (!refusal.isEmpty())
+        return WebAppRequests::refused(refusal);
+    // An address the phone refuses leaves the running app as it is.
+    if (!m_manager->isDefaultPageOpened() && BrinWidgetManager::pathRefusal(serverUrl).isEmpty()) {
         m_host.closeInspectorWindow();
         m_host.resetToolbar(true);
         m_manager->closeCurrentWidget();
@@ -150,66 +120,48 @@ bool WebAppOpener::openWebAppUrlNow(const QString &configPath, const QString &se
     m_manager->setDefaultPageOpened(false);
     m_manager->setLaunchPath(configPath);
     const bool opened = m_manager->open(serverUrl, false);
-    if (!opened)
-        reportOpenFailure(MessageBoxRaiser::AfterOpenMs);
-    m_host.raiseWindows();
-    WriteLog(4, kActionsTag, "openWebAppURL  activatePhoneChrome \n");
-    m_host.setOpening(false);
-    return opened;
-}
-
-void WebAppOpener::messageReceived(const QString &message)
-{
-    m_requests.run([this, message] {
-        applyLaterInstance(message);
-        return true;
-    });
-}
-
-void WebAppOpener::applyLaterInstance(const QString &message)
-{
-    m_host.setOpening(true);
-    if (hasOpenDialog(DialogRule::MessageOrInput)) {
-        refuse(dialogOpenText());
-        m_host.setOpening(false);
-        return;
+    if (opened) {
+        m_host.raiseWindows();
+        WriteLog(4, kActionsTag, "openWebAppURL  activatePhoneChrome \n");
     }
+    return m_requests.opened(opened);
+}
+
+void WebAppOpener::messageReceived(const QString &message, WebAppRequests::Answer answer)
+{
+    m_requests.submit(
+        "A later instance's request",
+        [this, message] {
+            m_host.setOpening(true);
+            const WebAppRequests::Outcome outcome = applyLaterInstance(message);
+            m_host.setOpening(false);
+            // Changes reported while the app opened belong to the app that is gone.
+            if (outcome.kind == WebAppRequests::Outcome::Done)
+                m_changes.forgetChanges();
+            return outcome;
+        },
+        std::move(answer));
+}
+
+WebAppRequests::Outcome WebAppOpener::applyLaterInstance(const QString &message)
+{
+    const QString refusal = WebAppRequests::dialogRefusal();
+    if (!refusal.isEmpty())
+        return WebAppRequests::refused(refusal);
     qCDebug(lcWorkbench) << "Message from a later instance:" << message;
-    if (m_host.isDebuggerConnected()) {
-        refuse(debugSessionText());
-        m_host.setOpening(false);
-        return;
-    }
+    if (m_host.isDebuggerConnected())
+        return WebAppRequests::refused(debugSessionText());
 
     // Any local process of this user can write to the socket: a text that
     // is not a start-up record leaves the current one as it is.
     auto received = std::make_unique<StartupParameters>();
     if (!parseStartupParameters(message, *received)) {
         WriteLog(1, kTag, "Ignored a start-up record that cannot be read: %s\n", message);
-        m_host.setOpening(false);
-        return;
+        return WebAppRequests::refused(tr("The request cannot be read."));
     }
     m_host.setStartupRecord(std::move(received));
     m_host.bringToFront();
-    doActivateConsoleActions();
-    m_host.setOpening(false);
-    // Changes reported while the app opened belong to the app that is gone.
-    m_changes.forgetChanges();
-}
-
-void WebAppOpener::reportFailureAndClose(int activationDelay)
-{
-    m_boxes.expect(activationDelay);
-    DialogService::warningWithDetail(m_host.phoneWindow(), tr("Error"), m_manager->openFailureText(),
-                                      m_manager->openFailureDetail());
-    m_boxes.done();
-    m_host.closePhone();
-}
-
-void WebAppOpener::reportCommandLineFailure()
-{
-    reportFailureAndClose(MessageBoxRaiser::AfterOpenMs);
-    WriteLog(4, kActionsTag, "doActivateConsoleActions !m_manager->open(fileName) ; \n");
+    return doActivateConsoleActions();
 }
 
 QString WebAppOpener::laterInstanceRefusal(const QString &message) const
@@ -217,8 +169,9 @@ QString WebAppOpener::laterInstanceRefusal(const QString &message) const
     StartupParameters record;
     if (!parseStartupParameters(message, record))
         return tr("The request cannot be read.");
-    if (hasOpenDialog(DialogRule::MessageOrInput))
-        return dialogOpenText();
+    const QString dialog = WebAppRequests::dialogRefusal();
+    if (!dialog.isEmpty())
+        return dialog;
     if (m_host.isDebuggerConnected())
         return debugSessionText();
     // What the record opens: its URL over the start page or with its path, else its path.
@@ -227,7 +180,7 @@ QString WebAppOpener::laterInstanceRefusal(const QString &message) const
     return opens ? BrinWidgetManager::pathRefusal(name) : QString();
 }
 
-bool WebAppOpener::doActivateConsoleActions()
+WebAppRequests::Outcome WebAppOpener::doActivateConsoleActions()
 {
     // A copy: what this opens may bring the next record.
     const StartupParameters record = m_host.startupRecord();
@@ -237,15 +190,13 @@ bool WebAppOpener::doActivateConsoleActions()
         WriteLog(4, kActionsTag, "doActivateConsoleActions refresh;\n");
     }
 
+    bool opened = true;
     if (record.cloudPreview && m_manager->isDefaultPageOpened()) {
         m_manager->setVeskApp(true);
         m_manager->setDefaultPageOpened(false);
         m_manager->setLaunchPath(record.webAppPath);
         WriteLog(4, kActionsTag, "doActivateConsoleActions isDefaultPage;\n");
-        if (!m_manager->open(record.url, false)) {
-            reportCommandLineFailure();
-            return false;
-        }
+        opened = m_manager->open(record.url, false);
     } else if (!record.webAppPath.isEmpty()) {
         const QString fileName = record.url.isEmpty() ? record.webAppPath : record.url;
         WriteLog(4, kActionsTag, "doActivateConsoleActions filename= %s;\n", fileName);
@@ -256,39 +207,44 @@ bool WebAppOpener::doActivateConsoleActions()
                 m_manager->setLaunchPath(record.webAppPath);
             m_manager->setVeskApp(true);
         }
-        m_host.closeInspectorWindow();
-        m_lastFolder = QFileInfo(fileName).absolutePath();
         m_manager->setDefaultPageOpened(false);
-        if (!m_manager->open(fileName, false)) {
-            reportCommandLineFailure();
-            return false;
+        opened = m_manager->open(fileName, false);
+        if (opened) {
+            m_host.closeInspectorWindow();
+            m_lastFolder = QFileInfo(fileName).absolutePath();
+            m_host.controlPanelButtonsDisplayDisable(false);
+            WriteLog(4, kActionsTag, "doActivateConsoleActions open(fileName) ; \n");
         }
-        m_host.controlPanelButtonsDisplayDisable(false);
-        WriteLog(4, kActionsTag, "doActivateConsoleActions open(fileName) ; \n");
     } else {
         m_manager->setLaunchPath(QString());
         m_host.startupRecord().fromCommandLine = false;
         WriteLog(4, kActionsTag, "doActivateConsoleActions else;\n");
     }
+    if (!opened) {
+        WriteLog(4, kActionsTag, "doActivateConsoleActions !m_manager->open(fileName) ; \n");
+        return m_requests.opened(false);
+    }
 
     if (record.debug) {
-        m_host.webInspectorClicked();
+        m_host.showInspectorWithApp();
     } else if (record.idePort > 0) {
         m_host.initMerrowSimChannel();
         WriteLog(4, kActionsTag, "doActivateConsoleActions initMerrowSimChannel merrowport >0; \n");
     } else {
         WriteLog(4, kActionsTag, "doActivateConsoleActions merrowport <=0; \n");
     }
-    return true;
+    return WebAppRequests::done();
 }
 
-bool WebAppOpener::reopenFromFolder()
+bool WebAppOpener::reopen(const char *what, bool keepLanguage)
 {
-    WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
-    const bool opened = m_manager->open(m_manager->manifestPath(), true);
-    // The changes the watcher saw are shown now.
-    m_changes.forgetChanges();
-    if (!opened)
-        reportOpenFailure(MessageBoxRaiser::AfterOpenMs);
-    return opened;
+    const QString manifest = m_manager->manifestPath();
+    return m_requests.submit(what, [this, manifest, keepLanguage] {
+        WriteLog(4, kActionsTag, "reopen: %s\n", manifest);
+        const bool opened = m_manager->open(manifest, keepLanguage);
+        // The changes the watcher saw are shown now.
+        if (opened)
+            m_changes.forgetChanges();
+        return m_requests.opened(opened);
+    });
 }

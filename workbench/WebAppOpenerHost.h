@@ -1,7 +1,6 @@
 #ifndef KORDANE_WORKBENCH_WEBAPPOPENERHOST_H
 #define KORDANE_WORKBENCH_WEBAPPOPENERHOST_H
 
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -22,8 +21,6 @@ public:
     // The window of the phone, which the failure boxes sit on, and its end.
     virtual QWidget *phoneWindow() const = 0;
     virtual void closePhone() = 0;
-    // True when `action` waits for the debugged page to go on from a break.
-    virtual bool holdWhilePaused(const char *what, std::function<void()> action) = 0;
     // While an open runs, the file-change prompts wait.
     virtual void setOpening(bool opening) = 0;
     virtual bool isDebuggerConnected() const = 0;
@@ -37,7 +34,8 @@ public:
 
     // What a start-up record asks for besides an app.
     virtual void refreshClicked() = 0;
-    virtual void webInspectorClicked() = 0;
+    // The inspector shows, and stays, with the app that has just opened.
+    virtual void showInspectorWithApp() = 0;
     virtual void initMerrowSimChannel() = 0;
 };
 

@@ -70,6 +70,11 @@ void ChromeServer::backendPaused(bool paused)
     m_agent->setPaused(paused);
 }
 
+QString ChromeServer::tabUrl() const
+{
+    return m_agent->tabUrl();
+}
+
 void ChromeServer::backendLog(int level, const QString &text)
 {
     WriteLog(level, "DebugBackend", "%s\n", text);

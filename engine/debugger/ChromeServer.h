@@ -49,6 +49,9 @@ public slots:
     void backendDetached();
     void backendPaused(bool paused);
     void backendLog(int level, const QString &text);
+    // The URL the debugger knows the current tab by (the app's source
+    // folder): the back end matches breakpoints given in that folder.
+    QString tabUrl() const;
 
 private:
     void gotNewConnection(QTcpSocket *socket);

@@ -34,8 +34,10 @@ public:
             {"script", {"handle", "type", "id", "lineOffset", "columnOffset", "lineCount", "sourceLength", "scriptType",
                         "compilationType", "text", "context"}},
             {"context", {"handle", "type", "data"}},
+            // Their frame reader takes "script" as optional, but the frame
+            // is built from it: a frame without one fails the whole break.
             {"frame", {"type", "index", "func", "text", "line", "sourceLineText", "arguments", "locals", "receiver",
-                       "scopes", "constructCall", "position", "column", "debuggerFrame"}},
+                       "scopes", "constructCall", "position", "column", "debuggerFrame", "script"}},
             {"scope reference", {"index", "type"}},
             {"version body", {"V8Version"}},
             {"backtrace body", {"fromFrame", "toFrame", "totalFrames", "frames"}},
@@ -46,6 +48,8 @@ public:
             {"breakpoint info", {"type", "number", "line", "column", "groupId", "hit_count", "active", "condition",
                                  "ignoreCount"}},
             {"afterCompile body", {"script"}},
+            {"scriptCollected body", {"script"}},
+            {"script id", {"id"}},
             {"break body", {"invocationText", "sourceLine"}},
             {"exception body", {"exception", "uncaught"}},
         };
@@ -137,6 +141,8 @@ private:
         const QString path = QStringLiteral("data.body");
         if (name == QLatin1String("afterCompile") && require(QStringLiteral("afterCompile body"), body, path))
             script(body.value("script").toObject(), path + QStringLiteral(".script"));
+        if (name == QLatin1String("scriptCollected") && require(QStringLiteral("scriptCollected body"), body, path))
+            require(QStringLiteral("script id"), body.value("script").toObject(), path + QStringLiteral(".script"));
         if (name == QLatin1String("break"))
             require(QStringLiteral("break body"), body, path);
         if (name == QLatin1String("exception") && require(QStringLiteral("exception body"), body, path))
@@ -276,11 +282,9 @@ private:
             return;
         reference(frame.value("receiver"), path + QStringLiteral(".receiver"));
         scopeReferences(frame.value("scopes").toArray(), path + QStringLiteral(".scopes"));
-        if (frame.contains("script")) {
-            const QJsonObject script = resolve(frame.value("script"), path + QStringLiteral(".script"));
-            if (!script.isEmpty() && script.value("type").toString() != QLatin1String("script"))
-                fault(path + QStringLiteral(".script"), QStringLiteral("not a script"));
-        }
+        const QJsonObject script = resolve(frame.value("script"), path + QStringLiteral(".script"));
+        if (!script.isEmpty() && script.value("type").toString() != QLatin1String("script"))
+            fault(path + QStringLiteral(".script"), QStringLiteral("not a script"));
     }
 
     void scopeReferences(const QJsonArray &scopes, const QString &path)

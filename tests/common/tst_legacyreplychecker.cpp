@@ -32,9 +32,16 @@ QByteArray response(const QByteArray &command, const QByteArray &body, const QBy
         + "}}";
 }
 
+// The script handle 8 that every frame names, with its context.
+const char *const ScriptRefs = "{\"handle\":8,\"type\":\"script\",\"id\":1,\"lineOffset\":0,\"columnOffset\":0,"
+                               "\"lineCount\":3,\"sourceLength\":9,\"scriptType\":2,\"compilationType\":1,"
+                               "\"text\":\"http://1/1\",\"context\":{\"ref\":9}},"
+                               "{\"handle\":9,\"type\":\"context\",\"data\":\"page,1\"}";
+
 QByteArray frame(const QByteArray &receiver)
 {
     return "{\"fromFrame\":0,\"toFrame\":1,\"totalFrames\":1,\"frames\":[{\"type\":\"frame\",\"index\":0,"
+           "\"script\":{\"ref\":8},"
            "\"receiver\":" + receiver + ",\"func\":{\"ref\":21,\"type\":\"function\",\"name\":\"tick\"},"
            "\"constructCall\":false,\"debuggerFrame\":false,\"arguments\":[],\"locals\":[],\"position\":4,\"line\":7,"
            "\"column\":4,\"sourceLineText\":\"x\",\"scopes\":[{\"type\":1,\"index\":0}],\"text\":\"#00 tick()\"}]}";
@@ -57,19 +64,25 @@ void tst_LegacyReplyChecker::repliesAreCheckedAsTheRealClientReadsThem_data()
         << QByteArray("{\"command\":\"debugger_command\",\"result\":0,\"data\":{\"seq\":3,\"type\":\"response\","
                       "\"request_seq\":7,\"success\":false,\"running\":true}}")
         << "lacks \"message\"";
-    QTest::newRow("backtrace with a reference receiver") << response("backtrace", frame("{\"ref\":20,\"type\":\"object\"}"))
-                                                         << QString();
+    QTest::newRow("backtrace with a reference receiver")
+        << response("backtrace", frame("{\"ref\":20,\"type\":\"object\"}"), "[" + QByteArray(ScriptRefs) + "]")
+        << QString();
     // What the real client refused: the receiver's mirror in the refs lacked
     // its prototype.
     QTest::newRow("receiver mirror without protoObject")
         << response("backtrace", frame("{\"ref\":20}"),
-                    "[{\"handle\":20,\"className\":\"Window\",\"text\":\"#<Window>\",\"type\":\"object\",\"properties\":[]}]")
+                    "[{\"handle\":20,\"className\":\"Window\",\"text\":\"#<Window>\",\"type\":\"object\",\"properties\":[]},"
+                        + QByteArray(ScriptRefs) + "]")
         << "object at data.refs[0] lacks \"protoObject\"";
     QTest::newRow("frame without sourceLineText")
-        << response("backtrace", frame("{\"ref\":20}").replace("\"sourceLineText\":\"x\",", "")) << "lacks \"sourceLineText\"";
-    QTest::newRow("frame script not in the refs")
-        << response("backtrace", frame("{\"ref\":20}").replace("\"type\":\"frame\"", "\"type\":\"frame\",\"script\":{\"ref\":8}"))
-        << "names handle 8, which is not in the refs";
+        << response("backtrace", frame("{\"ref\":20}").replace("\"sourceLineText\":\"x\",", ""), "[" + QByteArray(ScriptRefs) + "]")
+        << "lacks \"sourceLineText\"";
+    // Code without a URL once came without a script: the client failed on the frame and never reported the break.
+    QTest::newRow("frame without script")
+        << response("backtrace", frame("{\"ref\":20}").replace("\"script\":{\"ref\":8},", ""), "[" + QByteArray(ScriptRefs) + "]")
+        << "frame at data.body.frames[0] lacks \"script\"";
+    QTest::newRow("frame script not in the refs") << response("backtrace", frame("{\"ref\":20}"))
+                                                  << "names handle 8, which is not in the refs";
     QTest::newRow("evaluated object") << response("evaluate", QByteArray(Object).replace("%1", "20"), Refs) << QString();
     QTest::newRow("evaluated object whose prototype is not in the refs")
         << response("evaluate", QByteArray(Object).replace("%1", "20"), "[]") << "names handle 30, which is not in the refs";
@@ -92,6 +105,10 @@ void tst_LegacyReplyChecker::repliesAreCheckedAsTheRealClientReadsThem_data()
         << response("listbreakpoints", "{\"breakpoints\":[{\"type\":\"scriptName\",\"number\":1,\"line\":2,\"column\":0,"
                                        "\"groupId\":0,\"active\":true,\"condition\":null,\"ignoreCount\":0}]}")
         << "lacks \"hit_count\"";
+    QTest::newRow("collected script without id")
+        << QByteArray("{\"command\":\"debugger_command\",\"result\":0,\"data\":{\"seq\":1,\"type\":\"event\","
+                      "\"event\":\"scriptCollected\",\"success\":true,\"running\":true,\"body\":{\"script\":{}}}}")
+        << "script id at data.body.script lacks \"id\"";
     QTest::newRow("event without body")
         << QByteArray("{\"command\":\"debugger_command\",\"result\":0,\"data\":{\"seq\":1,\"type\":\"event\","
                       "\"event\":\"break\",\"success\":true,\"running\":false}}")

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -43,6 +44,8 @@ private slots:
     void lockFileLeftByCrashIsTaken();
     void handOverTellsTheAnswer_data();
     void handOverTellsTheAnswer();
+    void handOverWaitsForTheResult_data();
+    void handOverWaitsForTheResult();
     void silentInstanceIsNoAnswer();
     void laterPeerWaitsForOneStillStarting();
     void idleConnectionsMakeRoomForNewOnes();
@@ -200,6 +203,7 @@ void tst_LocalPeer::handOverTellsTheAnswer()
         return refusal;
     });
     QSignalSpy received(&running, &LocalPeer::messageReceived);
+    QSignalSpy refused(&running, &LocalPeer::messageRefused);
 
     QProcess later;
     later.setProcessChannelMode(QProcess::SeparateChannels);
@@ -209,8 +213,51 @@ void tst_LocalPeer::handOverTellsTheAnswer()
     QCOMPARE(later.exitCode(), expected);
     QCOMPARE(QString::fromUtf8(later.readAllStandardOutput()), refusal);
     QCOMPARE(checked, QStringList{QStringLiteral("/a,b/\n/config.xml")});
-    // The running instance hears of a refused message too: it tells its user.
-    QCOMPARE(received.count(), 1);
+    // A refused message is not acted on; the running instance hears why, to tell its user.
+    QCOMPARE(received.count(), refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(refused.count(), refusal.isEmpty() ? 0 : 1);
+}
+
+void tst_LocalPeer::handOverWaitsForTheResult_data()
+{
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("resultTimeoutMs");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("done") << 0 << QString() << 60000 << int(LocalPeer::HandOver::Taken);
+    QTest::newRow("failed") << 0 << QStringLiteral("line 5: mismatch, ä") << 60000 << int(LocalPeer::HandOver::Failed);
+    // Longer than a sender is given to finish its message: the wait for
+    // the result is not cut off with it.
+    QTest::newRow("done after the message time-out")
+        << LocalPeer::receiveTimeout() + 500 << QString() << 60000 << int(LocalPeer::HandOver::Taken);
+    QTest::newRow("no result in time") << -1 << QString() << 500 << int(LocalPeer::HandOver::NoResult);
+}
+
+void tst_LocalPeer::handOverWaitsForTheResult()
+{
+    QFETCH(int, answerAfterMs);
+    QFETCH(QString, failure);
+    QFETCH(int, resultTimeoutMs);
+    QFETCH(int, expected);
+
+    const QString id = uniqueId();
+    LocalPeer running(id);
+    QVERIFY(!running.isClient());
+    QStringList handled;
+    running.setMessageHandler([&](const QString &message, LocalPeer::Answer answer) {
+        handled << message;
+        if (answerAfterMs >= 0)
+            QTimer::singleShot(answerAfterMs, &running, [answer, failure] { answer(failure); });
+    });
+
+    QProcess later;
+    later.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--send"), id, QStringLiteral("open this"), QString::number(resultTimeoutMs)});
+    QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(later.exitCode(), expected);
+    QCOMPARE(QString::fromUtf8(later.readAllStandardOutput()), failure);
+    QCOMPARE(handled, QStringList{QStringLiteral("open this")});
 }
 
 void tst_LocalPeer::silentInstanceIsNoAnswer()
@@ -286,7 +333,8 @@ int sendAsLaterInstance(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     LocalPeer later(QString::fromUtf8(argv[2]));
     QString reason;
-    const LocalPeer::HandOver answer = later.handOver(QString::fromUtf8(argv[3]), 60000, &reason);
+    const int resultTimeout = argc > 4 ? QString::fromUtf8(argv[4]).toInt() : 0;
+    const LocalPeer::HandOver answer = later.handOver(QString::fromUtf8(argv[3]), 60000, &reason, resultTimeout);
     std::fputs(reason.toUtf8().constData(), stdout);
     return int(answer);
 }
@@ -295,7 +343,7 @@ int sendAsLaterInstance(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--send") == 0)
+    if ((argc == 4 || argc == 5) && qstrcmp(argv[1], "--send") == 0)
         return sendAsLaterInstance(argc, argv);
     QCoreApplication app(argc, argv);
     tst_LocalPeer test;

@@ -46,6 +46,10 @@ JourneyFixture::JourneyFixture()
 
 JourneyFixture::~JourneyFixture()
 {
+    if (auto *app = qobject_cast<SimSingleApp *>(qApp)) {
+        app->setMessageCheck({});
+        app->setMessageHandler({});
+    }
     m_panel.reset();
     // The web-app manager outlives the panel; the next program starts on a
     // manager with no app, as a new process does.
@@ -67,11 +71,17 @@ bool JourneyFixture::start(const QStringList &arguments)
     m_panel = std::make_unique<TorvalineControlPanel>(startupRecord(arguments));
     if (!m_panel->isConstructed())
         return false;
-    // The connections start-up makes, when the test runs on the program's application object.
+    // The connections start-up makes, when the test runs on the program's
+    // application object: it is the running instance that a later process
+    // of the program hands its request to.
     if (auto *app = qobject_cast<SimSingleApp *>(qApp)) {
+        app->isRunning();
         app->setActivationWindow(m_panel.get(), true);
-        QObject::connect(app, &SingleApplication::messageReceived, m_panel.get(),
-                         &TorvalineControlPanel::messageReceived);
+        TorvalineControlPanel *panel = m_panel.get();
+        app->setMessageCheck([panel](const QString &message) { return panel->laterInstanceRefusal(message); });
+        app->setMessageHandler(
+            [panel](const QString &message, LocalPeer::Answer answer) { panel->messageReceived(message, answer); });
+        QObject::connect(app, &SingleApplication::messageRefused, panel, &TorvalineControlPanel::laterInstanceRefused);
         QObject::connect(app, &SimSingleApp::applicationActivateEvent, m_panel.get(),
                          &TorvalineControlPanel::onActivateControlPanel);
     }
@@ -87,10 +97,10 @@ void JourneyFixture::handOver(const QStringList &arguments)
     QMetaObject::invokeMethod(
         m_panel.get(),
         [app, panel = m_panel.get(), message] {
+            // The window comes forward as it does for a real hand-over.
             if (app)
                 emit app->messageReceived(message);
-            else
-                panel->messageReceived(message);
+            panel->messageReceived(message);
         },
         Qt::QueuedConnection);
 }

@@ -65,7 +65,9 @@ void tst_JourneyAppPowers::serverPagesGetNoPowers()
 
     // The app's page has the platform, and its preferences only.
     QCOMPARE(program.evaluate(QLatin1String(kPowersScript)).toString(), kAllPowers);
-    QVERIFY(program.evaluate(QStringLiteral("objWebAppPref.setWgtPreference('CookieApp', 'planted', 'x')")).toBool());
+    // A call naming another app touches no app's preferences.
+    QVERIFY(!program.evaluate(QStringLiteral("objWebAppPref.setWgtPreference('CookieApp', 'planted', 'x')")).toBool());
+    QVERIFY(program.evaluate(QStringLiteral("objWebAppPref.setWgtPreference(widget.name, 'planted', 'x')")).toBool());
     WebAppSettingsController *settings = WebAppSettingsController::instance();
     QVERIFY(settings->preferences(QStringLiteral("CookieApp")).isEmpty());
     QCOMPARE(settings->preference(QStringLiteral("PowersApp"), QStringLiteral("planted")), QStringLiteral("x"));

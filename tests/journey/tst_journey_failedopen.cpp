@@ -50,7 +50,7 @@ bool phoneShown(const JourneyFixture &program)
 } // namespace
 
 // A developer's own mistakes, as the program tells them: every failed open
-// says why, and the phone comes back with the next app that opens.
+// says why, the phone keeps what it showed, and the next app opens.
 class tst_JourneyFailedOpen : public QObject
 {
     Q_OBJECT
@@ -60,8 +60,8 @@ private slots:
     void failedOpenSaysWhy_data();
     void failedOpenSaysWhy();
     void refusedAddressOnTheCommandLine();
-    void phoneComesBackAfterAFailedOpen_data();
-    void phoneComesBackAfterAFailedOpen();
+    void nextAppOpensAfterAFailedOpen_data();
+    void nextAppOpensAfterAFailedOpen();
     void refusedConnectionShowsTheErrorPage();
     void slowLinkShowsTheLoadingOverlay();
 
@@ -124,12 +124,12 @@ void tst_JourneyFailedOpen::failedOpenSaysWhy()
     program.dialogs().pushFiles({manifest});
     program.pressShortcut(Qt::Key_F3, Qt::ControlModifier);
 
-    // The box names what went wrong; the start page comes back, not a blank phone.
+    // The box names what went wrong; the start page stays as it was, not a blank phone.
     QTRY_COMPARE(lastBox(program).title, QStringLiteral("Error"));
     const DialogRequest box = lastBox(program);
     QCOMPARE(box.text, QStringLiteral("Invalid Web App"));
     QVERIFY2(box.detail == detail || box.detail == manifest + detail, qPrintable(box.detail));
-    QVERIFY(program.waitForPage());
+    QVERIFY(program.evaluate(QStringLiteral("window.journeyMarked")).toBool());
     QVERIFY(program.evaluate(QStringLiteral("typeof DefaultPage")).toString() == QStringLiteral("object"));
     QVERIFY(phoneShown(program));
 }
@@ -148,7 +148,7 @@ void tst_JourneyFailedOpen::refusedAddressOnTheCommandLine()
                                         "begin with \"http://\", in lower case, are opened."));
 }
 
-void tst_JourneyFailedOpen::phoneComesBackAfterAFailedOpen_data()
+void tst_JourneyFailedOpen::nextAppOpensAfterAFailedOpen_data()
 {
     QTest::addColumn<QString>("road");
 
@@ -157,7 +157,7 @@ void tst_JourneyFailedOpen::phoneComesBackAfterAFailedOpen_data()
     QTest::newRow("IDE preview") << QStringLiteral("IDE");
 }
 
-void tst_JourneyFailedOpen::phoneComesBackAfterAFailedOpen()
+void tst_JourneyFailedOpen::nextAppOpensAfterAFailedOpen()
 {
     QFETCH(QString, road);
 
@@ -167,10 +167,13 @@ void tst_JourneyFailedOpen::phoneComesBackAfterAFailedOpen()
     QVERIFY(program.start());
     QVERIFY(program.waitForPage());
 
-    // A later instance hands over an invalid app; its box is answered with Ok.
+    // A later instance hands over an invalid app; its box is answered with
+    // Ok, and the phone keeps what it showed.
+    program.markPage();
     program.handOver({QStringLiteral("-f"), invalid});
     QTRY_COMPARE(lastBox(program).text, QStringLiteral("Invalid Web App"));
-    QTRY_VERIFY(!phoneShown(program));
+    QVERIFY(phoneShown(program));
+    QVERIFY(program.evaluate(QStringLiteral("window.journeyMarked")).toBool());
 
     program.markPage();
     if (road == QLatin1String("dialog")) {

@@ -1,66 +1,16 @@
 #include "tests/journey/JourneyFixture.h"
+#include "tests/journey/JourneyIde.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 
-// Outside processes (here the IDE's channel on its own thread) may be slow
-// on a busy machine; every wait ends as soon as its condition holds.
-const int kWaitMs = 120000;
+const int kWaitMs = Ide::WaitMs;
 
 const QByteArray kReload = R"({"type":"SimCoreMessage","id":1,"method":"reload","params":{}})" "\n";
-
-// A local port on which nothing listens yet.
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
-
-// The IDE's end of the channel: it listens on the port the simulator was
-// given and takes the simulator's connection.
-class Ide
-{
-public:
-    bool listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
-    // Waits for the simulator and for its "Connected" text.
-    bool simulatorConnected()
-    {
-        if (!m_server.hasPendingConnections() && !m_server.waitForNewConnection(kWaitMs))
-            return false;
-        m_simulator.reset(m_server.nextPendingConnection());
-        while (!m_received.contains("Simulator Connected")) {
-            if (!m_simulator->waitForReadyRead(kWaitMs))
-                return false;
-            m_received += m_simulator->readAll();
-        }
-        return true;
-    }
-    void send(const QByteArray &message)
-    {
-        m_simulator->write(message);
-        m_simulator->flush();
-    }
-    // The IDE ends: its connection and its listener go.
-    void quit()
-    {
-        m_simulator->close();
-        m_server.close();
-    }
-
-private:
-    QTcpServer m_server;
-    std::unique_ptr<QTcpSocket> m_simulator;
-    QByteArray m_received;
-};
 
 } // namespace
 
@@ -107,7 +57,7 @@ void tst_JourneyIdeChannel::ideStartedLaterIsConnected()
     index.write("<html><head><title>ide</title></head><body>ide</body></html>");
     index.close();
 
-    const quint16 port = freePort();
+    const quint16 port = Ide::freePort();
     JourneyFixture program;
     QVERIFY(program.start({QStringLiteral("-f"), config.fileName(), QStringLiteral("-port"), QString::number(port)}));
     QVERIFY(program.waitForPage());
@@ -151,7 +101,7 @@ void tst_JourneyIdeChannel::floodOfReloadsLeavesProgramUsable()
 {
     QTemporaryDir folder;
     const QString config = writeApp(folder.filePath(QStringLiteral("app")), "first");
-    const quint16 port = freePort();
+    const quint16 port = Ide::freePort();
     Ide ide;
     QVERIFY(ide.listen(port));
     JourneyFixture program;
@@ -178,7 +128,7 @@ void tst_JourneyIdeChannel::reloadsWhilePageLoadsKeepProgramRunning()
 {
     QTemporaryDir folder;
     const QString config = writeApp(folder.filePath(QStringLiteral("app")), "paced");
-    const quint16 port = freePort();
+    const quint16 port = Ide::freePort();
     Ide ide;
     QVERIFY(ide.listen(port));
     JourneyFixture program;

@@ -10,10 +10,13 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QToolButton>
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest>
+
+#include <atomic>
 
 // A developer opens a web app in the program and debugs it from a legacy
 // Chrome-protocol debugger on the same machine: attach, find the script,
@@ -28,6 +31,7 @@ private slots:
     void debuggerBreaksEvaluatesAndDetaches();
     void openDuringBreakWaitsUntilDebuggerLeaves();
     void debuggerAttachesAgainAfterDetach();
+    void debuggerFollowsTheSourceFolderAndEvaluatedCode();
 
 private:
     // The app's files packed into a bundle next to its folder.
@@ -286,6 +290,69 @@ void tst_JourneyRemoteDebug::debuggerAttachesAgainAfterDetach()
                              LegacyDebugClient::WaitMs);
     QCOMPARE(frontend->url().scheme(), QStringLiteral("qrc"));
     QVERIFY2(frontend->url() != ParentInspector::remoteFrontendUrl(), qPrintable(frontend->url().toString()));
+}
+
+void tst_JourneyRemoteDebug::debuggerFollowsTheSourceFolderAndEvaluatedCode()
+{
+    // The developer's app evaluates code when the page is clicked; the
+    // developer knows main.js by its place in the app's source folder.
+    const QString app = DebugWebApp::write(m_dir->filePath(QStringLiteral("app")), false);
+    QFile page(m_dir->filePath(QStringLiteral("app/index.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>tick 0</title><script src=\"main.js\"></script><script>"
+               "document.addEventListener('click', function () {"
+               " eval('window.pressed = 1;\\ndebugger;\\nwindow.pressed = 2;'); });"
+               "</script></head><body>debugged</body></html>");
+    page.close();
+    const QString sourceUrl = QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("app/main.js"))).toString();
+
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(app));
+    QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 2, LegacyDebugClient::WaitMs);
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+    std::atomic<bool> clicked{false};
+
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(client.connectTo(port));
+        client.sendV8("{\"command\":\"attach\"}");
+        QCOMPARE(client.reply(QStringLiteral("attach")).value("result").toInt(-1), 0);
+        client.request("scripts", {{"types", 4}, {"includeSource", true}});
+
+        // A breakpoint by the source folder's URL stops the app's running copy.
+        const QJsonObject set = client.request(
+            "setbreakpoint", {{"type", "script"}, {"target", sourceUrl}, {"line", DebugWebApp::TickTitleLine}});
+        QVERIFY2(set.value("success").toBool(), QJsonDocument(set).toJson());
+        const int breakpoint = set.value("body").toObject().value("breakpoint").toInt();
+        QCOMPARE(client.event(QStringLiteral("break")).value("body").toObject().value("breakpoints").toArray(),
+                 QJsonArray({breakpoint}));
+        QVERIFY(client.request("clearbreakpoint", {{"breakpoint", breakpoint}}).value("success").toBool());
+        QVERIFY(client.request("continue").value("running").toBool());
+
+        // The user clicks the page: it stops in the code it evaluates, and
+        // the debugger shows where. (The click returns only once the page
+        // runs on, so it is not waited for here.)
+        QMetaObject::invokeMethod(
+            qApp, [&program, &clicked] { clicked = program.clickPage(QPoint(10, 10)); }, Qt::QueuedConnection);
+        const QJsonObject breakBody = client.event(QStringLiteral("break")).value("body").toObject();
+        QCOMPARE(breakBody.value("sourceLine").toInt(), 1);
+        QVERIFY(breakBody.value("script").toObject().value("id").toInt() > 0);
+        const QJsonObject frames = client.request("backtrace", {{"inlineRefs", true}});
+        QCOMPARE(frames.value("body").toObject().value("frames").toArray().at(0).toObject()
+                     .value("sourceLineText").toString(),
+                 QStringLiteral("debugger;"));
+
+        // Run on: the evaluated code finishes and the app counts again.
+        QVERIFY(client.request("continue").value("running").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(onProgramThread([&program] { return program.evaluate("window.pressed").toInt(); }),
+                                  2, LegacyDebugClient::WaitMs);
+        QVERIFY(clicked);
+        QVERIFY2(client.error().isEmpty(), client.error());
+        QCOMPARE(detach(client), 0);
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(reloadEnabled(program), LegacyDebugClient::WaitMs);
+    QVERIFY(runsOn(program));
 }
 
 JOURNEY_MAIN(tst_JourneyRemoteDebug)

@@ -290,6 +290,10 @@ void tst_PhoneChrome::languageChange()
     QVERIFY(openAndWait(local ? m_localApp : m_http.url().toString()));
     QPointer<DeviceSkin> oldSkin = m_chrome->phoneUi()->deviceSkin();
     QSignalSpy opened(m_manager, &WebAppManager::openWidget);
+    // The control panel's road answers the phone's request to reopen.
+    const QMetaObject::Connection road = connect(m_manager, &BrinWidgetManager::reopenRequested, this, [this] {
+        QVERIFY(m_manager->open(m_manager->manifestPath(), true));
+    });
     const int completeLines = log().count("deviceProfileChangedSlot complete");
 
     changeDevice(QStringLiteral("Veskline Local"), QStringLiteral("240x320"), QStringLiteral("Russian (ru-RU)"),
@@ -300,6 +304,7 @@ void tst_PhoneChrome::languageChange()
     QVERIFY(m_chrome->phoneUi()->deviceSkin() != oldSkin);
     QCOMPARE(m_chrome->language(), QStringLiteral("ru-RU"));
     QCOMPARE(m_chrome->skinFile(), shippedSkin(QStringLiteral("vesk_240x320_tt")));
+    disconnect(road);
 }
 
 void tst_PhoneChrome::settingsKeptWithoutReopen()

@@ -25,6 +25,7 @@ private slots:
     void keysAndClear();
     void propertiesAreSavedOnUnload();
     void otherAppsAreOutOfReach();
+    void replacedAppsPageKeepsItsPreferences();
 
 private:
     void loadApp(const QString &name, const QString &declaredPairs);
@@ -114,7 +115,7 @@ void tst_WebAppPreference::storesThroughThePreferenceObject()
     // A quote in the name is data, not script or SQL.
     const QString quoted = m_app + QStringLiteral("'s");
     m_openApp.setWebAppInfo({quoted});
-    js(QStringLiteral("widget.preferences.setItem('k', 'v');"));
+    js(QStringLiteral("widget.name = \"%1\"; widget.preferences.setItem('k', 'v');").arg(quoted));
     QCOMPARE(WebAppSettingsController::instance()->preference(quoted, QStringLiteral("k")), QStringLiteral("v"));
 }
 
@@ -170,20 +171,28 @@ void tst_WebAppPreference::otherAppsAreOutOfReach()
     loadApp(m_app, QString());
     js(QStringLiteral("widget.preferences.setItem('secret', 'mine');"));
 
-    // Whatever app a page names, it reads and writes the open app's preferences.
+    // A call that names another app than the open one touches nothing.
     const QString name = QStringLiteral("'") + other + QStringLiteral("'");
-    QCOMPARE(js(QStringLiteral("objWebAppPref.getWgtPreference(%1, 'secret')").arg(name)).toString(),
-             QStringLiteral("mine"));
-    QVERIFY(js(QStringLiteral("objWebAppPref.setWgtPreference(%1, 'planted', 'x')").arg(name)).toBool());
-    QCOMPARE(js(QStringLiteral("objWebAppPref.getWgtPreferenceKey(%1, 0)").arg(name)).toString(),
-             QStringLiteral("secret"));
-    QVERIFY(js(QStringLiteral("objWebAppPref.removeWgtPreference(%1, 'secret')").arg(name)).toBool());
+    QVERIFY(js(QStringLiteral("objWebAppPref.getWgtPreference(%1, 'secret')").arg(name)).toString().isEmpty());
+    QVERIFY(!js(QStringLiteral("objWebAppPref.setWgtPreference(%1, 'planted', 'x')").arg(name)).toBool());
+    QVERIFY(js(QStringLiteral("objWebAppPref.getWgtPreferenceKey(%1, 0)").arg(name)).toString().isEmpty());
+    QVERIFY(!js(QStringLiteral("objWebAppPref.removeWgtPreference(%1, 'secret')").arg(name)).toBool());
+    QVERIFY(!js(QStringLiteral("objWebAppPref.clearWgtPreference(%1)").arg(name)).toBool());
     QCOMPARE(settings->preferences(other), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("theirs")}}));
-    QCOMPARE(settings->preferences(m_app), (QMap<QString, QString>{{QStringLiteral("planted"), QStringLiteral("x")}}));
+    QCOMPARE(settings->preferences(m_app), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("mine")}}));
+}
 
-    QVERIFY(js(QStringLiteral("objWebAppPref.clearWgtPreference(%1)").arg(name)).toBool());
-    QVERIFY(settings->preferences(m_app).isEmpty());
-    QCOMPARE(settings->preference(other, QStringLiteral("secret")), QStringLiteral("theirs"));
+void tst_WebAppPreference::replacedAppsPageKeepsItsPreferences()
+{
+    // The page of the app that is being replaced unloads after the next app
+    // became the open one: what it saves must not land under that app's name.
+    loadApp(m_app, QStringLiteral("'theme' : 'a', "));
+    js(QStringLiteral("widget.preferences.runs = 3;"));
+    const QString next = m_app + QStringLiteral(" next");
+    m_openApp.setWebAppInfo(QStringList{next});
+
+    m_page->mainFrame()->setHtml(QStringLiteral("<html><body>next</body></html>"));
+    QVERIFY(WebAppSettingsController::instance()->preferences(next).isEmpty());
 }
 
 QTEST_MAIN(tst_WebAppPreference)

@@ -69,7 +69,7 @@ private slots:
     void backButtonCloses();
     void clearPasswordEntry_data();
     void clearPasswordEntry();
-    void exitOpensDefaultPage();
+    void exitAsksTheRoadToCloseTheApp();
     void downloadsShowsDownloadManager();
     void missingFormStillCloses();
 };
@@ -293,7 +293,7 @@ void tst_OptionsWindow::clearPasswordEntry()
     QCOMPARE(child<QPushButton>(menu.data(), "exitButton")->geometry().bottom(), height - 1);
 }
 
-void tst_OptionsWindow::exitOpensDefaultPage()
+void tst_OptionsWindow::exitAsksTheRoadToCloseTheApp()
 {
     PhoneScreenFixture screen(QStringLiteral("240x320"), kNonTouch);
     BrinWidgetManager manager;
@@ -305,12 +305,12 @@ void tst_OptionsWindow::exitOpensDefaultPage()
     QScopedPointer<OptionsWindow> menu(openMenu(screen));
     QStringList order;
     connect(menu.data(), &OptionsWindow::windowClosed, this, [&order](const QString &type) { order.append(type); });
-    connect(&manager, &WebAppManager::openWidget, this, [&order] { order.append(QStringLiteral("opened")); });
+    connect(&manager, &BrinWidgetManager::closeRequested, this, [&order] { order.append(QStringLiteral("close")); });
 
     QTest::mouseClick(child<QPushButton>(menu.data(), "exitButton"), Qt::LeftButton);
 
-    QCOMPARE(order, (QStringList{"appexit", "opened"}));
-    QVERIFY(manager.isDefaultPageOpened());
+    // The control panel's road closes the app to the start page.
+    QCOMPARE(order, (QStringList{"appexit", "close"}));
 }
 
 void tst_OptionsWindow::downloadsShowsDownloadManager()

@@ -352,8 +352,10 @@ void tst_KordaneProcess::refusedHandOverIsTold()
     QVERIFY2(errors.contains(QStringLiteral("Kordane is running and did not take this request: The address "
                                             "https://127.0.0.1:1/ is refused")),
              qPrintable(errors));
-    // The running instance tells its own user too, and goes on.
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("open: not a web app: https://127.0.0.1:1/")), 120000);
+    // The running instance tells its own user too, acts on nothing, and goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Refused a message: The address https://127.0.0.1:1/")),
+                             120000);
+    QVERIFY(!logText().contains(QStringLiteral("doActivateConsoleActions")));
     QCOMPARE(m_first.state(), QProcess::Running);
 }
 

@@ -1,3 +1,4 @@
+#include "core/PhonePrompt.h"
 #include "views/CheckboxMessageWindow.h"
 #include "workbench/ModalDialogCheck.h"
 
@@ -20,26 +21,26 @@ class tst_ModalDialogCheck : public QObject
 private slots:
     void rules_data();
     void rules();
+    void questionOnThePhoneCounts();
 };
 
 void tst_ModalDialogCheck::rules_data()
 {
     QTest::addColumn<WindowFactory>("make");
-    // Whether it counts for AnyDialog, MessageOrInput and MessageOnly, in this order.
-    QTest::addColumn<QString>("counts");
+    QTest::addColumn<bool>("counts");
 
-    QTest::newRow("nothing modal") << WindowFactory() << "000";
-    QTest::newRow("message box") << WindowFactory([] { return new QMessageBox; }) << "111";
-    QTest::newRow("input dialog") << WindowFactory([] { return new QInputDialog; }) << "110";
-    QTest::newRow("plain dialog") << WindowFactory([] { return new QDialog; }) << "100";
-    QTest::newRow("reload prompt") << WindowFactory([] { return new CheckboxMessageWindow; }) << "100";
-    QTest::newRow("modal window of another kind") << WindowFactory([] { return new QWidget; }) << "000";
+    QTest::newRow("nothing modal") << WindowFactory() << false;
+    QTest::newRow("message box") << WindowFactory([] { return new QMessageBox; }) << true;
+    QTest::newRow("input dialog") << WindowFactory([] { return new QInputDialog; }) << true;
+    QTest::newRow("plain dialog") << WindowFactory([] { return new QDialog; }) << true;
+    QTest::newRow("reload prompt") << WindowFactory([] { return new CheckboxMessageWindow; }) << true;
+    QTest::newRow("modal window of another kind") << WindowFactory([] { return new QWidget; }) << false;
 }
 
 void tst_ModalDialogCheck::rules()
 {
     QFETCH(WindowFactory, make);
-    QFETCH(QString, counts);
+    QFETCH(bool, counts);
 
     std::unique_ptr<QWidget> window(make ? make() : nullptr);
     if (window) {
@@ -47,10 +48,22 @@ void tst_ModalDialogCheck::rules()
         window->show();
         QTRY_COMPARE(QApplication::activeModalWidget(), window.get());
     }
-    const QString seen = QString::number(hasOpenDialog(DialogRule::AnyDialog))
-                         + QString::number(hasOpenDialog(DialogRule::MessageOrInput))
-                         + QString::number(hasOpenDialog(DialogRule::MessageOnly));
-    QCOMPARE(seen, counts);
+    QCOMPARE(hasOpenDialog(), counts);
+}
+
+void tst_ModalDialogCheck::questionOnThePhoneCounts()
+{
+    // A page's alert is drawn in the phone screen, not as a modal window:
+    // its script waits inside it all the same.
+    bool whileAsking = false;
+    PhonePrompt::setAsker([&](const QString &, const QString &, QMessageBox::StandardButtons) {
+        whileAsking = hasOpenDialog();
+        return QMessageBox::Ok;
+    });
+    PhonePrompt::ask(QStringLiteral("alert"), QStringLiteral("hello"), QMessageBox::Ok);
+    PhonePrompt::setAsker({});
+    QVERIFY(whileAsking);
+    QVERIFY(!hasOpenDialog());
 }
 
 QTEST_MAIN(tst_ModalDialogCheck)

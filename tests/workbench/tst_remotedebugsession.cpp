@@ -38,6 +38,9 @@ private slots:
     void fullSession();
     void disconnectOfPausedClientResumesAndReleasesHeldReload();
     void commandsWithoutAttachAreAnswered();
+    void codeWithoutUrlIsAScript_data();
+    void codeWithoutUrlIsAScript();
+    void breakpointsKeepTheirOwnNumbersAndTargets();
 
 private:
     bool openApp(const QString &name, bool platformApp = true);
@@ -49,6 +52,8 @@ private:
     // The break event's body, and the top frame of the backtrace that follows.
     QJsonObject waitForBreak(LegacyDebugClient &client);
     QJsonObject topFrame(LegacyDebugClient &client);
+    // The breakpoints of the next break event.
+    static QJsonArray waitForBreakpoints(LegacyDebugClient &client);
 
     QTemporaryDir m_dir;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -135,6 +140,11 @@ QJsonObject tst_RemoteDebugSession::waitForBreak(LegacyDebugClient &client)
     return client.event(QStringLiteral("break")).value("body").toObject();
 }
 
+QJsonArray tst_RemoteDebugSession::waitForBreakpoints(LegacyDebugClient &client)
+{
+    return client.event(QStringLiteral("break")).value("body").toObject().value("breakpoints").toArray();
+}
+
 QJsonObject tst_RemoteDebugSession::topFrame(LegacyDebugClient &client)
 {
     const QJsonObject backtrace = client.request("backtrace", {{"inlineRefs", true}});
@@ -201,7 +211,7 @@ void tst_RemoteDebugSession::fullSession()
         for (const QJsonValue &script : scripts.value("body").toArray()) {
             if (script.toObject().value("name").toString().endsWith(QStringLiteral("/main.js")))
                 mainScript = script.toObject();
-            QVERIFY(!script.toObject().value("name").toString().isEmpty());
+            QVERIFY2(!script.toObject().value("name").toString().isEmpty(), QJsonDocument(script.toObject()).toJson());
         }
         QVERIFY2(!mainScript.isEmpty(), QJsonDocument(scripts).toJson());
         QVERIFY(mainScript.value("source").toString().startsWith(QStringLiteral("var counter = 0;\nfunction add")));
@@ -228,10 +238,16 @@ void tst_RemoteDebugSession::fullSession()
         QVERIFY2(byName.value("success").toBool(), QJsonDocument(byName).toJson());
         const int addBreakpoint = byName.value("body").toObject().value("breakpoint").toInt();
         QVERIFY(tickBreakpoint > 0 && addBreakpoint > 0 && tickBreakpoint != addBreakpoint);
-        const QJsonObject unknown =
-            client.request("setbreakpoint", {{"type", "script"}, {"target", "nowhere.js"}, {"line", 1}});
-        QVERIFY(!unknown.value("success").toBool());
-        QVERIFY(!unknown.value("message").toString().isEmpty());
+        // Breaking every few times is not supported: refused, not ignored.
+        const QJsonObject counted = client.request(
+            "setbreakpoint", {{"type", "script"}, {"target", "main.js"}, {"line", 1}, {"ignoreCount", 2}});
+        QVERIFY(!counted.value("success").toBool());
+        QVERIFY2(counted.value("message").toString().contains(QStringLiteral("not supported")),
+                 QJsonDocument(counted).toJson());
+        const QJsonObject flags = client.request("flags", {{"flags", QJsonArray{QJsonObject{
+                                                                {"name", "breakOnCaughtException"}, {"value", true}}}}});
+        QVERIFY(!flags.value("success").toBool());
+        QVERIFY(flags.value("message").toString().contains(QStringLiteral("not supported")));
 
         // STEP 8 the break event at the tick's breakpoint; the page stops.
         QJsonObject breakBody = waitForBreak(client);
@@ -265,18 +281,19 @@ void tst_RemoteDebugSession::fullSession()
         QCOMPARE(window.value("body").toObject().value(QString::number(receiver)).toObject().value("className").toString(),
                  QStringLiteral("Window"));
 
-        // STEP 10 step in: into add(). The engine stops at the function's
-        // entry on its opening line first; one step more reaches its body.
+        // STEP 10 step in: into add(), on its first statement as V8 stops,
+        // not on its header.
         int seq = client.sendDebuggerCommand("continue", {{"stepaction", "in"}, {"stepcount", 1}});
         QVERIFY(client.response(seq).value("running").toBool());
         breakBody = waitForBreak(client);
-        QCOMPARE(topFrame(client).value("func").toObject().value("name").toString(), QStringLiteral("add"));
-        if (breakBody.value("sourceLine").toInt() == DebugWebApp::AddFirstLine - 1) {
-            seq = client.sendDebuggerCommand("continue", {{"stepaction", "next"}, {"stepcount", 1}});
-            QVERIFY(client.response(seq).value("success").toBool());
-            breakBody = waitForBreak(client);
-        }
         QCOMPARE(breakBody.value("sourceLine").toInt(), DebugWebApp::AddFirstLine);
+        const QJsonObject addFrame = topFrame(client);
+        QCOMPARE(addFrame.value("func").toObject().value("name").toString(), QStringLiteral("add"));
+        // One global scope, as V8 has it.
+        int globals = 0;
+        for (const QJsonValue &scopeRef : addFrame.value("scopes").toArray())
+            globals += scopeRef.toObject().value("type").toInt() == 0;
+        QCOMPARE(globals, 1);
 
         // STEP 11 scope 0 of frame 0: add's locals a, b and sum.
         const QJsonObject scope = client.request("scope", {{"frameNumber", 0}, {"number", 0}});
@@ -365,11 +382,14 @@ void tst_RemoteDebugSession::fullSession()
         QTRY_VERIFY_WITH_TIMEOUT(!isPaused(), LegacyDebugClient::WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(pageTicks() > ticksAtBreak + 2, LegacyDebugClient::WaitMs);
 
-        // STEP 19 suspend: the page stops at its next statement, then goes on.
+        // STEP 19 suspend: the page stops at its next statement, not on a
+        // function's header, then goes on.
         seq = client.sendDebuggerCommand("suspend");
         QVERIFY(client.response(seq).value("success").toBool());
-        waitForBreak(client);
+        breakBody = waitForBreak(client);
         QVERIFY(isPaused());
+        QVERIFY2(!breakBody.value("sourceLineText").toString().startsWith(QStringLiteral("function")),
+                 QJsonDocument(breakBody).toJson());
         const int ticksAtSuspend = pageTicks();
         seq = client.sendDebuggerCommand("continue");
         QVERIFY(client.response(seq).value("success").toBool());
@@ -443,6 +463,167 @@ void tst_RemoteDebugSession::commandsWithoutAttachAreAnswered()
         client.sendV8("{\"command\":\"detach\"}");
         QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
         QVERIFY2(client.error().isEmpty(), client.error());
+    }));
+}
+
+void tst_RemoteDebugSession::codeWithoutUrlIsAScript_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("line");
+    // Each starts code without a URL that stops on its second line.
+    QTest::newRow("eval") << "setTimeout(function () { eval('var e = 1;\\ndebugger;\\ne = 2;'); }, 0); 1" << 1;
+    // The engine compiles a new Function's body under a header line of its own.
+    QTest::newRow("new Function") << "setTimeout(new Function('var f = 1;\\ndebugger;\\nf = 2;'), 0); 1" << 2;
+    QTest::newRow("the debugger's own function")
+        << "window.madeHere = function () {\n    debugger;\n};\nsetTimeout(function () { madeHere(); }, 0); 1" << 1;
+}
+
+void tst_RemoteDebugSession::codeWithoutUrlIsAScript()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, line);
+    QVERIFY(openApp(QStringLiteral("eval")));
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        client.request("scripts", {{"includeSource", false}});
+        QVERIFY(client.request("evaluate", {{"expression", expression}, {"global", true}}).value("success").toBool());
+
+        // The stop is reported, in a script of its own that the debugger was told of.
+        const QJsonObject breakBody = waitForBreak(client);
+        QCOMPARE(breakBody.value("sourceLine").toInt(), line);
+        const int scriptId = breakBody.value("script").toObject().value("id").toInt();
+        QVERIFY2(scriptId > 0, QJsonDocument(breakBody).toJson());
+        QVERIFY(isPaused());
+        bool compiled = false;
+        for (const LegacyDebugClient::Message &message : client.aside()) {
+            const QJsonObject data = message.body.value("data").toObject();
+            if (data.value("event").toString() == QStringLiteral("afterCompile")) {
+                const QJsonObject script = data.value("body").toObject().value("script").toObject();
+                compiled |= script.value("id").toInt() == scriptId && script.value("compilationType").toInt() == 1;
+            }
+        }
+        QVERIFY(compiled);
+
+        // Every frame names its script (the client fails on one without).
+        const QJsonObject backtrace = client.request("backtrace", {{"inlineRefs", true}});
+        QVERIFY2(backtrace.value("success").toBool(), client.error());
+        QVERIFY2(client.error().isEmpty(), client.error());
+        const QJsonObject top = backtrace.value("body").toObject().value("frames").toArray().at(0).toObject();
+        QCOMPARE(top.value("sourceLineText").toString().trimmed(), QStringLiteral("debugger;"));
+        QJsonObject topScript;
+        for (const QJsonValue &ref : backtrace.value("refs").toArray()) {
+            if (ref.toObject().value("handle") == top.value("script").toObject().value("ref"))
+                topScript = ref.toObject();
+        }
+        QCOMPARE(topScript.value("id").toInt(), scriptId);
+        QVERIFY(!topScript.contains("name"));
+
+        // It is listed with its source.
+        const QJsonObject listed = client.request("scripts", {{"ids", QJsonArray{scriptId}}, {"includeSource", true}});
+        QCOMPARE(listed.value("body").toArray().size(), 1);
+        QVERIFY(listed.value("body").toArray().at(0).toObject().value("source").toString().contains("debugger;"));
+
+        // And the page runs on once the debugger lets it.
+        const int ticks = pageTicks();
+        QVERIFY(client.request("continue").value("running").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(pageTicks() > ticks + 2, LegacyDebugClient::WaitMs);
+        QVERIFY2(client.error().isEmpty(), client.error());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+    }));
+}
+
+void tst_RemoteDebugSession::breakpointsKeepTheirOwnNumbersAndTargets()
+{
+    // Besides main.js, a script the page loads only when asked: its
+    // function's body on line 1.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("targets"))));
+    QFile later(m_dir.filePath(QStringLiteral("targets/later.js")));
+    QVERIFY(later.open(QIODevice::WriteOnly));
+    later.write("function later() {\n    return document.title;\n}\nlater();\n");
+    later.close();
+    QVERIFY(openApp(QStringLiteral("targets")));
+    const QString sourceUrl = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("targets/main.js"))).toString();
+
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        client.request("scripts", {{"includeSource", false}});
+        const auto setBreakpoint = [&client](const QString &target, int line, const QString &condition) {
+            QJsonObject arguments{{"type", "script"}, {"target", target}, {"line", line}, {"enabled", true}};
+            if (!condition.isEmpty())
+                arguments.insert(QStringLiteral("condition"), condition);
+            const QJsonObject set = client.request("setbreakpoint", arguments);
+            return set.value("success").toBool() ? set.value("body").toObject() : QJsonObject();
+        };
+        const auto hits = [&client] { return waitForBreakpoints(client); };
+
+        // The app's source folder names main.js as the tab does; a second
+        // breakpoint on the same line by name, with a condition that does not hold.
+        const QJsonObject bySource = setBreakpoint(sourceUrl, DebugWebApp::TickTitleLine, QString());
+        const QJsonObject byName = setBreakpoint(QStringLiteral("main.js"), DebugWebApp::TickTitleLine,
+                                                 QStringLiteral("counter < 0"));
+        // A script not loaded yet is kept, without a place until it is.
+        const QJsonObject beforeLoad = setBreakpoint(QStringLiteral("later.js"), 1, QString());
+        QVERIFY(!bySource.isEmpty() && !byName.isEmpty() && !beforeLoad.isEmpty());
+        QVERIFY(beforeLoad.value("actual_locations").toArray().isEmpty());
+        const int first = bySource.value("breakpoint").toInt();
+        const int second = byName.value("breakpoint").toInt();
+        const int third = beforeLoad.value("breakpoint").toInt();
+        QVERIFY(first != second && second != third && first != third);
+
+        QCOMPARE(hits(), QJsonArray({first}));
+        // Clearing one leaves the other; its condition is its own.
+        QVERIFY(client.request("clearbreakpoint", {{"breakpoint", first}}).value("success").toBool());
+        QVERIFY(client.request("changebreakpoint", {{"breakpoint", second}, {"condition", "counter > 0"}})
+                    .value("success")
+                    .toBool());
+        QVERIFY(client.request("continue").value("running").toBool());
+        QCOMPARE(hits(), QJsonArray({second}));
+        QVERIFY(client.request("clearbreakpoint", {{"breakpoint", second}}).value("success").toBool());
+        QVERIFY(client.request("continue").value("running").toBool());
+
+        // The page loads later.js: the kept breakpoint stops in it.
+        QVERIFY(client.request("evaluate", {{"expression", "var s = document.createElement('script');"
+                                                           " s.src = 'later.js'; document.head.appendChild(s); 1"},
+                                            {"global", true}})
+                    .value("success")
+                    .toBool());
+        QCOMPARE(hits(), QJsonArray({third}));
+        QJsonObject scripts = client.request("scripts", {{"includeSource", false}});
+        QStringList names;
+        QList<int> oldIds;
+        for (const QJsonValue &script : scripts.value("body").toArray()) {
+            names << script.toObject().value("name").toString().section(QLatin1Char('/'), -1);
+            oldIds << script.toObject().value("id").toInt();
+        }
+        QVERIFY2(names.contains("later.js") && names.contains("main.js"), qPrintable(names.join(',')));
+        QVERIFY(client.request("clearbreakpoint", {{"breakpoint", third}}).value("success").toBool());
+        QVERIFY(client.request("continue").value("running").toBool());
+
+        // A reload: the debugger hears that the old page's scripts are gone,
+        // and the list holds only the new page's.
+        QVERIFY(client.request("evaluate", {{"expression", "setTimeout(function () { location.reload(); }, 0); 1"},
+                                            {"global", true}})
+                    .value("success")
+                    .toBool());
+        QSet<int> collected;
+        while (collected.size() < oldIds.size()) {
+            const QJsonObject event = client.event(QStringLiteral("scriptCollected"));
+            QVERIFY2(!event.isEmpty(), qPrintable(QString::number(collected.size())));
+            collected << event.value("body").toObject().value("script").toObject().value("id").toInt();
+        }
+        QCOMPARE(collected, QSet<int>(oldIds.begin(), oldIds.end()));
+        QVERIFY(!client.event(QStringLiteral("afterCompile")).isEmpty());
+        scripts = client.request("scripts", {{"includeSource", false}});
+        names.clear();
+        for (const QJsonValue &script : scripts.value("body").toArray())
+            names << script.toObject().value("name").toString().section(QLatin1Char('/'), -1);
+        QCOMPARE(names, QStringList({"main.js"}));
+        QVERIFY2(client.error().isEmpty(), client.error());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
     }));
 }
 

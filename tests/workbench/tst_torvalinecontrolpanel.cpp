@@ -277,7 +277,8 @@ void tst_TorvalineControlPanel::unreadableMessageIsIgnored()
     panel.messageReceived(message);
     QCOMPARE(serializeStartupParameters(panel.startupParameters()), record);
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), manifest);
-    QVERIFY(dialogs.requests().isEmpty());
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests().at(0).text, QStringLiteral("The request cannot be read."));
 }
 
 void tst_TorvalineControlPanel::messageRefusedWhileDialogIsOpen()
@@ -367,12 +368,14 @@ void tst_TorvalineControlPanel::ideOpenRefusedWhileDialogIsOpen()
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), manifest);
     QVERIFY(!panel.isOpening());
 
-    // The same window does not stop a later instance.
+    // Nor does a later instance's request replace the app under it.
     StartupParameters sent;
     sent.fromCommandLine = true;
     sent.webAppPath = config;
+    QVERIFY(!panel.laterInstanceRefusal(serializeStartupParameters(sent)).isEmpty());
     panel.messageReceived(serializeStartupParameters(sent));
-    QCOMPARE(BrinWidgetManager::instance()->manifestPath(), config);
+    QCOMPARE(BrinWidgetManager::instance()->manifestPath(), manifest);
+    QCOMPARE(dialogs.requests().size(), 3);
 }
 
 void tst_TorvalineControlPanel::openDialogStartsInLastFolder()

@@ -26,13 +26,17 @@ import org.chromium.sdk.JsVariable;
 import org.chromium.sdk.Script;
 import org.chromium.sdk.TabDebugEventListener;
 
-// Drives the real legacy-protocol Java client through a whole debugging
-// session against the simulator on 127.0.0.1:9222 and prints one line per
-// step with what the client reported; the raw traffic goes to the file named
-// by the first argument. The app is run-session.sh's: main.js counts in
-// tick() (line 7 calls add(), whose body starts on line 2).
+// Drives the real legacy-protocol Java client through whole debugging
+// sessions against the simulator on 127.0.0.1 (port 9222, or LEGACY_PORT)
+// and prints one line per step with what the client reported; the raw
+// traffic goes to the file named by the first argument. The second names the
+// app's source folder as a URL ending in "/" (what the tab shows). The app is
+// run-session.sh's: main.js counts in tick() (line 7 calls add(), whose body
+// starts on line 2; line 8 sets the title); later.js, which the page loads
+// only when asked, returns from later() on line 1.
 public class LegacyDriver {
     static final int WAIT_S = 120;
+    static final int PORT = Integer.parseInt(System.getenv().getOrDefault("LEGACY_PORT", "9222"));
     static PrintWriter wire;
     static int failures = 0;
 
@@ -58,7 +62,8 @@ public class LegacyDriver {
         public void resumed() { events.add("resumed"); }
         public void disconnected() { events.add("disconnected"); }
         public void scriptLoaded(Script newScript) { }
-        public void scriptCollected(Script script) { }
+        public void scriptCollected(Script script) { collected.add(name(script)); }
+        final BlockingQueue<String> collected = new LinkedBlockingQueue<String>();
         public VmStatusListener getVmStatusListener() { return null; }
         public void scriptContentChanged(Script newScript) { }
 
@@ -130,13 +135,17 @@ public class LegacyDriver {
         return String.join(", ", out);
     }
 
+    // A script's file name, or its id for code without a URL.
+    static String name(Script script) {
+        if (script == null)
+            return "?";
+        return script.getName() == null ? "(no URL, id " + script.getId() + ")" : script.getName().replaceAll(".*/", "");
+    }
+
     static String frames(DebugContext context) {
         List<String> out = new ArrayList<String>();
-        for (CallFrame frame : context.getCallFrames()) {
-            Script script = frame.getScript();
-            out.add(frame.getFunctionName() + "@" + (script == null ? "?" : script.getName().replaceAll(".*/", ""))
-                    + ":" + frame.getStatementStartPosition().getLine());
-        }
+        for (CallFrame frame : context.getCallFrames())
+            out.add(frame.getFunctionName() + "@" + name(frame.getScript()) + ":" + frame.getStatementStartPosition().getLine());
         return out.toString();
     }
 
@@ -194,8 +203,8 @@ public class LegacyDriver {
             public void success(Collection<Script> scripts) {
                 List<String> names = new ArrayList<String>();
                 for (Script s : scripts)
-                    names.add(s.getName().replaceAll(".*/", "") + " lines " + s.getStartLine() + "-"
-                              + s.getEndLine() + (s.hasSource() ? " with source" : ""));
+                    names.add(name(s) + " lines " + s.getStartLine() + "-" + s.getEndLine()
+                              + (s.hasSource() ? " with source" : ""));
                 result.add(names.toString());
             }
             public void failure(String errorMessage) { result.add("failure: " + errorMessage); }
@@ -205,7 +214,7 @@ public class LegacyDriver {
     }
 
     static BrowserTab attach(String session, Listener listener) throws Exception {
-        Browser browser = BrowserFactory.getInstance().create(new InetSocketAddress("127.0.0.1", 9222),
+        Browser browser = BrowserFactory.getInstance().create(new InetSocketAddress("127.0.0.1", PORT),
                                                               loggerFactory);
         Browser.TabFetcher fetcher = browser.createTabFetcher();
         List<? extends Browser.TabConnector> tabs = fetcher.getTabs();
@@ -226,6 +235,161 @@ public class LegacyDriver {
             step(what, detail);
         else
             fail(what, detail);
+    }
+
+    static Breakpoint setBreakpoint(JavascriptVm vm, Breakpoint.Target target, int line, String condition,
+                                    int ignoreCount) throws InterruptedException {
+        final BlockingQueue<Object> result = new LinkedBlockingQueue<Object>();
+        JavascriptVm.BreakpointCallback callback = new JavascriptVm.BreakpointCallback() {
+            public void success(Breakpoint b) { result.add(b); }
+            public void failure(String errorMessage) { result.add(errorMessage); }
+        };
+        if (ignoreCount == Breakpoint.EMPTY_VALUE)
+            vm.setBreakpoint(target, line, Breakpoint.EMPTY_VALUE, true, condition, callback, null);
+        else
+            vm.getIgnoreCountBreakpointExtension().setBreakpoint(vm, target, line, Breakpoint.EMPTY_VALUE, true,
+                                                                 condition, ignoreCount, callback, null);
+        Object r = result.poll(WAIT_S, TimeUnit.SECONDS);
+        return r instanceof Breakpoint ? (Breakpoint) r : null;
+    }
+
+    static String clear(Breakpoint breakpoint) throws InterruptedException {
+        final BlockingQueue<String> cleared = new LinkedBlockingQueue<String>();
+        breakpoint.clear(new JavascriptVm.BreakpointCallback() {
+            public void success(Breakpoint b) { cleared.add("cleared"); }
+            public void failure(String errorMessage) { cleared.add("failure: " + errorMessage); }
+        }, null);
+        return cleared.poll(WAIT_S, TimeUnit.SECONDS);
+    }
+
+    static DebugContext suspend(JavascriptVm vm, Listener listener) throws InterruptedException {
+        final BlockingQueue<String> suspended = new LinkedBlockingQueue<String>();
+        vm.suspend(new JavascriptVm.SuspendCallback() {
+            public void success() { suspended.add("ok"); }
+            public void failure(Exception reason) { suspended.add("failure: " + reason); }
+        });
+        suspended.poll(WAIT_S, TimeUnit.SECONDS);
+        return listener.nextSuspend();
+    }
+
+    // Has the stopped page run code later, once it runs on: what a developer
+    // types at a break to start code without a URL, a script load or a reload.
+    static String later(JavascriptVm vm, Listener listener, String code) throws InterruptedException {
+        DebugContext context = suspend(vm, listener);
+        if (context == null)
+            return "no suspend";
+        String result = evaluate(context.getGlobalEvaluateContext(), "setTimeout(function () { " + code + " }, 0)", 0);
+        return resume(context, DebugContext.StepAction.CONTINUE) ? result : "not resumed";
+    }
+
+    static List<Long> hits(DebugContext context) {
+        List<Long> ids = new ArrayList<Long>();
+        for (Breakpoint b : context.getBreakpointsHit())
+            ids.add(b.getId());
+        return ids;
+    }
+
+    // Off the usual road: code without a URL, breakpoints that share a line,
+    // breakpoints by the source folder's URL and before their script loads,
+    // a reload, and what the engine does not support.
+    static void thirdSession(String sourceFolder) throws Exception {
+        Listener listener = new Listener();
+        BrowserTab vm = attach("3", listener);
+        if (vm == null) {
+            fail("3 attach", "no tab");
+            return;
+        }
+        step("3 scripts", scripts(vm));
+
+        String[][] withoutUrl = {
+            {"eval", "eval('var e = 1;\\ndebugger;\\ne = 2;');"},
+            {"new Function", "new Function('var f = 1;\\ndebugger;\\nf = 2;')();"},
+            {"the debugger's own function", "window.madeHere = function () {\n    debugger;\n}; madeHere();"},
+        };
+        for (String[] code : withoutUrl) {
+            step("3 " + code[0] + ": started", later(vm, listener, code[1]));
+            DebugContext context = listener.nextSuspend();
+            CallFrame top = context == null ? null : context.getCallFrames().get(0);
+            check("3 " + code[0] + ": break reported in its script", top != null && top.getScript() != null,
+                  context == null ? "no suspend" : frames(context));
+            check("3 " + code[0] + ": resumed", context != null && resume(context, DebugContext.StepAction.CONTINUE)
+                  && listener.waitFor("resumed"), "resumed reported");
+        }
+        step("3 scripts with code without a URL", scripts(vm));
+
+        Breakpoint first = setBreakpoint(vm, new Breakpoint.Target.ScriptName("main.js"), 8, null, Breakpoint.EMPTY_VALUE);
+        Breakpoint second = setBreakpoint(vm, new Breakpoint.Target.ScriptName("main.js"), 8, "counter < 0",
+                                          Breakpoint.EMPTY_VALUE);
+        check("3 two breakpoints on line 8", first != null && second != null && first.getId() != second.getId(),
+              (first == null ? "none" : "id " + first.getId()) + ", " + (second == null ? "none" : "id " + second.getId()
+              + " if counter < 0"));
+        DebugContext context = listener.nextSuspend();
+        check("3 break: the first only", context != null && first != null && hits(context).equals(
+              java.util.Collections.singletonList(first.getId())), context == null ? "no suspend" : "hit " + hits(context));
+        step("3 clear the first", clear(first));
+        second.setCondition("counter > 0");
+        final BlockingQueue<String> flushed = new LinkedBlockingQueue<String>();
+        second.flush(new JavascriptVm.BreakpointCallback() {
+            public void success(Breakpoint b) { flushed.add("changed"); }
+            public void failure(String errorMessage) { flushed.add("failure: " + errorMessage); }
+        }, null);
+        step("3 change the second's condition to counter > 0", flushed.poll(WAIT_S, TimeUnit.SECONDS));
+        resume(context, DebugContext.StepAction.CONTINUE);
+        context = listener.nextSuspend();
+        check("3 break: the second only", context != null && hits(context).equals(
+              java.util.Collections.singletonList(second.getId())), context == null ? "no suspend" : "hit " + hits(context));
+        step("3 clear the second", clear(second));
+        resume(context, DebugContext.StepAction.CONTINUE);
+
+        if (sourceFolder != null) {
+            Breakpoint bySource = setBreakpoint(vm, new Breakpoint.Target.ScriptName(sourceFolder + "main.js"), 8, null,
+                                                Breakpoint.EMPTY_VALUE);
+            step("3 setbreakpoint by the source folder's URL", bySource == null ? "none" : "id " + bySource.getId());
+            context = listener.nextSuspend();
+            check("3 break by the source folder's URL", context != null && bySource != null
+                  && hits(context).equals(java.util.Collections.singletonList(bySource.getId())),
+                  context == null ? "no suspend" : frames(context) + " hit " + hits(context));
+            step("3 clear it", clear(bySource));
+            resume(context, DebugContext.StepAction.CONTINUE);
+        }
+
+        Breakpoint beforeLoad = setBreakpoint(vm, new Breakpoint.Target.ScriptName("later.js"), 1, null,
+                                              Breakpoint.EMPTY_VALUE);
+        check("3 setbreakpoint in later.js before it loads", beforeLoad != null,
+              beforeLoad == null ? "refused" : "id " + beforeLoad.getId());
+        step("3 the page loads later.js", later(vm, listener, "var s = document.createElement('script');"
+             + " s.src = 'later.js'; document.head.appendChild(s);"));
+        context = listener.nextSuspend();
+        check("3 break in later.js", context != null && beforeLoad != null
+              && hits(context).equals(java.util.Collections.singletonList(beforeLoad.getId())),
+              context == null ? "no suspend" : frames(context) + " hit " + hits(context));
+        step("3 scripts with later.js", scripts(vm));
+        step("3 clear it", clear(beforeLoad));
+        resume(context, DebugContext.StepAction.CONTINUE);
+
+        step("3 reload", later(vm, listener, "location.reload();"));
+        String scripts = scripts(vm);
+        for (long end = System.currentTimeMillis() + WAIT_S * 1000L;
+             (scripts.contains("later.js") || !scripts.contains("main.js")) && System.currentTimeMillis() < end;
+             scripts = scripts(vm))
+            Thread.sleep(200);
+        List<String> collected = new ArrayList<String>();
+        listener.collected.drainTo(collected);
+        check("3 after the reload: the old scripts collected", collected.contains("later.js")
+              && collected.contains("main.js"), collected);
+        check("3 after the reload: only the new page's scripts", !scripts.contains("later.js")
+              && !scripts.contains("no URL"), scripts);
+
+        Breakpoint counted = setBreakpoint(vm, new Breakpoint.Target.ScriptName("main.js"), 8, null, 3);
+        check("3 setbreakpoint with an ignore count: refused", counted == null, counted == null ? "refused" : "accepted");
+        final BlockingQueue<String> mode = new LinkedBlockingQueue<String>();
+        vm.setBreakOnException(JavascriptVm.ExceptionCatchMode.ALL, new org.chromium.sdk.util.GenericCallback<JavascriptVm.ExceptionCatchMode>() {
+            public void success(JavascriptVm.ExceptionCatchMode value) { mode.add("accepted " + value); }
+            public void failure(Exception exception) { mode.add("failure: " + exception.getMessage()); }
+        }, null);
+        String modeResult = mode.poll(WAIT_S, TimeUnit.SECONDS);
+        check("3 break on exceptions (flags): refused", modeResult != null && modeResult.startsWith("failure"), modeResult);
+        check("3 detach", vm.detach(), "detached");
     }
 
     public static void main(String[] args) throws Exception {
@@ -260,6 +424,10 @@ public class LegacyDriver {
                 ? scope.getVariables().size() + " variables" : variables(scope.getVariables(), 1);
             step("1 scope " + scope.getType(), vars);
         }
+        int globals = 0;
+        for (JsScope scope : top.getVariableScopes())
+            globals += scope.getType() == JsScope.Type.GLOBAL ? 1 : 0;
+        check("1 one GLOBAL scope", globals == 1, globals + " GLOBAL scopes");
         step("1 evaluate in frame 'label + counter'", evaluate(top.getEvaluateContext(), "label + counter", 0));
         step("1 evaluate globally 'typeof add + \"/\" + counter'",
              evaluate(context.getGlobalEvaluateContext(), "typeof add + '/' + counter", 0));
@@ -269,12 +437,9 @@ public class LegacyDriver {
 
         check("1 step in", resume(context, DebugContext.StepAction.IN), "continue accepted");
         context = listener.nextSuspend();
-        if (context != null && context.getCallFrames().get(0).getStatementStartPosition().getLine() == 1) {
-            step("1 step in stopped at the function's entry", frames(context));
-            resume(context, DebugContext.StepAction.OVER);
-            context = listener.nextSuspend();
-        }
-        check("1 step in: in add()", context != null && "add".equals(context.getCallFrames().get(0).getFunctionName()),
+        check("1 step in: on add()'s first statement",
+              context != null && "add".equals(context.getCallFrames().get(0).getFunctionName())
+              && context.getCallFrames().get(0).getStatementStartPosition().getLine() == 2,
               context == null ? "no suspend" : frames(context));
         top = context.getCallFrames().get(0);
         step("1 scope LOCAL of add", variables(top.getVariableScopes().get(0).getVariables(), 0));
@@ -307,7 +472,9 @@ public class LegacyDriver {
         });
         step("1 suspend", suspended.poll(WAIT_S, TimeUnit.SECONDS));
         context = listener.nextSuspend();
-        check("1 suspended", context != null, context == null ? "no suspend" : frames(context));
+        check("1 suspended on a statement, not a function's header",
+              context != null && context.getCallFrames().get(0).getStatementStartPosition().getLine() != 5,
+              context == null ? "no suspend" : frames(context));
         check("1 resume after suspend", context != null && resume(context, DebugContext.StepAction.CONTINUE),
               "continue accepted");
         check("1 detach", vm.detach(), "detached, isAttached " + vm.isAttached());
@@ -336,6 +503,7 @@ public class LegacyDriver {
             check("2 resumed", second.waitFor("resumed"), "resumed reported");
         }
         check("2 detach", vm2.detach(), "detached");
+        thirdSession(args.length > 1 ? args[1] : null);
         System.out.println(failures == 0 ? "ALL STEPS PASSED" : failures + " STEPS FAILED");
         wire.close();
         System.exit(failures == 0 ? 0 : 1);

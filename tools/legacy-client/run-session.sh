@@ -20,7 +20,8 @@ CLASSPATH_SDK=$(cat "$WORK/sdk/classpath.txt")
 javac -nowarn -cp "$CLASSPATH_SDK" -d "$WORK/driver" "$HERE/LegacyDriver.java" >> "$WORK/build.log" 2>&1 \
     || { cat "$WORK/build.log" >&2; exit 1; }
 
-# The debugged app: a tick every 20 ms through add(); lines 0-based as the client counts.
+# The debugged app: a tick every 20 ms through add(); lines 0-based as the
+# client counts; later.js loads only when the page is asked to.
 mkdir -p "$WORK/app"
 printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
     '<widget xmlns="http://www.w3.org/ns/widgets" id="debugged" version="1.0">' \
@@ -29,6 +30,7 @@ printf '%s' '<html><head><title>tick 0</title><script src="main.js"></script></h
     > "$WORK/app/index.html"
 printf 'var counter = 0;\nfunction add(a, b) {\n    var sum = a + b;\n    return sum;\n}\nfunction tick() {\n    var label = "tick ";\n    counter = add(counter, 1);\n    document.title = label + counter;\n}\nsetInterval(tick, 20);\n' \
     > "$WORK/app/main.js"
+printf 'function later() {\n    return document.title;\n}\nlater();\n' > "$WORK/app/later.js"
 
 # A home and temporary folder of its own: a simulator already running hands
 # a later start over to itself through a socket in the temporary folder.
@@ -43,5 +45,6 @@ until nc -z 127.0.0.1 9222 2>/dev/null; do
     sleep 1
 done
 status=0
-java -cp "$WORK/driver:$CLASSPATH_SDK" LegacyDriver "$WORK/wire.log" 2> "$WORK/client.log" || status=$?
+java -cp "$WORK/driver:$CLASSPATH_SDK" LegacyDriver "$WORK/wire.log" "file://$WORK/app/" 2> "$WORK/client.log" \
+    || status=$?
 exit "$status"

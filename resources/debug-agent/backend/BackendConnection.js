@@ -31,6 +31,8 @@ BackendConnection.prototype = {
     attached: function (result) { this.qobj.backendAttached(result); },
     detached: function () { this.qobj.backendDetached(); },
     paused: function (isPaused) { this.qobj.backendPaused(isPaused); },
+    // The URL the debugger knows the debugged app by.
+    tabUrl: function () { return this.qobj.tabUrl(); },
 
     // Level 1 for errors, 4 for traces.
     log: function (level, text) { this.qobj.backendLog(level, String(text)); }

@@ -4,7 +4,7 @@
 // protocol, which it reaches as one client of the InspectorChannel.
 //
 // connection: start(receiver), send(text), attached(result), detached(),
-// paused(isPaused), log(level, text) (see BackendConnection.js).
+// paused(isPaused), tabUrl(), log(level, text) (see BackendConnection.js).
 //
 // This file holds the wire, the tools' commands and the dispatch; the
 // debugger commands and engine events come in groups of their own (scripts
@@ -60,12 +60,18 @@ function ChromeProtocolServer(connection)
     this.destination = "";
     this.scripts = new ScriptRegistry();
     this.handles = new HandleTable(this.scripts);
-    this.breakpoints = {};    // our id -> { id, url, line, column, condition, enabled, breakpointId, hitCount }
+    this.breakpoints = {};    // our id -> { id, target, pattern, scriptId, line, column, condition, enabled, ... }
     this.nextBreakpointId = 1;
+    this.engineBreakpoints = {}; // place -> { breakpointId, condition, locations }, shared by our breakpoints there
+    this.breakpointWork = [];
     this.callFrames = [];
     this.selectedFrame = 0;
     this.outstanding = [];    // debugger requests waiting for the engine
     this.suspends = [];       // answers of suspend requests, sent once the page stands
+    this.stepAction = null;   // the step that runs: "in", "out", "next", or "entry" (our own)
+    this.compiled = [];       // scripts compiled since the debugger was last told
+    this.pageEvaluations = 0; // the debugger's evaluate_javascript under way
+    this.globalLexicalEmpty = false;
     this.pauseOnExceptions = "none";
     this.groupLevel = 0;
 }
@@ -163,6 +169,8 @@ ChromeProtocolServer.prototype = {
                     self.connection.attached(1);
                     return;
                 }
+                // The page's navigations tell when its scripts are gone.
+                self.channel.call("Page.enable");
                 self.channel.call("Debugger.setBreakpointsActive", { active: true });
                 self.channel.call("Debugger.setPauseOnExceptions", { state: self.pauseOnExceptions }, function () {
                     self.log(4, "attached");
@@ -179,11 +187,10 @@ ChromeProtocolServer.prototype = {
             }
             var channel = this.channel;
             var self = this;
-            for (var id in this.breakpoints) {
-                if (this.breakpoints[id].breakpointId)
-                    channel.call("Debugger.removeBreakpoint", { breakpointId: this.breakpoints[id].breakpointId });
-            }
+            for (var key in this.engineBreakpoints)
+                channel.call("Debugger.removeBreakpoint", { breakpointId: this.engineBreakpoints[key].breakpointId });
             this.breakpoints = {};
+            this.engineBreakpoints = {};
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
             channel.call("Debugger.resume", {}, function () {
                 self.suspends = [];
@@ -205,7 +212,11 @@ ChromeProtocolServer.prototype = {
                     this.pauseOnExceptions = "uncaught";
                     this.channel.call("Debugger.setPauseOnExceptions", { state: this.pauseOnExceptions });
                 }
-                this.channel.call("Runtime.evaluate", { expression: code, objectGroup: "debugger" });
+                var self = this;
+                ++this.pageEvaluations;
+                this.channel.call("Runtime.evaluate", { expression: code, objectGroup: "debugger" }, function () {
+                    --self.pageEvaluations;
+                });
             }
             this.reply(message);
         }
@@ -258,6 +269,14 @@ ChromeProtocolServer.prototype = {
         var handler = this.engineEvents[message.method];
         if (handler)
             handler.call(this, message.params || {});
+    },
+
+    // Whether code the engine compiles now is the debugger's own.
+    debuggerEvaluating: function ()
+    {
+        return this.pageEvaluations > 0 || this.outstanding.some(function (message) {
+            return (message.request.data || {}).command === "evaluate";
+        });
     },
 
     resumed: function ()

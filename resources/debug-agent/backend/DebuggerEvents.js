@@ -9,25 +9,65 @@ ChromeProtocolServer.consoleCodes = {
 };
 
 ChromeProtocolServer.include({
-    engineEvents: {
-        "Debugger.scriptParsed": function (params)
-        {
-            var script = this.scripts.add(params);
-            if (!script || !this.scriptsRequested)
-                return;
+    // The page is gone, and its scripts with it: the debugger learns so, as
+    // it does of collected scripts, and lists the next page's anew.
+    pageGone: function ()
+    {
+        var gone = this.scripts.clear();
+        if (this.scriptsRequested) {
             var self = this;
-            this.scripts.withSources(this.channel, [script], function () {
-                if (script.isInternal())
+            gone.forEach(function (script) { self.sendEvent("scriptCollected", { script: { id: script.id } }); });
+        }
+        this.resumed();
+    },
+
+    // Sends afterCompile for the scripts compiled since the last time and
+    // for the given ones the debugger has not been told of, then done().
+    reportCompiled: function (scripts, done)
+    {
+        var self = this;
+        if (!this.scriptsRequested) {
+            done();
+            return;
+        }
+        var waiting = this.compiled.splice(0).concat(scripts).filter(function (script) { return !script.reported; });
+        this.scripts.withSources(this.channel, waiting, function () {
+            waiting.forEach(function (script) {
+                if (script.reported || script.isInternal())
                     return;
+                script.reported = true;
                 var handle = self.handles.allocate(2);
                 self.sendEvent("afterCompile", { script: script.serialise(handle, false) }, [script.context(handle)]);
             });
+            done();
+        });
+    },
+
+    engineEvents: {
+        // Code without a URL is a script too (V8's eval'd code). What the
+        // debugger's own evaluations compile is told of only when the page
+        // stops in it, as V8 compiles those without events.
+        "Debugger.scriptParsed": function (params)
+        {
+            var script = this.scripts.add(params);
+            if (!script)
+                return;
+            script.byDebugger = this.debuggerEvaluating();
+            if (!script.byDebugger && this.scriptsRequested) {
+                this.compiled.push(script);
+                this.reportCompiled([], function () {});
+            }
         },
 
         "Debugger.globalObjectCleared": function ()
         {
-            this.scripts.clear();
-            this.resumed();
+            this.pageGone();
+        },
+
+        "Page.frameNavigated": function (params)
+        {
+            if (params.frame && !params.frame.parentId)
+                this.pageGone();
         },
 
         "Debugger.paused": function (params)
@@ -44,17 +84,23 @@ ChromeProtocolServer.include({
             }
             var self = this;
             var frames = this.callFrames;
-            this.withFrameSources(function () {
+            var steppedIn = this.stepAction === "in" || (this.suspends.length > 0 && this.stepAction !== "entry");
+            this.stepAction = null;
+            this.preparePause(function () {
                 if (frames !== self.callFrames)
                     return;
-                var script = self.scripts.byScriptId[top.location.scriptId];
+                var script = self.scripts.forScriptId(top.location.scriptId);
+                if (steppedIn && ["Breakpoint", "exception", "assert"].indexOf(params.reason) < 0
+                    && self.atFunctionEntry(top, script)) {
+                    self.stepFromEntry();
+                    return;
+                }
                 var line = top.location.lineNumber;
                 var body = { invocationText: (top.functionName || "(anonymous function)") + "()",
                              sourceLine: line, sourceColumn: top.location.columnNumber || 0,
-                             sourceLineText: script ? script.lineText(line) : "" };
-                if (script)
-                    body.script = { id: script.id, name: script.url, lineOffset: script.startLine,
-                                    columnOffset: script.startColumn, lineCount: script.lineCount() };
+                             sourceLineText: script.lineText(line),
+                             script: { id: script.id, name: script.url || undefined, lineOffset: script.startLine,
+                                       columnOffset: script.startColumn, lineCount: script.lineCount() } };
                 if (params.reason === "exception" || params.reason === "assert") {
                     var data = params.data || {};
                     var text = data.description !== undefined ? String(data.description)
@@ -66,12 +112,15 @@ ChromeProtocolServer.include({
                     self.answerSuspends();
                     return;
                 }
-                var breakpoints = script ? self.breakpointsAt(script.url, line) : [];
-                breakpoints.forEach(function (id) { ++self.breakpoints[id].hitCount; });
-                if (breakpoints.length)
-                    body.breakpoints = breakpoints;
-                self.sendEvent("break", body);
-                self.answerSuspends();
+                self.breakpointsHit(script, top, function (breakpoints) {
+                    if (frames !== self.callFrames)
+                        return;
+                    breakpoints.forEach(function (id) { ++self.breakpoints[id].hitCount; });
+                    if (breakpoints.length)
+                        body.breakpoints = breakpoints;
+                    self.sendEvent("break", body);
+                    self.answerSuspends();
+                });
             });
         },
 

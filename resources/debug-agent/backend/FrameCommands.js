@@ -19,16 +19,58 @@ ChromeProtocolServer.scopeType = function (scope, index)
 };
 
 ChromeProtocolServer.include({
+    // A frame's scopes as V8 has them: one global scope. The engine puts a
+    // scope of the page's global let and const before the global object's;
+    // it is left out while it holds nothing.
+    frameScopes: function (frame)
+    {
+        var hideLexical = this.globalLexicalEmpty;
+        return (frame.scopeChain || []).filter(function (scope) {
+            return !(hideLexical && scope.type === "globalLexicalEnvironment");
+        });
+    },
+
+    // What a stop needs before the debugger hears of it: the sources of the
+    // frames' scripts, the scripts it does not know yet told of (it looks
+    // for a frame's script among those it knows), and whether the global let
+    // and const scope is empty.
+    preparePause: function (done)
+    {
+        var self = this;
+        var count = 2;
+        function finished() {
+            if (--count === 0)
+                done();
+        }
+        var scripts = this.frameScripts();
+        this.scripts.withSources(this.channel, scripts, function () {
+            self.reportCompiled(scripts.filter(function (script) { return script.known; }), finished);
+        });
+        var lexical = (this.callFrames[0].scopeChain || []).filter(function (scope) {
+            return scope.type === "globalLexicalEnvironment";
+        })[0];
+        this.globalLexicalEmpty = !!lexical;
+        if (!lexical || !lexical.object || !lexical.object.objectId) {
+            finished();
+            return;
+        }
+        this.channel.call("Runtime.getProperties", { objectId: lexical.object.objectId, ownProperties: true },
+                          function (error, result) {
+            self.globalLexicalEmpty = !error && !(result.result || []).length;
+            finished();
+        });
+    },
+
     frameRecord: function (index, refs)
     {
         var frame = this.callFrames[index];
-        var script = this.scripts.byScriptId[frame.location.scriptId];
+        var script = this.scripts.forScriptId(frame.location.scriptId);
         var line = frame.location.lineNumber;
         var column = frame.location.columnNumber || 0;
-        var position = script ? script.position(line, column) : 0;
+        var position = script.position(line, column);
         var receiver = this.handles.add(frame.this || { type: "undefined" });
         var func = { ref: this.handles.allocate(), type: "function", name: frame.functionName || "",
-                     inferredName: frame.functionName || "", scriptId: script ? script.id : 0 };
+                     inferredName: frame.functionName || "", scriptId: script.id };
         var record = {
             type: "frame", index: index,
             receiver: this.handles.reference(receiver),
@@ -36,33 +78,31 @@ ChromeProtocolServer.include({
             constructCall: false, atReturn: false, debuggerFrame: false,
             arguments: [], locals: [],
             position: position, line: line, column: column,
-            sourceLineText: script ? script.lineText(line) : "",
-            scopes: (frame.scopeChain || []).map(function (scope, n) {
+            sourceLineText: script.lineText(line),
+            scopes: this.frameScopes(frame).map(function (scope, n) {
                 return { type: ChromeProtocolServer.scopeType(scope, n), index: n };
             }),
             text: "#" + (index < 10 ? "0" : "") + index + " " + (frame.functionName || "(anonymous function)")
-                + "() " + (script ? script.url : "") + " line " + (line + 1) + " column " + (column + 1)
+                + "() " + script.text() + " line " + (line + 1) + " column " + (column + 1)
                 + " (position " + position + ")"
         };
-        if (script) {
-            var handle = this.handles.allocate(2);
-            record.script = { ref: handle };
-            refs.push(script.serialise(handle, false), script.context(handle));
-        }
+        var handle = this.handles.allocate(2);
+        record.script = { ref: handle };
+        refs.push(script.serialise(handle, false), script.context(handle));
         return record;
     },
 
-    // The frame's scripts with their sources, then done().
-    withFrameSources: function (done)
+    // The scripts of the stopped page's frames, each once.
+    frameScripts: function ()
     {
         var self = this;
         var scripts = [];
         this.callFrames.forEach(function (frame) {
-            var script = self.scripts.byScriptId[frame.location.scriptId];
-            if (script)
+            var script = self.scripts.forScriptId(frame.location.scriptId);
+            if (scripts.indexOf(script) < 0)
                 scripts.push(script);
         });
-        this.scripts.withSources(this.channel, scripts, done);
+        return scripts;
     },
 
     debuggerCommands: {
@@ -101,7 +141,7 @@ ChromeProtocolServer.include({
                 answer("no frame " + frameNumber);
                 return;
             }
-            var chain = frame.scopeChain || [];
+            var chain = this.frameScopes(frame);
             response.body = { fromScope: 0, toScope: chain.length - 1, totalScopes: chain.length,
                               scopes: chain.map(function (scope, n) {
                                   return { type: ChromeProtocolServer.scopeType(scope, n), index: n,
@@ -114,7 +154,7 @@ ChromeProtocolServer.include({
         {
             var frameNumber = args.frameNumber === undefined ? this.selectedFrame : args.frameNumber;
             var frame = this.callFrames[frameNumber];
-            var chain = (frame && frame.scopeChain) || [];
+            var chain = frame ? this.frameScopes(frame) : [];
             var number = args.number || 0;
             if (number >= chain.length) {
                 answer("no scope " + number + " in frame " + frameNumber);

@@ -15,11 +15,12 @@ function HandleTable(scripts)
 
 HandleTable.Undefined = { handle: 1, type: "undefined", text: "undefined" };
 
-// How an object's references are read in the inspected page.
+// How an object's references are read in the inspected page (marked as
+// ours, so that the code is no script of the user's).
 HandleTable.internals = {
-    protoObject: "function () { return Object.getPrototypeOf(this); }",
-    constructorFunction: "function () { return this.constructor; }",
-    prototypeObject: "function () { return this.prototype; }"
+    protoObject: Script.internal("function () { return Object.getPrototypeOf(this); }"),
+    constructorFunction: Script.internal("function () { return this.constructor; }"),
+    prototypeObject: Script.internal("function () { return this.prototype; }")
 };
 
 HandleTable.isObject = function (value)

@@ -3,22 +3,52 @@
 function Script(event, id)
 {
     this.scriptId = event.scriptId;
-    this.url = event.url || "";
+    this.url = event.url || event.sourceURL || "";
     this.startLine = event.startLine || 0;
     this.startColumn = event.startColumn || 0;
     this.endLine = event.endLine || this.startLine;
     this.id = id;
     this.source = null;
     this.lineStarts = null;
+    this.known = true;        // false for a script the engine never told of
+    this.byDebugger = false;  // code of the debugger's own evaluations
+    this.reported = false;    // the debugger has been told of it
 }
 
+// How the helpers the engine's inspector compiles begin: a bound call, and
+// the global object's reader.
+Script.EngineHelpers = ["(function(__function, __thisObject) {", "{function anonymous() {\nreturn this\n}}"];
+
+// The first line that marks a script of the runtime's own making.
+Script.InternalMark = "//TorvalineInternalScript";
+
+// Code the back end runs in the page for itself: named by a source URL of
+// its own, so that the engine reports it as no script of the user's, and
+// the back end need not read it to tell.
+Script.InternalUrl = "__TorvalineDebugBackend__";
+
+Script.internal = function (code)
+{
+    return code + "\n//# sourceURL=" + Script.InternalUrl + "\n";
+};
+
 Script.prototype = {
-    // Scripts of our own making: the runtime's, marked by their first line.
+    // Scripts of the runtime's own making, marked by their first line, and
+    // the helpers the engine's inspector compiles for its evaluations.
     isInternal: function ()
     {
-        return this.source !== null && (this.source.indexOf("//TorvalineInternalScript") === 0
-                                        || this.source.indexOf("//RavorInternalScript") === 0);
+        return this.source !== null && (this.source.indexOf(Script.InternalMark) === 0
+                                        || this.source.indexOf("//RavorInternalScript") === 0
+                                        || Script.EngineHelpers.some(function (helper) {
+                                            return this.source.indexOf(helper) === 0;
+                                        }, this));
     },
+
+    // Code without a URL: eval'd code, a new Function, an evaluation.
+    isEval: function () { return !this.url; },
+
+    // What V8 calls an eval'd script has no name; its text is made up of its id.
+    text: function () { return this.url || "http://" + this.id + "/" + this.id; },
 
     setSource: function (source)
     {
@@ -53,9 +83,11 @@ Script.prototype = {
     serialise: function (handle, withSource)
     {
         var record = { handle: handle, type: "script", context: { ref: handle + 1 }, id: this.id,
-                       compilationType: 0, name: this.url, text: this.url, scriptType: 2,
+                       compilationType: this.isEval() ? 1 : 0, text: this.text(), scriptType: 2,
                        sourceLength: this.source === null ? 0 : this.source.length, lineCount: this.lineCount(),
                        lineOffset: this.startLine, columnOffset: this.startColumn };
+        if (this.url)
+            record.name = this.url;
         if (withSource)
             record.source = this.source;
         return record;
@@ -74,39 +106,79 @@ function ScriptRegistry()
     this.nextId = 1;
 }
 
+// A regular expression that matches the URLs a breakpoint target names,
+// whether the script has been parsed yet or not: a script's URL, a URL in
+// the app's source folder (tabUrl, the folder the debugger knows the app
+// by, while its scripts run from the installed copy), or a file name or
+// trailing part of a path.
+ScriptRegistry.targetPattern = function (target, tabUrl)
+{
+    function escape(text) { return text.replace(/[\\^$.*+?()[\]{}|]/g, "\\$&"); }
+    function endsWith(path) { return "/" + escape(path) + "([?#].*)?$"; }
+    var folder = /^[a-z][a-z0-9+.-]*:/i.test(tabUrl || "") ? tabUrl.substring(0, tabUrl.lastIndexOf("/") + 1) : "";
+    if (folder && target.length > folder.length && target.indexOf(folder) === 0)
+        return endsWith(target.substring(folder.length));
+    if (/^[a-z][a-z0-9+.-]*:/i.test(target))
+        return "^" + escape(target) + "$";
+    return endsWith(target.replace(/^(\.?\/)+/, ""));
+};
+
 ScriptRegistry.prototype = {
-    // Evaluations without a URL and the inspector's own scripts are none of
-    // the user's business.
+    // Every script the engine parsed, code without a URL too; the
+    // inspector's and the back end's own scripts are none of the user's
+    // business.
     add: function (event)
     {
-        if (!event.url || event.url.indexOf("__WebInspector") === 0 || this.byScriptId[event.scriptId])
+        var url = event.url || event.sourceURL || "";
+        var known = this.byScriptId[event.scriptId];
+        if (url.indexOf("__WebInspector") === 0 || url === Script.InternalUrl || (known && known.known))
             return null;
-        var key = event.url + "#" + (event.startLine || 0) + ":" + (event.startColumn || 0);
-        if (!this.ids[key])
-            this.ids[key] = this.nextId++;
-        var script = new Script(event, this.ids[key]);
+        var id;
+        if (url) {
+            var key = url + "#" + (event.startLine || 0) + ":" + (event.startColumn || 0);
+            if (!this.ids[key])
+                this.ids[key] = this.nextId++;
+            id = this.ids[key];
+        } else {
+            id = this.nextId++;
+        }
+        var script = new Script(event, id);
         this.byScriptId[event.scriptId] = script;
         return script;
     },
 
-    clear: function () { this.byScriptId = {}; },
+    // The script of an engine source id, made up when the engine never told
+    // of it (a native function's frame), so that every frame names a script;
+    // such a script is not listed.
+    forScriptId: function (scriptId)
+    {
+        var script = this.byScriptId[scriptId];
+        if (!script) {
+            script = this.add({ scriptId: scriptId, url: "" });
+            script.known = false;
+        }
+        return script;
+    },
 
+    // The scripts of the page that is gone; the next page's scripts start a
+    // new list.
+    clear: function ()
+    {
+        var gone = this.list();
+        this.byScriptId = {};
+        return gone;
+    },
+
+    // The user's scripts: the debugger's own evaluations only once it has
+    // been told of them, when the page stopped in one.
     list: function ()
     {
         var self = this;
         return Object.keys(this.byScriptId).map(function (key) { return self.byScriptId[key]; })
-            .filter(function (script) { return !script.isInternal(); })
+            .filter(function (script) {
+                return script.known && !script.isInternal() && (!script.byDebugger || script.reported);
+            })
             .sort(function (a, b) { return a.id - b.id; });
-    },
-
-    byUrl: function (url)
-    {
-        var scripts = this.list();
-        for (var i = 0; i < scripts.length; ++i) {
-            if (scripts[i].url === url)
-                return scripts[i];
-        }
-        return null;
     },
 
     byId: function (id)
@@ -117,25 +189,6 @@ ScriptRegistry.prototype = {
                 return scripts[i];
         }
         return null;
-    },
-
-    // The URL a breakpoint target names: a URL of a script, or the file name
-    // (or a trailing part of the path) of one.
-    resolveUrl: function (target)
-    {
-        var scripts = this.list();
-        var i;
-        for (i = 0; i < scripts.length; ++i) {
-            if (scripts[i].url === target)
-                return target;
-        }
-        for (i = 0; i < scripts.length; ++i) {
-            var url = scripts[i].url.split(/[?#]/)[0];
-            if (url.length > target.length && url.substr(url.length - target.length) === target
-                && url.charAt(url.length - target.length - 1) === "/")
-                return scripts[i].url;
-        }
-        return /^[a-z][a-z0-9+.-]*:/i.test(target) ? target : null;
     },
 
     // The source of every script in the list, fetched once, then done().

@@ -11,6 +11,29 @@ ChromeProtocolServer.include({
         this.suspends.splice(0).forEach(function (answered) { answered(); });
     },
 
+    // Whether a stop after a step in or a suspend is the engine's stop on
+    // entering a function, before its first statement: on the function's
+    // parameter list, where V8 does not stop.
+    atFunctionEntry: function (frame, script)
+    {
+        if (script.source === null)
+            return false;
+        var position = script.position(frame.location.lineNumber, frame.location.columnNumber || 0);
+        return /^\([^)]*\)\s*(=>\s*)?\{/.test(script.source.substring(position));
+    },
+
+    // One step on from a function's entry to its first statement; the stop
+    // there is the one the debugger hears of.
+    stepFromEntry: function ()
+    {
+        var self = this;
+        this.stepAction = "entry";
+        this.channel.call("Debugger.stepInto", {}, function (error) {
+            if (error)
+                self.log(1, "stepping from a function's entry failed: " + error.message);
+        });
+    },
+
     debuggerCommands: {
         "continue": function (args, response, answer)
         {
@@ -22,6 +45,7 @@ ChromeProtocolServer.include({
                 return;
             }
             var self = this;
+            this.stepAction = args.stepaction || null;
             this.channel.call(method, {}, function (error) {
                 if (error) {
                     answer(error.message);

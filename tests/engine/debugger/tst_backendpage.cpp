@@ -34,9 +34,13 @@ private slots:
     void attachEnablesTheEngineAndReportsTheOutcome();
     void everyDebuggerCommandIsAnswered_data();
     void everyDebuggerCommandIsAnswered();
-    void breakpointTargetsResolveToScriptUrls_data();
-    void breakpointTargetsResolveToScriptUrls();
+    void breakpointTargetsMatchScriptUrls_data();
+    void breakpointTargetsMatchScriptUrls();
     void changedBreakpointLeavesAndReturnsToTheEngine();
+    void breakpointsOnOneLineShareTheEngineBreakpoint();
+    void codeWithoutUrlIsAnnouncedUnlessItIsOurs();
+    void frameInAScriptNeverParsedNamesOne();
+    void newPageCollectsTheOldScripts();
     void pauseReasonsBecomeBreakOrException_data();
     void pauseReasonsBecomeBreakOrException();
     void engineAnswerThatBreaksTheTranslationFailsTheRequest();
@@ -69,7 +73,8 @@ void tst_BackendPage::init()
         "var states = [];"
         "var conn = { sent: [], start: function (r) { this.r = r; }, send: function (t) { this.sent.push(t); },"
         "  attached: function (r) { states.push('attached ' + r); }, detached: function () { states.push('detached'); },"
-        "  paused: function (p) { states.push('paused ' + p); }, log: function () {} };"));
+        "  paused: function (p) { states.push('paused ' + p); }, log: function () {},"
+        "  tabUrl: function () { return 'file:///src/app/config.xml'; } };"));
     loadScripts();
     run(QStringLiteral("var server = new ChromeProtocolServer(conn); server.start();"));
 }
@@ -139,6 +144,7 @@ void tst_BackendPage::attach()
     receive("V8Debugger", "{\"command\":\"attach\"}");
     for (const char *method : {"Runtime.enable", "Console.enable", "Debugger.enable"})
         answerEngine(QLatin1String(method), QStringLiteral("{}"));
+    answerEngine(QStringLiteral("Page.enable"), QStringLiteral("{}"));
     answerEngine(QStringLiteral("Debugger.setBreakpointsActive"), QStringLiteral("{}"));
     answerEngine(QStringLiteral("Debugger.setPauseOnExceptions"), QStringLiteral("{}"));
     QCOMPARE(run(QStringLiteral("states.splice(0)")).toStringList(), QStringList({"attached 0"}));
@@ -223,6 +229,13 @@ void tst_BackendPage::everyDebuggerCommandIsAnswered_data()
     QTest::newRow("no expression") << QByteArray("{\"seq\":5,\"command\":\"evaluate\",\"arguments\":{}}") << false;
     QTest::newRow("no breakpoint") << QByteArray("{\"seq\":5,\"command\":\"clearbreakpoint\",\"arguments\":{\"breakpoint\":4}}")
                                    << false;
+    // What the engine cannot do is refused, not taken and ignored.
+    QTest::newRow("flags") << QByteArray("{\"seq\":5,\"command\":\"flags\",\"arguments\":{\"flags\":[{\"name\":"
+                                         "\"breakOnCaughtException\",\"value\":true}]}}")
+                           << false;
+    QTest::newRow("ignore count") << QByteArray("{\"seq\":5,\"command\":\"setbreakpoint\",\"arguments\":{\"type\":"
+                                                "\"script\",\"target\":\"a.js\",\"line\":1,\"ignoreCount\":2}}")
+                                  << false;
 }
 
 void tst_BackendPage::everyDebuggerCommandIsAnswered()
@@ -244,30 +257,33 @@ void tst_BackendPage::everyDebuggerCommandIsAnswered()
         QVERIFY(!response.value("message").toString().isEmpty());
 }
 
-void tst_BackendPage::breakpointTargetsResolveToScriptUrls_data()
+void tst_BackendPage::breakpointTargetsMatchScriptUrls_data()
 {
+    // The tab names the app's source folder, file:///src/app/; its scripts
+    // run from the installed copy, file:///inst/app/.
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("url");
-    QTest::newRow("full URL") << "file:///app/js/main.js" << "file:///app/js/main.js";
-    QTest::newRow("file name") << "main.js" << "file:///app/js/main.js";
-    QTest::newRow("end of the path") << "js/main.js" << "file:///app/js/main.js";
-    QTest::newRow("name that only ends alike") << "ain.js" << QString();
-    QTest::newRow("unknown name") << "other.js" << QString();
-    // A URL not parsed yet may be for a script still to come.
-    QTest::newRow("unknown URL") << "http://host/later.js" << "http://host/later.js";
+    QTest::addColumn<QString>("matched");
+    QTest::addColumn<QString>("notMatched");
+    QTest::newRow("installed copy's URL") << "file:///inst/app/js/main.js" << "file:///inst/app/js/main.js"
+                                          << "file:///inst/app/js/main.jsx";
+    QTest::newRow("source folder's URL") << "file:///src/app/js/main.js" << "file:///inst/app/js/main.js"
+                                         << "file:///inst/app/main.js";
+    QTest::newRow("file name") << "main.js" << "file:///inst/app/js/main.js" << "file:///inst/app/js/domain.js";
+    QTest::newRow("end of the path") << "js/main.js" << "file:///inst/app/js/main.js" << "file:///inst/app/ks/main.js";
+    QTest::newRow("script still to come, with a query") << "later.js" << "file:///inst/app/later.js?v=2"
+                                                        << "file:///inst/app/later.json";
+    QTest::newRow("name with pattern characters") << "a(1).js" << "file:///inst/app/a(1).js" << "file:///inst/app/a1.js";
 }
 
-void tst_BackendPage::breakpointTargetsResolveToScriptUrls()
+void tst_BackendPage::breakpointTargetsMatchScriptUrls()
 {
     QFETCH(QString, target);
-    QFETCH(QString, url);
-    attach();
-    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///app/js/main.js' }"));
-    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: '' }"));
-    engineEvent(QStringLiteral("Debugger.scriptParsed"),
-                QStringLiteral("{ scriptId: '5', url: '__WebInspectorInjectedScript__' }"));
-    QCOMPARE(run(QStringLiteral("server.scripts.list().length")).toInt(), 1);
-    QCOMPARE(run(QStringLiteral("server.scripts.resolveUrl('%1')").arg(target)).toString(), url);
+    QFETCH(QString, matched);
+    QFETCH(QString, notMatched);
+    const QString pattern =
+        QStringLiteral("new RegExp(ScriptRegistry.targetPattern('%1', 'file:///src/app/config.xml'))").arg(target);
+    QVERIFY(run(pattern + QStringLiteral(".test('%1')").arg(matched)).toBool());
+    QVERIFY(!run(pattern + QStringLiteral(".test('%1')").arg(notMatched)).toBool());
 }
 
 void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
@@ -280,8 +296,8 @@ void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
     };
     command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":4,\"condition\":\"x > 1\"}");
     QCOMPARE(run(QStringLiteral("JSON.stringify(engine[0].params)")).toString(),
-             QStringLiteral("{\"url\":\"file:///app/main.js\",\"lineNumber\":4,\"columnNumber\":0,"
-                            "\"options\":{\"condition\":\"x > 1\"}}"));
+             QStringLiteral("{\"urlRegex\":\"/main\\\\.js([?#].*)?$\",\"lineNumber\":4,\"columnNumber\":0,"
+                            "\"options\":{\"condition\":\"(x > 1)\\n//# sourceURL=__TorvalineDebugBackend__\\n\"}}"));
     answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b1', locations: [] }"));
     QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoint").toInt(), 1);
 
@@ -295,6 +311,141 @@ void tst_BackendPage::changedBreakpointLeavesAndReturnsToTheEngine()
     QCOMPARE(engineMethods(), QStringList({"Debugger.setBreakpointByUrl"}));
     answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b2', locations: [] }"));
     QVERIFY(sent().at(0).second.value("data").toObject().value("success").toBool());
+    // A change of what the engine cannot do is refused and changes nothing.
+    command("changebreakpoint", "{\"breakpoint\":1,\"ignoreCount\":3}");
+    QVERIFY(engineMethods().isEmpty());
+    QVERIFY(!sent().at(0).second.value("data").toObject().value("success").toBool());
+}
+
+void tst_BackendPage::breakpointsOnOneLineShareTheEngineBreakpoint()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///inst/app/main.js' }"));
+    const auto command = [this](const QByteArray &name, const QByteArray &arguments) {
+        receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"" + name
+                    + "\",\"arguments\":" + arguments + "}}");
+    };
+    // The condition the engine is given, without the mark of the back end's own code.
+    const auto engineCondition = [this] {
+        return run(QStringLiteral("engine[0].params.options ? engine[0].params.options.condition : ''"))
+            .toString()
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":1,\"condition\":\"x > 1\"}");
+    // The second comes while the engine still sets the first: it waits its turn.
+    command("setbreakpoint", "{\"type\":\"script\",\"target\":\"main.js\",\"line\":1,\"condition\":\"y > 1\"}");
+    QCOMPARE(engineMethods(), QStringList({"Debugger.setBreakpointByUrl"}));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b1', locations: [] }"));
+    answerEngine(QStringLiteral("Debugger.removeBreakpoint"), QStringLiteral("{}"));
+    QCOMPARE(engineCondition(), QStringLiteral("(x > 1) || (y > 1)"));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b2', locations: [] }"));
+    QList<int> ids;
+    for (const auto &message : sent())
+        ids << message.second.value("data").toObject().value("body").toObject().value("breakpoint").toInt();
+    QCOMPARE(ids, QList<int>({1, 2}));
+
+    // A stop there is the second's alone when only its condition holds.
+    engineEvent(QStringLiteral("Debugger.paused"),
+                QStringLiteral("{ reason: 'Breakpoint', callFrames: [{ callFrameId: 'f0', functionName: 'f',"
+                               " location: { scriptId: '3', lineNumber: 1, columnNumber: 0 }, scopeChain: [],"
+                               " this: { type: 'undefined' } }] }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'var x;\\nf();' }"));
+    run(QStringLiteral("engine.filter(function (m) { return m.method === 'Debugger.evaluateOnCallFrame'; }).forEach(function (m) {"
+                       "  engine.splice(engine.indexOf(m), 1);"
+                       "  InspectorFrontendAPI.dispatchMessageAsync({ id: m.id, result: { result: { type: 'boolean',"
+                       "    value: m.params.expression.indexOf('y > 1') >= 0 } } }); });"));
+    QTRY_COMPARE(run(QStringLiteral("conn.sent.length")).toInt(), 1);
+    QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoints").toArray(),
+             QJsonArray({2}));
+
+    // Clearing the first leaves the second, with its own condition.
+    command("clearbreakpoint", "{\"breakpoint\":1}");
+    answerEngine(QStringLiteral("Debugger.removeBreakpoint"), QStringLiteral("{}"));
+    QCOMPARE(engineCondition(), QStringLiteral("(y > 1)"));
+    answerEngine(QStringLiteral("Debugger.setBreakpointByUrl"), QStringLiteral("{ breakpointId: 'b3', locations: [] }"));
+    QVERIFY(sent().at(0).second.value("data").toObject().value("success").toBool());
+    command("listbreakpoints", "{}");
+    const QJsonArray listed =
+        sent().at(0).second.value("data").toObject().value("body").toObject().value("breakpoints").toArray();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).toObject().value("number").toInt(), 2);
+    QCOMPARE(listed.at(0).toObject().value("condition").toString(), QStringLiteral("y > 1"));
+}
+
+void tst_BackendPage::codeWithoutUrlIsAnnouncedUnlessItIsOurs()
+{
+    attach();
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"scripts\"}}");
+    sent();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: '' }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'var e = 1;\\ndebugger;' }"));
+    // The back end's own code and the engine's inspector scripts are not the user's.
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '5', url: Script.InternalUrl }"));
+    engineEvent(QStringLiteral("Debugger.scriptParsed"),
+                QStringLiteral("{ scriptId: '6', url: '__WebInspectorInjectedScript__' }"));
+    QVERIFY(engineMethods().isEmpty());
+    QVERIFY(run(QStringLiteral("HandleTable.internals.protoObject")).toString().contains(
+        run(QStringLiteral("Script.InternalUrl")).toString()));
+    const auto messages = sent();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(LegacyReplyChecker::check(messages.at(0).second), QString());
+    const QJsonObject data = messages.at(0).second.value("data").toObject();
+    QCOMPARE(data.value("event").toString(), QStringLiteral("afterCompile"));
+    const QJsonObject script = data.value("body").toObject().value("script").toObject();
+    QCOMPARE(script.value("compilationType").toInt(), 1);
+    QVERIFY(!script.contains("name"));
+    const QString id = QString::number(script.value("id").toInt());
+    QCOMPARE(script.value("text").toString(), QStringLiteral("http://%1/%1").arg(id));
+}
+
+void tst_BackendPage::frameInAScriptNeverParsedNamesOne()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.paused"),
+                QStringLiteral("{ reason: 'other', callFrames: [{ callFrameId: 'f0', functionName: '',"
+                               " location: { scriptId: '9', lineNumber: 0, columnNumber: 0 }, scopeChain: [],"
+                               " this: { type: 'undefined' } }] }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: '' }"));
+    QCOMPARE(sent().size(), 1);
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":2,\"command\":\"backtrace\"}}");
+    const auto messages = sent();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(LegacyReplyChecker::check(messages.at(0).second), QString());
+    // It is not listed: the engine never told of it.
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":3,\"command\":\"scripts\"}}");
+    QCOMPARE(sent().at(0).second.value("data").toObject().value("body").toArray().size(), 0);
+}
+
+void tst_BackendPage::newPageCollectsTheOldScripts()
+{
+    attach();
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '3', url: 'file:///app/main.js' }"));
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '4', url: 'file:///app/later.js' }"));
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":1,\"command\":\"scripts\"}}");
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'f();' }"));
+    sent();
+    // A frame of the page navigates: the page's scripts stay.
+    engineEvent(QStringLiteral("Page.frameNavigated"), QStringLiteral("{ frame: { id: '0.2', parentId: '0.1' } }"));
+    QVERIFY(sent().isEmpty());
+    engineEvent(QStringLiteral("Page.frameNavigated"), QStringLiteral("{ frame: { id: '0.1' } }"));
+    QSet<int> collected;
+    for (const auto &message : sent()) {
+        QCOMPARE(LegacyReplyChecker::check(message.second), QString());
+        QCOMPARE(message.second.value("data").toObject().value("event").toString(), QStringLiteral("scriptCollected"));
+        collected << message.second.value("data").toObject().value("body").toObject().value("script").toObject()
+                         .value("id").toInt();
+    }
+    QCOMPARE(collected, QSet<int>({1, 2}));
+    // The reloaded page's main.js keeps its number, and is a new script to the debugger.
+    engineEvent(QStringLiteral("Debugger.scriptParsed"), QStringLiteral("{ scriptId: '7', url: 'file:///app/main.js' }"));
+    answerEngine(QStringLiteral("Debugger.getScriptSource"), QStringLiteral("{ scriptSource: 'f();' }"));
+    receive("V8Debugger", "{\"command\":\"debugger_command\",\"data\":{\"seq\":2,\"command\":\"scripts\"}}");
+    const auto after = sent();
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.at(0).second.value("data").toObject().value("event").toString(), QStringLiteral("afterCompile"));
+    const QJsonArray listed = after.at(1).second.value("data").toObject().value("body").toArray();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).toObject().value("id").toInt(), 1);
 }
 
 void tst_BackendPage::pauseReasonsBecomeBreakOrException_data()
