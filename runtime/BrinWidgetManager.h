@@ -48,9 +48,11 @@ public:
     // "config.xml" nor a ".wgt"); empty when it takes it.
     static QString pathRefusal(const QString &path);
     bool openDefaultPage();
-    // False when the shown app is a folder app whose files changed since it
-    // was installed.
-    bool isInstallCurrent();
+    // Brings the install of the shown folder app up to date with what changed
+    // in its folder. True when a reload of the page then shows the app as it
+    // is; false when the app is to be opened anew: its config.xml or a start
+    // file it may fall back on changed, or the install could not be updated.
+    bool bringInstallUpToDate();
     // The error box's text for a failed open: the invalid-web-app text.
     QString openFailureText() const;
     // Why the last open failed, in particular (the file and line of a
@@ -71,9 +73,6 @@ public:
     bool checkPlatformFeature(const QString &path);
     // Sets startFile from the "config.xml" at path; true when there is one.
     bool readContentSource(const QString &path);
-    // The start files an app without a "content" element may have, in the
-    // order they are looked for at its root.
-    static const QStringList &defaultStartFiles();
 
     void resetLanguage();
 
@@ -97,8 +96,8 @@ private:
     void closeShownApp();
     // Puts the staged app in place and reads its start file: the results of installBundle.
     int installStaged(WebAppInstaller::Result staged);
-    // Sets startFile for the app installed at folder; false when it has none
-    // or it would lie outside the folder.
+    // Sets startFile for the app installed at folder (StartFileChoice);
+    // false when it has none.
     bool chooseStartFile(const QString &folder);
     QString installLanguage();
     void createFileWatcher();

@@ -1,8 +1,11 @@
 #include "engine/debugger/ChromeRequestHandler.h"
 
+#include "engine/debugger/ChromeServer.h"
+
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/MessageReader.h"
+#include "engine/debugger/RequestPolicy.h"
 #include "engine/debugger/ServerLimits.h"
 
 #include "core/Diagnostics.h"
@@ -30,7 +33,6 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     connect(this, &ChromeRequestHandler::listTabsRequested, agent, &DebugAgent::listTabsRequested);
     connect(this, &ChromeRequestHandler::closeTabRequested, agent, &DebugAgent::closeTabRequested);
     connect(this, &ChromeRequestHandler::debuggerDisconnected, agent, &DebugAgent::debuggerDisconnected);
-    agent->chromeFrontendConnected(this);
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(AnswerTimeoutMs);
     connect(&m_answerTimer, &QTimer::timeout, this, &ChromeRequestHandler::answerTimedOut);
@@ -45,6 +47,26 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
 
 namespace {
 const char kTag[] = "ChromeRequestHandler";
+// What a debugger sends first; whatever else comes first is no debugger's.
+const QByteArray kHandshake = QByteArrayLiteral("ChromeDevToolsHandshake");
+
+// Whether the bytes can still become the handshake line, and the line when
+// it is whole (with CR LF or a bare LF).
+enum class Handshake { Partial, Whole, Foreign };
+Handshake readHandshake(const QByteArray &data, QByteArray &line)
+{
+    const int compared = qMin(data.size(), kHandshake.size());
+    if (data.left(compared) != kHandshake.left(compared))
+        return Handshake::Foreign;
+    const QByteArray rest = data.mid(kHandshake.size(), 2);
+    if (rest.isEmpty() || rest == "\r")
+        return Handshake::Partial;
+    if (rest.startsWith('\n') || rest == "\r\n") {
+        line = data.left(kHandshake.size() + (rest.startsWith('\n') ? 1 : 2));
+        return Handshake::Whole;
+    }
+    return Handshake::Foreign;
+}
 } // namespace
 
 ChromeRequestHandler::~ChromeRequestHandler()
@@ -69,16 +91,19 @@ void ChromeRequestHandler::gotChromeData()
     Platform::acknowledgeReceivedData(m_tcpConnection->socketDescriptor());
     while (m_tcpConnection) {
         if (!m_handshakeDone) {
-            // There is no fixed handshake text: the first line comes back as it is.
+            // The line comes back as it is. An HTTP request line, from a
+            // page in a browser that posts to this port, is no handshake.
             QByteArray line;
-            const MessageReader::Result result = MessageReader::takeLine(m_data, line);
-            if (result == MessageReader::Result::TooLarge)
-                return dropConnection("handshake line too long");
-            if (result == MessageReader::Result::Incomplete)
+            const Handshake handshake = readHandshake(m_data, line);
+            if (handshake == Handshake::Foreign)
+                return dropConnection("no debugger's handshake");
+            if (handshake == Handshake::Partial)
                 return;
+            m_data.remove(0, line.size());
             m_tcpConnection->write(line);
             m_tcpConnection->flush();
             m_handshakeDone = true;
+            m_agent->claimChromeFrontend(this);
             continue;
         }
         if (!m_headerComplete) {
@@ -96,6 +121,8 @@ void ChromeRequestHandler::gotChromeData()
             }
             if (header.contentLength() > MessageReader::MaxContentBytes)
                 return dropConnection("content too large");
+            if (!m_agent->chromeServer() || !m_agent->chromeServer()->requestPolicy().admitsDebugger(header))
+                return dropConnection("a browser's request");
             m_requestHeader = header;
             m_contentType = header.contentType();
             m_contentLength = int(header.contentLength());
@@ -116,7 +143,10 @@ void ChromeRequestHandler::dispatch(const QByteArray &body)
     const QByteArray tool = m_requestHeader.value("Tool");
     const QByteArray destination = m_requestHeader.value("Destination");
     qCDebug(lcDebugger) << "ChromeRequestHandler::gotChromeData" << "Tool" << tool << "Destination" << destination;
-    switch (ChromeMessages::classify(tool, body)) {
+    const ChromeMessages::Command command = ChromeMessages::classify(tool, body);
+    if (!m_agent->claimChromeFrontend(this))
+        return dispatchAside(command, destination, body);
+    switch (command) {
     case ChromeMessages::Command::Version:
         completeRequest(200, reply(ChromeMessages::versionReply()));
         break;
@@ -138,6 +168,35 @@ void ChromeRequestHandler::dispatch(const QByteArray &body)
         break;
     case ChromeMessages::Command::PassThrough:
         passThrough(body, ChromeMessages::frame(tool, destination, body, m_contentType));
+        break;
+    }
+}
+
+void ChromeRequestHandler::dispatchAside(ChromeMessages::Command command, const QByteArray &destination,
+                                         const QByteArray &body)
+{
+    // Another debugger's session goes on: this one may look, not take part.
+    switch (command) {
+    case ChromeMessages::Command::Version:
+        completeRequest(200, reply(ChromeMessages::versionReply()));
+        break;
+    case ChromeMessages::Command::ListTabs:
+        completeRequest(200, reply(ChromeMessages::listTabsReply(m_agent->tabs())));
+        break;
+    case ChromeMessages::Command::LaunchTab:
+    case ChromeMessages::Command::CloseTab:
+        break;
+    case ChromeMessages::Command::Attach:
+        WriteLog(1, kTag, "Attach refused: another debugger is attached\n");
+        m_destination = destination;
+        sendResult("attach", 1);
+        break;
+    case ChromeMessages::Command::Detach:
+        m_destination = destination;
+        sendResult("detach", 0);
+        break;
+    case ChromeMessages::Command::PassThrough:
+        refuse(body, QStringLiteral("another debugger is attached"));
         break;
     }
 }
@@ -382,7 +441,9 @@ void ChromeRequestHandler::tcpConnectionDisconnected()
         m_session = Session::Detached;
         m_agent->endDebuggerSession();
     }
-    emit debuggerDisconnected();
+    // Only the attached debugger's going ends anything.
+    if (m_agent->chromeFrontend() == this)
+        emit debuggerDisconnected();
     qCDebug(lcDebugger) << "tcpConnectionDisconnected, unread bytes" << m_data.size();
     m_agent->chromeFrontendGone(this);
     m_tcpConnection = nullptr;
@@ -423,8 +484,13 @@ void ChromeRequestHandler::deadlinePassed()
         return dropConnection("the debugger does not read");
     if (stalled)
         return dropConnection("a message did not come whole in time");
-    if (m_agent->chromeFrontend() != this)
-        return dropConnection("a newer debugger took its place");
+    if (m_handshakeDone && m_agent->chromeFrontend() != this)
+        return dropConnection("another debugger has the place");
+}
+
+bool ChromeRequestHandler::isIdle() const
+{
+    return !m_handshakeDone || m_agent->chromeFrontend() != this;
 }
 
 void ChromeRequestHandler::dropConnection(const char *reason)

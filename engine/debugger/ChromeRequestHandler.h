@@ -14,8 +14,9 @@ class DebugAgent;
 class QTcpSocket;
 struct ServerLimits;
 
-// One remote debugger's connection: echoes its handshake line, reads header
-// blocks and bodies, answers the DevToolsService commands itself and passes
+// One remote debugger's connection: echoes its handshake line (a connection
+// that starts otherwise, or sends a browser's header fields, is closed), reads
+// header blocks and bodies, answers the DevToolsService commands itself and passes
 // the rest to the debugger back end. It answers attach and detach itself, once
 // the back end has switched the engine's debugger on or off, or when the back
 // end did not answer in time; the debugger's messages wait while an attach is
@@ -43,6 +44,9 @@ public:
     void backendConnected(DebugAgentRequestHandler *backend) override;
 
     Session session() const { return m_session; }
+    // Holds a connection without taking part: no handshake yet, or another
+    // debugger has the place.
+    bool isIdle() const;
     // The back end's outcome of an attach (0 when the engine's debugger is
     // on); false when no attach waited for it.
     bool attachFinished(int result);
@@ -67,6 +71,8 @@ public slots:
 private:
     void gotChromeData();
     void dispatch(const QByteArray &body);
+    // A message of a connection while another debugger has the place.
+    void dispatchAside(ChromeMessages::Command command, const QByteArray &destination, const QByteArray &body);
     void handleLaunchTab(const QByteArray &body);
     void handleAttach(const QByteArray &message);
     void handleDetach(const QByteArray &message);

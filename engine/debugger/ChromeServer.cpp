@@ -15,6 +15,10 @@ ChromeServer::ChromeServer(DebugAgent *agent, QNetworkAccessManager *, int port,
 {
     m_listener->listen(quint16(port), remoteAddress);
     connect(m_listener, &DebugListener::accepted, this, &ChromeServer::gotNewConnection);
+    m_listener->setIdleTest([](const QTcpSocket *socket) {
+        const auto *handler = qobject_cast<const ChromeRequestHandler *>(socket->parent());
+        return handler && handler->isIdle();
+    });
 }
 
 ChromeServer::~ChromeServer() = default;
@@ -27,6 +31,11 @@ quint16 ChromeServer::serverPort() const
 int ChromeServer::connectionCount() const
 {
     return m_listener->connectionCount();
+}
+
+RequestPolicy ChromeServer::requestPolicy() const
+{
+    return RequestPolicy(serverPort(), m_listener->remoteAddress());
 }
 
 void ChromeServer::gotNewConnection(QTcpSocket *socket)

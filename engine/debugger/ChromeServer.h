@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/debugger/RequestPolicy.h"
 #include "engine/debugger/ServerLimits.h"
 
 #include <QHostAddress>
@@ -12,7 +13,8 @@ class QNetworkAccessManager;
 class QTcpSocket;
 
 // The Chrome developer-tools protocol server: one ChromeRequestHandler per
-// remote debugger connection; the newest connection is the attached one.
+// remote debugger connection; the newest connection takes the place of the
+// attached one, unless that one's debugging session is on.
 // The back-end page reaches the attached debugger through this object's
 // signal and slots. Listens on the local host, and on the address opened
 // for debugging from another machine when there is one.
@@ -35,6 +37,8 @@ public:
     // for how long they may wait.
     ServerLimits &limits() { return m_limits; }
     int connectionCount() const;
+    // Whose header blocks it reads: no browser's.
+    RequestPolicy requestPolicy() const;
 
 signals:
     void backendRequestReceived(const QString &req);

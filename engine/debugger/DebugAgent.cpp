@@ -136,9 +136,13 @@ void DebugAgent::deliverToChromeFrontend(const QByteArray &message)
     enqueue(m_toChromeFrontendQueue, message, "toChromeFrontend");
 }
 
-void DebugAgent::chromeFrontendConnected(ChromeRequestHandler *frontend)
+bool DebugAgent::claimChromeFrontend(ChromeRequestHandler *frontend)
 {
+    if (m_chromeFrontend && m_chromeFrontend != frontend
+        && m_chromeFrontend->session() != ChromeRequestHandler::Session::Detached)
+        return false;
     m_chromeFrontend = frontend;
+    return true;
 }
 
 void DebugAgent::chromeFrontendGone(ChromeRequestHandler *frontend)

@@ -99,8 +99,10 @@ public:
     bool isDebuggerStarted() const { return m_debuggerStarted; }
 
     // What the connections of the Chrome-protocol server report.
-    // A remote debugger connected; the newest one is the attached one.
-    void chromeFrontendConnected(ChromeRequestHandler *frontend);
+    // A remote debugger has shaken hands, or sends a message: it takes the
+    // place of the attached one unless that one's session is on. False when
+    // another one keeps the place.
+    bool claimChromeFrontend(ChromeRequestHandler *frontend);
     // It went; a newer one keeps its place and the state that goes with it.
     void chromeFrontendGone(ChromeRequestHandler *frontend);
     // The remote debugger asked for a tab, or for a debugger on the current one.

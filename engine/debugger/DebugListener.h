@@ -3,7 +3,9 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QSet>
+#include <QAbstractSocket>
+
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -11,7 +13,10 @@ struct ServerLimits;
 
 // The listening side of a debug server: on the local host, and also on the
 // address opened for debugging from another machine when there is one, on
-// the same port. Connections beyond the server's limit are closed as they come.
+// the same port. At the server's limit a new connection takes the place of
+// the oldest idle one (one that asks nothing yet), so that a few idle
+// clients cannot keep the others out; without an idle one it is closed.
+// After a failure to accept (no descriptors left) it tries again shortly.
 class DebugListener : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,11 @@ public:
     QHostAddress remoteAddress() const { return m_remoteAddress; }
     // Accepted connections that have not yet ended.
     int connectionCount() const { return m_open.size(); }
+    // How the server tells an idle connection.
+    void setIdleTest(const std::function<bool(const QTcpSocket *)> &isIdle) { m_isIdle = isIdle; }
+
+    // How long it waits before it accepts again after a failure.
+    static const int AcceptRetryMs = 200;
 
 signals:
     void accepted(QTcpSocket *socket);
@@ -35,12 +45,18 @@ signals:
 private:
     QTcpServer *listenOn(const QHostAddress &address, quint16 port);
     void acceptFrom(QTcpServer *server);
+    void acceptFailed(QTcpServer *server, QAbstractSocket::SocketError error);
+    // Closes the oldest idle connection; false when there is none.
+    bool closeOldestIdle();
     void forget(QObject *socket);
 
     const char *m_serverName;
     const ServerLimits *m_limits;
     QList<QTcpServer *> m_servers;
     QHostAddress m_remoteAddress;
-    QSet<QObject *> m_open;
+    // In the order they were accepted.
+    QList<QTcpSocket *> m_open;
+    std::function<bool(const QTcpSocket *)> m_isIdle;
     bool m_warnedFull = false;
+    bool m_acceptFailing = false;
 };

@@ -91,6 +91,14 @@ QList<QByteArray> HttpHeader::values(const QByteArray &name) const
     return found;
 }
 
+QList<QByteArray> HttpHeader::names() const
+{
+    QList<QByteArray> names;
+    for (const auto &field : m_fields)
+        names.append(field.first);
+    return names;
+}
+
 void HttpHeader::setValue(const QByteArray &name, const QByteArray &value)
 {
     for (auto &field : m_fields) {

@@ -22,6 +22,8 @@ public:
     QByteArray value(const QByteArray &name) const;
     // The values of every field of that name, in order.
     QList<QByteArray> values(const QByteArray &name) const;
+    // The names of the fields, as spelt, in order.
+    QList<QByteArray> names() const;
     // Replaces the first field of that name, or adds one at the end.
     void setValue(const QByteArray &name, const QByteArray &value);
 

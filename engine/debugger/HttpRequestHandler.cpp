@@ -19,9 +19,11 @@
 #include "engine/debugger/ServerLimits.h"
 
 #include <QHash>
+#include <QHostInfo>
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -174,6 +176,7 @@ bool HttpRequestHandler::readHeader()
     m_contentType = header.contentType();
     m_contentLength = int(header.contentLength());
     m_host = header.value("Host");
+    m_fromOwnPage = requestPolicy().admitsOwnPage(header);
     m_ifNoneMatch = header.values("If-None-Match");
     if (isWebSocketUpgrade(header) && webSocketRefusal(header) == 0) {
         handOverToInspectorSocket();
@@ -211,7 +214,9 @@ bool HttpRequestHandler::isWebSocketUpgrade(const HttpRequestHeader &header) con
 
 int HttpRequestHandler::webSocketRefusal(const HttpRequestHeader &header) const
 {
-    // A WebSocket crosses origins: any page could open one to here.
+    // A WebSocket crosses origins: any page could open one to here. A
+    // page's always names its origin, which must be the server's; only the
+    // interface pages have it, since all else is served sandboxed.
     const RequestPolicy policy = requestPolicy();
     if (!policy.acceptsHost(header.value("Host")) || !policy.admits(header))
         return 403;
@@ -240,33 +245,48 @@ void HttpRequestHandler::handOverToInspectorSocket()
 
 void HttpRequestHandler::handleRequest(const QByteArray &content)
 {
-    static const QHash<QString, Route> routes = {
-        {QStringLiteral("toHttpBackend"), &HttpRequestHandler::toHttpBackend},
-        {QStringLiteral("fromHttpBackend"), &HttpRequestHandler::fromHttpBackend},
-        {QStringLiteral("toHttpFrontend"), &HttpRequestHandler::toHttpFrontend},
-        {QStringLiteral("fromHttpFrontend"), &HttpRequestHandler::fromHttpFrontend},
-        {QStringLiteral("toChromeFrontend"), &HttpRequestHandler::toChromeFrontend},
-        {QStringLiteral("fromChromeFrontend"), &HttpRequestHandler::fromChromeFrontend},
-        {QStringLiteral("toconsole"), &HttpRequestHandler::toConsole},
-        {QStringLiteral("qrc"), &HttpRequestHandler::serveResource},
-        {QStringLiteral("resource"), &HttpRequestHandler::fetchResource},
+    static const QHash<QString, Path> paths = {
+        {QStringLiteral("toHttpBackend"), {&HttpRequestHandler::toHttpBackend, Kind::Channel}},
+        {QStringLiteral("fromHttpBackend"), {&HttpRequestHandler::fromHttpBackend, Kind::Channel}},
+        {QStringLiteral("toHttpFrontend"), {&HttpRequestHandler::toHttpFrontend, Kind::Channel}},
+        {QStringLiteral("fromHttpFrontend"), {&HttpRequestHandler::fromHttpFrontend, Kind::Channel}},
+        {QStringLiteral("toChromeFrontend"), {&HttpRequestHandler::toChromeFrontend, Kind::Channel}},
+        {QStringLiteral("fromChromeFrontend"), {&HttpRequestHandler::fromChromeFrontend, Kind::Channel}},
+        {QStringLiteral("toconsole"), {&HttpRequestHandler::toConsole, Kind::Channel}},
+        {QStringLiteral("qrc"), {&HttpRequestHandler::serveResource, Kind::Interface}},
+        {QStringLiteral("resource"), {&HttpRequestHandler::fetchResource, Kind::Content}},
     };
     const QStringList pathAndQuery = m_path.split(QLatin1Char('?'));
     qCDebug(lcDebugger) << "pathAndQuery" << pathAndQuery;
     const Request request{pathAndQuery.first().split(QLatin1Char('/')), content};
     const QString channel = request.components.value(1);
-    const bool isFile = channel == QLatin1String("qrc") || channel == QLatin1String("resource") || channel.isEmpty();
-    if (m_method == QLatin1String("HEAD") && !isFile) {
-        // The message channels hand out what they answer, and a HEAD answer
-        // carries no body: the message would be lost.
-        completeRequest(405, QByteArray());
+    Path path = paths.value(channel);
+    if (!path.route && request.components.size() == 2 && channel.isEmpty())
+        path = {&HttpRequestHandler::serveIndex, Kind::Interface};
+    if (!path.route) {
+        completeRequest(404, "{nodata}");
         return;
     }
-    if (const Route route = routes.value(channel))
-        (this->*route)(request);
-    else if (request.components.size() == 2 && channel.isEmpty())
-        serveIndex(request);
-    // Any other channel is consumed without an answer.
+    m_kind = path.kind;
+    // The message channels hand out what they answer, and a HEAD answer
+    // carries no body: the message would be lost. Files are only read.
+    const QList<QByteArray> allowed = m_kind == Kind::Channel ? QList<QByteArray>{"GET", "POST"}
+                                                              : QList<QByteArray>{"GET", "HEAD"};
+    if (!allowed.contains(m_method.toLatin1())) {
+        HttpResponse response;
+        response.status = 405;
+        response.headers = {{"allow", allowed.join(", ")}};
+        response.body = "{nodata}";
+        send(response);
+        return;
+    }
+    if (m_kind == Kind::Channel && !m_fromOwnPage) {
+        qCWarning(lcDebugger) << "HttpRequestHandler: refusing a request for a channel from a page not the server's:"
+                              << channel;
+        completeRequest(403, QByteArray());
+        return;
+    }
+    (this->*path.route)(request);
 }
 
 void HttpRequestHandler::toHttpBackend(const Request &request)
@@ -381,9 +401,43 @@ void HttpRequestHandler::fetchResource(const Request &request)
             return;
         }
         url = QUrl::fromLocalFile(file);
+    } else if (cameThroughOpenedAddress()) {
+        fetchForOtherMachine(url);
+        return;
     }
+    startFetch(url, true);
+}
+
+bool HttpRequestHandler::cameThroughOpenedAddress() const
+{
+    const HttpServer *server = m_agent->httpServer();
+    const QHostAddress opened = server ? server->requestPolicy().remoteAddress() : QHostAddress();
+    return !opened.isNull() && m_tcpConnection->localAddress().isEqual(opened, QHostAddress::TolerantConversion);
+}
+
+void HttpRequestHandler::fetchForOtherMachine(const QUrl &url)
+{
+    // The address is looked up before the fetch, which finds it again in
+    // the lookup cache; a redirection is passed on, not followed.
+    QHostInfo::lookupHost(url.host(), this, [this, url](const QHostInfo &info) {
+        const QList<QHostAddress> addresses = info.addresses();
+        const bool ownMachine = std::any_of(addresses.begin(), addresses.end(), [](const QHostAddress &address) {
+            return LoopbackGuard::isOwnMachine(address);
+        });
+        if (addresses.isEmpty() || ownMachine) {
+            qCWarning(lcDebugger) << "HttpRequestHandler: refusing a fetch into this machine for a peer of another:"
+                                  << url.host().left(kShownHeaderBytes);
+            completeRequest(addresses.isEmpty() ? 404 : 403, QByteArray());
+            return;
+        }
+        startFetch(url, false);
+    });
+}
+
+void HttpRequestHandler::startFetch(const QUrl &url, bool followRedirects)
+{
     qCDebug(lcDebugger) << "fetching qurl" << url;
-    m_fetch = new ResourceFetch(m_nam, url, this);
+    m_fetch = new ResourceFetch(m_nam, url, followRedirects, this);
     connect(m_fetch, &ResourceFetch::progressed, this, &HttpRequestHandler::account);
     connect(m_fetch, &ResourceFetch::finished, this, &HttpRequestHandler::fetchFinished);
 }
@@ -492,10 +546,22 @@ void HttpRequestHandler::completeRequest(int status, const QByteArray &data)
     send(response);
 }
 
-void HttpRequestHandler::send(const HttpResponse &response)
+void HttpRequestHandler::send(const HttpResponse &answer)
 {
     if (!m_tcpConnection || !m_tcpConnection->isWritable())
         return;
+    HttpResponse response = answer;
+    if (m_kind == Kind::Interface && (response.status == 200 || response.status == HttpResponse::NotModified)) {
+        // The interface pages drive the debugger: no page of another origin
+        // may hold them in a frame.
+        response.headers.append(qMakePair(QByteArray("x-frame-options"), QByteArray("SAMEORIGIN")));
+        response.headers.append(qMakePair(QByteArray("content-security-policy"), QByteArray("frame-ancestors 'self'")));
+    } else {
+        // Nothing else runs at the server's origin: a fetched page, shown
+        // in a browser or the phone, gets an origin of its own.
+        response.headers.append(qMakePair(QByteArray("content-security-policy"), QByteArray("sandbox")));
+        response.headers.append(qMakePair(QByteArray("x-content-type-options"), QByteArray("nosniff")));
+    }
     // An answered request is parked nowhere any more, even while its bytes drain.
     m_agent->forgetHandler(this);
     m_buffer.clear();
@@ -512,6 +578,11 @@ void HttpRequestHandler::send(const HttpResponse &response)
 
 void HttpRequestHandler::backendConnected(DebugAgentRequestHandler *)
 {
+}
+
+bool HttpRequestHandler::isAwaitingRequest() const
+{
+    return m_state == State::ReadingHeader || m_state == State::ReadingBody;
 }
 
 void HttpRequestHandler::tcpConnectionDisconnected()

@@ -14,6 +14,7 @@ class DebugAgent;
 class HttpRequestHeader;
 class QNetworkAccessManager;
 class QTcpSocket;
+class QUrl;
 class RequestPolicy;
 class ResourceFetch;
 struct HttpResponse;
@@ -47,11 +48,18 @@ public:
     void completeRequest(int status, const QByteArray &data) override;
     void backendConnected(DebugAgentRequestHandler *backend) override;
 
+    // Still reading its request: it holds a connection and asks nothing yet.
+    bool isAwaitingRequest() const;
+
 signals:
     void backendRequestReceived(const QString &req);
 
 private:
     enum class State { ReadingHeader, ReadingBody, Handled, Framed };
+    // What a path serves: the server's own interface (its index and the
+    // program's files), content that is not the server's (fetched, or an
+    // answer that is no page), or a message channel.
+    enum class Kind { Interface, Content, Channel };
 
     // A request as the routes see it: the path split at "/" (the channel
     // is component 1), and the body.
@@ -62,6 +70,11 @@ private:
     };
     using Route = void (HttpRequestHandler::*)(const Request &);
     using PacketRoute = void (HttpRequestHandler::*)(const QByteArray &);
+    struct Path
+    {
+        Route route = nullptr;
+        Kind kind = Kind::Content;
+    };
 
     void gotDebugData();
     bool readHeader();
@@ -85,6 +98,13 @@ private:
     void toConsole(const Request &request);
     void serveResource(const Request &request);
     void fetchResource(const Request &request);
+    void startFetch(const QUrl &url, bool followRedirects);
+    // The request came to the address opened for debugging from other
+    // machines, not to the local host.
+    bool cameThroughOpenedAddress() const;
+    // A peer of another machine may fetch only from other machines: the
+    // server must not be its way into this one's own services.
+    void fetchForOtherMachine(const QUrl &url);
     void serveIndex(const Request &request);
 
     void upgrade();
@@ -118,6 +138,8 @@ private:
     QByteArray m_buffer;
     int m_id;
     bool m_isBrinSocket = false;
+    Kind m_kind = Kind::Content;
+    bool m_fromOwnPage = false;
     QByteArray m_host;
     QList<QByteArray> m_ifNoneMatch;
     BudgetShare m_share;

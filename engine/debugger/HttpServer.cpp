@@ -18,6 +18,10 @@ HttpServer::HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port, 
     qCDebug(lcDebugger) << "******** port " << port << " ********";
     m_listener->listen(quint16(port), remoteAddress);
     connect(m_listener, &DebugListener::accepted, this, &HttpServer::gotNewConnection);
+    m_listener->setIdleTest([](const QTcpSocket *socket) {
+        const auto *handler = qobject_cast<const HttpRequestHandler *>(socket->parent());
+        return handler && handler->isAwaitingRequest();
+    });
     connect(m_inspectorSocket, &InspectorSocket::messageReceived, this, &HttpServer::backendRequestReceived);
     connect(m_inspectorSocket, &InspectorSocket::detached, this, &HttpServer::inspectorFrontendDetached);
 }

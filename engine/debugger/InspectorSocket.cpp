@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -53,11 +54,32 @@ void InspectorSocket::takeConnection()
     }
 }
 
+namespace {
+qint64 bytesOf(const QString &message)
+{
+    return message.size() * qint64(sizeof(QChar));
+}
+
+// The id of a request or of its answer; -1 for an event or a message that
+// has none. The engine's answers end with their id.
+qint64 requestId(const QString &message)
+{
+    const QJsonValue id = QJsonDocument::fromJson(message.toUtf8()).object().value(QLatin1String("id"));
+    return id.isDouble() ? qint64(id.toDouble()) : -1;
+}
+
+qint64 answerId(const QString &message)
+{
+    static const QRegularExpression trailingId(QStringLiteral("\"id\":(\\d{1,15})\\}$"));
+    const QRegularExpressionMatch match = trailingId.match(message);
+    return match.hasMatch() ? match.captured(1).toLongLong() : requestId(message);
+}
+} // namespace
+
 void InspectorSocket::receive(const QString &message)
 {
     if (m_backendReady) {
-        m_reachedBackend = true;
-        emit messageReceived(message);
+        forward(message);
         return;
     }
     if (m_held.size() >= MaxHeldMessages) {
@@ -66,18 +88,48 @@ void InspectorSocket::receive(const QString &message)
         return;
     }
     m_held.append(message);
-    m_heldBytes += message.size() * qint64(sizeof(QChar));
+    m_heldBytes += bytesOf(message);
     account();
+}
+
+bool InspectorSocket::forward(const QString &message)
+{
+    const qint64 id = requestId(message);
+    if (id >= 0) {
+        if (m_unanswered.size() >= MaxHeldMessages) {
+            qCWarning(lcDebugger) << "InspectorSocket: the engine answers none of the browser's requests; closing";
+            detach(AppClosedCode, QStringLiteral("The engine does not answer"));
+            return false;
+        }
+        m_unanswered.insert(id, bytesOf(message));
+        m_unansweredBytes += bytesOf(message);
+        if (!account())
+            return false;
+    }
+    m_reachedBackend = true;
+    emit messageReceived(message);
+    return true;
+}
+
+void InspectorSocket::answered(const QString &message)
+{
+    if (m_unanswered.isEmpty())
+        return;
+    const auto found = m_unanswered.find(answerId(message));
+    if (found == m_unanswered.end())
+        return;
+    m_unansweredBytes -= found.value();
+    m_unanswered.erase(found);
 }
 
 void InspectorSocket::setBackendReady(bool ready)
 {
     m_backendReady = ready;
     while (m_backendReady && !m_held.isEmpty() && m_socket) {
-        m_reachedBackend = true;
         const QString message = m_held.takeFirst();
-        m_heldBytes -= message.size() * qint64(sizeof(QChar));
-        emit messageReceived(message);
+        m_heldBytes -= bytesOf(message);
+        if (!forward(message))
+            return;
     }
     account();
 }
@@ -86,6 +138,7 @@ void InspectorSocket::send(const QString &message)
 {
     if (!m_socket)
         return;
+    answered(message);
     m_socket->sendTextMessage(message);
     account();
 }
@@ -110,6 +163,8 @@ void InspectorSocket::lose()
     m_socket = nullptr;
     m_held.clear();
     m_heldBytes = 0;
+    m_unanswered.clear();
+    m_unansweredBytes = 0;
     m_share.update(0);
     socket->disconnect(this);
     socket->deleteLater();
@@ -119,7 +174,7 @@ void InspectorSocket::lose()
 bool InspectorSocket::account()
 {
     const qint64 unsent = m_socket ? m_socket->bytesToWrite() : 0;
-    if (m_share.update(m_heldBytes + unsent))
+    if (m_share.update(m_heldBytes + m_unansweredBytes + unsent))
         return true;
     qCWarning(lcDebugger) << "InspectorSocket: the browser's messages pass the server's buffers; closing";
     QWebSocket *socket = m_socket;

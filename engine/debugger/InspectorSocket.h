@@ -3,6 +3,7 @@
 #include "engine/debugger/BufferBudget.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,9 +29,9 @@ public:
     static const int MaxMessageBytes = 4 * 1024 * 1024;
     static const int MaxHeldMessages = 1024;
 
-    // The budget, when given, is the HTTP server's: the messages held back
-    // and those not yet sent count against it, and a browser that would
-    // pass it is detached.
+    // The budget, when given, is the HTTP server's: the messages held back,
+    // those the engine has not yet answered and those not yet sent count
+    // against it, and a browser that would pass it is detached.
     explicit InspectorSocket(BufferBudget *budget = nullptr, QObject *parent = nullptr);
     ~InspectorSocket() override;
 
@@ -57,6 +58,12 @@ signals:
 private:
     void takeConnection();
     void receive(const QString &message);
+    // A message goes to the engine, which answers it later: it is counted
+    // until its answer goes out. False, and the browser detached, when the
+    // budget would be passed.
+    bool forward(const QString &message);
+    // The answer to a request has come from the engine.
+    void answered(const QString &message);
     void lose();
     // False, and the browser detached, when the budget would be passed.
     bool account();
@@ -65,6 +72,9 @@ private:
     QPointer<QWebSocket> m_socket;
     QList<QString> m_held;
     qint64 m_heldBytes = 0;
+    // The sizes of the requests the engine works on, by their ids.
+    QMultiHash<qint64, qint64> m_unanswered;
+    qint64 m_unansweredBytes = 0;
     BudgetShare m_share;
     bool m_backendReady = false;
     bool m_reachedBackend = false;

@@ -41,3 +41,22 @@ bool RequestPolicy::admits(const HttpHeader &header) const
         return false;
     return header.value("Sec-Fetch-Site").trimmed().toLower() != "cross-site";
 }
+
+bool RequestPolicy::admitsOwnPage(const HttpHeader &header) const
+{
+    if (!admits(header))
+        return false;
+    if (header.hasKey("Origin"))
+        return acceptsOrigin(header.value("Origin"));
+    return !header.hasKey("Host");
+}
+
+bool RequestPolicy::admitsDebugger(const HttpHeader &header) const
+{
+    for (const QByteArray &name : header.names()) {
+        const QByteArray lower = name.toLower();
+        if (lower == "origin" || lower.startsWith("sec-fetch-"))
+            return false;
+    }
+    return !header.hasKey("Host") || acceptsHost(header.value("Host"));
+}

@@ -20,12 +20,26 @@ public:
     // "127.0.0.1:6847", "localhost:6847", "[::1]:6847", or the opened
     // address with the port.
     bool acceptsHost(const QByteArray &host) const;
+    // Null when the server listens on the local host alone.
+    QHostAddress remoteAddress() const { return m_remoteAddress; }
     // "http://" and an accepted host.
     bool acceptsOrigin(const QByteArray &origin) const;
     // False when the request names another host or origin than the
     // server's own, or says it comes from another site. A request without
     // Host, Origin and Sec-Fetch-Site is a tool's and is admitted.
     bool admits(const HttpHeader &header) const;
+    // Stricter, for the message channels, which drive the debugger: a page
+    // must prove it is one of the server's own by an Origin of the server.
+    // Every other page's fetched content is served sandboxed, with an
+    // origin of its own, so only the server's interface pages have that
+    // Origin. A browser names the Host on every request, and a navigation
+    // carries no Origin: a request with a Host and no Origin may be any
+    // page's, and is refused. A tool that is no browser sends neither.
+    bool admitsOwnPage(const HttpHeader &header) const;
+    // For the Chrome-protocol port, which no browser has business with: a
+    // header block with an Origin, a Sec-Fetch- field or another host's
+    // name is a browser's request.
+    bool admitsDebugger(const HttpHeader &header) const;
 
 private:
     quint16 m_port;

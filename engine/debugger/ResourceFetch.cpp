@@ -7,9 +7,19 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-ResourceFetch::ResourceFetch(QNetworkAccessManager *nam, const QUrl &url, QObject *parent)
+namespace {
+QNetworkRequest requestFor(const QUrl &url, bool followRedirects)
+{
+    QNetworkRequest request(url);
+    if (!followRedirects)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+} // namespace
+
+ResourceFetch::ResourceFetch(QNetworkAccessManager *nam, const QUrl &url, bool followRedirects, QObject *parent)
     : QObject(parent)
-    , m_reply(nam->get(QNetworkRequest(url)))
+    , m_reply(nam->get(requestFor(url, followRedirects)))
 {
     connect(m_reply, &QNetworkReply::finished, this, &ResourceFetch::replyFinished);
     connect(m_reply, &QNetworkReply::errorOccurred, this,
@@ -38,6 +48,11 @@ void ResourceFetch::replyFinished()
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         emit finished(reply->error() == QNetworkReply::ContentNotFoundError ? 404 : 400, QByteArray(), QByteArray());
+        return;
+    }
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (code >= 300 && code < 400) {
+        emit finished(400, QByteArray(), QByteArray());
         return;
     }
     const QVariant type = reply->header(QNetworkRequest::ContentTypeHeader);

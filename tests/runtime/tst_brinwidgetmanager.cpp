@@ -276,11 +276,15 @@ void tst_BrinWidgetManager::failedOpens_data()
         << "nostart" << config(featureElement(platformFeature()), QByteArray())
         << "config.xml names no start file (no content element with a src), and the app has none of index.htm, "
            "index.html, index.svg, index.xhtml, index.xht.";
-    QTest::newRow("start file outside the app")
-        << "folder" << config(QByteArray(), "<content src='../../../../../../../../etc/passwd'/>")
-        << "The start file \"../../../../../../../../etc/passwd\" that config.xml names lies outside the app.";
-    QTest::newRow("missing start file") << "folder" << config(QByteArray(), "<content src='missing.html'/>")
-                                        << "The start file \"missing.html\" that config.xml names is not in the app.";
+    QTest::newRow("start file outside the app, no default start file")
+        << "nostart" << config(QByteArray(), "<content src='../../../../../../../../etc/passwd'/>")
+        << "The start file \"../../../../../../../../etc/passwd\" that config.xml names lies outside the app. No "
+           "default start file (index.htm, index.html, index.svg, index.xhtml, index.xht) is there to start with "
+           "instead.";
+    QTest::newRow("missing start file, no default start file")
+        << "nostart" << config(QByteArray(), "<content src='missing.html'/>")
+        << "The start file \"missing.html\" that config.xml names is not in the app. No default start file "
+           "(index.htm, index.html, index.svg, index.xhtml, index.xht) is there to start with instead.";
     QTest::newRow("bundle that is not a zip") << "textbundle" << QByteArray("not a zip")
                                               << " is no zip archive: it has no end record.";
     QTest::newRow("bundle on the web") << "http" << QByteArray() << " does not exist or cannot be opened.";

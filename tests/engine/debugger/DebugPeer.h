@@ -83,13 +83,15 @@ inline QByteArray httpRequest(const QByteArray &method, const QByteArray &path, 
     return request + "\r\n" + body;
 }
 
+// An answer that is not the server's own interface: whatever it holds runs
+// sandboxed, at an origin of its own.
 inline QByteArray httpAnswer(const QByteArray &body, int status = 200, const QByteArray &contentType = QByteArray())
 {
     QByteArray answer = "HTTP/1.0 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not OK")
         + "\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n";
     if (!contentType.isEmpty())
         answer += "content-type: " + contentType + "\r\n";
-    return answer + "\r\n" + body;
+    return answer + "content-security-policy: sandbox\r\nx-content-type-options: nosniff\r\n\r\n" + body;
 }
 
 // An answer taken apart: its status line, its header fields by lower-case

@@ -35,6 +35,12 @@ private slots:
     void attachUnansweredByTheBackendFailsInTime();
     void disconnectDuringASessionDetachesTheBackend();
     void disconnectOfAnOlderConnectionLeavesTheNewer();
+    void onlyTheHandshakeOpensAConnection_data();
+    void onlyTheHandshakeOpensAConnection();
+    void browsersHeaderFieldsCloseTheConnection_data();
+    void browsersHeaderFieldsCloseTheConnection();
+    void secondConnectionCannotTakeOrEndTheSession();
+    void idleConnectionsMakeRoomForADebugger();
     void debuggerStoppedClosesTheConnection();
     void endlessHandshakeLineDropsTheConnection();
     void connectionsThatNothingWaitsForAreClosed_data();
@@ -84,8 +90,8 @@ void tst_ChromeServer::handshakeComesBackThenVersion()
     DebugPeer debugger;
     QVERIFY(debugger.connectTo(port()));
     const QByteArray version = request("DevToolsService", "{\"command\":\"version\"}\r\n");
-    debugger.send("any first line\r\n" + version);
-    const QByteArray expected = "any first line\r\n" + reply(ChromeMessages::versionReply());
+    debugger.send("ChromeDevToolsHandshake\r\n" + version);
+    const QByteArray expected = "ChromeDevToolsHandshake\r\n" + reply(ChromeMessages::versionReply());
     QCOMPARE(debugger.readBytes(expected.size()), expected);
     // The length counts the body and its closing CR LF.
     QVERIFY(expected.contains("Content-Length: 78\r\n"));
@@ -317,18 +323,176 @@ void tst_ChromeServer::disconnectOfAnOlderConnectionLeavesTheNewer()
     ChromeRequestHandler *newerHandler = m_agent->chromeFrontend();
     m_agent->backendRunning();
 
+    // The older one had given up its place: its going ends nothing.
     delete older;
-    QVERIFY(gone.wait());
+    QTRY_COMPARE(m_agent->chromeServer()->findChildren<ChromeRequestHandler *>().size(), 1);
+    QCOMPARE(gone.size(), 0);
     QCOMPARE(m_agent->chromeFrontend(), newerHandler);
     QVERIFY(m_agent->isDebuggerStarted());
     m_agent->chromeServer()->backendSendResponse(QStringLiteral("still here"));
     QCOMPARE(newer.readBytes(10), QByteArray("still here"));
 
     newer.disconnectFromHost();
-    QTRY_COMPARE(gone.size(), 2);
+    QTRY_COMPARE(gone.size(), 1);
     QVERIFY(!m_agent->chromeFrontend());
     QVERIFY(!m_agent->isDebuggerStarted());
     QTRY_COMPARE(m_agent->chromeServer()->findChildren<ChromeRequestHandler *>().size(), 0);
+}
+
+void tst_ChromeServer::onlyTheHandshakeOpensAConnection_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("opened");
+
+    const QByteArray version = "Tool:DevToolsService\r\nContent-Length:21\r\n\r\n{\"command\":\"version\"}";
+    QTest::newRow("handshake") << "ChromeDevToolsHandshake\r\n" + version << true;
+    QTest::newRow("handshake with a bare line feed") << "ChromeDevToolsHandshake\n" + version << true;
+    // What a page's no-cors POST sends: the request line would be echoed,
+    // the fields read as a header block and the body run in the app.
+    QTest::newRow("a browser's POST") << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1:%port\r\n"
+                                                    "Origin: http://evil.example\r\nContent-Length:21\r\n\r\n"
+                                                    "{\"command\":\"version\"}")
+                                      << false;
+    QTest::newRow("a GET") << QByteArray("GET / HTTP/1.1\r\n\r\n") << false;
+    QTest::newRow("another greeting") << "Hello\r\n" + version << false;
+    QTest::newRow("in small letters") << "chromedevtoolshandshake\r\n" + version << false;
+    QTest::newRow("more on its line") << "ChromeDevToolsHandshake x\r\n" + version << false;
+    QTest::newRow("a carriage return alone") << "ChromeDevToolsHandshake\rTool" + version << false;
+}
+
+void tst_ChromeServer::onlyTheHandshakeOpensAConnection()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, opened);
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    DebugPeer debugger;
+    QVERIFY(debugger.connectTo(port()));
+    // Byte by byte, as a slow peer would: a foreign start is seen as it comes.
+    for (const char byte : sent.replace("%port", QByteArray::number(port()))) {
+        if (debugger.state() != QAbstractSocket::ConnectedState)
+            break;
+        debugger.send(QByteArray(1, byte));
+    }
+    if (opened) {
+        const QByteArray line = sent.left(sent.indexOf('\n') + 1);
+        QCOMPARE(debugger.readBytes(line.size()), line);
+        const QByteArray version = reply(ChromeMessages::versionReply());
+        QCOMPARE(debugger.readBytes(version.size()), version);
+        QVERIFY(m_agent->chromeFrontend());
+        return;
+    }
+    QCOMPARE(debugger.readUntilClosed(), QByteArray());
+    QCOMPARE(debugger.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!m_agent->chromeFrontend());
+    QCOMPARE(toPage.size(), 0);
+}
+
+void tst_ChromeServer::browsersHeaderFieldsCloseTheConnection_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("an origin") << QByteArray("Origin: http://evil.example\r\n") << false;
+    QTest::newRow("the server's own origin") << QByteArray("Origin: http://127.0.0.1:%port\r\n") << false;
+    QTest::newRow("a fetch's mode") << QByteArray("Sec-Fetch-Mode: no-cors\r\n") << false;
+    QTest::newRow("a fetch's site, in small letters") << QByteArray("sec-fetch-site: cross-site\r\n") << false;
+    QTest::newRow("another host") << QByteArray("Host: evil.example:%port\r\n") << false;
+    QTest::newRow("the server's host") << QByteArray("Host: localhost:%port\r\n") << true;
+    QTest::newRow("a debugger's own") << QByteArray() << true;
+}
+
+void tst_ChromeServer::browsersHeaderFieldsCloseTheConnection()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(bool, kept);
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    m_agent->backendRunning();
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    const QByteArray evaluate = R"({"command":"evaluate_javascript","data":"document.title='taken'"})";
+    debugger.send("Tool:V8Debugger\r\nDestination:2\r\n" + field.replace("%port", QByteArray::number(port()))
+                  + "Content-Length:" + QByteArray::number(evaluate.size()) + "\r\n\r\n" + evaluate);
+    if (kept) {
+        QVERIFY(toPage.wait());
+        QVERIFY(toPage.first().first().toString().contains(QLatin1String("taken")));
+        QCOMPARE(debugger.state(), QAbstractSocket::ConnectedState);
+        return;
+    }
+    QCOMPARE(debugger.readUntilClosed(), QByteArray());
+    QCOMPARE(debugger.state(), QAbstractSocket::UnconnectedState);
+    QCoreApplication::processEvents();
+    QCOMPARE(toPage.size(), 0);
+}
+
+void tst_ChromeServer::secondConnectionCannotTakeOrEndTheSession()
+{
+    QSignalSpy toPage(m_agent->chromeServer(), &ChromeServer::backendRequestReceived);
+    QSignalSpy gone(m_agent, &DebugAgent::debuggerDisconnected);
+    QSignalSpy ended(m_agent, &DebugAgent::debuggerDetached);
+    DebugPeer ide;
+    attachDebugger(ide);
+    ChromeRequestHandler *ideHandler = m_agent->chromeFrontend();
+    m_agent->chromeServer()->backendConnected();
+    ide.send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    QVERIFY(toPage.wait());
+    m_agent->chromeServer()->backendAttached(0);
+    const QByteArray attached = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":0}");
+    QCOMPARE(ide.readBytes(attached.size()), attached);
+    toPage.clear();
+
+    // Another client shakes hands, lists the tabs and tries to take part.
+    auto *other = new DebugPeer;
+    QVERIFY(other->connectTo(port()));
+    other->send("ChromeDevToolsHandshake\r\n");
+    QCOMPARE(other->readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
+    QCOMPARE(m_agent->chromeFrontend(), ideHandler);
+    other->send("Tool:DevToolsService\r\nContent-Length:23\r\n\r\n{\"command\":\"list_tabs\"}");
+    const QByteArray tabs = reply(ChromeMessages::listTabsReply(m_agent->tabs()));
+    QCOMPARE(other->readBytes(tabs.size()), tabs);
+    const QByteArray evaluate = R"({"command":"debugger_command","data":{"seq":9,"type":"request","command":"evaluate","arguments":{"expression":"1"}}})";
+    other->send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:" + QByteArray::number(evaluate.size())
+                + "\r\n\r\n" + evaluate);
+    const QByteArray refused = ChromeMessages::frame(
+        "V8Debugger", "2", ChromeMessages::failedDebuggerResponse(evaluate, QStringLiteral("another debugger is attached")));
+    QCOMPARE(other->readBytes(refused.size()), refused);
+    other->send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    const QByteArray notAttached = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":1}");
+    QCOMPARE(other->readBytes(notAttached.size()), notAttached);
+    delete other;
+    QTRY_COMPARE(m_agent->chromeServer()->findChildren<ChromeRequestHandler *>().size(), 1);
+
+    // The session goes on: nothing reached the page, and its answers reach the IDE.
+    QCOMPARE(toPage.size(), 0);
+    QCOMPARE(gone.size(), 0);
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(m_agent->isSessionActive());
+    QCOMPARE(m_agent->chromeFrontend(), ideHandler);
+    m_agent->chromeServer()->backendSendResponse(QStringLiteral("for the ide"));
+    QCOMPARE(ide.readBytes(11), QByteArray("for the ide"));
+}
+
+void tst_ChromeServer::idleConnectionsMakeRoomForADebugger()
+{
+    // Long enough that none of them is closed for its idleness here.
+    m_agent->chromeServer()->limits().timeoutMs = 600000;
+    const int limit = m_agent->chromeServer()->limits().maxConnections;
+    std::vector<std::unique_ptr<DebugPeer>> idle;
+    for (int i = 0; i < limit; ++i) {
+        idle.emplace_back(new DebugPeer);
+        QVERIFY(idle.back()->connectTo(port()));
+        if (i % 2 == 0) {
+            idle.back()->send("ChromeDevToolsHandshake\r\n");
+            QCOMPARE(idle.back()->readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
+        }
+        QTRY_COMPARE(m_agent->chromeServer()->connectionCount(), i + 1);
+    }
+    DebugPeer debugger;
+    attachDebugger(debugger);
+    debugger.send("Tool:DevToolsService\r\nContent-Length:21\r\n\r\n{\"command\":\"version\"}");
+    const QByteArray version = reply(ChromeMessages::versionReply());
+    QCOMPARE(debugger.readBytes(version.size()), version);
+    QCOMPARE(idle.front()->readUntilClosed(), QByteArray());
+    QCOMPARE(m_agent->chromeServer()->connectionCount(), limit);
 }
 
 void tst_ChromeServer::debuggerStoppedClosesTheConnection()
@@ -389,16 +553,16 @@ void tst_ChromeServer::connectionsThatNothingWaitsForAreClosed()
 
 void tst_ChromeServer::connectionsBeyondTheLimitAreClosed()
 {
-    m_agent->chromeServer()->limits().maxConnections = 2;
+    // Only the debugger in the place is never idle.
+    m_agent->chromeServer()->limits().maxConnections = 1;
     DebugPeer first;
     attachDebugger(first);
-    DebugPeer second;
-    attachDebugger(second);
     DebugPeer refused;
     QVERIFY(refused.connectTo(port()));
     QCOMPARE(refused.readUntilClosed(), QByteArray());
     QCOMPARE(m_agent->chromeFrontend()->parent(), m_agent->chromeServer());
-    QCOMPARE(m_agent->chromeServer()->connectionCount(), 2);
+    QCOMPARE(m_agent->chromeServer()->connectionCount(), 1);
+    QCOMPARE(first.state(), QAbstractSocket::ConnectedState);
 }
 
 void tst_ChromeServer::totalBufferLimit()

@@ -1,5 +1,9 @@
+#include "tests/common/HeadlessChromium.h"
 #include "tests/common/HttpFixture.h"
+#include "tests/engine/debugger/DebugPeer.h"
 
+#include "engine/debugger/ChromeMessages.h"
+#include "engine/debugger/ChromeRequestHandler.h"
 #include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
@@ -10,6 +14,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 // A page of another site, open in the user's own browser, tries every road
@@ -22,6 +27,8 @@ class tst_ForeignPage : public QObject
 
 private slots:
     void pageOfAnotherSiteReachesNothing();
+    void fetchedPageRunsNothingAtTheServersOrigin();
+    void pageCannotDriveTheChromeProtocolPort();
 };
 
 namespace {
@@ -59,6 +66,29 @@ Promise.all(roads.map(settled)).then(() => fetch("/done"));
 </body></html>
 )";
 
+// Shown through the server's fetch: at the server's origin it would open
+// the inspector's socket and post to its channels.
+const char kFetchedPage[] = R"(<!DOCTYPE html>
+<html><body><script>
+window.attackRan = true;
+const s = new WebSocket("ws://" + location.host + "/devtools/page/1");
+s.onopen = () => s.send('{"id":777,"method":"Runtime.evaluate","params":{"expression":"1"}}');
+fetch("/toHttpBackend/", {method: "POST", body: '{"id":778,"method":"Runtime.evaluate"}'});
+</script></body></html>
+)";
+
+// A page of another site posts to the Chrome-protocol port what a debugger
+// would send to run script in the app.
+const char kPostingPage[] = R"(<!DOCTYPE html>
+<html><body><script>
+const body = 'Tool:V8Debugger\r\nDestination:2\r\nContent-Length:62\r\n\r\n'
+    + '{"command":"evaluate_javascript","data":"document.title=1;"}';
+Promise.race([fetch("%1/", {method: "POST", mode: "no-cors", body: body}).catch(() => null),
+              new Promise(r => setTimeout(r, 5000))])
+    .then(() => fetch("/done"));
+</script></body></html>
+)";
+
 const char kForeignHost[] = "foreign.example";
 
 // Warnings of the server that say it refused a request.
@@ -80,6 +110,31 @@ QString findBrowser()
             return program;
     }
     return QString();
+}
+
+// A headless browser on the URL, whose host names lead to this machine.
+bool startBrowser(QProcess &process, const QTemporaryDir &profile, const QString &url)
+{
+    const QString browser = findBrowser();
+    if (browser.isEmpty())
+        return false;
+    process.setProgram(browser);
+    process.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                          QStringLiteral("--disable-features=HttpsUpgrades,HttpsFirstBalancedModeAutoEnable"),
+                          QStringLiteral("--user-data-dir=") + profile.path(),
+                          QStringLiteral("--host-resolver-rules=MAP %1 127.0.0.1").arg(QLatin1String(kForeignHost)),
+                          url});
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    return process.waitForStarted(10000);
+}
+
+void stop(QProcess &process)
+{
+    process.kill();
+    process.waitForFinished(5000);
 }
 
 } // namespace
@@ -109,21 +164,8 @@ void tst_ForeignPage::pageOfAnotherSiteReachesNothing()
     // The foreign site's name leads to this machine, as a DNS record can.
     QTemporaryDir profile;
     QProcess process;
-    process.setProgram(browser);
-    process.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                          QStringLiteral("--disable-features=HttpsUpgrades,HttpsFirstBalancedModeAutoEnable"),
-                          QStringLiteral("--user-data-dir=") + profile.path(),
-                          QStringLiteral("--host-resolver-rules=MAP %1 127.0.0.1").arg(QLatin1String(kForeignHost)),
-                          QStringLiteral("http://%1:%2/").arg(QLatin1String(kForeignHost)).arg(site.port())});
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    auto stopBrowser = qScopeGuard([&process] {
-        process.kill();
-        process.waitForFinished(5000);
-    });
-    process.start();
-    QVERIFY(process.waitForStarted(10000));
+    auto stopBrowser = qScopeGuard([&process] { stop(process); });
+    QVERIFY(startBrowser(process, profile, QStringLiteral("http://%1:%2/").arg(QLatin1String(kForeignHost)).arg(site.port())));
     QTRY_VERIFY_WITH_TIMEOUT(!site.requestsFor("/done").isEmpty(), 120000);
 
     // The page's roads reached the server, and each was refused there.
@@ -136,6 +178,83 @@ void tst_ForeignPage::pageOfAnotherSiteReachesNothing()
     QVERIFY(agent.toChromeFrontendQueue().isEmpty());
     QVERIFY(!agent.httpFrontend() && !agent.httpBackend() && !agent.chromeBackend());
     QVERIFY(!agent.httpServer()->inspectorSocket()->isAttached());
+}
+
+void tst_ForeignPage::fetchedPageRunsNothingAtTheServersOrigin()
+{
+    QNetworkAccessManager nam;
+    DebugAgent agent(&nam, 0, 0);
+    agent.setOpenApp({QStringLiteral("App"), QStringLiteral("file:///apps/app/config.xml"), {}});
+    agent.httpServer()->inspectorSocket()->setBackendReady(true);
+    QSignalSpy toBackend(agent.httpServer(), &HttpServer::backendRequestReceived);
+    HttpFixture site;
+    QVERIFY(site.listen());
+    site.setResponse("/x.html", kFetchedPage);
+
+    // The user opens the server's fetch of a page, as a link in an app or
+    // a message would have them do.
+    HeadlessChromium browser;
+    if (!browser.start(QStringLiteral("http://127.0.0.1:%1/resource/http://127.0.0.1:%2/x.html")
+                           .arg(agent.httpServer()->serverPort())
+                           .arg(site.port())))
+        QSKIP("No display-less browser could start");
+    BrowserControl *control = browser.control();
+    QTRY_VERIFY_WITH_TIMEOUT(!site.requestsFor("/x.html").isEmpty()
+                                 && control->evaluate(QStringLiteral("document.readyState")).toString()
+                                     == QLatin1String("complete"),
+                             kOutsideProcessWaitMs);
+
+    // It is shown with an origin of its own and runs none of its script.
+    QCOMPARE(control->evaluate(QStringLiteral("String(self.origin)")).toString(), QStringLiteral("null"));
+    QCOMPARE(control->evaluate(QStringLiteral("typeof window.attackRan")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(toBackend.size(), 0);
+    QVERIFY(!agent.httpServer()->inspectorSocket()->isAttached());
+}
+
+void tst_ForeignPage::pageCannotDriveTheChromeProtocolPort()
+{
+    if (findBrowser().isEmpty())
+        QSKIP("No browser (chromium) is installed");
+    QNetworkAccessManager nam;
+    DebugAgent agent(&nam, 0, 0);
+    ChromeServer *server = agent.chromeServer();
+    QSignalSpy toPage(server, &ChromeServer::backendRequestReceived);
+    QSignalSpy gone(&agent, &DebugAgent::debuggerDisconnected);
+
+    // The IDE's debugger is attached, in a session.
+    DebugPeer ide;
+    QVERIFY(ide.connectTo(server->serverPort()));
+    ide.send("ChromeDevToolsHandshake\r\n");
+    QCOMPARE(ide.readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
+    server->backendConnected();
+    ide.send("Destination:2\r\nTool:V8Debugger\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
+    QVERIFY(toPage.wait());
+    server->backendAttached(0);
+    QVERIFY(agent.isSessionActive());
+    ChromeRequestHandler *ideHandler = agent.chromeFrontend();
+    toPage.clear();
+
+    HttpFixture site;
+    QVERIFY(site.listen());
+    site.setResponse("/", QByteArray(kPostingPage).replace("%1", "http://127.0.0.1:" + QByteArray::number(server->serverPort())));
+    site.setResponse("/done", "done", "text/plain");
+    QTemporaryDir profile;
+    QProcess process;
+    auto stopBrowser = qScopeGuard([&process] { stop(process); });
+    QVERIFY(startBrowser(process, profile, QStringLiteral("http://%1:%2/").arg(QLatin1String(kForeignHost)).arg(site.port())));
+    QTRY_VERIFY_WITH_TIMEOUT(!site.requestsFor("/done").isEmpty(), 120000);
+
+    // The page's connection is gone; nothing of it reached the app, and the
+    // IDE's session goes on with its answers.
+    QTRY_COMPARE(server->findChildren<ChromeRequestHandler *>().size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(toPage.size(), 0);
+    QCOMPARE(gone.size(), 0);
+    QVERIFY(agent.isSessionActive());
+    QCOMPARE(agent.chromeFrontend(), ideHandler);
+    server->backendSendResponse(QStringLiteral("for the ide"));
+    ide.readBytes(int(ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":0}").size()));
+    QCOMPARE(ide.readBytes(11), QByteArray("for the ide"));
 }
 
 QTEST_GUILESS_MAIN(tst_ForeignPage)

@@ -122,7 +122,9 @@ void tst_FramedSocket::breakEventIsReportedAsAPause()
 
     DebugPeer debugger;
     QVERIFY(debugger.connectTo(m_agent->chromeServer()->serverPort()));
-    QTRY_VERIFY(m_agent->chromeFrontend());
+    debugger.send("ChromeDevToolsHandshake\r\n");
+    QCOMPARE(debugger.readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
+    QVERIFY(m_agent->chromeFrontend());
     DebugPeer backend;
     upgrade(backend, "chrome");
     backend.send(packet(payload));
@@ -135,7 +137,9 @@ void tst_FramedSocket::breakEventOverHttpIsNoPause()
     QSignalSpy pauses(m_agent, &DebugAgent::framedBackendPaused);
     DebugPeer debugger;
     QVERIFY(debugger.connectTo(m_agent->chromeServer()->serverPort()));
-    QTRY_VERIFY(m_agent->chromeFrontend());
+    debugger.send("ChromeDevToolsHandshake\r\n");
+    QCOMPARE(debugger.readBytes(25), QByteArray("ChromeDevToolsHandshake\r\n"));
+    QVERIFY(m_agent->chromeFrontend());
     const QByteArray breakEvent = "{\"event\":\"break\",\"success\":true,\"body\":{\"a\":1}}";
     DebugPeer poster;
     QVERIFY(poster.connectTo(httpPort()));

@@ -15,12 +15,21 @@
 #include <QResource>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The debug HTTP server over real sockets on 127.0.0.1: long-poll channels,
 // resources, fetches, and the limits that keep a peer from growing us.
@@ -58,8 +67,9 @@ private slots:
     void forgedHostIsRefusedEverywhere();
     void indexListsTheOpenApp();
     void bodyInSeveralSegments();
-    void requestsThatGetNoAnswer_data();
-    void requestsThatGetNoAnswer();
+    void halfRequestGetsNoAnswer();
+    void everyRequestIsAnsweredAtOnce_data();
+    void everyRequestIsAnsweredAtOnce();
     void peerThatWouldGrowUsIsDropped_data();
     void peerThatWouldGrowUsIsDropped();
     void handlersGoWithTheirConnections();
@@ -72,11 +82,19 @@ private slots:
     void foreignRequestsAreRefusedEverywhere();
     void ownOriginIsServed_data();
     void ownOriginIsServed();
+    void channelsRefusePagesWithoutOrigin_data();
+    void channelsRefusePagesWithoutOrigin();
+    void answersRunOnlyAsTheServersOwnPages_data();
+    void answersRunOnlyAsTheServersOwnPages();
+    void openedAddressIsNoWayIntoThisMachine();
     void connectionsThatNothingWaitsForAreClosed_data();
     void connectionsThatNothingWaitsForAreClosed();
     void displacedPollIsClosed();
     void answerNotTakenIsDropped();
     void connectionsBeyondTheLimitAreClosed();
+    void idleConnectionsMakeRoomForAnother();
+    void listenersResumeOnceDescriptorsAreFree_data();
+    void listenersResumeOnceDescriptorsAreFree();
     void addressOpenedForOtherMachines();
 
 private:
@@ -140,7 +158,7 @@ void tst_HttpServer::parkedPollIsAnsweredByTheNextMessage()
     QTRY_VERIFY(m_agent->httpFrontend());
 
     QCOMPARE(exchange(httpRequest("POST", "/toHttpFrontend/", "Y")), httpAnswer(""));
-    QCOMPARE(poll.readUntilClosed(), QByteArray("HTTP/1.0 200 OK\r\ncontent-length: 1\r\n\r\nY"));
+    QCOMPARE(poll.readUntilClosed(), httpAnswer("Y"));
     QVERIFY(m_agent->toHttpFrontendQueue().isEmpty());
     QTRY_VERIFY(!m_agent->httpFrontend());
 }
@@ -188,7 +206,7 @@ void tst_HttpServer::answerCarriesTheRequestsContentType_data()
     QTest::newRow("to channel without a type") << httpRequest("POST", "/toHttpFrontend/", "a") << httpAnswer("");
     QTest::newRow("qrc file that does not exist") << httpRequest("GET", "/qrc/no/such/file", "", "x/y")
                                                   << httpAnswer("", 404, "x/y");
-    QTest::newRow("method plays no part") << httpRequest("DELETE", "/toconsole/") << httpAnswer("");
+    QTest::newRow("a to channel by GET") << httpRequest("GET", "/toconsole/", "", "x/y") << httpAnswer("", 200, "x/y");
 }
 
 void tst_HttpServer::answerCarriesTheRequestsContentType()
@@ -242,7 +260,7 @@ void tst_HttpServer::chromeChannels()
     QTRY_VERIFY(m_agent->chromeBackend());
     m_agent->detachDebugger();
     QByteArray answer = backend.readUntilClosed();
-    QVERIFY(answer.startsWith("HTTP/1.0 200 OK\r\ncontent-length: 78\r\n\r\nTool: V8Debugger\r\n"));
+    QVERIFY(answer.startsWith(httpAnswer("Tool: V8Debugger\r\n").replace("content-length: 18", "content-length: 78")));
     QTRY_VERIFY(!m_agent->chromeBackend());
 }
 
@@ -475,8 +493,9 @@ void tst_HttpServer::answersThatAreNotKept()
                          {dir.path()}});
     // They change while the browser looks: no lifetime and no tag, and a
     // condition leaves them whole.
+    const QByteArray server = "127.0.0.1:" + QByteArray::number(port());
     const ParsedAnswer answer = parseAnswer(exchange(requestLine.replace("%dir", dir.path().toUtf8())
-                                                     + " HTTP/1.0\r\nHost: 127.0.0.1:" + QByteArray::number(port())
+                                                     + " HTTP/1.0\r\nHost: " + server + "\r\nOrigin: http://" + server
                                                      + "\r\nIf-None-Match: *\r\n\r\n"));
     QCOMPARE(answer.statusLine, status);
     QVERIFY(answer.body.startsWith(body));
@@ -486,10 +505,8 @@ void tst_HttpServer::answersThatAreNotKept()
 
 void tst_HttpServer::badResourceScheme()
 {
-    QCOMPARE(exchange(httpRequest("GET", "/resource/ftp:/x")),
-             QByteArray("HTTP/1.0 404 Not OK\r\ncontent-length: 8\r\n\r\n{nodata}"));
-    QCOMPARE(exchange(httpRequest("GET", "/resource")),
-             QByteArray("HTTP/1.0 404 Not OK\r\ncontent-length: 8\r\n\r\n{nodata}"));
+    QCOMPARE(exchange(httpRequest("GET", "/resource/ftp:/x")), httpAnswer("{nodata}", 404));
+    QCOMPARE(exchange(httpRequest("GET", "/resource")), httpAnswer("{nodata}", 404));
 }
 
 void tst_HttpServer::resourceFetch_data()
@@ -628,24 +645,57 @@ void tst_HttpServer::bodyInSeveralSegments()
     QCOMPARE(m_agent->toHttpFrontendQueue(), QList<QByteArray>({"0123456789"}));
 }
 
-void tst_HttpServer::requestsThatGetNoAnswer_data()
+void tst_HttpServer::halfRequestGetsNoAnswer()
 {
-    QTest::addColumn<QByteArray>("request");
-    QTest::newRow("unknown channel") << httpRequest("GET", "/nothing");
-    QTest::newRow("path without a channel") << httpRequest("GET", "nothing");
-    QTest::newRow("blank line of a lone line feed") << QByteArray("GET /toconsole/ HTTP/1.0\n\n");
-}
-
-void tst_HttpServer::requestsThatGetNoAnswer()
-{
-    QFETCH(QByteArray, request);
     DebugPeer peer;
     QVERIFY(peer.connectTo(port()));
-    peer.send(request);
+    // A blank line of a lone line feed does not end the header.
+    peer.send("GET /toconsole/ HTTP/1.0\n\n");
     QTRY_VERIFY(peer.bytesToWrite() == 0);
     barrier();
     QVERIFY(peer.received().isEmpty());
     QCOMPARE(peer.state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_HttpServer::everyRequestIsAnsweredAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QByteArray>("allow");
+
+    const QByteArray notFound = "HTTP/1.0 404 Not OK";
+    const QByteArray wrongMethod = "HTTP/1.0 405 Not OK";
+    QTest::newRow("unknown channel") << httpRequest("GET", "/nothing") << notFound << QByteArray();
+    QTest::newRow("a browser's icon") << QByteArray("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:%port\r\n\r\n")
+                                      << notFound << QByteArray();
+    QTest::newRow("path without a channel") << httpRequest("GET", "nothing") << notFound << QByteArray();
+    QTest::newRow("a file written to") << httpRequest("PUT", "/qrc/debug-agent/backend/backend.js", "x") << wrongMethod
+                                       << QByteArray("GET, HEAD");
+    QTest::newRow("index posted to") << httpRequest("POST", "/", "x") << wrongMethod << QByteArray("GET, HEAD");
+    QTest::newRow("a channel deleted") << httpRequest("DELETE", "/toconsole/") << wrongMethod
+                                       << QByteArray("GET, POST");
+    QTest::newRow("a channel asked for its options") << httpRequest("OPTIONS", "/toHttpBackend/") << wrongMethod
+                                                     << QByteArray("GET, POST");
+    QTest::newRow("a channel's head") << httpRequest("HEAD", "/fromHttpBackend/") << wrongMethod
+                                      << QByteArray("GET, POST");
+}
+
+void tst_HttpServer::everyRequestIsAnsweredAtOnce()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QByteArray, allow);
+    QSignalSpy toBackend(m_agent->httpServer(), &HttpServer::backendRequestReceived);
+    // Far longer than the exchange waits for its answer.
+    m_agent->httpServer()->limits().timeoutMs = 600000;
+    const ParsedAnswer answer = parseAnswer(exchange(request.replace("%port", QByteArray::number(port()))));
+    QCOMPARE(answer.statusLine, statusLine);
+    QCOMPARE(answer.fields.value("allow"), allow);
+    QCOMPARE(answer.body, request.startsWith("HEAD") ? QByteArray() : QByteArray("{nodata}"));
+    QCOMPARE(answer.fields.value("content-security-policy"), QByteArray("sandbox"));
+    barrier();
+    QCOMPARE(toBackend.size(), 0);
+    QVERIFY(!m_agent->httpFrontend() && !m_agent->httpBackend());
 }
 
 void tst_HttpServer::peerThatWouldGrowUsIsDropped_data()
@@ -823,8 +873,6 @@ void tst_HttpServer::ownOriginIsServed_data()
     QTest::addColumn<QByteArray>("fields");
     QTest::newRow("own origin") << QByteArray("Origin: http://127.0.0.1:%port\r\nSec-Fetch-Site: same-origin\r\n");
     QTest::newRow("own origin by name") << QByteArray("Origin: http://localhost:%port\r\n");
-    QTest::newRow("same site, no origin") << QByteArray("Sec-Fetch-Site: same-site\r\n");
-    QTest::newRow("typed by the user") << QByteArray("Sec-Fetch-Site: none\r\n");
 }
 
 void tst_HttpServer::ownOriginIsServed()
@@ -837,6 +885,124 @@ void tst_HttpServer::ownOriginIsServed()
     QCOMPARE(m_agent->toHttpFrontendQueue(), QList<QByteArray>{"ok"});
 }
 
+void tst_HttpServer::channelsRefusePagesWithoutOrigin_data()
+{
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<int>("status");
+
+    const QList<QByteArray> lines{"POST /toHttpBackend/ HTTP/1.1",     "POST /toHttpFrontend/ HTTP/1.1",
+                                  "POST /toChromeFrontend/ HTTP/1.1",  "POST /fromHttpFrontend/ HTTP/1.1",
+                                  "GET /fromHttpBackend/ HTTP/1.1",    "GET /fromChromeFrontend/ HTTP/1.1",
+                                  "POST /toconsole/ HTTP/1.1"};
+    // A page's navigation or form names the server's host and no origin:
+    // the phone's engine sends nothing else.
+    const QList<QPair<const char *, QByteArray>> kinds{
+        {"a page's navigation", "Host: 127.0.0.1:%port\r\n"},
+        {"by name", "Host: localhost:%port\r\n"},
+        {"same site", "Host: 127.0.0.1:%port\r\nSec-Fetch-Site: same-site\r\n"},
+        {"typed by the user", "Host: 127.0.0.1:%port\r\nSec-Fetch-Site: none\r\n"},
+    };
+    for (const QByteArray &line : lines) {
+        for (const auto &kind : kinds)
+            QTest::newRow((line.split(' ').at(1) + ", " + kind.first).constData()) << line << kind.second << 403;
+    }
+    QTest::newRow("a tool, no host") << lines.first() << QByteArray() << 200;
+}
+
+void tst_HttpServer::channelsRefusePagesWithoutOrigin()
+{
+    QFETCH(QByteArray, requestLine);
+    QFETCH(QByteArray, fields);
+    QFETCH(int, status);
+    QSignalSpy toBackend(m_agent->httpServer(), &HttpServer::backendRequestReceived);
+    const QByteArray body = R"({"id":777,"method":"Runtime.evaluate","params":{"expression":"1"}})";
+    const QByteArray request = requestLine + "\r\n" + fields.replace("%port", QByteArray::number(port()))
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    QCOMPARE(exchange(request), httpAnswer("", status));
+    barrier();
+    QCOMPARE(toBackend.size(), status == 200 ? 1 : 0);
+    QVERIFY(m_agent->toHttpFrontendQueue().isEmpty());
+    QVERIFY(m_agent->toChromeFrontendQueue().isEmpty());
+    QVERIFY(!m_agent->httpFrontend() && !m_agent->httpBackend() && !m_agent->chromeBackend());
+}
+
+void tst_HttpServer::answersRunOnlyAsTheServersOwnPages_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("policy");
+
+    const QByteArray own = "frame-ancestors 'self'";
+    const QByteArray sandbox = "sandbox";
+    QTest::newRow("index") << QByteArray("/") << own;
+    QTest::newRow("inspector page") << QByteArray("/qrc/debug-agent/remote-inspector/inspector.html") << own;
+    QTest::newRow("engine's interface") << QByteArray("/qrc/webkit/inspector/UserInterface/Main.html?page=1") << own;
+    QTest::newRow("fetched page") << QByteArray("/resource/http://127.0.0.1:%fixture/x.html") << sandbox;
+    QTest::newRow("app's page") << QByteArray("/resource/file://%dir/index.html") << sandbox;
+    QTest::newRow("channel") << QByteArray("/fromHttpBackend/") << sandbox;
+    QTest::newRow("missing program file") << QByteArray("/qrc/no/such.html") << sandbox;
+    QTest::newRow("unknown path") << QByteArray("/x.html") << sandbox;
+}
+
+void tst_HttpServer::answersRunOnlyAsTheServersOwnPages()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, policy);
+    QTemporaryDir dir;
+    QFile page(dir.filePath(QStringLiteral("index.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<script>new WebSocket('ws://' + location.host + '/devtools/page/1')</script>");
+    page.close();
+    m_agent->setOpenApp({QStringLiteral("App"), QUrl::fromLocalFile(dir.filePath("config.xml")).toString(),
+                         {dir.path()}});
+    HttpFixture fixture;
+    QVERIFY(fixture.listen());
+    fixture.setResponse("/x.html", "<script>new WebSocket('ws://' + location.host + '/devtools/page/1')</script>");
+    m_agent->deliverToHttpFrontend("message");
+
+    const QByteArray server = "127.0.0.1:" + QByteArray::number(port());
+    path.replace("%fixture", QByteArray::number(fixture.port())).replace("%dir", dir.path().toUtf8());
+    const ParsedAnswer answer = parseAnswer(
+        exchange("GET " + path + " HTTP/1.1\r\nHost: " + server + "\r\nOrigin: http://" + server + "\r\n\r\n"));
+    QCOMPARE(answer.fields.value("content-security-policy"), policy);
+    if (policy == "sandbox") {
+        QCOMPARE(answer.fields.value("x-content-type-options"), QByteArray("nosniff"));
+        QVERIFY(!answer.fields.contains("x-frame-options"));
+    } else {
+        QVERIFY(answer.statusLine.startsWith("HTTP/1.0 200 "));
+        QCOMPARE(answer.fields.value("x-frame-options"), QByteArray("SAMEORIGIN"));
+    }
+}
+
+void tst_HttpServer::openedAddressIsNoWayIntoThisMachine()
+{
+    // Another address of the local host stands in for the machine's network address.
+    const QHostAddress opened(QStringLiteral("127.0.0.2"));
+    DebugAgent agent(m_nam, 0, 0, opened);
+    const quint16 httpPort = agent.httpServer()->serverPort();
+    QVERIFY(httpPort != 0);
+    HttpFixture fixture;
+    QVERIFY(fixture.listen());
+    fixture.setResponse("/private", "private", "text/plain");
+    const auto fetch = [&](const QHostAddress &address, const QByteArray &target) {
+        DebugPeer peer;
+        peer.connectToHost(address, httpPort);
+        if (!peer.waitForConnected(5000))
+            return QByteArray("not connected");
+        peer.send("GET /resource/" + QByteArray(target).replace("%1", QByteArray::number(fixture.port())) + " HTTP/1.1\r\nHost: " + address.toString().toLatin1()
+                  + ':' + QByteArray::number(httpPort) + "\r\n\r\n");
+        return parseAnswer(peer.readUntilClosed()).statusLine;
+    };
+    for (const QByteArray &target : {QByteArray("http://127.0.0.1:%1/private"), QByteArray("http://localhost:%1/private"),
+                                     QByteArray("http://0.0.0.0:%1/private"), QByteArray("http://[::1]:%1/private"),
+                                     QByteArray("https://127.0.0.1:%1/private")})
+        QCOMPARE(fetch(opened, target), QByteArray("HTTP/1.0 403 Not OK"));
+    QVERIFY(fixture.requests().isEmpty());
+    // This machine's own user fetches what it likes.
+    QCOMPARE(fetch(QHostAddress::LocalHost, "http://127.0.0.1:%1/private"), QByteArray("HTTP/1.0 200 OK"));
+    QCOMPARE(fixture.requests().size(), 1);
+}
+
 void tst_HttpServer::connectionsThatNothingWaitsForAreClosed_data()
 {
     QTest::addColumn<QByteArray>("request");
@@ -846,7 +1012,6 @@ void tst_HttpServer::connectionsThatNothingWaitsForAreClosed_data()
     QTest::newRow("half a header") << QByteArray("GET /toconsole/ HTTP/1.0\r\nHost: 127") << false;
     QTest::newRow("half a body") << QByteArray("POST /toHttpFrontend/ HTTP/1.0\r\nContent-Length: 10\r\n\r\n01234")
                                  << false;
-    QTest::newRow("unknown channel") << httpRequest("GET", "/nothing") << false;
     QTest::newRow("framed, unknown channel") << QByteArray("CONNECT other HTTP/1.0\r\n\r\n") << false;
     QTest::newRow("parked poll") << httpRequest("GET", "/fromHttpBackend/") << true;
     QTest::newRow("framed back end") << QByteArray("CONNECT http HTTP/1.0\r\n\r\n") << true;
@@ -927,6 +1092,96 @@ void tst_HttpServer::connectionsBeyondTheLimitAreClosed()
     peers.pop_back();
     QTRY_COMPARE(m_agent->httpServer()->connectionCount(), 2);
     barrier();
+}
+
+void tst_HttpServer::idleConnectionsMakeRoomForAnother()
+{
+    // Long enough that none of them is closed for its idleness here.
+    m_agent->httpServer()->limits().timeoutMs = 600000;
+    const int limit = m_agent->httpServer()->limits().maxConnections;
+    std::vector<std::unique_ptr<DebugPeer>> halfSent;
+    for (int i = 0; i < limit; ++i) {
+        halfSent.emplace_back(new DebugPeer);
+        QVERIFY(halfSent.back()->connectTo(port()));
+        halfSent.back()->send("GET /toconsole/ HTTP/1.1\r\nHost: 127");
+        // Taken one by one, in order, before the kernel's queue is full.
+        QTRY_COMPARE(m_agent->httpServer()->connectionCount(), i + 1);
+    }
+    // The browser, and the next after it, each take the place of the oldest.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(exchange(httpRequest("GET", "/")).startsWith("HTTP/1.0 200 OK\r\n"));
+        QCOMPARE(halfSent.at(i)->readUntilClosed(), QByteArray());
+    }
+    QCOMPARE(halfSent.at(2)->state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_HttpServer::listenersResumeOnceDescriptorsAreFree_data()
+{
+    QTest::addColumn<bool>("chrome");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("debug HTTP server") << false << httpRequest("GET", "/") << QByteArray("HTTP/1.0 200 OK\r\n");
+    QTest::newRow("Chrome-protocol server") << true << QByteArray("ChromeDevToolsHandshake\r\n")
+                                            << QByteArray("ChromeDevToolsHandshake\r\n");
+}
+
+void tst_HttpServer::listenersResumeOnceDescriptorsAreFree()
+{
+    QFETCH(bool, chrome);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    const quint16 serverPort = chrome ? m_agent->chromeServer()->serverPort() : port();
+
+    // The client's socket is made while there are descriptors; its
+    // connection waits in the kernel until the server can take it.
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(client >= 0);
+    auto closeClient = qScopeGuard([client] { ::close(client); });
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> taken;
+    auto restore = qScopeGuard([&] {
+        for (const int fd : taken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    });
+    rlimit lowered = before;
+    lowered.rlim_cur = std::min<rlim_t>(before.rlim_cur, 4096);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+
+    QList<std::shared_ptr<QSignalSpy>> failures;
+    for (QTcpServer *listener : m_agent->findChildren<QTcpServer *>()) {
+        if (listener->serverPort() == serverPort)
+            failures.append(std::make_shared<QSignalSpy>(listener, &QTcpServer::acceptError));
+    }
+    QVERIFY(!failures.isEmpty());
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(serverPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::write(client, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QTRY_VERIFY(std::any_of(failures.begin(), failures.end(), [](const auto &spy) { return !spy->isEmpty(); }));
+
+    // Descriptors free again: the waiting connection is served.
+    for (const int fd : taken)
+        ::close(fd);
+    taken.clear();
+    QByteArray received;
+    const auto answered = [&] {
+        char buffer[4096];
+        pollfd ready{client, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0) {
+            const ssize_t count = ::read(client, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            received.append(buffer, int(count));
+        }
+        return received.startsWith(answer);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 20000);
 }
 
 void tst_HttpServer::addressOpenedForOtherMachines()

@@ -28,6 +28,7 @@ private slots:
     void pageReplacedOrAppClosed();
     void oversizedMessageEndsTheConnection();
     void heldMessagesCountAgainstTheServersBudget();
+    void messagesTheEngineWorksOnCountAgainstTheBudget();
 
 private:
     // A browser's socket to the inspector endpoint; null when the upgrade
@@ -208,6 +209,46 @@ void tst_InspectorSocket::heldMessagesCountAgainstTheServersBudget()
     QVERIFY(closed.wait(20000));
     QTRY_COMPARE(budget.used(), 0);
     QVERIFY(!m_agent->httpServer()->inspectorSocket()->isAttached());
+}
+
+void tst_InspectorSocket::messagesTheEngineWorksOnCountAgainstTheBudget()
+{
+    HttpServer *server = m_agent->httpServer();
+    BufferBudget &budget = server->limits().budget;
+    server->backendConnected();
+    auto browser = attach(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    QVERIFY(browser);
+    QSignalSpy toEngine(server, &HttpServer::backendRequestReceived);
+    QSignalSpy closed(browser.get(), &QWebSocket::disconnected);
+    const auto request = [](int id) {
+        return QStringLiteral("{\"id\":%1,\"method\":\"Runtime.evaluate\",\"params\":{\"expression\":\"%2\"}}")
+            .arg(id)
+            .arg(QString(InspectorSocket::MaxMessageBytes / 2 - 100, QLatin1Char('1')));
+    };
+
+    // Requests the engine has answered weigh nothing.
+    for (int id = 1; id <= 40; ++id) {
+        browser->sendTextMessage(request(id));
+        QTRY_COMPARE(toEngine.size(), id);
+        server->backendSendResponse(QStringLiteral("{\"result\":{\"result\":{\"type\":\"number\"}},\"id\":%1}").arg(id));
+    }
+    QTRY_COMPARE(budget.used(), 0);
+    QCOMPARE(closed.size(), 0);
+
+    // The engine works on them: each counts until its answer goes, and a
+    // browser that would pass the budget is detached before its request
+    // reaches the engine.
+    toEngine.clear();
+    const int fit = int(budget.limit() / (qint64(InspectorSocket::MaxMessageBytes / 2) * qint64(sizeof(QChar))));
+    for (int id = 100; id < 100 + fit + 4 && closed.isEmpty(); ++id) {
+        browser->sendTextMessage(request(id));
+        browser->flush();
+        QTest::qWait(10);
+    }
+    QVERIFY(closed.wait(20000) || !closed.isEmpty());
+    QVERIFY2(toEngine.size() <= fit, qPrintable(QString::number(toEngine.size())));
+    QTRY_COMPARE(budget.used(), 0);
+    QVERIFY(!server->inspectorSocket()->isAttached());
 }
 
 QTEST_GUILESS_MAIN(tst_InspectorSocket)

@@ -1,0 +1,105 @@
+#include "tests/journey/JourneyFixture.h"
+#include "tests/journey/PhoneJourney.h"
+
+#include "tests/common/HttpFixture.h"
+#include "engine/debugger/DebugAgent.h"
+#include "engine/debugger/HttpServer.h"
+#include "engine/debugger/InspectorSocket.h"
+#include "workbench/TorvalineControlPanel.h"
+
+#include <QSignalSpy>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSecurityOrigin>
+#include <QWebView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace PhoneJourney;
+
+namespace {
+
+// A third party's page that the debug server fetches and shows: at the
+// server's origin it would open the inspector's socket, run script in the
+// app's page and read the app's password.
+const char kFetchedPage[] = R"(<!DOCTYPE html>
+<html><body><script>
+window.attackRan = true;
+var socket = new WebSocket("ws://" + location.host + "/devtools/page/1");
+socket.onopen = function () {
+    socket.send(JSON.stringify({id: 1, method: "Runtime.evaluate", params: {expression:
+        "typeof objWebAppPref + ',' + typeof widget + ',' + document.getElementById('pass').value"}}));
+};
+</script></body></html>
+)";
+
+// The app's page, from its server, with a password field and a third
+// party's frame in it.
+const char kAppPage[] = "<html><head><title>index</title></head><body>\n"
+                        "<input id=\"pass\" type=\"password\" value=\"secret-pw\">\n"
+                        "<iframe id=\"frame\" src=\"/frame.html\" style=\"width:10px;height:10px\"></iframe>\n"
+                        "</body></html>\n";
+
+} // namespace
+
+// A third party's frame in a web app sends itself to the debug server's
+// fetch of its own page, to take over the debugger from there. The fetched
+// page is shown in the frame with an origin of its own, not the server's,
+// and runs none of its script: no inspector attaches, and the app's page
+// and password stay its own.
+class tst_JourneyDebuggerGates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fetchedPageCannotTakeOverTheDebugger();
+};
+
+void tst_JourneyDebuggerGates::fetchedPageCannotTakeOverTheDebugger()
+{
+    QTemporaryDir folder;
+    const QString config = writePlatformApp(folder.filePath(QStringLiteral("app")), "HostileApp", "1.0", pageOf("app"));
+    HttpFixture server;
+    QVERIFY(server.listen());
+    server.setResponse("/index.html", kAppPage);
+    server.setResponse("/frame.html", "<html><body>third party</body></html>");
+    server.setResponse("/x.html", kFetchedPage);
+
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-url"),
+                           server.url(QStringLiteral("/index.html")).toString()}));
+    QVERIFY(program.waitForPage());
+    HttpServer *httpServer = program.panel()->debugAgent()->httpServer();
+    QSignalSpy attached(program.panel()->debugAgent(), &DebugAgent::browserInspectorAttached);
+
+    // The third party's frame goes to the server's fetch of its page; the
+    // user reloads the app.
+    const QByteArray fetched = "http://127.0.0.1:" + QByteArray::number(httpServer->serverPort()) + "/resource/"
+        + server.url(QStringLiteral("/x.html")).toEncoded();
+    server.setResponse("/frame.html", "<html><body><script>location.href = \"" + fetched + "\";</script></body></html>");
+    program.markPage();
+    QTest::mouseClick(program.panel()->refreshButton, Qt::LeftButton);
+    QVERIFY(program.waitForPage());
+    QTRY_VERIFY_WITH_TIMEOUT(!server.requestsFor("/x.html").isEmpty(), 20000);
+    QWebFrame *frame = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((frame = program.pageView()->page()->mainFrame()->childFrames().value(0))
+                                 && frame->toHtml().contains(QLatin1String("attackRan")),
+                             20000);
+
+    // It is shown with an origin of its own and runs none of its script.
+    const QWebSecurityOrigin origin = frame->securityOrigin();
+    QVERIFY2(origin.host() != QLatin1String("127.0.0.1") || origin.port() != httpServer->serverPort(),
+             qPrintable(origin.scheme() + QLatin1String("://") + origin.host() + QLatin1Char(':')
+                        + QString::number(origin.port()) + QLatin1Char(' ') + frame->requestedUrl().toString()));
+    QVERIFY(!frame->evaluateJavaScript(QStringLiteral("window.attackRan")).toBool());
+    QCOMPARE(attached.size(), 0);
+    QVERIFY(!httpServer->inspectorSocket()->isAttached());
+    QCOMPARE(pageTitle(program), QStringLiteral("index"));
+    QCOMPARE(program.evaluate(QStringLiteral("document.getElementById('pass').value")).toString(),
+             QStringLiteral("secret-pw"));
+}
+
+JOURNEY_MAIN(tst_JourneyDebuggerGates)
+#include "tst_journey_debuggergates.moc"
