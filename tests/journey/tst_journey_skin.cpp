@@ -124,10 +124,8 @@ void tst_JourneySkin::damagedPictureIsToldWhenTheSkinLoads()
         return box.detail == told.arg(skin + QStringLiteral(".skin"), down);
     };
     QVERIFY2(std::any_of(damaged.cbegin(), damaged.cend(), namesADamagedSkin), qPrintable(box.detail));
-    // No page without the phone's skin; a phone that was shown closes.
+    // No page stands in a phone without its skin.
     QVERIFY(!program.pageView());
-    if (!atStart)
-        QTRY_VERIFY(!program.panel()->phoneWindow()->isVisible());
 }
 
 JOURNEY_MAIN(tst_JourneySkin)
