@@ -170,13 +170,11 @@ void tst_PhoneUi::contextMenu()
         return;
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Close WebApp"));
-    QSignalSpy opened(BrinWidgetManager::instance(), &WebAppManager::openWidget);
+    // The close goes to the control panel's request road, which opens the
+    // default start page (the journeys follow it there).
+    QSignalSpy closeRequested(BrinWidgetManager::instance(), &BrinWidgetManager::closeRequested);
     menu->actions().first()->trigger();
-    // The frame opened the default start page, which the host now shows.
-    QCOMPARE(opened.count(), 1);
-    QVERIFY(!host()->viewController());
-    QVERIFY(host()->defaultPageView());
-    QCOMPARE(host()->defaultPageView()->parentWidget(), host()->deviceSkin());
+    QCOMPARE(closeRequested.count(), 1);
 }
 
 void tst_PhoneUi::orientation_data()
