@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -103,6 +104,7 @@ private slots:
     void laterInstanceIsRefusedWhileThePageAsks();
     void appsOpenedInTurnKeepTheirPreferences();
     void debugShowsTheInspectorOnTheFirstStart();
+    void phoneCloseShowsTheStartPage();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -289,6 +291,26 @@ void tst_JourneyKeepApp::debugShowsTheInspectorOnTheFirstStart()
     ParentInspector *inspector = program.panel()->inspectorWindow();
     QTRY_VERIFY(inspector->isVisible());
     QCOMPARE(inspector->inspector()->page(), program.panel()->phoneChrome()->currentPage());
+}
+
+void tst_JourneyKeepApp::phoneCloseShowsTheStartPage()
+{
+    // The phone's own menu closes the app; the road then shows the start page.
+    const QString appA = writePlatformApp(path(QStringLiteral("a")), "Alpha", "1.0", pageOf("app A"));
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), appA}));
+    QVERIFY(program.waitForPage());
+    PhoneUi *phone = program.panel()->phoneChrome()->phoneUi();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), phone->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(phone, &event);
+    QVERIFY(phone->contextMenu()->isVisible());
+    QCOMPARE(phone->contextMenu()->actions().first()->text(), QStringLiteral("Close WebApp"));
+    program.markPage();
+    phone->contextMenu()->actions().first()->trigger();
+    QVERIFY(program.waitForPage());
+    QCOMPARE(program.evaluate(QStringLiteral("document.querySelector('h1').textContent")).toString(),
+             QStringLiteral("Kordane"));
+    QVERIFY(program.dialogs().requests().isEmpty());
 }
 
 JOURNEY_MAIN(tst_JourneyKeepApp)
