@@ -3,19 +3,21 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -43,13 +45,19 @@ QString readReason(QLocalSocket &socket, const QDeadlineTimer &deadline)
 LocalPeer::LocalPeer(const QString &identifier, QObject *parent)
     : QObject(parent)
     , m_serverName(Platform::tempFolder() + QLatin1Char('/') + identifier + QStringLiteral(".socket"))
-    , m_server(new QLocalServer(this))
+    , m_acceptRetry(new QTimer(this))
 {
-    connect(m_server, &QLocalServer::newConnection, this, &LocalPeer::acceptConnections);
+    m_acceptRetry->setSingleShot(true);
+    m_acceptRetry->setInterval(acceptRetryInterval());
+    connect(m_acceptRetry, &QTimer::timeout, this, &LocalPeer::acceptConnections);
 }
 
 LocalPeer::~LocalPeer()
 {
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        QFile::remove(m_serverName);
+    }
     if (m_lock >= 0)
         ::close(m_lock);
 }
@@ -64,9 +72,19 @@ int LocalPeer::receiveTimeout()
     return 5000;
 }
 
+int LocalPeer::maxConnections()
+{
+    return 16;
+}
+
+int LocalPeer::acceptRetryInterval()
+{
+    return 250;
+}
+
 bool LocalPeer::isClient()
 {
-    if (m_server->isListening())
+    if (m_listener >= 0)
         return false;
     switch (takeLock()) {
     case Lock::Taken:
@@ -81,11 +99,38 @@ bool LocalPeer::isClient()
         break;
     }
     // Whatever is left at the name belongs to an instance that crashed.
-    QLocalServer::removeServer(m_serverName);
-    if (m_server->listen(m_serverName))
-        return false;
-    WriteLog(1, kTag, "Cannot listen on %s: %s\n", m_serverName, m_server->errorString());
+    QFile::remove(m_serverName);
+    if (!listen())
+        WriteLog(1, kTag, "Cannot listen on %s: %s\n", m_serverName, std::strerror(errno));
     return false;
+}
+
+bool LocalPeer::listen()
+{
+    const QByteArray path = QFile::encodeName(m_serverName);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return false;
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(listener);
+        errno = error;
+        return false;
+    }
+    m_listener = listener;
+    // Accepted here rather than by QLocalServer, which closes its listener
+    // for good at the first failed accept.
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &LocalPeer::acceptConnections);
+    return true;
 }
 
 LocalPeer::Lock LocalPeer::takeLock()
@@ -188,19 +233,71 @@ bool LocalPeer::sendMessage(const QString &message, int timeout)
 
 void LocalPeer::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A peer that never finishes its message is cut off.
-        QTimer::singleShot(receiveTimeout(), socket, [socket]() {
-            if (socket->property(kTakenProperty).toBool())
-                return;
-            socket->abort();
-            socket->deleteLater();
-        });
-        readFrom(socket);
+    if (m_listener < 0)
+        return;
+    // A few at a time: a rush of connections must not hold up the GUI; the
+    // notifier calls again for the rest.
+    for (int accepted = 0; accepted < maxConnections();) {
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            admit(descriptor);
+            ++accepted;
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        // Out of descriptors or memory: the connection stays queued, and
+        // the listener waits for some to be freed.
+        if (!m_acceptFailing)
+            WriteLog(1, kTag, "Cannot accept on %s: %s; trying again\n", m_serverName, std::strerror(errno));
+        m_acceptFailing = true;
+        m_notifier->setEnabled(false);
+        m_acceptRetry->start();
+        return;
     }
+    m_notifier->setEnabled(true);
+}
+
+void LocalPeer::admit(int descriptor)
+{
+    if (m_acceptFailing)
+        WriteLog(1, kTag, "Accepting on %s again\n", m_serverName);
+    m_acceptFailing = false;
+    if (m_open.size() >= maxConnections()) {
+        if (!m_warnedFull)
+            WriteLog(1, kTag, "%i connections wait for their message; closing the oldest\n", int(m_open.size()));
+        m_warnedFull = true;
+        QLocalSocket *oldest = m_open.takeFirst();
+        oldest->abort();
+        oldest->deleteLater();
+    }
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    m_open.append(socket);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, [this, socket]() { forget(socket); });
+    // A peer that never finishes its message is cut off.
+    QTimer::singleShot(receiveTimeout(), socket, [socket]() {
+        if (socket->property(kTakenProperty).toBool())
+            return;
+        socket->abort();
+        socket->deleteLater();
+    });
+    readFrom(socket);
+}
+
+void LocalPeer::forget(QLocalSocket *socket)
+{
+    m_open.removeOne(socket);
+    if (m_open.size() < maxConnections())
+        m_warnedFull = false;
 }
 
 LocalPeer::Frame LocalPeer::readFrame(const QByteArray &received, QString *message)
@@ -233,6 +330,7 @@ void LocalPeer::readFrom(QLocalSocket *socket)
         break;
     }
     socket->setProperty(kBufferProperty, QVariant());
+    forget(socket);
     // Answer first: what the message sets off may run a modal dialog, and
     // the sender must not time out meanwhile.
     const QString refusal = m_check ? m_check(message) : QString();

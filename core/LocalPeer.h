@@ -1,14 +1,16 @@
 #ifndef KORDANE_CORE_LOCALPEER_H
 #define KORDANE_CORE_LOCALPEER_H
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
 class QDeadlineTimer;
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 // The local socket that keeps a program to one running instance per user.
 // The first instance holds a lock file for as long as it runs and listens
@@ -22,6 +24,12 @@ class QLocalSocket;
 // request has run, an acknowledge byte or a failure byte followed by the
 // reason; without one, an acknowledge byte. Anything longer than
 // maxMessageSize(), or slower than the time-out, is dropped.
+//
+// The running instance holds at most maxConnections() unfinished
+// connections: a new one closes the one that has waited longest, so idle
+// local clients cannot keep a later instance out. When accepting fails (the
+// process is out of descriptors) the listener tries again shortly rather
+// than giving up.
 class LocalPeer : public QObject
 {
     Q_OBJECT
@@ -34,6 +42,9 @@ public:
     QString serverName() const { return m_serverName; }
     static int maxMessageSize();
     static int receiveTimeout();
+    static int maxConnections();
+    // How long accepting pauses after a failure before it tries again.
+    static int acceptRetryInterval();
 
     enum class Frame { Incomplete, Complete, Malformed };
     // Reads the one message a connection carries from the bytes received
@@ -83,8 +94,12 @@ signals:
     void messageRefused(const QString &reason);
 
 private:
+    bool listen();
     void acceptConnections();
+    void admit(int descriptor);
     void readFrom(QLocalSocket *socket);
+    // The connection no longer counts against maxConnections().
+    void forget(QLocalSocket *socket);
     enum class Lock { Taken, Held, Unusable };
     // Takes the lock that marks the running instance, held until this peer
     // is destroyed or the process ends.
@@ -95,7 +110,14 @@ private:
     static bool readAnswer(QLocalSocket &socket, const QDeadlineTimer &deadline, char *answer);
 
     QString m_serverName;
-    QLocalServer *m_server;
+    // The listening socket; -1 until this peer listens.
+    int m_listener = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_acceptRetry;
+    bool m_acceptFailing = false;
+    bool m_warnedFull = false;
+    // Connections whose message is not complete yet, oldest first.
+    QList<QLocalSocket *> m_open;
     int m_lock = -1;
     MessageCheck m_check;
     MessageHandler m_handler;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -89,6 +90,11 @@ qint64 Logger::sizeLimit() const
     // Millions of bytes, in 64 bits: a limit of 2148 or more must not wrap.
     const long long bound = LLONG_MAX / 1000000;
     return qBound(-bound, leadingNumber(m_logSize), bound) * 1000000;
+}
+
+qint64 Logger::runningSizeLimit() const
+{
+    return qMax<qint64>(sizeLimit(), 1000000);
 }
 
 bool Logger::readLogSettings()
@@ -203,6 +209,8 @@ bool Logger::openLog(const QString &fileName, int level, bool timeStamp)
         return false;
     m_logPath = path;
     setLogStream(stream, level, timeStamp);
+    struct stat status {};
+    m_written = ::fstat(fileno(stream), &status) == 0 ? qint64(status.st_size) : 0;
     return true;
 }
 
@@ -278,8 +286,34 @@ void Logger::writeRaw(const QByteArray &line)
 {
     if (!m_stream)
         return;
+    // The same check as at start-up, before every line: the log passes
+    // the limit by one line at most.
+    if (m_ownsStream)
+        rotateIfOutgrown();
+    if (!m_stream)
+        return;
     std::fwrite(line.constData(), 1, size_t(line.size()), m_stream);
     std::fflush(m_stream);
+    if (m_ownsStream)
+        m_written += line.size();
+}
+
+void Logger::rotateIfOutgrown()
+{
+    // Only the owner moves the log aside; a later instance that hands its
+    // command line over only appends for a moment.
+    if (m_ownerLock < 0 || m_rotating || m_written <= runningSizeLimit())
+        return;
+    m_rotating = true;
+    flushLog();
+    // The log could not be moved aside: it is started again, as at start-up.
+    if (m_ownsStream && m_written > runningSizeLimit()) {
+        const QString path = m_logPath;
+        closeFile();
+        QFile::remove(path);
+        openLog(path, level(), m_timeStamp);
+    }
+    m_rotating = false;
 }
 
 void Logger::writeLogLine(const QByteArray &text, int level, bool timeStamp)

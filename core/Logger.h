@@ -42,6 +42,10 @@ public:
     int level() const;
     // The size limit in bytes.
     qint64 sizeLimit() const;
+    // What the owner's log may grow to while the program runs before it is
+    // moved to ".bak": the size limit, but at least a million bytes, so that
+    // a limit of 0 does not rotate at every line.
+    qint64 runningSizeLimit() const;
 
     // Before the first open: moves an over-size log to ".bak" (or deletes it
     // when that name is taken).
@@ -65,6 +69,8 @@ private:
     void closeFile();
     void writeRaw(const QByteArray &line);
     bool renameFile(const QString &from, const QString &to);
+    // Rotates the owner's log once it has outgrown runningSizeLimit().
+    void rotateIfOutgrown();
 
     mutable QRecursiveMutex m_mutex;
     const QString m_folder;
@@ -75,6 +81,9 @@ private:
     bool m_ownsStream = false;
     QString m_logPath;
     bool m_timeStamp = true;
+    // The open log file's size, as far as this process wrote it.
+    qint64 m_written = 0;
+    bool m_rotating = false;
     // Held while this process owns the log; -1 when it does not.
     int m_ownerLock = -1;
 };

@@ -1,6 +1,9 @@
 #include "core/TorvalineConfiguration.h"
 
-#include <QFile>
+#include "core/FileHelpers.h"
+
+#include <QBuffer>
+#include <QFileInfo>
 #include <QObject>
 
 namespace {
@@ -31,19 +34,27 @@ void TorvalineConfiguration::setFileName(const QString &path)
 
 bool TorvalineConfiguration::load()
 {
-    QFile file(m_fileName);
-    if (!file.exists()) {
+    // Read whole before it is parsed, without waiting: a FIFO or a device in
+    // the file's place must not hold start-up.
+    QByteArray bytes;
+    const RegularFileError error = readRegularFileChecked(m_fileName, MaxFileBytes, &bytes);
+    if (error == RegularFileError::CannotOpen && !QFileInfo::exists(m_fileName)) {
         m_errorText = QObject::tr("Missing configuration file");
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (error == RegularFileError::CannotOpen) {
         m_errorText = QObject::tr("Open error");
         return false;
     }
-    m_reader.setDevice(&file);
+    if (error != RegularFileError::None) {
+        m_errorText = QObject::tr("Open error") + QLatin1String(": ") + regularFileErrorText(error, m_fileName, MaxFileBytes);
+        return false;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    m_reader.setDevice(&buffer);
     const bool parsed = parse();
     m_reader.setDevice(nullptr);
-    file.close();
     return parsed;
 }
 

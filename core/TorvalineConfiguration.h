@@ -25,11 +25,14 @@ public:
     TorvalineConfiguration(const TorvalineConfiguration &) = delete;
     TorvalineConfiguration &operator=(const TorvalineConfiguration &) = delete;
 
+    // The largest file load() reads; the shipped one is a few kilobytes.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
     static TorvalineConfiguration *instance();
 
     void setFileName(const QString &path);
-    // Reads the file; on failure errorText() says why. A second load adds to
-    // what the first one read.
+    // Reads the file, a regular file of at most MaxFileBytes; on failure
+    // errorText() says why. A second load adds to what the first one read.
     bool load();
     QString errorText() const;
 

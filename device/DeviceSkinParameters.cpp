@@ -1,7 +1,9 @@
 #include "device/DeviceSkinParameters.h"
 
 #include "core/Diagnostics.h"
+#include "core/FileHelpers.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +73,44 @@ void readRect(const QStringList &words, int first, QRect *rect)
                         words.at(first + 3).toInt());
 }
 
+// Skin files are the program's, but they are read as an app's files are:
+// whole, bounded, and only when regular, so that a FIFO or a device in a
+// file's place cannot hold the phone. A skin file is a few kilobytes and a
+// picture of a phone a few hundred pixels a side.
+constexpr qint64 MaxSkinFileBytes = 1024 * 1024;
+constexpr qint64 MaxPictureBytes = 16 * 1024 * 1024;
+constexpr int MaxPictureSide = 4096;
+
+// The bytes of a skin file; a file of the embedded resources is read as it is.
+bool readSkinFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
+{
+    if (!path.startsWith(QLatin1Char(':')))
+        return readRegularFile(path, maxBytes, bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return false;
+    *bytes = file.readAll();
+    return true;
+}
+
+// Decodes the whole picture: false when its file cannot be read, when it is
+// larger than a skin's picture can be, or when its data is damaged anywhere,
+// not only in its header.
+bool readPicture(const QString &path, QImage *image)
+{
+    QByteArray bytes;
+    if (!readSkinFile(path, MaxPictureBytes, &bytes))
+        return false;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLatin1());
+    // The header's size decides before any pixel is allocated.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
+        return false;
+    return reader.read(image);
+}
+
 struct ImageCheck
 {
     QString *file;
@@ -125,12 +165,12 @@ bool DeviceSkinParameters::load(const QString &path, QString *errorMessage)
     if (folderPrefix.startsWith(QLatin1Char(':')))
         folderPrefix.clear();
 
-    QFile file(skinFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    if (!readSkinFile(skinFile, MaxSkinFileBytes, &content)) {
         setError(errorMessage, tr("The skin configuration file '%1' could not be opened.").arg(skinFile));
         return false;
     }
-    QTextStream stream(&file);
+    QTextStream stream(content);
     QString parseMessage;
     if (!parse(stream, &parseMessage)) {
         setError(errorMessage, tr("The skin configuration file '%1' could not be read: %2").arg(skinFile, parseMessage));
@@ -281,13 +321,16 @@ bool DeviceSkinParameters::parse(QTextStream &stream, QString *errorMessage)
         if (check.readOnFirstUse) {
             // Another skin's picture, from an earlier load, must not stay.
             *check.image = QImage();
-            if (!QImageReader(*check.file).canRead()) {
+            // Decoded whole, so a picture damaged past its header fails the
+            // load, but not kept: most sessions never hold a key.
+            QImage decoded;
+            if (!readPicture(*check.file, &decoded)) {
                 setError(errorMessage, unreadableMessage(*check.file));
                 return false;
             }
             continue;
         }
-        if (!check.image->load(*check.file)) {
+        if (!readPicture(*check.file, check.image)) {
             setError(errorMessage, unreadableMessage(*check.file));
             return false;
         }
@@ -340,7 +383,7 @@ bool DeviceSkinParameters::loadDownImage(QString *errorMessage)
 {
     if (!downImage.isNull())
         return true;
-    if (!downImage.load(downFile)) {
+    if (!readPicture(downFile, &downImage)) {
         setError(errorMessage, unreadableMessage(downFile));
         return false;
     }

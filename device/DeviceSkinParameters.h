@@ -58,8 +58,8 @@ struct DeviceSkinParameters
     // errorMessage and false is returned.
     bool load(const QString &path, QString *errorMessage);
     bool parse(QTextStream &stream, QString *errorMessage);
-    // The "down" picture shows only under a pressed key: load() checks that
-    // its file is a picture and leaves the pixels for this, which reads them
+    // The "down" picture shows only under a pressed key: load() decodes it
+    // whole to check it and leaves the pixels for this, which reads them
     // once. False, with the translated reason, when they cannot be read.
     bool loadDownImage(QString *errorMessage);
 };

@@ -145,13 +145,13 @@ void QtScrollerPrivate::updatePixelPerMetre()
         motion.setPixelPerMetre(pixelPerMetreOf(widget->screen()));
 }
 
-bool QtScrollerPrivate::sendPrepare(const QPointF &position)
+bool QtScrollerPrivate::sendPrepare(const QPointF &position, bool pressed)
 {
     QtScrollPrepareEvent event(position);
     event.ignore();
     sendEvent(&event);
     QWebView *view = webView();
-    if (view && view->page() && view->page()->currentFrame()) {
+    if (pressed && view && view->page() && view->page()->currentFrame()) {
         const QWebHitTestResult hit = view->page()->currentFrame()->hitTestContent(position.toPoint());
         if (!hit.isNull())
             pressedBlockElement = hit.enclosingBlockElement();
@@ -401,7 +401,7 @@ void QtScrollerPrivate::scrollTo(const QPointF &pos, int scrollTime)
 {
     if (state == QtScroller::Pressed || state == QtScroller::Dragging)
         return;
-    if (state == QtScroller::Inactive && !sendPrepare(QPointF(0, 0)))
+    if (state == QtScroller::Inactive && !sendPrepare(QPointF(0, 0), false))
         return;
     const QPointF newPos = motion.clampedToRange(pos);
     if (overlay && overlay->visibility() != ScrollbarOverlay::VisibleAlways
@@ -418,7 +418,7 @@ void QtScrollerPrivate::ensureVisible(const QRectF &rect, qreal xmargin, qreal y
 {
     if (state == QtScroller::Pressed || state == QtScroller::Dragging)
         return;
-    if (state == QtScroller::Inactive && !sendPrepare(QPointF(0, 0)))
+    if (state == QtScroller::Inactive && !sendPrepare(QPointF(0, 0), false))
         return;
     const QPointF start = motion.finalPosition();
     const QRectF marginRect = rect.adjusted(-xmargin, -ymargin, xmargin, ymargin);

@@ -31,7 +31,11 @@ public:
 
     void init();
     void changeState(QtScroller::State state);
-    bool sendPrepare(const QPointF &position);
+    // `pressed`: a finger is at `position`, and the block element under it
+    // is noted. A scroll the program asks for presses nothing, and must not
+    // probe a page that is being replaced (a reload hit-tests a document
+    // that is going away).
+    bool sendPrepare(const QPointF &position, bool pressed = true);
     bool feedInput(QtScroller::ScrollInput input, const QPointF &position, qint64 timestamp);
     QPointF currentVelocity() const;
     void scrollTo(const QPointF &pos, int scrollTime);

@@ -4,6 +4,7 @@
 
 #include "core/Constants.h"
 #include "core/Diagnostics.h"
+#include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
@@ -130,7 +131,10 @@ void PhoneChrome::open(const QString &path, const QString &)
         m_widgetManager->clearWebAppInfo();
         emit downloadVeskConfigXMLSignal(launchPath);
     }
-    applyDeviceProfile();
+    // A phone without its skin shows nothing: the open fails, and says why.
+    QString problem;
+    if (!applyDeviceProfile(&problem))
+        m_widgetManager->failShowing(problem);
     WriteLog(4, LogTag, "Webapp opening complete   \n");
 }
 
@@ -151,15 +155,20 @@ void PhoneChrome::updateDeviceProfile()
     WriteLog(4, LogTag, "updateDeviceProfile SkinFile=%s , \n", m_skinFile);
 }
 
-void PhoneChrome::applyDeviceProfile()
+bool PhoneChrome::applyDeviceProfile(QString *problem)
 {
     if (!m_phoneUi)
-        return;
+        return true;
     m_phoneUi->setDefaultPage(m_widgetManager->isDefaultPageOpened());
-    m_phoneUi->setDeviceProfile(m_skinFile, m_mode, m_resolution);
+    QString skinProblem;
+    if (!m_phoneUi->setDeviceProfile(m_skinFile, m_mode, m_resolution, &skinProblem)) {
+        *problem = tr("The phone's skin cannot be used: %1").arg(skinProblem);
+        return false;
+    }
     m_phoneUi->setOrientation(m_nonLocal);
     addTimeZoneHeader();
     m_phoneUi->setUrl(m_url);
+    return true;
 }
 
 void PhoneChrome::deviceProfileChangedSlot(bool reload)
@@ -174,7 +183,10 @@ void PhoneChrome::deviceProfileChangedSlot(bool reload)
             return;
         }
         updateDeviceProfile();
-        applyDeviceProfile();
+        QString problem;
+        if (!applyDeviceProfile(&problem))
+            DialogService::warningWithDetail(this, tr("Error"), tr("The phone cannot be shown as this device."),
+                                             problem);
     }
     WriteLog(4, LogTag, "deviceProfileChangedSlot complete");
 }

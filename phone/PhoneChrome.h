@@ -40,7 +40,9 @@ public:
     bool hasDeviceID();
     void setDeviceIDCookie();
     void updateDeviceProfile();
-    void applyDeviceProfile();
+    // Rebuilds the phone and loads the URL; false, with the reason for the
+    // user in problem, when the profile's skin cannot be used.
+    bool applyDeviceProfile(QString *problem);
     void updateTitleBarText();
     void storeDeviceIDState();
 

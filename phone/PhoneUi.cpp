@@ -68,10 +68,10 @@ void PhoneUi::setDefaultPage(bool defaultPage)
     m_defaultPage = defaultPage;
 }
 
-void PhoneUi::setDeviceProfile(const QString &skinFile, int mode, int resolution)
+bool PhoneUi::setDeviceProfile(const QString &skinFile, int mode, int resolution, QString *problem)
 {
     closeViews();
-    createSkin(skinFile);
+    createSkin(skinFile, problem);
     if (m_defaultPage)
         createDefaultPageView(mode, resolution);
     else
@@ -81,6 +81,7 @@ void PhoneUi::setDeviceProfile(const QString &skinFile, int mode, int resolution
     m_resolution = resolution;
     // A new skin stands upright; the kept default page view turns with it.
     setPagesLandscape(false);
+    return m_deviceSkin;
 }
 
 void PhoneUi::closeViews()
@@ -105,17 +106,21 @@ void PhoneUi::closeViews()
     }
 }
 
-void PhoneUi::createSkin(const QString &skinFile)
+void PhoneUi::createSkin(const QString &skinFile, QString *problem)
 {
     WriteLog(4, LogTag, "Creating device skin : %s\n", skinFile);
     DeviceSkinParameters parameters;
     QString errorMessage;
     if (!parameters.load(skinFile, &errorMessage)) {
         WriteLog(1, LogTag, "Reading skin file failed ,ErrorMeesage=%s\n", errorMessage);
+        if (problem)
+            *problem = errorMessage;
     } else {
         auto *skin = new DeviceSkin(parameters, this);
         if (!skin->isValid()) {
             WriteLog(1, LogTag, "Error creating DeviceSkin..\n");
+            if (problem)
+                *problem = tr("The skin %1 has no picture of the phone.").arg(skinFile);
             delete skin;
         } else {
             m_deviceSkin = skin;

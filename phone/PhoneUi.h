@@ -30,8 +30,9 @@ public:
 
     void setDefaultPage(bool defaultPage);
     // Drops the old skin and views, then builds the skin of skinFile and the
-    // views of mode and resolution inside it.
-    void setDeviceProfile(const QString &skinFile, int mode, int resolution);
+    // views of mode and resolution inside it. False, with the reason in
+    // problem, when the skin cannot be used: the phone then stays empty.
+    bool setDeviceProfile(const QString &skinFile, int mode, int resolution, QString *problem = nullptr);
     void setUrl(const QString &url);
     // value is 0 for a local web app, which gets the local-preview style.
     void setOrientation(int value);
@@ -59,7 +60,7 @@ protected:
 
 private:
     void closeViews();
-    void createSkin(const QString &skinFile);
+    void createSkin(const QString &skinFile, QString *problem);
     void createDefaultPageView(int mode, int resolution);
     void createWebAppViews(int mode, int resolution);
     // Every page view the phone holds: the web-app and browser views, or the default page view.

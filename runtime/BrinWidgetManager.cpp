@@ -3,13 +3,13 @@
 #include "runtime/WebAppConfigReader.h"
 #include "runtime/BundleUnzip.h"
 #include "runtime/FolderTree.h"
+#include "runtime/StartFileChoice.h"
 #include "runtime/WebAppPath.h"
 
 #include "core/Constants.h"
 #include "core/Diagnostics.h"
 #include "core/FileHelpers.h"
 #include "core/Log.h"
-#include "core/PathInside.h"
 #include "core/Platform.h"
 #include "core/PlatformFeature.h"
 #include "core/StorageManager.h"
@@ -107,11 +107,21 @@ bool BrinWidgetManager::open(const QString &path, bool keepLanguage)
     return opened;
 }
 
-bool BrinWidgetManager::isInstallCurrent()
+bool BrinWidgetManager::bringInstallUpToDate()
 {
     if (isDefaultPageOpened() || webAppPathKind(manifestPath()) != WebAppPathKind::Folder)
         return true;
-    return installer().isUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage());
+    QSet<QString> changed;
+    if (!installer().bringUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage(), &changed))
+        return false;
+    // What the open reads from config.xml, and the start file it chooses, may differ.
+    if (changed.contains(QStringLiteral("config.xml")))
+        return false;
+    for (const QString &file : StartFileChoice::defaultStartFiles()) {
+        if (changed.contains(file))
+            return false;
+    }
+    return true;
 }
 
 QString BrinWidgetManager::openFailureText() const
@@ -153,21 +163,32 @@ bool BrinWidgetManager::openNow(const QString &path, bool keepLanguage)
     switch (webAppPathKind(path)) {
     case WebAppPathKind::Folder:
     case WebAppPathKind::Bundle:
-        if (installStaged(WebAppInstaller::Result::Staged) != 2)
+        if (installStaged(WebAppInstaller::Result::Staged) != 2 || !showApp(startFilePath()))
             return false;
-        emit openWidget(startFilePath(), QString());
         watchWidgetFolder();
         return true;
     case WebAppPathKind::Url:
         dropFileWatcher();
         if (isVeskApp())
             setLocalWebApp(false);
-        emit openWidget(manifestPath(), QString());
-        return true;
+        return showApp(manifestPath());
     case WebAppPathKind::Refused:
         break;
     }
     return false;
+}
+
+bool BrinWidgetManager::showApp(const QString &url)
+{
+    m_showFailed = false;
+    emit openWidget(url, QString());
+    return !m_showFailed;
+}
+
+void BrinWidgetManager::failShowing(const QString &reason)
+{
+    m_showFailed = true;
+    setFailureDetail(reason);
 }
 
 bool BrinWidgetManager::prepare(const QString &path, const QString &language)
@@ -276,54 +297,16 @@ int BrinWidgetManager::installStaged(WebAppInstaller::Result staged)
     return 2;
 }
 
-const QStringList &BrinWidgetManager::defaultStartFiles()
-{
-    static const QStringList files{QStringLiteral("index.htm"), QStringLiteral("index.html"),
-                                   QStringLiteral("index.svg"), QStringLiteral("index.xhtml"),
-                                   QStringLiteral("index.xht")};
-    return files;
-}
-
 bool BrinWidgetManager::chooseStartFile(const QString &folder)
 {
-    const QDir installed(folder);
-    QString problem;
-    QString startFile;
-    const bool named = WebAppConfigReader::readContentSource(installed.filePath(QStringLiteral("config.xml")),
-                                                             &startFile, &problem);
-    setStartFile(startFile);
-    if (!named) {
-        for (const QString &file : defaultStartFiles()) {
-            if (QFileInfo(installed.filePath(file)).isFile()) {
-                setStartFile(file);
-                break;
-            }
-        }
-    }
-    if (this->startFile().isEmpty()) {
-        setFailureDetail(problem.isEmpty()
-                             ? tr("config.xml names no start file (no content element with a src), and the app has "
-                                  "none of %1.")
-                                   .arg(defaultStartFiles().join(QStringLiteral(", ")))
-                             : problem);
+    const StartFileChoice choice(folder);
+    setStartFile(choice.file());
+    if (choice.file().isEmpty()) {
+        setFailureDetail(choice.problem());
         return false;
     }
-    // The page is loaded from the install folder and from nowhere else.
-    const QString root = installed.absolutePath() + QLatin1Char('/');
-    const QString start = QDir::cleanPath(root + this->startFile());
-    if (!isPathInsideFolder(root + this->startFile(), root)) {
-        WriteLog(1, kTag, "start file outside the app refused: %s\n", this->startFile());
-        setFailureDetail(tr("The start file \"%1\" that config.xml names lies outside the app.").arg(this->startFile()));
-        setStartFile(QString());
-        return false;
-    }
-    // A missing start page would leave the phone blank.
-    if (!QFileInfo(start).isFile()) {
-        WriteLog(1, kTag, "start file missing: %s\n", this->startFile());
-        setFailureDetail(tr("The start file \"%1\" that config.xml names is not in the app.").arg(this->startFile()));
-        setStartFile(QString());
-        return false;
-    }
+    if (!choice.passedOver().isEmpty())
+        WriteLog(1, kTag, "%s Starting with %s instead.\n", choice.passedOver(), choice.file());
     return true;
 }
 

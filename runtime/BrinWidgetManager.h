@@ -34,6 +34,10 @@ public:
     // Opens are requests of the control panel's road, one at a time: an open
     // asked for by a slot that this open's signals reach is refused.
     bool open(const QString &path, bool keepLanguage);
+    // Told by whoever shows the app, while it handles openWidget: the app
+    // cannot be shown (the phone's skin cannot be used, say), so the open
+    // fails with this reason.
+    void failShowing(const QString &reason);
     // Asks the control panel's road to open the shown app again with the
     // phone's language: the device or its language changed.
     void requestReopen() { emit reopenRequested(); }
@@ -44,9 +48,11 @@ public:
     // "config.xml" nor a ".wgt"); empty when it takes it.
     static QString pathRefusal(const QString &path);
     bool openDefaultPage();
-    // False when the shown app is a folder app whose files changed since it
-    // was installed.
-    bool isInstallCurrent();
+    // Brings the install of the shown folder app up to date with what changed
+    // in its folder. True when a reload of the page then shows the app as it
+    // is; false when the app is to be opened anew: its config.xml or a start
+    // file it may fall back on changed, or the install could not be updated.
+    bool bringInstallUpToDate();
     // The error box's text for a failed open: the invalid-web-app text.
     QString openFailureText() const;
     // Why the last open failed, in particular (the file and line of a
@@ -67,9 +73,6 @@ public:
     bool checkPlatformFeature(const QString &path);
     // Sets startFile from the "config.xml" at path; true when there is one.
     bool readContentSource(const QString &path);
-    // The start files an app without a "content" element may have, in the
-    // order they are looked for at its root.
-    static const QStringList &defaultStartFiles();
 
     void resetLanguage();
 
@@ -85,14 +88,16 @@ public slots:
 
 private:
     bool openNow(const QString &path, bool keepLanguage);
+    // Emits openWidget for the start URL; false when its receivers could not show it.
+    bool showApp(const QString &url);
     // Reads, checks and stages the app at path for language; false when it cannot be shown.
     bool prepare(const QString &path, const QString &language);
     // Runs the shown app's unload handler and lets its watch go.
     void closeShownApp();
     // Puts the staged app in place and reads its start file: the results of installBundle.
     int installStaged(WebAppInstaller::Result staged);
-    // Sets startFile for the app installed at folder; false when it has none
-    // or it would lie outside the folder.
+    // Sets startFile for the app installed at folder (StartFileChoice);
+    // false when it has none.
     bool chooseStartFile(const QString &folder);
     QString installLanguage();
     void createFileWatcher();
@@ -103,6 +108,7 @@ private:
 
     QPointer<QFileSystemWatcher> m_fileWatcher;
     bool m_opening = false;
+    bool m_showFailed = false;
     // The installer of installPath(), made again when that path changes.
     WebAppInstaller &installer();
 

@@ -1,6 +1,7 @@
 #include "runtime/VeskNetworkAccessManager.h"
 
 #include "runtime/AppPages.h"
+#include "runtime/RefusedReply.h"
 #include "runtime/UploadLimit.h"
 #include "runtime/TorvalineWebPage.h"
 #include "runtime/ViewControllerInterface.h"
@@ -8,6 +9,8 @@
 
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
+#include "core/PathInside.h"
+#include "core/Platform.h"
 #include "core/ProfileHelpers.h"
 #include "core/WebAppMetadata.h"
 #include "core/WebAppManager.h"
@@ -78,6 +81,19 @@ QWebElement userNameField(const QWebFrame *frame)
     return QWebElement();
 }
 
+// Pages read local files and never write them, and they read only the open
+// app's own (inside its install or source folder, links followed) and the
+// platform's script, style sheet and pictures. The rest of the disk, the
+// user's files and the data folder with every app's saved logins among
+// them, is no page's to read.
+bool pageMayUseFile(QNetworkAccessManager::Operation operation, const QUrl &url)
+{
+    if (operation != QNetworkAccessManager::GetOperation && operation != QNetworkAccessManager::HeadOperation)
+        return false;
+    return AppPages::ofOpenApp(WebAppManager::current()).owns(url)
+           || isPathInsideFolder(url.toLocalFile(), Platform::programFolder() + QStringLiteral("/platformservices"));
+}
+
 } // namespace
 
 VeskNetworkAccessManager *VeskNetworkAccessManager::instance()
@@ -123,6 +139,11 @@ void VeskNetworkAccessManager::applyProxy()
 QNetworkReply *VeskNetworkAccessManager::createRequest(Operation operation, const QNetworkRequest &request,
                                                        QIODevice *outgoingData)
 {
+    if (request.url().isLocalFile() && !pageMayUseFile(operation, request.url())) {
+        WriteLog(1, LogTag, "createRequest: %s refused: not a file of the open app\n",
+                 request.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
+        return new RefusedReply(operation, request, this);
+    }
     QNetworkRequest copy(request);
     ViewControllerInterface *controller = ViewControllerInterface::current();
     if (controller && controller->isWebAppViewCurrent() && !isStaticResource(copy.url()))

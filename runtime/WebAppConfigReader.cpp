@@ -113,7 +113,7 @@ WebAppProperties WebAppConfigReader::readProperties(const QString &path)
         } else if (element == QLatin1String("name")) {
             values.insert(QStringLiteral("shortname"), attribute("short"));
             const bool hasLanguage = attributes.hasAttribute(QLatin1String("xml:lang"));
-            const QString text = reader.readElementText().simplified();
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
             if (!reader.hasError())
                 names.offer(hasLanguage, attribute("xml:lang"), text);
         } else if (element == QLatin1String("icon") || element == QLatin1String("content")) {
@@ -126,12 +126,12 @@ WebAppProperties WebAppConfigReader::readProperties(const QString &path)
         } else if (element == QLatin1String("author")) {
             values.insert(QStringLiteral("authoremail"), attribute("email"));
             values.insert(QStringLiteral("authorhref"), attribute("href"));
-            const QString text = reader.readElementText();
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
             if (!reader.hasError())
                 values.insert(QStringLiteral("author"), escapedLineBreaks(text));
         } else if (element == QLatin1String("license") || element == QLatin1String("description")) {
             const QString key = element.toString();
-            const QString text = reader.readElementText();
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
             if (!reader.hasError())
                 values.insert(key, escapedLineBreaks(text));
         }

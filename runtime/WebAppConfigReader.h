@@ -20,7 +20,9 @@ struct WebAppProperties {
 // Reads "config.xml" files (W3C widget packaging) with a streaming reader.
 // Elements are matched by local name wherever they stand; a damaged file
 // keeps what was read before the damage, and the damage is reported on the
-// warning channel as "XML ERROR:" with its line number. Only a regular file
+// warning channel as "XML ERROR:" with its line number. A text element
+// keeps the text of the elements inside it (W3C widget packaging lets
+// `span` mark a run's direction in a name or a description). Only a regular file
 // of at most MaxConfigBytes is read, opened without blocking; anything else
 // counts as a file that cannot be opened. Where a function takes `problem`,
 // it receives a sentence for the user naming the file and what is wrong

@@ -12,6 +12,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -22,6 +26,11 @@
 #include <minizip/unzip.h>
 
 #include <cerrno>
+#include <functional>
+#include <utility>
+#include <ftw.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +40,16 @@ namespace {
 
 const char kTag[] = "WebAppInstaller";
 constexpr size_t kCopyBlock = 1024 * 1024;
+// ioprio_set(2): the calling thread, the lowest level of the best-effort class.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioClassBestEffort = 2;
+constexpr int kIoprioClassShift = 13;
+constexpr int kIoprioLowestLevel = 7;
+constexpr int kLowestNice = 19;
+// The name under which a file is copied before it replaces the installed one.
+const char kPartName[] = ".kordane-part-";
+// Up to this many changed files are always brought into the install in place.
+constexpr int kMostInPlace = 64;
 
 using FileStamp = WebAppInstaller::FileStamp;
 using InstalledFile = WebAppInstaller::InstalledFile;
@@ -43,6 +62,7 @@ FileStamp stampOf(const struct stat &info)
     stamp.size = info.st_size;
     stamp.modified = info.st_mtim;
     stamp.changed = info.st_ctim;
+    stamp.links = info.st_nlink;
     return stamp;
 }
 
@@ -59,10 +79,11 @@ bool sameSource(const FileStamp &a, const FileStamp &b)
            && sameTime(a.changed, b.changed);
 }
 
-// A link to an installed file changes its change time, so that is left out.
+// The same file as the install was left: a write in place changes the
+// change time even when the size and the modification time are put back.
 bool sameInstalled(const FileStamp &a, const FileStamp &b)
 {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size && sameTime(a.modified, b.modified);
+    return sameSource(a, b);
 }
 
 bool copyContent(int in, int out)
@@ -97,9 +118,11 @@ bool copyContent(int in, int out)
     }
 }
 
-// Copies source to a new file target; stamps the copy. Only a regular file
-// is copied: a FIFO put in a file's place must not hold the copy.
-bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *copyStamp)
+// Copies source to a new file target; stamps the source as it was read and
+// the copy. Only a regular file is copied: a FIFO put in a file's place must
+// not hold the copy.
+bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *copyStamp,
+              FileStamp *sourceStamp = nullptr)
 {
     const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
@@ -109,6 +132,8 @@ bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *cop
         ::close(in);
         return false;
     }
+    if (sourceStamp)
+        *sourceStamp = stampOf(sourceInfo);
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = out >= 0 && ::lseek(in, 0, SEEK_SET) == 0 && copyContent(in, out);
     struct stat info;
@@ -122,37 +147,43 @@ bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *cop
 }
 
 struct PlaceJob {
-    QString relative;
     QByteArray source;
     QByteArray target;
-    QByteArray previous;
-    const InstalledFile *record = nullptr; // what the previous install holds there, when known
+    // Where the copy is made first, when it replaces the target in one step.
+    QByteArray part;
     InstalledFile placed;
     bool done = false;
 };
 
-// Links the installed file when neither it nor its source changed since it
-// was copied; copies the source otherwise.
 void placeFile(PlaceJob &job)
 {
-    struct stat source;
-    if (::stat(job.source.constData(), &source) != 0)
+    if (job.part.isEmpty()) {
+        job.done = copyFile(job.source, job.target, &job.placed.installed, &job.placed.source);
         return;
-    job.placed.source = stampOf(source);
-    if (job.record && sameSource(job.record->source, job.placed.source)) {
-        struct stat previous;
-        if (::lstat(job.previous.constData(), &previous) == 0 && S_ISREG(previous.st_mode)
-            && sameInstalled(job.record->installed, stampOf(previous))
-            && ::link(job.previous.constData(), job.target.constData()) == 0) {
-            job.placed.installed = job.record->installed;
-            job.done = true;
-            return;
-        }
     }
-    job.done = copyFile(job.source, job.target, &job.placed.installed);
+    // A rename changes the change time: the copy is stamped where it ends.
+    struct stat info;
+    job.done = copyFile(job.source, job.part, &job.placed.installed, &job.placed.source)
+               && ::rename(job.part.constData(), job.target.constData()) == 0
+               && ::lstat(job.target.constData(), &info) == 0;
+    if (job.done)
+        job.placed.installed = stampOf(info);
+    else
+        ::unlink(job.part.constData());
 }
 
-// One thread deletes replaced installs, in the order they were replaced.
+bool isRelativeDropped(const QString &relative)
+{
+    for (const QStringRef &part : relative.splitRef(QLatin1Char('/'))) {
+        if (part.startsWith(QLatin1Char('.')) || part.left(part.indexOf(QLatin1Char('.'))) == QLatin1String("locales"))
+            return true;
+    }
+    return false;
+}
+
+// One thread of the lowest priority deletes replaced installs and writes
+// records, in the order they were asked for, so that neither competes with
+// the page being shown.
 QThreadPool &cleanupPool()
 {
     static QThreadPool pool;
@@ -161,9 +192,29 @@ QThreadPool &cleanupPool()
     return pool;
 }
 
+void runAtLowPriority(const std::function<void()> &work)
+{
+    QtConcurrent::run(&cleanupPool(), [work] {
+        // The lowest share of the processor and of the disk, for this thread
+        // only; not the idle classes, which a busy machine starves, and the
+        // program waits for this work when it ends.
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kLowestNice);
+        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0,
+                  (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioLowestLevel);
+        work();
+    });
+}
+
+int removeEntry(const char *path, const struct stat *, int type, struct FTW *)
+{
+    return (type == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : -1;
+}
+
+// One file after the other, on the calling thread: spread over the thread
+// pool the deletion would compete with the page.
 void removeTree(const QString &folder)
 {
-    if (!removeFolderRecursively(folder) || !QDir().rmdir(folder))
+    if (::nftw(QFile::encodeName(folder).constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS) != 0)
         WriteLog(1, kTag, "Cannot delete the replaced install %s\n", folder);
 }
 
@@ -180,7 +231,25 @@ QString moveAside(const QString &folder, const QString &base)
 
 void removeOffThread(const QString &folder)
 {
-    QtConcurrent::run(&cleanupPool(), removeTree, folder);
+    runAtLowPriority([folder] { removeTree(folder); });
+}
+
+// Counts the installs swapped in: a record asked for before the last swap
+// describes an install that is gone, and is not written. The lock keeps a
+// record's check and write apart from a swap.
+QAtomicInt installGeneration;
+QMutex &recordLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// Deletions of replaced installs and record writes that wait for
+// afterPageLoaded(), in the order they were asked for.
+QVector<std::function<void()>> &deferredWork()
+{
+    static QVector<std::function<void()>> work;
+    return work;
 }
 
 // Installs that an earlier run replaced but did not finish deleting.
@@ -195,6 +264,21 @@ void removeLeftovers(const QString &installFolder)
                                                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo &entry : entries)
         removeOffThread(entry.absoluteFilePath());
+}
+
+QString copyProblemText(const QString &source)
+{
+    return QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied: it is not a regular file "
+                                                          "or cannot be read.")
+        .arg(QDir::toNativeSeparators(source));
+}
+
+// Bundles unpack here, apart from the pool that the unpacking itself uses.
+QThreadPool &unpackPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
 }
 
 QString unreachableText(const QString &path)
@@ -253,11 +337,10 @@ QString WebAppInstaller::stagingFolder() const
 void WebAppInstaller::discard()
 {
     m_keepInstall = false;
-    m_staged.clear();
     // The install no longer follows its folder's notifications.
-    if (!m_stagedRoot.isEmpty())
+    if (!m_staged.root.isEmpty())
         m_changes.disarm();
-    m_stagedRoot.clear();
+    m_staged = Mirror();
     const QString stage = stagingFolder();
     if (!QFileInfo::exists(stage))
         return;
@@ -278,11 +361,34 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
                         .arg(QDir::toNativeSeparators(root));
         return Result::Failed;
     }
+    // An earlier run's record stands in for the copies it made.
+    if (m_installed.root != root) {
+        m_changes.disarm();
+        m_installed = Mirror();
+        m_installed.files = InstallRecord::read(m_installFolder, root);
+        if (!m_installed.files.isEmpty())
+            m_installed.root = root;
+    }
+    if (!m_installed.root.isEmpty()) {
+        // An open looks at every file, the install's own included.
+        bool restage = false;
+        const Result updated = updateInPlace(language, false, nullptr, &restage);
+        m_keepInstall = updated == Result::Staged;
+        if (updated != Result::Failed)
+            return updated;
+        // Whatever stood in the way in the install, a new one is made.
+        if (!restage)
+            WriteLog(1, kTag, "Cannot bring %s up to date: %s\n", m_installFolder, m_problem);
+        m_problem.clear();
+        m_installed = Mirror();
+        m_changes.disarm();
+    }
+
     // Armed before the listing: what changes after it is seen on the next
     // reload.
     m_changes.arm(root);
-    m_stagedRoot = root;
-    m_stagedLanguage = language;
+    m_staged.root = root;
+    m_staged.language = language;
     QStringList files;
     QString unreachable;
     switch (collectAppFiles(root, root, files, m_maxEntries, &unreachable)) {
@@ -297,16 +403,7 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
         discard();
         return Result::Failed;
     }
-    // An earlier run's record stands in for the copies it made.
-    if (m_installedRoot != root) {
-        m_installed = InstallRecord::read(m_installFolder, root);
-        m_installedRoot = m_installed.isEmpty() ? QString() : root;
-    }
-    const QStringList localized = localizedFiles(root, language);
-    // Nothing changed: the install stays as it is.
-    m_keepInstall = matchesInstall(root, files, localized);
-    if (m_keepInstall)
-        return Result::Staged;
+    m_staged.localized = localizedFiles(root, language);
     const QString stage = stagingFolder();
     if (!QDir().mkpath(stage)) {
         discard();
@@ -314,25 +411,24 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     }
 
     QSet<QString> folders;
+    QStringList relatives;
     QVector<PlaceJob> jobs;
     jobs.reserve(files.size());
     for (const QString &file : qAsConst(files)) {
+        const QString relative = file.mid(root.size() + 1);
         PlaceJob job;
-        job.relative = file.mid(root.size() + 1);
-        job.source = QFile::encodeName(root + QLatin1Char('/') + localizedSource(job.relative, localized));
-        job.target = QFile::encodeName(stage + QLatin1Char('/') + job.relative);
-        job.previous = QFile::encodeName(m_installFolder + QLatin1Char('/') + job.relative);
+        job.source = QFile::encodeName(root + QLatin1Char('/') + localizedSource(relative, m_staged.localized));
+        job.target = QFile::encodeName(stage + QLatin1Char('/') + relative);
         // The install lies elsewhere than the app: a path that fits there may not fit here.
-        if (!fitsFileSystem(stage + QLatin1Char('/') + job.relative)) {
+        if (!fitsFileSystem(stage + QLatin1Char('/') + relative)) {
             m_problem = unreachableText(file);
             discard();
             return Result::Failed;
         }
-        const auto known = m_installed.constFind(job.relative);
-        job.record = known == m_installed.cend() ? nullptr : &known.value();
-        const int slash = job.relative.lastIndexOf(QLatin1Char('/'));
+        const int slash = relative.lastIndexOf(QLatin1Char('/'));
         if (slash > 0)
-            folders.insert(job.relative.left(slash));
+            folders.insert(relative.left(slash));
+        relatives.append(relative);
         jobs.append(job);
     }
     for (const QString &folder : qAsConst(folders)) {
@@ -345,55 +441,243 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     }
     // Files are independent of each other: they are placed in parallel.
     QtConcurrent::blockingMap(jobs, placeFile);
-    for (const PlaceJob &job : qAsConst(jobs)) {
+    for (int i = 0; i < jobs.size(); ++i) {
+        const PlaceJob &job = jobs.at(i);
         if (!job.done) {
             WriteLog(1, kTag, "Cannot copy %s\n", QFile::decodeName(job.source));
-            m_problem = QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied: it is not a regular file "
-                                                                       "or cannot be read.")
-                            .arg(QDir::toNativeSeparators(QFile::decodeName(job.source)));
+            m_problem = copyProblemText(QFile::decodeName(job.source));
             discard();
             return Result::Failed;
         }
-        m_staged.insert(job.relative, job.placed);
+        m_staged.files.insert(relatives.at(i), job.placed);
+        if (job.placed.source.links > 1)
+            m_staged.shared.insert(relatives.at(i));
     }
     return Result::Staged;
 }
 
-bool WebAppInstaller::isUpToDate(const QString &appFolder, const QString &language)
+bool WebAppInstaller::bringUpToDate(const QString &appFolder, const QString &language, QSet<QString> *changed)
 {
+    m_problem.clear();
     const QString root = QDir(appFolder).absolutePath();
-    const bool tracked = root == m_installedRoot && language == m_installedLanguage && root == m_changes.root();
-    if (tracked && m_changes.isUnchanged())
-        return true;
-    if (tracked)
-        m_changes.arm(root);
-    QStringList files;
-    const bool current = collectAppFiles(root, root, files, m_maxEntries) == FolderCollection::Collected
-                         && matchesInstall(root, files, localizedFiles(root, language));
-    if (!current)
-        m_changes.disarm();
-    return current;
+    if (m_busy || m_installed.root.isEmpty() || root != m_installed.root)
+        return false;
+    bool restage = false;
+    return updateInPlace(language, true, changed, &restage) == Result::Staged;
 }
 
-bool WebAppInstaller::matchesInstall(const QString &root, const QStringList &files,
-                                     const QStringList &localized) const
+WebAppInstaller::Result WebAppInstaller::updateInPlace(const QString &language, bool trustNotifications,
+                                                       QSet<QString> *changed, bool *restage)
 {
-    if (files.size() != m_installed.size())
-        return false;
-    for (const QString &file : files) {
-        const QString relative = file.mid(root.size() + 1);
-        const auto known = m_installed.constFind(relative);
-        if (known == m_installed.cend())
+    *restage = false;
+    FolderChangeTracker::Changes reported;
+    if (trustNotifications && language == m_installed.language && m_changes.root() == m_installed.root)
+        reported = m_changes.takeChanges();
+    QStringList copies;
+    QStringList removals;
+    if (!reported.complete || !sortReported(reported.names + m_installed.shared, &copies, &removals)) {
+        // Armed before the listing: what changes after it is seen next time.
+        m_changes.arm(m_installed.root);
+        copies.clear();
+        removals.clear();
+        const Result listed = sortListed(language, &copies, &removals);
+        if (listed != Result::Staged) {
+            m_changes.disarm();
+            return listed;
+        }
+    }
+    // Most files replaced one by one cost more than a new install beside
+    // the old one, whose deletion waits.
+    const int changes = copies.size() + removals.size();
+    if (changes > kMostInPlace && 2 * changes > m_installed.files.size()) {
+        *restage = true;
+        return Result::Failed;
+    }
+    m_installed.language = language;
+    if (changes == 0)
+        return Result::Staged;
+    // Removals first: a file may take the place of a folder that goes.
+    bool placed = true;
+    for (const QString &relative : qAsConst(removals))
+        placed = removeInstalled(relative) && placed;
+    placed = placed && placeInInstall(copies);
+    if (changed) {
+        for (const QString &relative : qAsConst(copies) + removals)
+            changed->insert(relative);
+    }
+    saveRecord();
+    if (!placed) {
+        // What the install holds is not known for sure: the next check lists it.
+        m_changes.disarm();
+        return Result::Failed;
+    }
+    return Result::Staged;
+}
+
+bool WebAppInstaller::sortReported(const QSet<QString> &names, QStringList *copies, QStringList *removals)
+{
+    int added = 0;
+    for (const QString &relative : names) {
+        // Files under "locales" may be the content of any file.
+        if (relative == QLatin1String("locales") || relative.startsWith(QLatin1String("locales/"))
+            || relative.startsWith(QLatin1String("locales.")))
             return false;
-        const QByteArray source =
-            QFile::encodeName(root + QLatin1Char('/') + localizedSource(relative, localized));
-        const QByteArray installed = QFile::encodeName(m_installFolder + QLatin1Char('/') + relative);
+        if (isRelativeDropped(relative))
+            continue;
+        const QString path = m_installed.root + QLatin1Char('/') + relative;
         struct stat info;
-        if (::stat(source.constData(), &info) != 0 || !sameSource(known->source, stampOf(info))
-            || ::lstat(installed.constData(), &info) != 0 || !sameInstalled(known->installed, stampOf(info)))
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return false;
+            if (m_installed.files.contains(relative))
+                removals->append(relative);
+            continue;
+        }
+        // A folder's files are reported one by one.
+        if (S_ISDIR(info.st_mode))
+            continue;
+        // A link is followed or left out by where it points: the listing knows.
+        if (!S_ISREG(info.st_mode) || !fitsFileSystem(m_installFolder + QLatin1Char('/') + relative))
             return false;
+        if (!m_installed.files.contains(relative))
+            ++added;
+        if (!isCurrent(relative, localizedSource(relative, m_installed.localized)))
+            copies->append(relative);
+    }
+    return m_installed.files.size() + added - removals->size() <= m_maxEntries;
+}
+
+WebAppInstaller::Result WebAppInstaller::sortListed(const QString &language, QStringList *copies,
+                                                    QStringList *removals)
+{
+    const QString root = m_installed.root;
+    QStringList files;
+    QString unreachable;
+    switch (collectAppFiles(root, root, files, m_maxEntries, &unreachable)) {
+    case FolderCollection::Collected:
+        break;
+    case FolderCollection::TooManyFiles:
+        WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
+        return Result::TooManyEntries;
+    case FolderCollection::Unreachable:
+        m_problem = unreachableText(unreachable);
+        return Result::Failed;
+    }
+    m_installed.localized = localizedFiles(root, language);
+    m_installed.shared.clear();
+    QSet<QString> listed;
+    listed.reserve(files.size());
+    for (const QString &file : qAsConst(files)) {
+        const QString relative = file.mid(root.size() + 1);
+        if (!fitsFileSystem(m_installFolder + QLatin1Char('/') + relative)) {
+            m_problem = unreachableText(file);
+            return Result::Failed;
+        }
+        listed.insert(relative);
+        if (!isCurrent(relative, localizedSource(relative, m_installed.localized)))
+            copies->append(relative);
+    }
+    for (auto file = m_installed.files.cbegin(); file != m_installed.files.cend(); ++file) {
+        if (!listed.contains(file.key()))
+            removals->append(file.key());
+    }
+    return Result::Staged;
+}
+
+bool WebAppInstaller::isCurrent(const QString &relative, const QString &source)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(m_installed.root + QLatin1Char('/') + source).constData(), &info) != 0)
+        return false;
+    if (info.st_nlink > 1)
+        m_installed.shared.insert(relative);
+    else
+        m_installed.shared.remove(relative);
+    const auto known = m_installed.files.constFind(relative);
+    if (known == m_installed.files.cend() || !sameSource(known->source, stampOf(info)))
+        return false;
+    const QByteArray installed = QFile::encodeName(m_installFolder + QLatin1Char('/') + relative);
+    return ::lstat(installed.constData(), &info) == 0 && sameInstalled(known->installed, stampOf(info));
+}
+
+bool WebAppInstaller::removeInstalled(const QString &relative)
+{
+    m_installed.files.remove(relative);
+    m_installed.shared.remove(relative);
+    QString path = m_installFolder + QLatin1Char('/') + relative;
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        WriteLog(1, kTag, "Cannot remove %s from the install\n", path);
+        return false;
+    }
+    // Folders left empty go with their last file, as they would from a new stage.
+    for (int slash = path.lastIndexOf(QLatin1Char('/')); slash > m_installFolder.size();
+         slash = path.lastIndexOf(QLatin1Char('/'))) {
+        path.truncate(slash);
+        if (::rmdir(QFile::encodeName(path).constData()) != 0)
+            break;
     }
     return true;
+}
+
+bool WebAppInstaller::placeInInstall(const QStringList &relatives)
+{
+    QVector<PlaceJob> jobs;
+    jobs.reserve(relatives.size());
+    for (int i = 0; i < relatives.size(); ++i) {
+        const QString &relative = relatives.at(i);
+        const QString target = m_installFolder + QLatin1Char('/') + relative;
+        const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')));
+        if (!QDir().mkpath(folder)) {
+            m_problem = QCoreApplication::translate("WebAppInstaller", "The folder %1 cannot be created in the install.")
+                            .arg(QDir::toNativeSeparators(folder));
+            return false;
+        }
+        PlaceJob job;
+        job.source =
+            QFile::encodeName(m_installed.root + QLatin1Char('/') + localizedSource(relative, m_installed.localized));
+        job.target = QFile::encodeName(target);
+        // Hidden, so no listing of the app's files ever holds it.
+        job.part = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kPartName) + QString::number(i));
+        jobs.append(job);
+    }
+    if (jobs.size() == 1)
+        placeFile(jobs.first());
+    else
+        QtConcurrent::blockingMap(jobs, placeFile);
+    bool placed = true;
+    for (int i = 0; i < jobs.size(); ++i) {
+        const PlaceJob &job = jobs.at(i);
+        if (!job.done) {
+            WriteLog(1, kTag, "Cannot copy %s\n", QFile::decodeName(job.source));
+            if (placed)
+                m_problem = copyProblemText(QFile::decodeName(job.source));
+            // The installed file may be gone or old: it is no longer known.
+            m_installed.files.remove(relatives.at(i));
+            placed = false;
+            continue;
+        }
+        m_installed.files.insert(relatives.at(i), job.placed);
+        if (job.placed.source.links > 1)
+            m_installed.shared.insert(relatives.at(i));
+    }
+    return placed;
+}
+
+void WebAppInstaller::saveRecord() const
+{
+    // Written after the page has loaded: its cost follows the app's size,
+    // not the edit's. A record that is late describes files the install no
+    // longer holds, which the install's own stamps tell: it never makes a
+    // changed file look current, and a later run copies those files again.
+    const QString installFolder = m_installFolder;
+    const QString root = m_installed.root;
+    const InstallRecord::Files files = m_installed.files;
+    const int generation = installGeneration.loadAcquire();
+    deferredWork().append([installFolder, root, files, generation] {
+        const QMutexLocker locked(&recordLock());
+        if (generation == installGeneration.loadAcquire())
+            InstallRecord::write(installFolder, root, files);
+    });
 }
 
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
@@ -424,7 +708,26 @@ WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, 
         return Result::Failed;
     }
     const QString stage = stagingFolder();
-    const bool unpacked = QDir().mkpath(stage) && unzipBundle(copy, stage, gMaxUnpackedBundleBytes, &m_problem) == 0;
+    bool unpacked = QDir().mkpath(stage);
+    if (unpacked) {
+        // A bundle may unpack to a gigabyte: the window keeps painting meanwhile.
+        m_busy = true;
+        QString problem;
+        QEventLoop loop;
+        QFutureWatcher<int> unpacking;
+        QObject::connect(&unpacking, &QFutureWatcher<int>::finished, &loop, &QEventLoop::quit);
+        unpacking.setFuture(QtConcurrent::run(&unpackPool(), [copy, stage, &problem] {
+            return unzipBundle(copy, stage, gMaxUnpackedBundleBytes, &problem);
+        }));
+        // Pending events run at least once, however soon the unpacking ends.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!unpacking.isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        unpacking.waitForFinished();
+        m_busy = false;
+        m_problem = problem;
+        unpacked = unpacking.result() == 0;
+    }
     QFile::remove(copy);
     if (!unpacked) {
         discard();
@@ -459,13 +762,14 @@ bool WebAppInstaller::commit()
     m_problem.clear();
     if (m_keepInstall) {
         m_keepInstall = false;
-        m_installedRoot = m_stagedRoot;
-        m_installedLanguage = m_stagedLanguage;
-        m_stagedRoot.clear();
         return true;
     }
     // A record outlived by its install would describe the wrong files.
-    InstallRecord::remove(m_installFolder);
+    {
+        const QMutexLocker locked(&recordLock());
+        installGeneration.fetchAndAddOrdered(1);
+        InstallRecord::remove(m_installFolder);
+    }
     const QString stage = stagingFolder();
     const QFileInfo install(m_installFolder);
     QString previous;
@@ -487,20 +791,28 @@ bool WebAppInstaller::commit()
         return false;
     }
     if (!previous.isEmpty())
-        removeOffThread(previous);
+        deferredWork().append([previous] { removeTree(previous); });
     m_installed = m_staged;
-    m_installedRoot = m_stagedRoot;
-    m_installedLanguage = m_stagedLanguage;
-    m_staged.clear();
-    m_stagedRoot.clear();
-    if (m_installedRoot.isEmpty())
+    m_staged = Mirror();
+    if (m_installed.root.isEmpty())
         m_changes.disarm();
     else
-        InstallRecord::write(m_installFolder, m_installedRoot, m_installed);
+        saveRecord();
     return true;
+}
+
+void WebAppInstaller::afterPageLoaded()
+{
+    const QVector<std::function<void()>> work = std::exchange(deferredWork(), {});
+    if (!work.isEmpty())
+        runAtLowPriority([work] {
+            for (const std::function<void()> &step : work)
+                step();
+        });
 }
 
 void WebAppInstaller::waitForCleanup()
 {
+    afterPageLoaded();
     cleanupPool().waitForDone();
 }

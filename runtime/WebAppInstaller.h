@@ -4,6 +4,7 @@
 #include "runtime/FolderChangeTracker.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,15 +12,17 @@
 
 #include <ctime>
 
-// Puts a local web app into its install folder at the speed of a copy. The
-// app is first staged in a fresh folder beside the install folder: a folder
-// app is mirrored there with its files for the phone language, taking every
-// file that has not changed since the last install from that install (a
-// hard link, no copy); a bundle is unpacked there once. commit() swaps the
-// stage in with a rename and deletes the previous install on a worker thread,
-// so the install folder always holds one whole app. What a folder app's
-// install holds is recorded beside it, so a later run reuses the install.
-// Blocking, but it runs no event loop.
+// Puts a local web app into its install folder at the speed of a copy. An
+// app that the install folder does not hold yet is staged in a fresh folder
+// beside it (a folder app mirrored there with its files for the phone
+// language, a bundle unpacked there once); commit() swaps the stage in with a
+// rename, so the install folder always holds one whole app, and the replaced
+// install is deleted at low priority once afterPageLoaded() says the new one
+// is shown. An install of the same app folder is brought up to date in place,
+// file by file: only the names that the folder's change notifications report
+// are looked at, and a listing of the folder stands in when they cannot name
+// every change. What a folder app's install holds is recorded beside it, so a
+// later run reuses the install.
 class WebAppInstaller
 {
 public:
@@ -41,15 +44,18 @@ public:
 
     // Mirrors the app folder, without hidden entries and "locales", each
     // file taken from its copy for language when it has one. When the
-    // install folder holds all that already, nothing is staged and commit()
-    // keeps it.
+    // install folder holds this app already, it is brought up to date in
+    // place and commit() keeps it.
     Result stageFolder(const QString &appFolder, const QString &language);
-    // True when the install folder holds the app folder's files for
-    // language as they are now. While the app folder's change notifications
-    // say nothing changed since it was installed, that costs nothing;
-    // otherwise a listing of both.
-    bool isUpToDate(const QString &appFolder, const QString &language);
-    // Unpacks the bundle as it is, from a private copy in scratchFolder.
+    // Brings the install of the app folder up to date in place with what
+    // changed since it was installed, and names the files it replaced,
+    // added or removed in *changed. False when the install folder does not
+    // hold that app for language or could not be brought up to date: the app
+    // is to be staged anew.
+    bool bringUpToDate(const QString &appFolder, const QString &language, QSet<QString> *changed);
+    // Unpacks the bundle as it is, from a private copy in scratchFolder, on
+    // a thread of its own; meanwhile events other than user input are
+    // processed, so the window keeps painting.
     Result stageBundle(const QString &bundlePath, const QString &scratchFolder);
     // Makes an unpacked bundle look like a mirrored folder: each file takes
     // the content of its copy for language, then hidden entries and
@@ -60,10 +66,14 @@ public:
     // Drops the stage; the install folder stays as it was.
     void discard();
 
-    // Why the last stage or commit failed, for the user; empty when it did not.
+    // Why the last stage, update or commit failed, for the user; empty when it did not.
     QString problem() const { return m_problem; }
 
-    // Waits until the replaced installs are deleted.
+    // Deletes the installs replaced so far and writes the install records,
+    // on a thread of low priority: called once the page of the new install
+    // has loaded, so that this work does not compete with it.
+    static void afterPageLoaded();
+    // Does that work and waits until it is done.
     static void waitForCleanup();
 
     struct FileStamp {
@@ -72,6 +82,8 @@ public:
         off_t size = 0;
         timespec modified = {};
         timespec changed = {};
+        // Not recorded: only what the file was found with.
+        nlink_t links = 0;
     };
     // An installed file and the source file it was copied from.
     struct InstalledFile {
@@ -80,24 +92,45 @@ public:
     };
 
 private:
-    bool matchesInstall(const QString &root, const QStringList &files, const QStringList &localized) const;
+    // What an install holds, or a stage will.
+    struct Mirror {
+        // The app folder it was mirrored from; empty for a bundle.
+        QString root;
+        QString language;
+        // The files under "locales" for language, relative to root.
+        QStringList localized;
+        // Only files mirrored from a folder are known.
+        QHash<QString, InstalledFile> files;
+        // Sources with another hard link: a change made through that link
+        // is not reported under root, so they are always compared.
+        QSet<QString> shared;
+    };
+
+    // Without trustNotifications, or when they cannot name every change,
+    // the folder is listed and every file compared. *restage tells a
+    // failure because most files changed: a new stage is cheaper then.
+    Result updateInPlace(const QString &language, bool trustNotifications, QSet<QString> *changed,
+                         bool *restage);
+    // Sorts the reported names into copies and removals; false when one of
+    // them needs a listing of the folder.
+    bool sortReported(const QSet<QString> &names, QStringList *copies, QStringList *removals);
+    Result sortListed(const QString &language, QStringList *copies, QStringList *removals);
+    // Whether the install holds relative as its source is now; notes shared sources.
+    bool isCurrent(const QString &relative, const QString &source);
+    bool removeInstalled(const QString &relative);
+    bool placeInInstall(const QStringList &relatives);
+    void saveRecord() const;
 
     QString m_installFolder;
     int m_maxEntries;
-    // What the install folder and the stage hold, by relative path; only
-    // files mirrored from a folder are known.
-    QHash<QString, InstalledFile> m_installed;
-    QHash<QString, InstalledFile> m_staged;
-    // The app folder the install, and the stage, were mirrored from; empty
-    // for a bundle.
-    QString m_installedRoot;
-    QString m_stagedRoot;
-    QString m_stagedLanguage;
-    QString m_installedLanguage;
+    Mirror m_installed;
+    Mirror m_staged;
     // Armed on the app folder before it is listed, so that every change
     // after that listing is noticed.
     FolderChangeTracker m_changes;
     bool m_keepInstall = false;
+    // A bundle unpacks with events processed: nothing else runs meanwhile.
+    bool m_busy = false;
     QString m_problem;
 };
 

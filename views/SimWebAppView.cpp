@@ -100,11 +100,32 @@ void SimWebAppView::injectApis()
     // a server's answer to a form, gets none of them.
     if (!showsAppsOwnPage()) {
         page()->settings()->setUserStyleSheetUrl(QUrl());
+        reportForeignPage();
         return;
     }
+    m_reportedForeignPage.clear();
     injectGeoLocationApi(true);
     injectWidgetJSObject();
     injectSMSMailToApi(true);
+}
+
+void SimWebAppView::reportForeignPage()
+{
+    const QWebFrame *frame = page()->mainFrame();
+    const QUrl shown = frame->url();
+    if (shown.isEmpty() || shown == QUrl(QStringLiteral("about:blank")) || shown == m_reportedForeignPage)
+        return;
+    m_reportedForeignPage = shown;
+    const QUrl requested = frame->requestedUrl();
+    const AppPages appPages = AppPages::ofOpenApp(WebAppManager::current());
+    const QString text =
+        requested != shown && appPages.owns(requested)
+            ? tr("%1 was redirected to %2, which is not of the app's origin: that page gets no widget or "
+                 "objWebAppPref.")
+                  .arg(requested.toString(), shown.toString())
+            : tr("%1 is not one of the app's pages: it gets no widget or objWebAppPref.").arg(shown.toString());
+    WriteLog(1, LogTag, "%s\n", text);
+    page()->mainFrame()->evaluateJavaScript(QStringLiteral("console.warn(%1)").arg(quoted(text)));
 }
 
 void SimWebAppView::pageLoadFinished()

@@ -40,9 +40,13 @@ private:
     // Whether the page shown is one of the open app's own, not another site
     // it led to; only those get the platform's objects and saved login.
     bool showsAppsOwnPage() const;
+    // Tells the developer, in the log and on the page's console, that the
+    // page shown gets none of the app's objects, once for each such page.
+    void reportForeignPage();
     void injectGeoLocationApi(bool showErrors);
     void injectWidgetJSObject();
     void injectSMSMailToApi(bool showErrors);
 
     GeoDialog *m_geoDialog = nullptr;
+    QUrl m_reportedForeignPage;
 };

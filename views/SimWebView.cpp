@@ -8,6 +8,7 @@
 #include "device/QtScroller.h"
 #include "runtime/TorvalineWebPage.h"
 #include "runtime/VeskNetworkAccessManager.h"
+#include "runtime/WebAppInstaller.h"
 #include "views/DownloadManager.h"
 #include "views/OptionsWindow.h"
 #include "views/TextEntryWindow.h"
@@ -79,6 +80,9 @@ SimWebView::~SimWebView()
 void SimWebView::logLoadFinished(bool ok)
 {
     WriteLog(3, LogTag, "Page loaded: %s %s\n", ok ? "ok" : "failed", url().toString());
+    // What the install of this page leaves to do (deleting the install it
+    // replaced, writing its record) runs now, not while the page loads.
+    WebAppInstaller::afterPageLoaded();
 }
 
 bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)

@@ -33,6 +33,14 @@ const int MaxHistoryItems = 32767;
 
 TorvalineViewController *gInstance = nullptr;
 
+// A connection that failed (refused, reset, timed out, no host, a proxy
+// that failed): nothing came back for the page to show.
+bool connectionFailed(int error)
+{
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied
+           && error != QNetworkReply::OperationCanceledError;
+}
+
 // Questions of the runtime go into the phone screen while it shows a view.
 QMessageBox::StandardButton askInPhoneScreen(const QString &title, const QString &text,
                                              QMessageBox::StandardButtons buttons)
@@ -146,6 +154,8 @@ void TorvalineViewController::connectViews()
             &TorvalineViewController::onNavigationTypeFormSubmit);
     connect(appPage, &TorvalineWebPage::switchToBrowserView, this, &TorvalineViewController::switchToBrowserViewSlot);
     connect(app, &SimWebView::cancelFileUpload, this, &TorvalineViewController::cancelFileUpload);
+    connect(app->page()->networkAccessManager(), &QNetworkAccessManager::finished, this,
+            &TorvalineViewController::appPageReplyFinished, Qt::UniqueConnection);
 
     SimWebView *browser = m_browserView;
     TorvalineWebPage *browserPage = browser->torvalinePage();
@@ -292,7 +302,15 @@ void TorvalineViewController::loadFinishedWebViewSlot(bool status)
 {
     if (m_lastError != 0) {
         emit loadFinished(false);
-        QTimer::singleShot(ErrorPageDelayMs, this, [this] { showHttpError(); });
+        // The browser view's next load start forgets the error; the app's
+        // page shows this one whatever loads there meanwhile.
+        const int error = m_lastError;
+        const QString text = m_errorString;
+        QTimer::singleShot(ErrorPageDelayMs, this, [this, error, text] {
+            m_lastError = error;
+            m_errorString = text;
+            showHttpError();
+        });
     } else {
         emit loadFinished(status);
         // The app page also finishes loading behind the browser view (an
@@ -525,6 +543,20 @@ void TorvalineViewController::headRequestFinishedSlot()
     job->deleteLater();
 }
 
+void TorvalineViewController::appPageReplyFinished(QNetworkReply *reply)
+{
+    // The app's own page, as setUrl asked for it: when the server cannot be
+    // reached nothing comes to show, so the load's end puts the error page in
+    // its place, as for a link that cannot be followed.
+    if (!m_webAppView || m_currentView != m_webAppView || !connectionFailed(reply->error())
+        || reply->request().originatingObject() != m_webAppView->page()->mainFrame()
+        || !reply->url().matches(m_webAppUrl, QUrl::RemoveFragment | QUrl::StripTrailingSlash))
+        return;
+    m_lastError = reply->error();
+    m_errorString = reply->errorString();
+    WriteLog(1, LogTag, "The app's page %s cannot be loaded: %s\n", reply->url().toString(), m_errorString);
+}
+
 void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
 {
     m_lastError = reply->error();
@@ -532,13 +564,10 @@ void TorvalineViewController::httpResponseFinishedSlot(QNetworkReply *reply)
     reply->readAll();
     if (m_lastError != 0)
         WriteLog(4, LogTag, "httpResponseFinishedSlot ErrorCode=%i ,ErrorMessage=%s \n", m_lastError, m_errorString);
-    // A connection that failed (refused, reset, timed out, no host, a proxy
-    // that failed) or a missing page gets the error page; an answer the
-    // server gave to the HEAD request alone leaves the page's own load to
-    // tell.
-    const bool connectionFailed = m_lastError > QNetworkReply::NoError && m_lastError < QNetworkReply::ContentAccessDenied
-                                  && m_lastError != QNetworkReply::OperationCanceledError;
-    if (!connectionFailed && m_lastError != QNetworkReply::ContentNotFoundError) {
+    // A connection that failed or a missing page gets the error page; an
+    // answer the server gave to the HEAD request alone leaves the page's own
+    // load to tell.
+    if (!connectionFailed(m_lastError) && m_lastError != QNetworkReply::ContentNotFoundError) {
         m_lastError = 0;
         m_errorString.clear();
     }

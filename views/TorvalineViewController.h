@@ -83,6 +83,8 @@ public slots:
 private:
     TorvalineViewController();
 
+    // Records why the web-app view's own page could not be loaded.
+    void appPageReplyFinished(QNetworkReply *reply);
     void releaseViews();
     void connectViews();
     void openInBrowserView(const QUrl &url);

@@ -8,6 +8,7 @@
 #include "workbench/SimCoreMessageController.h"
 #include "workbench/SimCoreMessageHandler.h"
 
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -26,6 +27,7 @@ ChannelWrapper::ChannelWrapper(IdeChannelPanel *panel)
 
 ChannelWrapper::~ChannelWrapper()
 {
+    *m_open = false;
     m_simCoreController->deleteLater();
     m_simCoreController = nullptr;
     m_resMonitorController->deleteLater();
@@ -45,6 +47,27 @@ ChannelWrapper::~ChannelWrapper()
     WriteLog(4, kTag, "ChannelWrapper destructed.\n");
 }
 
+template <typename Controller>
+void ChannelWrapper::deliverItems(IChannelMessageHandler *handler, Controller *controller)
+{
+    // Each item is counted as taken just before its controller acts on it,
+    // so the channel reads on while the GUI keeps up. Items still queued
+    // when the wrapper goes are only disposed of: the panel they would act
+    // on may be gone.
+    const QPointer<MerrowSimChannel> channel = m_channel;
+    const std::shared_ptr<const bool> open = m_open;
+    connect(handler, &IChannelMessageHandler::signalMessageReceived, controller,
+            [channel, open, controller](IMessageItem *item) {
+                if (channel)
+                    channel->taken(item);
+                if (*open)
+                    controller->slotOnMessageReceived(item);
+                else
+                    delete item;
+            },
+            Qt::QueuedConnection);
+}
+
 void ChannelWrapper::connectToServer(int port)
 {
     if (m_channel)
@@ -55,14 +78,12 @@ void ChannelWrapper::connectToServer(int port)
 
     SimCoreMessageHandler *simCoreHandler = m_channel->simCoreHandler();
     ResMonitorHandler *resMonitorHandler = m_channel->resMonitorHandler();
-    connect(simCoreHandler, &IChannelMessageHandler::signalMessageReceived, m_simCoreController,
-            &SimCoreMessageController::slotOnMessageReceived, Qt::QueuedConnection);
+    deliverItems(simCoreHandler, m_simCoreController);
     connect(simCoreHandler, &IChannelMessageHandler::signalShowError, m_simCoreController,
             &SimCoreMessageController::slotOnShowErrorMessage, Qt::QueuedConnection);
     connect(m_simCoreController, &SimCoreMessageController::signalPostMessage, simCoreHandler,
             &SimCoreMessageHandler::slotOnPostMessage, Qt::QueuedConnection);
-    connect(resMonitorHandler, &IChannelMessageHandler::signalMessageReceived, m_resMonitorController,
-            &ResMonitorController::slotOnMessageReceived, Qt::QueuedConnection);
+    deliverItems(resMonitorHandler, m_resMonitorController);
     connect(m_resMonitorController, &ResMonitorController::signalPostMessage, resMonitorHandler,
             &ResMonitorHandler::slotOnPostMessage, Qt::QueuedConnection);
     connect(resMonitorHandler, &IChannelMessageHandler::signalShowError, m_resMonitorController,

@@ -3,6 +3,9 @@
 
 #include <QObject>
 
+#include <memory>
+
+class IChannelMessageHandler;
 class IdeChannelPanel;
 class MerrowSimChannel;
 class QThread;
@@ -30,6 +33,12 @@ public:
     void shutDown();
 
 private:
+    // Hands the handler's items to the controller on the GUI thread.
+    template <typename Controller>
+    void deliverItems(IChannelMessageHandler *handler, Controller *controller);
+
+    // Cleared when the wrapper goes.
+    const std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
     MerrowSimChannel *m_channel = nullptr;
     SimCoreMessageController *m_simCoreController = nullptr;
     ResMonitorController *m_resMonitorController = nullptr;

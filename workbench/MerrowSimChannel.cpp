@@ -117,6 +117,11 @@ void MerrowSimChannel::write(const QByteArray &text)
         QMetaObject::invokeMethod(this, [this, text] { writeNow(text); }, Qt::QueuedConnection);
 }
 
+void MerrowSimChannel::taken(IMessageItem *item)
+{
+    m_backlog.take(item);
+}
+
 void MerrowSimChannel::writeNow(const QByteArray &text)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -167,6 +172,8 @@ void MerrowSimChannel::closeClient()
 void MerrowSimChannel::writeFinished()
 {
     WriteLog(4, kTag, "writeFinished data written to server successfully \n");
+    // The IDE took some: reading may have waited for that.
+    readFromMerrowServer();
 }
 
 void MerrowSimChannel::handleError(QAbstractSocket::SocketError socketError)
@@ -204,12 +211,16 @@ void MerrowSimChannel::readFromMerrowServer()
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    m_reader.append(m_socket->readAll());
     QByteArray message;
-    for (;;) {
+    // What is left unread waits in the socket, and the IDE's writes then
+    // wait for room.
+    while (m_backlog.hasRoom() && m_socket->bytesToWrite() <= MaxUnsentBytes) {
         switch (m_reader.next(message)) {
         case IdeMessageReader::Status::NeedMore:
-            return;
+            if (m_socket->bytesAvailable() <= 0)
+                return;
+            m_reader.append(m_socket->read(IdeMessageReader::MaxMessageSize));
+            break;
         case IdeMessageReader::Status::TooLong:
             WriteLog(1, kTag, "readFromMerrowServer message over %i bytes dropped\n",
                      IdeMessageReader::MaxMessageSize);
@@ -219,22 +230,24 @@ void MerrowSimChannel::readFromMerrowServer()
         case IdeMessageReader::Status::Message:
             qCDebug(lcWorkbench) << message;
             WriteLog(4, kTag, "readFromMerrowServer client received data: %s \n", message);
-            slotParseData(QString::fromUtf8(message));
+            m_backlog.admit(message.size());
+            slotParseData(QString::fromUtf8(message), message.size());
             break;
         }
     }
 }
 
-void MerrowSimChannel::slotParseData(const QString &text)
+void MerrowSimChannel::slotParseData(const QString &text, int bytes)
 {
-    QtConcurrent::run(m_parsePool, this, &MerrowSimChannel::parseMessage, text);
+    QtConcurrent::run(m_parsePool, this, &MerrowSimChannel::parseMessage, text, bytes);
 }
 
-bool MerrowSimChannel::parseMessage(const QString &text)
+bool MerrowSimChannel::parseMessage(const QString &text, int bytes)
 {
     bool success = false;
     const QVariantMap map = JsonParser::parse(text, success).toMap();
     if (!success) {
+        m_backlog.drop(bytes);
         emit sigErrorMsg(tr("JSON string parsing failed, please check the data"));
         return false;
     }
@@ -242,12 +255,25 @@ bool MerrowSimChannel::parseMessage(const QString &text)
     if (type.compare(QLatin1String("SimCoreMessage"), Qt::CaseInsensitive) == 0) {
         auto *item = new SimCoreMessageItem;
         item->populateData(map);
+        // Reloading twice in a row shows nothing the first reload did not.
+        const QString repeatKey = item->method() == SimCoreMessageItem::Reload ? QStringLiteral("reload") : QString();
+        if (!m_backlog.queue(item, bytes, repeatKey)) {
+            delete item;
+            return true;
+        }
         return m_simCoreHandler->handleMessage(item);
     }
     if (type.compare(QLatin1String("ResourceMonitor"), Qt::CaseInsensitive) == 0) {
         auto *item = new ResMonitorMessageItem;
         item->populateData(map);
+        const bool filesModified = item->status() == QLatin1String("FilesModified") && !item->package().isEmpty();
+        const QString repeatKey = filesModified ? QStringLiteral("files:") + item->package() : QString();
+        if (!m_backlog.queue(item, bytes, repeatKey)) {
+            delete item;
+            return true;
+        }
         return m_resMonitorHandler->handleMessage(item);
     }
+    m_backlog.drop(bytes);
     return true;
 }

@@ -1,6 +1,7 @@
 #ifndef KORDANE_WORKBENCH_MERROWSIMCHANNEL_H
 #define KORDANE_WORKBENCH_MERROWSIMCHANNEL_H
 
+#include "workbench/IdeBacklog.h"
 #include "workbench/IdeMessageReader.h"
 
 #include <QAbstractSocket>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 
+class IMessageItem;
 class QTcpSocket;
 class QThreadPool;
 class QTimer;
@@ -20,6 +22,10 @@ class SimCoreMessageHandler;
 // handed to the handler of its kind. While no IDE listens on the port (it
 // starts after the simulator, or went and comes back) the channel tries
 // again about once a second, and says so once per outage.
+//
+// Reading stops while the GUI thread has a full backlog of the IDE's
+// messages, or while more than MaxUnsentBytes of the simulator's texts wait
+// for the IDE to take them; it goes on once there is room.
 class MerrowSimChannel : public QObject
 {
     Q_OBJECT
@@ -32,6 +38,7 @@ public:
 
     static const int ConnectTimeoutMs = 5000;
     static const int RetryIntervalMs = 1000;
+    static const qint64 MaxUnsentBytes = 1024 * 1024;
 
     // Blocks up to ConnectTimeoutMs for the first attempt; when it fails,
     // the channel keeps trying.
@@ -41,6 +48,8 @@ public:
     // Safe from any thread: the text is written on the socket's own thread,
     // in the order of the calls. Dropped without a connected socket.
     void write(const QByteArray &text);
+    // GUI thread: a controller takes an item that a handler handed on.
+    void taken(IMessageItem *item);
 
     SimCoreMessageHandler *simCoreHandler() const { return m_simCoreHandler; }
     ResMonitorHandler *resMonitorHandler() const { return m_resMonitorHandler; }
@@ -62,8 +71,8 @@ private:
     void writeNow(const QByteArray &text);
     // The next attempt in RetryIntervalMs; the outage is logged once.
     void scheduleRetry();
-    void slotParseData(const QString &text);
-    bool parseMessage(const QString &text);
+    void slotParseData(const QString &text, int bytes);
+    bool parseMessage(const QString &text, int bytes);
 
     QTcpSocket *m_socket = nullptr;
     QTimer *m_retryTimer = nullptr;
@@ -73,6 +82,9 @@ private:
     SimCoreMessageHandler *m_simCoreHandler = nullptr;
     ResMonitorHandler *m_resMonitorHandler = nullptr;
     IdeMessageReader m_reader;
+    IdeBacklog m_backlog{[this] {
+        QMetaObject::invokeMethod(this, &MerrowSimChannel::readFromMerrowServer, Qt::QueuedConnection);
+    }};
     // One parse at a time, so the IDE's requests are acted on in the order
     // sent; the destructor waits for it, as parses use the handlers.
     QThreadPool *m_parsePool = nullptr;

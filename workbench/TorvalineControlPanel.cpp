@@ -562,7 +562,7 @@ void TorvalineControlPanel::refreshClicked()
             m_reloading = true;
         // The phone shows an installed copy: after an edit the copy is
         // renewed, and a plain reload would show the stale one.
-        if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->isInstallCurrent()) {
+        if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->bringInstallUpToDate()) {
             WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
             const bool opened = m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), true);
             if (opened)
@@ -571,6 +571,8 @@ void TorvalineControlPanel::refreshClicked()
                 m_reloading = false;
             return m_requests->opened(opened);
         }
+        // The changes the watcher saw are shown now.
+        m_changes.forgetChanges();
         // The pages' network manager keeps its connections: the views answer
         // its TLS errors, after a reload as before it.
         m_phone->reload(true);

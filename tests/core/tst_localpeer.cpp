@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,7 @@ private slots:
     void handOverWaitsForTheResult();
     void silentInstanceIsNoAnswer();
     void laterPeerWaitsForOneStillStarting();
+    void idleConnectionsMakeRoomForNewOnes();
 
 private:
     // A socket's path has a small size limit, which a temporary folder deep
@@ -281,6 +284,44 @@ void tst_LocalPeer::laterPeerWaitsForOneStillStarting()
     LocalPeer later(id);
     QCOMPARE(later.handOver(QStringLiteral("x"), 300), LocalPeer::HandOver::NoAnswer);
     QVERIFY(!QFile::exists(running.serverName()));
+}
+
+void tst_LocalPeer::idleConnectionsMakeRoomForNewOnes()
+{
+    LocalPeer peer(uniqueId());
+    QVERIFY(!peer.isClient());
+    QSignalSpy received(&peer, &LocalPeer::messageReceived);
+
+    // Local clients that connect and never send, more than the peer holds.
+    const int extra = 4;
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < LocalPeer::maxConnections() + extra; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(peer.serverName());
+        QVERIFY(idle.back()->waitForConnected(2000));
+    }
+    const auto closed = [&idle]() {
+        QList<int> indexes;
+        for (int i = 0; i < int(idle.size()); ++i) {
+            if (idle[i]->state() == QLocalSocket::UnconnectedState)
+                indexes.append(i);
+        }
+        return indexes;
+    };
+    // The peer keeps only its limit, closing the ones that waited longest,
+    // long before their time-out.
+    QTRY_COMPARE(closed(), (QList<int>{0, 1, 2, 3}));
+
+    // A later instance still gets through: its message is taken.
+    QLocalSocket later;
+    later.connectToServer(peer.serverName());
+    QVERIFY(later.waitForConnected(2000));
+    later.write(frame("late"));
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("late"));
+    QVERIFY(later.bytesAvailable() > 0 || later.waitForReadyRead(2000));
+    QCOMPARE(later.read(1), QByteArray("\x06"));
+    QCOMPARE(closed(), (QList<int>{0, 1, 2, 3, 4}));
 }
 
 namespace {

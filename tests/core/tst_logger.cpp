@@ -60,6 +60,7 @@ private slots:
     void unreadableSettingsLeaveLoggingOff_data();
     void unreadableSettingsLeaveLoggingOff();
     void onlyTheOwnerRotates();
+    void sizeLimitHoldsWhileRunning();
     void concurrentWritersKeepLinesWhole();
     void processLogFollowsDataFolder();
 };
@@ -324,6 +325,37 @@ void tst_Logger::onlyTheOwnerRotates()
     Logger next(folder);
     next.init();
     QVERIFY(readAll(backup).contains("\tRunning\tafter\n"));
+}
+
+void tst_Logger::sizeLimitHoldsWhileRunning()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    writeFile(folder + QLatin1String(Logger::settingsFileName()), settings("<LOGLEVEL>4</LOGLEVEL><LOGSIZE>1</LOGSIZE>"));
+    Logger logger(folder);
+    logger.init();
+    const QString log = logger.logFilePath();
+    const QString backup = log + QLatin1String(".bak");
+    // A later instance appends for a moment; it never moves the log.
+    Logger later(folder);
+    later.init();
+
+    // Three and a half times the limit, as a flood of traces writes it.
+    const QByteArray text(1000, 'x');
+    const int lines = 3500;
+    for (int i = 0; i < lines; ++i) {
+        const LogArg args[] = {i, text};
+        (i % 100 == 50 ? later : logger).write(4, "Trace", "%i %s\n", args, 2);
+    }
+
+    const qint64 lineSize = 1100;
+    QVERIFY2(QFileInfo(log).size() <= 1000000 + lineSize, QByteArray::number(QFileInfo(log).size()));
+    QVERIFY2(QFileInfo(backup).size() <= 1000000 + lineSize, QByteArray::number(QFileInfo(backup).size()));
+    QVERIFY(!QFile::exists(log + QLatin1String(".bak1")));
+    // The newest lines are kept: the log, and before it the ".bak".
+    const QByteArray newest = readAll(backup) + readAll(log);
+    QVERIFY(newest.endsWith(QByteArray::number(lines - 1) + ' ' + text + '\n'));
+    QVERIFY(newest.contains("\tTrace\t" + QByteArray::number(lines - 500) + ' '));
 }
 
 void tst_Logger::concurrentWritersKeepLinesWhole()

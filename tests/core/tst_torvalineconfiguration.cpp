@@ -5,6 +5,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString gType = QStringLiteral("Vesk Application");
@@ -40,6 +42,8 @@ private slots:
     void weblinks();
     void loadFailures_data();
     void loadFailures();
+    void filesThatAreNotRead_data();
+    void filesThatAreNotRead();
     void namelessPlatformFailsWithText();
     void shippedSettings();
 
@@ -224,14 +228,36 @@ void tst_TorvalineConfiguration::loadFailures()
     configuration.setFileName(writeFile(QStringLiteral("broken.xml"), content));
     QVERIFY(!configuration.load());
     QCOMPARE(configuration.errorText(), error);
+}
 
-    configuration.setFileName(m_dir.filePath(QStringLiteral("absent.xml")));
-    QVERIFY(!configuration.load());
-    QCOMPARE(configuration.errorText(), QStringLiteral("Missing configuration file"));
+// Only a regular file of a bounded size is read, and nothing in the file's
+// place holds the load: a FIFO that no one writes fails at once.
+void tst_TorvalineConfiguration::filesThatAreNotRead_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
 
-    configuration.setFileName(m_dir.path());
+    const QString absent = m_dir.filePath(QStringLiteral("absent.xml"));
+    QTest::newRow("missing") << absent << "Missing configuration file";
+    QTest::newRow("folder") << m_dir.path() << "Open error: " + m_dir.path() + " is not a regular file.";
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.xml"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("FIFO") << fifo << "Open error: " + fifo + " is not a regular file.";
+    QByteArray large = m_fixture;
+    large.append(QByteArray(TorvalineConfiguration::MaxFileBytes, ' '));
+    const QString big = writeFile(QStringLiteral("large.xml"), large);
+    QTest::newRow("larger than the bound") << big << "Open error: " + big + " is larger than 1.00MB.";
+}
+
+void tst_TorvalineConfiguration::filesThatAreNotRead()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+    TorvalineConfiguration configuration;
+    configuration.setFileName(path);
     QVERIFY(!configuration.load());
-    QCOMPARE(configuration.errorText(), QStringLiteral("Open error"));
+    QCOMPARE(configuration.errorText(), error);
+    QVERIFY(!configuration.widgetType(gType).has_value());
 }
 
 void tst_TorvalineConfiguration::namelessPlatformFailsWithText()

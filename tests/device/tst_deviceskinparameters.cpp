@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,7 +71,10 @@ private slots:
     void floatButtons();
     void oldFormat();
     void picturesDrawTheFilesPixels();
-    void damagedDownPictureFailsOnFirstUse();
+    void damagedPicturesFailTheLoad_data();
+    void damagedPicturesFailTheLoad();
+    void fifoIsNotRead_data();
+    void fifoIsNotRead();
 };
 
 void tst_DeviceSkinParameters::findingTheFile_data()
@@ -489,27 +495,92 @@ void tst_DeviceSkinParameters::picturesDrawTheFilesPixels()
     }
 }
 
-// A down picture whose header reads but whose pixels are cut short loads
-// with the skin and fails when first read, with the reason.
-void tst_DeviceSkinParameters::damagedDownPictureFailsOnFirstUse()
+// Every picture is decoded whole when the skin loads: one whose header reads
+// but whose pixels are damaged fails the load with the reason, the pressed
+// keys' picture too, though its pixels are read again when a key is held.
+void tst_DeviceSkinParameters::damagedPicturesFailTheLoad_data()
 {
+    QTest::addColumn<QByteArray>("skinFile");
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<QByteArray>("damage");
+
+    QTest::newRow("up picture cut short") << Pictures << "up.png" << QByteArray("cut");
+    QTest::newRow("down picture cut short") << Pictures << "down.png" << QByteArray("cut");
+    QTest::newRow("down picture's pixels overwritten") << Pictures << "down.png" << QByteArray("overwritten");
+    QTest::newRow("closed picture's pixels overwritten")
+        << QByteArray(Pictures + "Closed=closed.png\n") << "closed.png" << QByteArray("overwritten");
+    QTest::newRow("down picture larger than a phone can be") << Pictures << "down.png" << QByteArray("huge");
+}
+
+void tst_DeviceSkinParameters::damagedPicturesFailTheLoad()
+{
+    QFETCH(QByteArray, skinFile);
+    QFETCH(QString, damaged);
+    QFETCH(QByteArray, damage);
+
     SkinFolder skin;
-    skin.writeImage(QStringLiteral("up.png"));
+    for (const char *name : {"up.png", "down.png", "closed.png"})
+        skin.writeImage(QLatin1String(name));
     QByteArray png;
     QBuffer buffer(&png);
     QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QImage picture(QSize(40, 60), QImage::Format_ARGB32);
-    picture.fill(Qt::darkGray);
+    QImage picture(QSize(200, 300), QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x, y, x ^ y, 255));
+    }
+    if (damage == "huge")
+        picture = QImage(QSize(5000, 10), QImage::Format_ARGB32);
     QVERIFY(picture.save(&buffer, "PNG"));
-    skin.writeFile(QStringLiteral("down.png"), png.left(60));
-    skin.writeSkin(Pictures);
+    QVERIFY(QImage::fromData(png).size() == picture.size());
+    // The header (signature and first chunk) stays whole in every case.
+    if (damage == "cut")
+        png = png.left(png.size() / 2);
+    else if (damage == "overwritten")
+        png.replace(png.size() / 2, 64, QByteArray(64, 'x'));
+    skin.writeFile(damaged, png);
+    QVERIFY(QImageReader(skin.folder() + QLatin1Char('/') + damaged).canRead());
+    skin.writeSkin(skinFile);
 
     DeviceSkinParameters parameters;
     QString message;
-    QVERIFY2(parameters.load(skin.folder(), &message), qPrintable(message));
-    QVERIFY(!parameters.loadDownImage(&message));
-    QCOMPARE(message, QStringLiteral("The image file '%1/down.png' could not be loaded.").arg(skin.folder()));
-    QVERIFY(parameters.downImage.isNull());
+    QVERIFY(!parameters.load(skin.folder(), &message));
+    QCOMPARE(message, QStringLiteral("The skin configuration file '%1/Phone.skin' could not be read: "
+                                     "The image file '%1/%2' could not be loaded.")
+                          .arg(skin.folder(), damaged));
+}
+
+// Nothing in a skin file's place holds the load: a FIFO that no one writes
+// is refused at once, as the skin file and as a picture.
+void tst_DeviceSkinParameters::fifoIsNotRead_data()
+{
+    QTest::addColumn<QString>("fifo");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("skin file") << "Phone.skin"
+                               << "The skin configuration file '@/Phone.skin' could not be opened.";
+    QTest::newRow("down picture") << "down.png"
+                                   << "The skin configuration file '@/Phone.skin' could not be read: "
+                                      "The skin \"down\" image file '@/down.png' does not exist.";
+}
+
+void tst_DeviceSkinParameters::fifoIsNotRead()
+{
+    QFETCH(QString, fifo);
+    QFETCH(QString, message);
+
+    SkinFolder skin;
+    skin.writeImage(QStringLiteral("up.png"));
+    skin.writeImage(QStringLiteral("down.png"));
+    skin.writeSkin(Pictures);
+    const QString path = skin.folder() + QLatin1Char('/') + fifo;
+    QVERIFY(QFile::remove(path));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+
+    DeviceSkinParameters parameters;
+    QString error;
+    QVERIFY(!parameters.load(skin.folder(), &error));
+    QCOMPARE(error, QString(message).replace(QLatin1Char('@'), skin.folder()));
 }
 
 QTEST_MAIN(tst_DeviceSkinParameters)

@@ -100,7 +100,15 @@ void tst_JourneyFailedOpen::failedOpenSaysWhy_data()
         << false << ", line 5: Opening and ending tag mismatch.";
     QTest::newRow("start file missing")
         << QByteArray("<widget xmlns='http://www.w3.org/ns/widgets'><content src='start.html'/></widget>") << false
-        << "The start file \"start.html\" that config.xml names is not in the app.";
+        << "The start file \"start.html\" that config.xml names is not in the app. No default start file "
+           "(index.htm, index.html, index.svg, index.xhtml, index.xht) is there to start with instead.";
+    QTest::newRow("start file the phone's browser cannot show")
+        << QByteArray("<widget xmlns='http://www.w3.org/ns/widgets'>"
+                      "<content src='index.php' type='text/html'/></widget>")
+        << false
+        << "The start file \"index.php\" that config.xml names is a file of type application/x-php, which the "
+           "phone's browser cannot show. No default start file (index.htm, index.html, index.svg, index.xhtml, "
+           "index.xht) is there to start with instead.";
     QTest::newRow("config.xml that is a FIFO") << QByteArray() << true << " is not a regular file.";
 }
 
@@ -110,7 +118,9 @@ void tst_JourneyFailedOpen::failedOpenSaysWhy()
     QFETCH(bool, fifo);
     QFETCH(QString, detail);
 
-    writeFile(QStringLiteral("app/index.html"), "<html><body>the app</body></html>");
+    // Pages, but none of the default start files.
+    writeFile(QStringLiteral("app/main.html"), "<html><body>the app</body></html>");
+    writeFile(QStringLiteral("app/index.php"), "<html><body>the app, as a server would make it</body></html>");
     QString manifest = path(QStringLiteral("app/config.xml"));
     if (fifo)
         QCOMPARE(::mkfifo(QFile::encodeName(manifest).constData(), 0600), 0);

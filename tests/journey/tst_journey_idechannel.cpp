@@ -23,6 +23,8 @@ class tst_JourneyIdeChannel : public QObject
 
 private slots:
     void ideStartedLaterIsConnected();
+    void floodOfReloadsLeavesProgramUsable();
+    void reloadsWhilePageLoadsKeepProgramRunning();
 
 private:
     // Marks the page, sends the IDE's reload and tells what the page then
@@ -75,6 +77,75 @@ void tst_JourneyIdeChannel::ideStartedLaterIsConnected()
     QVERIFY(ide->simulatorConnected());
     QCOMPARE(markAfterReload(program, *ide), QStringLiteral("undefined"));
     QVERIFY(program.dialogs().requests().isEmpty());
+}
+
+namespace {
+
+QString writeApp(const QString &folder, const QByteArray &title)
+{
+    QDir().mkpath(folder);
+    QFile config(folder + QStringLiteral("/config.xml"));
+    config.open(QIODevice::WriteOnly);
+    config.write("<?xml version='1.0' encoding='UTF-8'?>\n"
+                 "<widget xmlns='http://www.w3.org/ns/widgets' id='http://example.org/" + title + "' version='1.0'>\n"
+                 "  <name>" + title + "</name><content src='index.html'/>\n</widget>\n");
+    QFile index(folder + QStringLiteral("/index.html"));
+    index.open(QIODevice::WriteOnly);
+    index.write("<html><head><title>" + title + "</title></head><body>" + title + "</body></html>");
+    return config.fileName();
+}
+
+} // namespace
+
+void tst_JourneyIdeChannel::floodOfReloadsLeavesProgramUsable()
+{
+    QTemporaryDir folder;
+    const QString config = writeApp(folder.filePath(QStringLiteral("app")), "first");
+    const quint16 port = Ide::freePort();
+    Ide ide;
+    QVERIFY(ide.listen(port));
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-port"), QString::number(port)}));
+    QVERIFY(ide.simulatorConnected());
+    QVERIFY(program.waitForPage());
+
+    // The app is edited, and an IDE gone wild sends its reload 20,000 times
+    // and reads nothing.
+    writeApp(folder.filePath(QStringLiteral("app")), "edited");
+    program.markPage();
+    ide.send(kReload.repeated(20000));
+    QVERIFY(program.waitForPage(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(program.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("edited"),
+                              kWaitMs);
+    QVERIFY(program.dialogs().requests().isEmpty());
+
+    // The user goes on: another app opens as always.
+    QVERIFY(program.openApp(writeApp(folder.filePath(QStringLiteral("other")), "other"), kWaitMs));
+    QCOMPARE(program.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("other"));
+}
+
+void tst_JourneyIdeChannel::reloadsWhilePageLoadsKeepProgramRunning()
+{
+    QTemporaryDir folder;
+    const QString config = writeApp(folder.filePath(QStringLiteral("app")), "paced");
+    const quint16 port = Ide::freePort();
+    Ide ide;
+    QVERIFY(ide.listen(port));
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-port"), QString::number(port)}));
+    QVERIFY(ide.simulatorConnected());
+    QVERIFY(program.waitForPage());
+
+    // Reloads a few milliseconds apart: each one comes while the page of
+    // the one before is still loading.
+    for (int i = 0; i < 1500; ++i) {
+        ide.send(kReload);
+        QTest::qWait(3);
+    }
+    program.markPage();
+    ide.send(kReload);
+    QVERIFY(program.waitForPage(kWaitMs));
+    QCOMPARE(program.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("paced"));
 }
 
 JOURNEY_MAIN(tst_JourneyIdeChannel)

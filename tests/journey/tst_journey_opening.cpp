@@ -95,6 +95,11 @@ void tst_JourneyOpening::everyValidAppShows_data()
     QTest::newRow("plain bundle") << true << plainConfig() << QByteArray("index.html");
     QTest::newRow("default start file") << false << plainConfig(QByteArray()) << QByteArray("index.htm");
     QTest::newRow("bundle with default start file") << true << plainConfig(QByteArray()) << QByteArray("index.xhtml");
+    // The content element is passed over for the default start file.
+    QTest::newRow("content naming a missing file")
+        << false << plainConfig("<content src='start.html'/>") << QByteArray("index.html");
+    QTest::newRow("bundle whose content names a file the browser cannot show")
+        << true << plainConfig("<content src='other.php' type='text/html'/>") << QByteArray("index.htm");
 }
 
 void tst_JourneyOpening::everyValidAppShows()
@@ -103,7 +108,8 @@ void tst_JourneyOpening::everyValidAppShows()
     QFETCH(QByteArray, config);
     QFETCH(QByteArray, startFile);
 
-    const FileMap files{{"config.xml", config}, {startFile, page("shown")}, {"other.html", page("other")}};
+    const FileMap files{{"config.xml", config}, {startFile, page("shown")}, {"other.html", page("other")},
+                        {"other.php", page("other")}};
     QString app = writeApp("app", files);
     if (bundle) {
         QVector<ZipFixtureEntry> entries;
@@ -164,9 +170,11 @@ void tst_JourneyOpening::reloadAfterEditShowsIt()
     QVERIFY(program.activatePhone());
     program.dialogs().clear();
 
-    // A file the watcher does not see is edited too.
+    // Files the watcher does not see are edited too, one in a new folder.
     edit(path("app/js/app.js"), "var text = 'script after';");
-    edit(path("app/index.html"), page("after") + "<script src='js/app.js'></script>");
+    edit(path("app/late/more.js"), "text += ' and more';");
+    edit(path("app/index.html"),
+         page("after") + "<script src='js/app.js'></script><script src='late/more.js'></script>");
     QTRY_VERIFY(program.panel()->dirtyFlags() != 0);
     program.markPage();
     if (key == 0)
@@ -175,7 +183,8 @@ void tst_JourneyOpening::reloadAfterEditShowsIt()
         program.pressShortcut(key, Qt::KeyboardModifiers(modifiers));
 
     QVERIFY(program.waitForPage());
-    QCOMPARE(program.evaluate("document.title + ', ' + text").toString(), QStringLiteral("after, script after"));
+    QCOMPARE(program.evaluate("document.title + ', ' + text").toString(),
+             QStringLiteral("after, script after and more"));
     QVERIFY(program.dialogs().requests().isEmpty());
 }
 

@@ -349,6 +349,13 @@ void tst_PhoneChrome::skinTokenReplacedCaseSensitively()
     m_chrome->removeDeviceIDCookie();
     m_chrome->storeDeviceIDState();
     QVERIFY(log().contains("PhoneUi\tReading skin file failed ,ErrorMeesage="));
+    // The user is told why the phone went empty.
+    const DialogRequest box = m_dialogs.requests().last();
+    QCOMPARE(box.title, QStringLiteral("Error"));
+    QCOMPARE(box.text, QStringLiteral("The phone cannot be shown as this device."));
+    QCOMPARE(box.detail, QStringLiteral("The phone's skin cannot be used: The skin directory "
+                                        "'$torvalinepath/skins/vesk_240x320_tt/vesk_240x320_tt.skin' does not "
+                                        "contain a configuration file."));
 }
 
 void tst_PhoneChrome::deviceIdCookieTravelsThroughThePersistentJar()

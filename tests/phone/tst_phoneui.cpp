@@ -61,6 +61,8 @@ void tst_PhoneUi::initTestCase()
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.write("<html><body>page</body></html>");
     m_pageUrl = QUrl::fromLocalFile(page.fileName()).toString();
+    // The page is the open app's: pages read no other local file.
+    BrinWidgetManager::instance()->setInstallFolder(m_dir.path());
 }
 
 void tst_PhoneUi::init()

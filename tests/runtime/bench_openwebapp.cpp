@@ -3,10 +3,14 @@
 // then runs, in alternating order, the copy and the open of the app after
 // every one of its files changed (the previous install on disk, as after a
 // save of everything); it also times opening the unchanged app again, next to
-// a plain listing of its folder. A later run of the program is timed too: a
-// new process opens the unchanged, installed app, alternating with a new
-// process that only lists the app folder. Medians of the rounds and their
-// ratios are printed. Everything happens inside a private temporary folder.
+// a plain listing of its folder, and what a reload does after an edit of one
+// file (the install brought up to date, or the app opened anew when it cannot
+// be), next to a plain copy of that file. A later run of the program is timed
+// too: a new process opens the unchanged, installed app, alternating with a
+// new process that only lists the app folder; each reports the time of its
+// own step, so Qt's start-up in the first does not hide what the open costs.
+// Medians of the rounds and their ratios are printed. Everything happens
+// inside a private temporary folder.
 
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/WebAppInstaller.h"
@@ -86,6 +90,13 @@ qint64 timed(const std::function<bool()> &work)
     return work() ? timer.elapsed() : -1;
 }
 
+qint64 timedMicro(const std::function<bool()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    return work() ? timer.nsecsElapsed() / 1000 : -1;
+}
+
 // Nothing of one measurement is left in flight for the next.
 void settle()
 {
@@ -115,11 +126,29 @@ bool listFolder(const QString &folder)
     return bytes > 0;
 }
 
-// This program started anew with one step to do; its own time is counted,
-// from start to exit, as a user's later start would count it.
-bool runSelf(const QString &step, const QString &path)
+// This program started anew with one step to do; its time from start to
+// exit is counted, as a user's later start would count it, and the step's
+// own time, which it prints, in *stepMs.
+bool runSelf(const QString &step, const QString &path, qint64 *stepMs)
 {
-    return QProcess::execute(QCoreApplication::applicationFilePath(), {step, path}) == 0;
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {step, path});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    bool number = false;
+    *stepMs = process.readAllStandardOutput().trimmed().toLongLong(&number);
+    return number;
+}
+
+// Runs a step of a later run in this process and prints its time.
+int timeStep(const std::function<bool()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!step())
+        return 1;
+    QTextStream(stdout) << timer.elapsed() << '\n';
+    return 0;
 }
 
 // A later run: a new process opens the app that the last one installed.
@@ -127,10 +156,14 @@ void measureLaterRuns(QTextStream &out, const QString &source, const QString &co
 {
     QVector<qint64> opens;
     QVector<qint64> listings;
+    QVector<qint64> openSteps;
+    QVector<qint64> listSteps;
     for (int round = 0; round < kRounds; ++round) {
         settle();
-        const auto openOnce = [&] { return runSelf(QStringLiteral("--open"), config); };
-        const auto listOnce = [&] { return runSelf(QStringLiteral("--list"), source); };
+        qint64 openStep = -1;
+        qint64 listStep = -1;
+        const auto openOnce = [&] { return runSelf(QStringLiteral("--open"), config, &openStep); };
+        const auto listOnce = [&] { return runSelf(QStringLiteral("--list"), source, &listStep); };
         if (round % 2 == 0) {
             opens << timed(openOnce);
             listings << timed(listOnce);
@@ -138,12 +171,18 @@ void measureLaterRuns(QTextStream &out, const QString &source, const QString &co
             listings << timed(listOnce);
             opens << timed(openOnce);
         }
+        openSteps << openStep;
+        listSteps << listStep;
     }
     const qint64 open = median(opens);
     const qint64 listing = median(listings);
+    const qint64 openStep = median(openSteps);
+    const qint64 listStep = median(listSteps);
     out << "  a new process opening the unchanged, installed app " << open << " ms, ratio to cp -r "
         << ratio(open, copy) << "; a new process listing the folder " << listing << " ms, ratio to it "
-        << ratio(open, listing) << "\n";
+        << ratio(open, listing) << "\n"
+        << "  in those processes, without their start-up: the open " << openStep << " ms, the listing " << listStep
+        << " ms, ratio " << ratio(openStep, listStep) << "\n";
 }
 
 bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinWidgetManager &manager)
@@ -193,6 +232,34 @@ bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinW
     }
     QDir(copyFolder).removeRecursively();
 
+    // A reload after one file was saved, as the control panel does it, next
+    // to a copy of that file alone.
+    manager.setDefaultPageOpened(false);
+    const QString edited = source + QStringLiteral("/assets/part0/file0.bin");
+    QVector<qint64> reloads;
+    QVector<qint64> fileCopies;
+    for (int round = 0; round < kRounds * 3; ++round) {
+        settle();
+        if (!writeFile(edited, QByteArray(64, char('a' + round % 26)))) {
+            out << "cannot edit " << edited << "\n";
+            return false;
+        }
+        const auto reloadOnce = [&] { return manager.bringInstallUpToDate() || manager.open(config, true); };
+        const auto copyOnce = [&] {
+            QFile::remove(copyFolder);
+            return QFile::copy(edited, copyFolder);
+        };
+        if (round % 2 == 0) {
+            reloads << timedMicro(reloadOnce);
+            fileCopies << timedMicro(copyOnce);
+        } else {
+            fileCopies << timedMicro(copyOnce);
+            reloads << timedMicro(reloadOnce);
+        }
+    }
+    QFile::remove(copyFolder);
+    manager.setDefaultPageOpened(true);
+
     const qint64 copy = median(copies);
     const qint64 open = median(opens);
     const qint64 reopen = median(reopens);
@@ -203,6 +270,11 @@ bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinW
         << " (goal at most " << QString::number(kGoal, 'f', 2) << ")\n"
         << "  open of the unchanged app " << reopen << " ms, ratio to cp -r " << ratio(reopen, copy)
         << "; listing the folder " << listing << " ms, ratio to it " << ratio(reopen, listing) << "\n";
+    const qint64 reload = median(reloads);
+    const qint64 fileCopy = median(fileCopies);
+    out << "  reload after a one-file edit " << QString::number(reload / 1000.0, 'f', 2)
+        << " ms (install brought up to date); copying that file " << QString::number(fileCopy / 1000.0, 'f', 2)
+        << " ms, ratio " << ratio(reload, fileCopy) << "\n";
     measureLaterRuns(out, source, config, copy);
     QDir(source).removeRecursively();
     return true;
@@ -216,12 +288,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The steps of a later run, in a process of their own.
     if (argc == 3 && qstrcmp(argv[1], "--list") == 0)
-        return listFolder(QFile::decodeName(argv[2])) ? 0 : 1;
+        return timeStep([&] { return listFolder(QFile::decodeName(argv[2])); });
     if (argc == 3 && qstrcmp(argv[1], "--open") == 0) {
         QApplication app(argc, argv);
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         BrinWidgetManager manager;
-        return manager.open(QFile::decodeName(argv[2]), false) ? 0 : 1;
+        return timeStep([&] { return manager.open(QFile::decodeName(argv[2]), false); });
     }
     QTemporaryDir work;
     if (!work.isValid())

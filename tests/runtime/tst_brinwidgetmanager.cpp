@@ -82,8 +82,7 @@ private slots:
     void defaultStartFile();
     void openDefaultPage();
     void openDefaultPageWithoutPage();
-    void nestedOpenWaitsForCurrentOne_data();
-    void nestedOpenWaitsForCurrentOne();
+    void nestedOpenIsRefused();
     void preparesProperties_data();
     void preparesProperties();
     void watchesSourceOfEveryFolderApp();
@@ -276,11 +275,15 @@ void tst_BrinWidgetManager::failedOpens_data()
         << "nostart" << config(featureElement(platformFeature()), QByteArray())
         << "config.xml names no start file (no content element with a src), and the app has none of index.htm, "
            "index.html, index.svg, index.xhtml, index.xht.";
-    QTest::newRow("start file outside the app")
-        << "folder" << config(QByteArray(), "<content src='../../../../../../../../etc/passwd'/>")
-        << "The start file \"../../../../../../../../etc/passwd\" that config.xml names lies outside the app.";
-    QTest::newRow("missing start file") << "folder" << config(QByteArray(), "<content src='missing.html'/>")
-                                        << "The start file \"missing.html\" that config.xml names is not in the app.";
+    QTest::newRow("start file outside the app, no default start file")
+        << "nostart" << config(QByteArray(), "<content src='../../../../../../../../etc/passwd'/>")
+        << "The start file \"../../../../../../../../etc/passwd\" that config.xml names lies outside the app. No "
+           "default start file (index.htm, index.html, index.svg, index.xhtml, index.xht) is there to start with "
+           "instead.";
+    QTest::newRow("missing start file, no default start file")
+        << "nostart" << config(QByteArray(), "<content src='missing.html'/>")
+        << "The start file \"missing.html\" that config.xml names is not in the app. No default start file "
+           "(index.htm, index.html, index.svg, index.xhtml, index.xht) is there to start with instead.";
     QTest::newRow("bundle that is not a zip") << "textbundle" << QByteArray("not a zip")
                                               << " is no zip archive: it has no end record.";
     QTest::newRow("bundle on the web") << "http" << QByteArray() << " does not exist or cannot be opened.";
@@ -321,14 +324,18 @@ void tst_BrinWidgetManager::failedOpens()
     } else {
         app = "http://127.0.0.1:1/app.wgt";
     }
+    // The app that runs meanwhile is neither closed nor replaced.
+    const QString running = writeApp("running", {{"config.xml", config(featureElement(platformFeature()))},
+                                                 {"index.html", "running"}});
+    QVERIFY(m_manager->open(running, false));
     m_manager->setDefaultPageOpened(false);
     QSignalSpy closing(m_manager.get(), &WebAppManager::currentWebAppClosing);
     QSignalSpy opened(m_manager.get(), &WebAppManager::openWidget);
 
     QVERIFY(!m_manager->open(app, false));
-    QCOMPARE(closing.count(), 1);
+    QCOMPARE(closing.count(), 0);
     QCOMPARE(opened.count(), 0);
-    QCOMPARE(m_manager->manifestPath(), app);
+    QCOMPARE(m_manager->manifestPath(), running);
     QVERIFY(!m_manager->isDefaultPageOpened());
     QCOMPARE(m_manager->openFailureText(), QStringLiteral("Invalid Web App"));
     const QString told = m_manager->openFailureDetail();
@@ -703,54 +710,36 @@ void tst_BrinWidgetManager::openDefaultPageWithoutPage()
     QVERIFY(m_manager->isDefaultPageOpened());
 }
 
-void tst_BrinWidgetManager::nestedOpenWaitsForCurrentOne_data()
+void tst_BrinWidgetManager::nestedOpenIsRefused()
 {
-    QTest::addColumn<bool>("secondExists");
-    QTest::addColumn<QStringList>("shownApps");
-
-    QTest::newRow("the second app follows the first") << true << QStringList{"first", "second"};
-    // The nested caller was told its request was taken, so the failure is shown later.
-    QTest::newRow("a failing second app shows the error") << false << QStringList{"first"};
-}
-
-void tst_BrinWidgetManager::nestedOpenWaitsForCurrentOne()
-{
-    QFETCH(bool, secondExists);
-    QFETCH(QStringList, shownApps);
-
+    // Nested requests wait in the control panel's request road; the manager
+    // itself refuses an open asked for while one runs, and the running open
+    // goes on undisturbed.
     ScriptedDialogs dialogs;
     const QString first = writeBundle("first.wgt", {{"config.xml", config(featureElement(platformFeature()))},
                                                     {"index.html", "first"}});
-    const QString second = secondExists
-        ? writeApp("second", {{"config.xml", config(featureElement(platformFeature()))}, {"index.html", "second"}})
-        : path("missing/config.xml");
+    const QString second
+        = writeApp("second", {{"config.xml", config(featureElement(platformFeature()))}, {"index.html", "second"}});
     QStringList shown;
     connect(m_manager.get(), &WebAppManager::openWidget, this,
             [&](const QString &start) { shown << QString::fromUtf8(readAll(start)); });
 
-    bool nestedResult = false;
     bool nestedRan = false;
-    // A slot that the first open reaches asks for the second app.
+    bool nestedResult = true;
     connect(m_manager.get(), &WebAppManager::installationSucceed, this, [&] {
         if (nestedRan)
             return;
         nestedRan = true;
         nestedResult = m_manager->open(second, false);
-        // Nothing of the second app is visible before the first one is done.
-        QCOMPARE(m_manager->manifestPath(), first);
-        QVERIFY(dialogs.requests().isEmpty());
     });
 
     QVERIFY(m_manager->open(first, false));
     QVERIFY(nestedRan);
-    QVERIFY(nestedResult);
-    QCOMPARE(shown, shownApps);
-    QCOMPARE(m_manager->manifestPath(), second);
-    QCOMPARE(dialogs.requests().size(), secondExists ? 0 : 1);
-    if (!secondExists) {
-        QCOMPARE(dialogs.requests().first().title, QStringLiteral("Error"));
-        QCOMPARE(dialogs.requests().first().text, QStringLiteral("Invalid Web App"));
-    }
+    QVERIFY(!nestedResult);
+    QCOMPARE(m_manager->openFailureDetail(), QStringLiteral("Another web app is being opened."));
+    QCOMPARE(shown, QStringList{"first"});
+    QCOMPARE(m_manager->manifestPath(), first);
+    QVERIFY(dialogs.requests().isEmpty());
 }
 
 void tst_BrinWidgetManager::preparesProperties_data()

@@ -14,8 +14,10 @@
 #include "core/StorageManager.h"
 #include "core/WebAppManager.h"
 
+#include <QBuffer>
 #include <QNetworkProxyFactory>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QtTest>
@@ -70,6 +72,8 @@ private slots:
     void multipartFormTakenOverByBrowserView();
     void multipartPostedDirectly_data();
     void multipartPostedDirectly();
+    void localFiles_data();
+    void localFiles();
 
 private:
     VeskNetworkAccessManager *manager() const { return VeskNetworkAccessManager::instance(); }
@@ -476,6 +480,76 @@ void tst_VeskNetworkAccessManager::multipartPostedDirectly()
     } else {
         QVERIFY(dialogs.requests().isEmpty());
     }
+}
+
+void tst_VeskNetworkAccessManager::localFiles_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("appOpen");
+    QTest::addColumn<bool>("read");
+
+    const int get = QNetworkAccessManager::GetOperation;
+    QTest::newRow("app's file in its install folder") << get << "install/page.html" << true << true;
+    QTest::newRow("app's file in its source folder") << get << "source/page.html" << true << true;
+    QTest::newRow("its head") << int(QNetworkAccessManager::HeadOperation) << "install/page.html" << true << true;
+    QTest::newRow("platform script") << get << "program/platformservices/api/vesk/dialog_box.js" << true << true;
+    QTest::newRow("user's file") << get << "private/secret.txt" << true << false;
+    QTest::newRow("data folder") << get << "data/webappsettings.db" << true << false;
+    QTest::newRow("dot-dot out of the app") << get << "install/../private/secret.txt" << true << false;
+    QTest::newRow("link out of the app") << get << "install/link.txt" << true << false;
+    QTest::newRow("program folder beside the platform files") << get << "program/settings.xml" << true << false;
+    QTest::newRow("app's file written") << int(QNetworkAccessManager::PutOperation) << "install/page.html" << true
+                                        << false;
+    QTest::newRow("no app open") << get << "install/page.html" << false << false;
+}
+
+// Local files reach a page only when they are the open app's own or the
+// platform's script and style sheet; anything else is refused at once, and
+// no local file is ever written.
+void tst_VeskNetworkAccessManager::localFiles()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, file);
+    QFETCH(bool, appOpen);
+    QFETCH(bool, read);
+
+    QTemporaryDir root;
+    const QByteArray content = "content of a file";
+    for (const char *name : {"install/page.html", "source/page.html", "private/secret.txt", "data/webappsettings.db",
+                             "program/settings.xml", "program/platformservices/api/vesk/dialog_box.js"}) {
+        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(QLatin1String(name))).absolutePath()));
+        QFile out(root.filePath(QLatin1String(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("private/secret.txt")),
+                        root.filePath(QStringLiteral("install/link.txt"))));
+    Platform::setProgramFolder(root.filePath(QStringLiteral("program")));
+    const QString urlApp = m_webApp.manifestPath();
+    m_webApp.setManifestPath(appOpen ? root.filePath(QStringLiteral("source/config.xml")) : QString());
+    m_webApp.setInstallFolder(appOpen ? root.filePath(QStringLiteral("install")) : QString());
+
+    QNetworkRequest request(QUrl::fromLocalFile(root.path() + QLatin1Char('/') + file));
+    QBuffer body;
+    body.setData("overwritten");
+    body.open(QIODevice::ReadOnly);
+    std::unique_ptr<QNetworkReply> reply(
+        operation == QNetworkAccessManager::PutOperation ? manager()->put(request, &body)
+        : operation == QNetworkAccessManager::HeadOperation ? manager()->head(request)
+                                                             : manager()->get(request));
+    const bool finished = finish(reply.get());
+    m_webApp.setManifestPath(urlApp);
+    m_webApp.setInstallFolder(QString());
+    Platform::setProgramFolder(QString());
+    QVERIFY(finished);
+
+    QCOMPARE(reply->error(), read ? QNetworkReply::NoError : QNetworkReply::ContentAccessDenied);
+    if (operation == QNetworkAccessManager::GetOperation)
+        QCOMPARE(reply->readAll(), read ? content : QByteArray());
+    QFile written(root.filePath(QStringLiteral("install/page.html")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), content);
 }
 
 QTEST_MAIN(tst_VeskNetworkAccessManager)

@@ -135,9 +135,14 @@ void tst_WebAppConfigReader::readsProperties_data()
         << QByteArray("<widget id='w'>\n<name>Kept</name>\n<content src='a.html'/>\n<oops></widget>\n"
                       "<icon src='late.png'/>")
         << StringMap{{"id", "w"}, {"name", "Kept"}, {"content", "a.html"}} << StringMap() << QStringList() << 4;
-    QTest::newRow("child element inside a text element")
-        << QByteArray("<widget>\n<name>N</name>\n<author>a<b>bold</b></author>\n<content src='x'/></widget>")
-        << StringMap{{"name", "N"}} << StringMap() << QStringList() << 3;
+    QTest::newRow("text elements keep the text of the elements inside them")
+        << QByteArray("<widget>\n<name short='S'>Hello <span dir='rtl'>\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d</span>!</name>\n"
+                      "<author>a<b>bold</b></author>\n<description><span dir='rtl'>d</span>one</description>\n"
+                      "<license>free <span dir='ltr'>as in <i>air</i></span></license>\n"
+                      "<content src='x'/><preference name='p' value='1'/></widget>")
+        << StringMap{{"name", "Hello \u05e9\u05dc\u05d5\u05dd!"}, {"shortname", "S"}, {"author", "abold"},
+                     {"description", "done"}, {"license", "free as in air"}, {"content", "x"}}
+        << StringMap{{"p", "1"}} << QStringList() << 0;
     QTest::newRow("not XML at all")
         << QByteArray("this is not a config file") << StringMap() << StringMap() << QStringList() << 1;
     QTest::newRow("empty file is no damage")

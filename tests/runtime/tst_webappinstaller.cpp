@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using FileMap = QMap<QByteArray, QByteArray>;
 
@@ -30,8 +34,11 @@ private slots:
     void failedStageKeepsTheInstall();
     void laterRunReusesTheInstall_data();
     void laterRunReusesTheInstall();
-    void everyEditIsSeenWithoutAListing_data();
-    void everyEditIsSeenWithoutAListing();
+    void everyEditIsBroughtIntoTheInstall_data();
+    void everyEditIsBroughtIntoTheInstall();
+    void onlyTheInstalledAppIsBroughtUpToDate();
+    void replacedInstallGoesAfterThePageLoaded();
+    void bundleUnpacksWhileEventsRun();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -162,8 +169,6 @@ void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
     QCOMPARE(installedFiles(), (QStringList{"config.xml", "gone.css", "index.html", "js/app.js"}));
     const ino_t config = inode("config.xml");
     const ino_t script = inode("js/app.js");
-    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
-    QVERIFY(!m_installer->isUpToDate(path("app"), "fr"));
     // Nothing changed: the install folder itself stays.
     const ino_t folder = inode(QString());
     QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
@@ -173,7 +178,6 @@ void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
 
     // The same length, so only the file's identity and times tell the change.
     write("app", {{"js/app.js", "two"}});
-    QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
     QVERIFY(QFile::remove(path("app/gone.css")));
     QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
@@ -306,6 +310,7 @@ void tst_WebAppInstaller::laterRunReusesTheInstall()
     QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
     const ino_t script = inode("js/app.js");
+    WebAppInstaller::waitForCleanup();
     const QString recordFile = InstallRecord::recordPath(path("install"));
     QVERIFY(QFileInfo(recordFile).isFile());
     QVERIFY(!recordFile.startsWith(path("install/")));
@@ -335,37 +340,80 @@ void tst_WebAppInstaller::laterRunReusesTheInstall()
     QCOMPARE(inode("js/app.js") == script, reused);
     QCOMPARE(installedTree(), (FileMap{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "one"}}));
 
-    // An edit made while the program was not running is installed.
+    // An edit made while the program was not running is installed, and so
+    // is a file of the install rewritten in place with its size and
+    // modification time put back.
     write("app", {{"js/app.js", "two"}});
+    struct stat before;
+    QVERIFY(::stat(QFile::encodeName(path("install/index.html")).constData(), &before) == 0);
+    write("install", {{"index.html", "HELLO"}});
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path("install/index.html")).constData(), times, 0) == 0);
+    WebAppInstaller::waitForCleanup();
     m_installer = std::make_unique<WebAppInstaller>(path("install"), 8);
-    QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
     QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
-    QCOMPARE(installed("js/app.js"), QByteArray("two"));
+    QCOMPARE(installedTree(), (FileMap{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "two"}}));
 }
 
-void tst_WebAppInstaller::everyEditIsSeenWithoutAListing_data()
+void tst_WebAppInstaller::everyEditIsBroughtIntoTheInstall_data()
 {
     QTest::addColumn<QString>("edit");
-    QTest::newRow("a deep file written in place") << "write";
-    QTest::newRow("a file added") << "add";
-    QTest::newRow("a file deleted") << "delete";
-    QTest::newRow("a file renamed over another") << "rename";
-    QTest::newRow("a file's mode changed") << "chmod";
-    QTest::newRow("a file in a folder made after the install") << "new-folder";
+    QTest::addColumn<FileMap>("expected");
+    QTest::addColumn<QStringList>("changed");
+
+    const FileMap app{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"a/b/c/deep.js", "one"}};
+    auto with = [app](const FileMap &changes, const QList<QByteArray> &gone = {}) {
+        FileMap files = app;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            files.insert(it.key(), it.value());
+        for (const QByteArray &name : gone)
+            files.remove(name);
+        return files;
+    };
+    QTest::newRow("a deep file written in place") << "write" << with({{"a/b/c/deep.js", "two"}})
+                                                  << QStringList{"a/b/c/deep.js"};
+    QTest::newRow("a file added") << "add" << with({{"a/b/added.js", "x"}}) << QStringList{"a/b/added.js"};
+    QTest::newRow("a file deleted") << "delete" << with({}, {"index.html"}) << QStringList{"index.html"};
+    QTest::newRow("a file saved by a rename over it") << "rename" << with({{"index.html", "hullo"}})
+                                                      << QStringList{"index.html"};
+    QTest::newRow("a folder made, with files in it") << "new-folder" << with({{"late/x/first.js", "1"}})
+                                                     << QStringList{"late/x/first.js"};
+    QTest::newRow("a folder renamed") << "rename-folder" << with({{"z/b/c/deep.js", "one"}}, {"a/b/c/deep.js"})
+                                      << QStringList{"a/b/c/deep.js", "z/b/c/deep.js"};
+    QTest::newRow("a folder deleted") << "delete-folder" << with({}, {"a/b/c/deep.js"})
+                                      << QStringList{"a/b/c/deep.js"};
+    QTest::newRow("a file that takes a folder's place") << "file-for-folder" << with({{"a", "file"}}, {"a/b/c/deep.js"})
+                                                        << QStringList{"a", "a/b/c/deep.js"};
+    QTest::newRow("the language's version of a file") << "localized" << with({{"index.html", "salut"}})
+                                                      << QStringList{"index.html"};
+    QTest::newRow("notifications lost to an overflow") << "overflow" << with({{"added.js", "x"}}, {"index.html"})
+                                                       << QStringList{"added.js", "index.html", "a/b/c/deep.js"};
+    QTest::newRow("a file changed through another hard link")
+        << "hard-link" << with({{"a/b/c/deep.js", "two"}}) << QStringList{"a/b/c/deep.js"};
+    QTest::newRow("hidden files and editors' leftovers") << "hidden" << app << QStringList{};
 }
 
-void tst_WebAppInstaller::everyEditIsSeenWithoutAListing()
+// Each reload brings what changed into the install in place, and only that;
+// what the install then holds is what a new mirror of the folder would.
+void tst_WebAppInstaller::everyEditIsBroughtIntoTheInstall()
 {
     QFETCH(QString, edit);
-    write("app", {{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"a/b/c/deep.js", "one"}});
-    const auto install = [this] {
-        QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
-        QVERIFY(m_installer->commit());
-    };
-    install();
-    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
-    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
+    QFETCH(FileMap, expected);
+    QFETCH(QStringList, changed);
+    write("app", {{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"a/b/c/deep.js", "one"},
+                  {"locales/fr/other.html", "autre"}});
+    if (edit == "hard-link")
+        QVERIFY(::link(QFile::encodeName(path("app/a/b/c/deep.js")).constData(),
+                       QFile::encodeName(path("elsewhere.js")).constData()) == 0);
+    m_installer = std::make_unique<WebAppInstaller>(path("install"));
+    QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    const QString folder = m_installer->installFolder();
+    const ino_t untouched = inode("config.xml");
+    QSet<QString> names;
+    QVERIFY(m_installer->bringUpToDate(path("app"), "fr", &names));
+    QVERIFY(names.isEmpty());
 
     if (edit == "write") {
         QFile deep(path("app/a/b/c/deep.js"));
@@ -376,22 +424,136 @@ void tst_WebAppInstaller::everyEditIsSeenWithoutAListing()
     } else if (edit == "delete") {
         QVERIFY(QFile::remove(path("app/index.html")));
     } else if (edit == "rename") {
-        write("", {{"replacement", "hullo"}});
-        QVERIFY(::rename(QFile::encodeName(path("replacement")).constData(),
+        write("app", {{".index.html.swp", "hullo"}});
+        QVERIFY(::rename(QFile::encodeName(path("app/.index.html.swp")).constData(),
                          QFile::encodeName(path("app/index.html")).constData()) == 0);
-    } else if (edit == "chmod") {
-        QVERIFY(QFile::setPermissions(path("app/index.html"), QFileDevice::ReadOwner));
     } else if (edit == "new-folder") {
-        write("app", {{"late/first.js", "1"}});
-        QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
-        install();
-        QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
-        write("app", {{"late/first.js", "2"}});
+        write("app", {{"late/x/first.js", "1"}});
+    } else if (edit == "rename-folder") {
+        QVERIFY(QDir().rename(path("app/a"), path("app/z")));
+    } else if (edit == "delete-folder") {
+        QVERIFY(QDir(path("app/a")).removeRecursively());
+    } else if (edit == "file-for-folder") {
+        QVERIFY(QDir(path("app/a")).removeRecursively());
+        write("app", {{"a", "file"}});
+    } else if (edit == "localized") {
+        write("app", {{"locales/fr/index.html", "salut"}});
+    } else if (edit == "overflow") {
+        // More notifications than the kernel queues: those after are lost.
+        write("app", {{"a/one", ""}, {"a/two", ""}});
+        for (int i = 0; i < 17000; ++i)
+            QVERIFY(::chmod(QFile::encodeName(path(i % 2 ? "app/a/one" : "app/a/two")).constData(),
+                            i % 4 < 2 ? 0644 : 0600) == 0);
+        QVERIFY(QFile::remove(path("app/a/one")) && QFile::remove(path("app/a/two")));
+        QVERIFY(QFile::remove(path("app/index.html")));
+        write("app", {{"added.js", "x"}});
+    } else if (edit == "hard-link") {
+        QFile other(path("elsewhere.js"));
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        other.write("two");
+    } else if (edit == "hidden") {
+        write("app", {{".index.html.swp", "draft"}, {".git/HEAD", "ref"}, {"a/locales/x.js", "x"}});
     }
     // Asked at once, as a reload right after a save asks.
-    QVERIFY(!m_installer->isUpToDate(path("app"), "en-US"));
-    install();
-    QVERIFY(m_installer->isUpToDate(path("app"), "en-US"));
+    names.clear();
+    QVERIFY(m_installer->bringUpToDate(path("app"), "fr", &names));
+    QCOMPARE(installedTree(), expected);
+    if (edit != "overflow") {
+        QStringList sorted = names.values();
+        sorted.sort();
+        changed.sort();
+        QCOMPARE(sorted, changed);
+    }
+    // Only what changed was copied, in the same install folder.
+    QCOMPARE(m_installer->installFolder(), folder);
+    QCOMPARE(inode("config.xml"), untouched);
+    QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
+    names.clear();
+    QVERIFY(m_installer->bringUpToDate(path("app"), "fr", &names));
+    QVERIFY(names.isEmpty());
+
+    // A later run finds the install as it is now.
+    WebAppInstaller::waitForCleanup();
+    m_installer = std::make_unique<WebAppInstaller>(path("install"));
+    QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
+    QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), expected);
+}
+
+void tst_WebAppInstaller::onlyTheInstalledAppIsBroughtUpToDate()
+{
+    write("app", {{"config.xml", "<widget/>"}});
+    write("other", {{"config.xml", "<widget/>"}});
+    QSet<QString> names;
+    QVERIFY(!m_installer->bringUpToDate(path("app"), "en-US", &names));
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QVERIFY(m_installer->bringUpToDate(path("app"), "en-US", &names));
+    QVERIFY(!m_installer->bringUpToDate(path("other"), "en-US", &names));
+    // A file that cannot be put in place fails the update; the next open
+    // makes a new install.
+    write("app", {{"new.js", "new"}});
+    write("install", {{"new.js/in-the-way", "x"}});
+    QVERIFY(!m_installer->bringUpToDate(path("app"), "en-US", &names));
+    QVERIFY(m_installer->problem().contains("new.js"));
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), (FileMap{{"config.xml", "<widget/>"}, {"new.js", "new"}}));
+    QVERIFY(m_installer->bringUpToDate(path("app"), "en-US", &names));
+}
+
+// The install that a new one replaced stays until the new one's page has
+// loaded, so that deleting it does not compete with the page.
+void tst_WebAppInstaller::replacedInstallGoesAfterThePageLoaded()
+{
+    write("one", {{"config.xml", "one"}});
+    write("two", {{"config.xml", "two"}});
+    QCOMPARE(m_installer->stageFolder(path("one"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(m_installer->stageFolder(path("two"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installed("config.xml"), QByteArray("two"));
+    const QStringList replaced = QDir(m_dir->path()).entryList({"install.old*"}, QDir::Dirs);
+    QCOMPARE(replaced.size(), 1);
+    QThread::msleep(100);
+    QVERIFY(QFileInfo::exists(path(replaced.first())));
+    WebAppInstaller::afterPageLoaded();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path(replaced.first())), 30000);
+    WebAppInstaller::waitForCleanup();
+    QVERIFY(!InstallRecord::read(path("install"), path("two")).isEmpty());
+
+    // A bundle takes the place of the folder app before the latter's record
+    // was written: no record describes the bundle's install.
+    write("two", {{"more.js", "more"}});
+    QSet<QString> names;
+    QVERIFY(m_installer->bringUpToDate(path("two"), "en-US", &names));
+    QVERIFY(writeZipFixture(path("app.wgt"), {zipEntry("config.xml", "bundle")}));
+    QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    WebAppInstaller::waitForCleanup();
+    QVERIFY(!QFileInfo::exists(InstallRecord::recordPath(path("install"))));
+}
+
+// A big bundle unpacks while the event loop runs: the window keeps painting.
+void tst_WebAppInstaller::bundleUnpacksWhileEventsRun()
+{
+    QVERIFY(writeZipFixture(path("app.wgt"), {zipEntry("config.xml", "<widget/>"),
+                                              zipEntry("big.bin", QByteArray(4 * 1024 * 1024, 'x'))}));
+    bool ranDuringUnpack = false;
+    bool staged = false;
+    QTimer::singleShot(0, [&] { ranDuringUnpack = !staged; });
+    QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
+    staged = true;
+    QVERIFY(ranDuringUnpack);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installed("big.bin").size(), 4 * 1024 * 1024);
+
+    // The limits and their refusals are as before.
+    QVERIFY(writeZipFixture(path("bad.wgt"), {zipEntry("../outside.txt", "x")}));
+    QCOMPARE(m_installer->stageBundle(path("bad.wgt"), path("scratch")), WebAppInstaller::Result::Failed);
+    QVERIFY(!m_installer->problem().isEmpty());
+    QCOMPARE(installed("config.xml"), QByteArray("<widget/>"));
 }
 
 QTEST_MAIN(tst_WebAppInstaller)

@@ -79,6 +79,8 @@ void tst_NonTouchViews::init()
     m_dialogs = new ScriptedDialogs;
     m_screen = new PageViewScreen(QStringLiteral("240x320"), QStringLiteral("Non touch"));
     m_folder = new QTemporaryDir;
+    // The pages are the open app's: pages read no other local file.
+    m_screen->webApp().setInstallFolder(m_folder->path());
 }
 
 void tst_NonTouchViews::cleanup()

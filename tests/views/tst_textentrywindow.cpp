@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,6 +114,17 @@ void tst_TextEntryWindow::formsOfEveryDevice()
         QCOMPARE(lineEdit(&window) != nullptr, !area);
         QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("pushButton_Ok")) != nullptr, buttons);
         QCOMPARE(window.getEnteredText(), QStringLiteral("abc"));
+        if (!buttons) {
+            // Each soft-key label says what its key does (phoneKeys): OK,
+            // the centre key, confirms; the left soft key does nothing.
+            const auto label = [&window](const char *name) {
+                const QLabel *shown = window.findChild<QLabel *>(QLatin1String(name));
+                return shown ? shown->text() : QString();
+            };
+            QCOMPARE(label("m_leftSoftkeyLabel"), QString());
+            QCOMPARE(label("m_centerSoftkeyLabel"), QStringLiteral("Ok"));
+            QCOMPARE(label("m_rightSoftkeyLabel"), QStringLiteral("Cancel"));
+        }
     }
     QVERIFY(m_dialogs->requests().isEmpty());
 }

@@ -138,6 +138,8 @@ void tst_TouchAndTypeViews::backClosesTheVideoPlayerFirst()
 void tst_TouchAndTypeViews::browserButtonsFollowHistory()
 {
     QTemporaryDir folder;
+    // The pages are the open app's: pages read no other local file.
+    m_screen->webApp().setInstallFolder(folder.path());
     SimBrowserViewTouchAndType view(0, 0);
     view.show();
     QVERIFY(loadPage(&view, folder, QStringLiteral("one.html")));

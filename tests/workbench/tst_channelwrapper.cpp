@@ -1,15 +1,21 @@
 #include "tests/workbench/FakeIdePanel.h"
 #include "workbench/ChannelWrapper.h"
+#include "workbench/IdeBacklog.h"
 #include "workbench/IdeChannelTexts.h"
 #include "workbench/IdeMessageReader.h"
 #include "workbench/MerrowSimChannel.h"
+#include "workbench/ResMonitorHandler.h"
+#include "workbench/SimCoreMessageHandler.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -17,6 +23,33 @@ namespace {
 QByteArray simCore(const QByteArray &method, const QByteArray &params = "{}")
 {
     return R"({"type":"SimCoreMessage","id":1,"method":")" + method + R"(","params":)" + params + "}\n";
+}
+
+QByteArray preview(const QByteArray &config)
+{
+    return simCore("LocalPreviewWebApp", R"({"config":")" + config + R"("})");
+}
+
+// Waits until `done` holds without running this thread's events: the GUI
+// thread is busy, and hands nothing to the controllers meanwhile.
+bool waitWhileGuiIsBusy(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(120000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The largest a system buffer of a TCP socket may grow to.
+qint64 systemBufferMax(const char *setting)
+{
+    QFile file(QString::fromLatin1(setting));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().simplified().split(' ').value(2).toLongLong();
 }
 
 } // namespace
@@ -37,6 +70,12 @@ private slots:
     void survivesIdeClosingFirst();
     void connectsWhenIdeStartsLater();
     void reconnectsWhenIdeComesBack();
+    void repeatedReloadsBecomeOneWhileGuiIsBusy_data();
+    void repeatedReloadsBecomeOneWhileGuiIsBusy();
+    void readingWaitsWhileGuiIsBehind_data();
+    void readingWaitsWhileGuiIsBehind();
+    void readingWaitsForIdeThatDoesNotRead();
+    void nothingReachesPanelOnceWrapperIsGone();
 
 private:
     // Connects a wrapper to the server and returns the IDE's end.
@@ -44,6 +83,14 @@ private:
     void send(const QByteArray &bytes);
     // Waits until the IDE has read exactly `texts`, one after the other.
     bool ideReceived(const QByteArray &texts);
+    // Counts, on the parse thread, the items handed on towards the GUI
+    // thread, and the bytes of their config paths. Called before the
+    // wrapper connects, so an item is counted before the GUI thread can
+    // have it.
+    void countHanded();
+
+    std::atomic<int> m_handed{0};
+    std::atomic<qint64> m_handedPathBytes{0};
 
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<FakeIdePanel> m_panel;
@@ -228,6 +275,169 @@ void tst_ChannelWrapper::reconnectsWhenIdeComesBack()
     // The half message of the old connection is not joined to the new one's.
     send(simCore("reload"));
     QTRY_COMPARE(m_panel->calls, (QStringList{"refresh", "front"}));
+}
+
+void tst_ChannelWrapper::countHanded()
+{
+    m_handed = 0;
+    m_handedPathBytes = 0;
+    MerrowSimChannel *channel = MerrowSimChannel::instance();
+    const auto count = [this](IMessageItem *item) {
+        ++m_handed;
+        m_handedPathBytes += item->data().value(QStringLiteral("params")).toMap().value(QStringLiteral("config")).toString().size();
+    };
+    connect(channel->simCoreHandler(), &IChannelMessageHandler::signalMessageReceived, this, count,
+            Qt::DirectConnection);
+    connect(channel->resMonitorHandler(), &IChannelMessageHandler::signalMessageReceived, this, count,
+            Qt::DirectConnection);
+}
+
+void tst_ChannelWrapper::repeatedReloadsBecomeOneWhileGuiIsBusy_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QStringList>("acted");
+
+    QTest::newRow("IDE reload") << simCore("reload") << QStringList{"refresh", "front"};
+    QTest::newRow("files modified")
+        << QByteArray(R"({"type":"ResourceMonitor","method":"GetUpdatedFiles","params":{"status":"FilesModified","package":"/w"}})"
+                      "\n")
+        << QStringList{"reopen"};
+}
+
+void tst_ChannelWrapper::repeatedReloadsBecomeOneWhileGuiIsBusy()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QStringList, acted);
+
+    m_panel->remembered = true;
+    countHanded();
+    QVERIFY(connectWrapper());
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+
+    send(request.repeated(20000) + preview("/w/config.xml"));
+    while (m_ide->bytesToWrite() > 0)
+        QVERIFY(m_ide->waitForBytesWritten(120000));
+    // Everything was read while the GUI thread was busy: the reloads that
+    // queued up behind the first one were dropped.
+    QVERIFY(waitWhileGuiIsBusy([this] { return m_handedPathBytes > 0; }));
+    QCOMPARE(m_handed.load(), 2);
+
+    QVERIFY(ideReceived(IdeChannelTexts::localPreviewResponse(QStringLiteral("/w/config.xml"))));
+    QCOMPARE(m_panel->calls, acted + QStringList({"opening:1", "open:/w/config.xml", "front"}));
+}
+
+void tst_ChannelWrapper::readingWaitsWhileGuiIsBehind_data()
+{
+    QTest::addColumn<int>("pathSize");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("many small messages") << 16 << 3 * IdeBacklog::MaxMessages;
+    QTest::newRow("few large messages") << 60000 << 3 * (IdeBacklog::MaxBytes / 60000);
+}
+
+void tst_ChannelWrapper::readingWaitsWhileGuiIsBehind()
+{
+    QFETCH(int, pathSize);
+    QFETCH(int, count);
+
+    countHanded();
+    QVERIFY(connectWrapper());
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+
+    QStringList paths;
+    QByteArray requests;
+    QByteArray responses;
+    for (int i = 0; i < count; ++i) {
+        paths << QString::number(i).rightJustified(pathSize, QLatin1Char('0'));
+        requests += preview(paths.last().toUtf8());
+        responses += IdeChannelTexts::localPreviewResponse(paths.last());
+    }
+    send(requests);
+
+    // The GUI thread is busy: the channel takes what the backlog holds and
+    // then leaves the rest to wait in the socket.
+    int seen = -1;
+    QVERIFY(waitWhileGuiIsBusy([this, &seen] {
+        if (m_handed > 0 && m_handed == seen)
+            return true;
+        seen = m_handed;
+        QThread::msleep(500);
+        return false;
+    }));
+    QVERIFY2(m_handed <= IdeBacklog::MaxMessages, QByteArray::number(m_handed.load()));
+    QVERIFY2(m_handedPathBytes <= IdeBacklog::MaxBytes + pathSize, QByteArray::number(m_handedPathBytes.load()));
+    QVERIFY(m_handed < count);
+
+    // Once the GUI acts, the rest follows in order and nothing is lost.
+    QVERIFY(ideReceived(responses));
+    QCOMPARE(m_handed.load(), count);
+    QStringList opened;
+    for (const QString &call : qAsConst(m_panel->calls)) {
+        if (call.startsWith(QLatin1String("open:")))
+            opened << call.mid(5);
+    }
+    QCOMPARE(opened, paths);
+}
+
+void tst_ChannelWrapper::readingWaitsForIdeThatDoesNotRead()
+{
+    QVERIFY(connectWrapper());
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+
+    // The IDE stops reading: the answers fill the system's buffers of both
+    // sockets, and then wait in the simulator.
+    disconnect(m_ide, &QTcpSocket::readyRead, this, nullptr);
+    m_ide->setReadBufferSize(1);
+    const int pathSize = 16 * 1024;
+    const qint64 heldAtMost = systemBufferMax("/proc/sys/net/ipv4/tcp_wmem")
+                              + systemBufferMax("/proc/sys/net/ipv4/tcp_rmem") + MerrowSimChannel::MaxUnsentBytes
+                              + (IdeBacklog::MaxMessages + 1) * qint64(pathSize + 100);
+    const int count = int(2 * heldAtMost / pathSize);
+    QByteArray responses;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QString::number(i).rightJustified(pathSize, QLatin1Char('0'));
+        send(preview(path.toUtf8()));
+        responses += IdeChannelTexts::localPreviewResponse(path);
+    }
+
+    // The simulator acts on the IDE's requests until their answers would
+    // pile up; then it reads no more.
+    int opened = 0;
+    int before = -1;
+    while (opened != before) {
+        before = opened;
+        QTest::qWait(1000);
+        opened += int(m_panel->calls.count(QStringLiteral("front")));
+        m_panel->calls.clear();
+    }
+    QVERIFY2(qint64(opened) * pathSize <= heldAtMost, QByteArray::number(opened));
+
+    // The IDE reads again: every answer arrives, in order.
+    m_ide->setReadBufferSize(0);
+    QByteArray received;
+    const QDeadlineTimer deadline(120000);
+    while (received.size() < responses.size() && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        received += m_ide->readAll();
+    }
+    QCOMPARE(received.size(), responses.size());
+    QVERIFY(received == responses);
+}
+
+void tst_ChannelWrapper::nothingReachesPanelOnceWrapperIsGone()
+{
+    countHanded();
+    QVERIFY(connectWrapper());
+    QVERIFY(ideReceived(IdeChannelTexts::connected()));
+    send(simCore("reload") + preview("/w/config.xml"));
+    QVERIFY(waitWhileGuiIsBusy([this] { return m_handed == 2; }));
+
+    // The panel closes its channel (it is closing, or another IDE's port
+    // came) while both requests wait for the GUI thread.
+    m_wrapper.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_panel->calls, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelWrapper)

@@ -10,7 +10,19 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The settings.xml of a failuresEndTheProgram row that is a FIFO in place of a file.
+const char kFifo[] = "FIFO";
+
+} // namespace
 
 // The kordane program itself, started as a user would start it.
 class tst_KordaneProcess : public QObject
@@ -30,6 +42,7 @@ private slots:
     void handOverCarriesAnyPath();
     void stuckInstanceIsToldNotDoubled();
     void refusedHandOverIsTold();
+    void handOverWorksAgainOnceDescriptorsAreFreed();
     void helpPrintsTheOptions_data();
     void helpPrintsTheOptions();
 
@@ -142,6 +155,10 @@ void tst_KordaneProcess::failuresEndTheProgram_data()
         << QStringLiteral("Dialog: Syntax Error in commandline parameters | Invalid Args: Options are not valid");
     QTest::newRow("broken settings.xml") << QStringList() << QByteArray("<settings><platform")
                                          << QStringLiteral("Dialog: Configuration Settings | Configuration failed\nError: ");
+    // Nothing writes to it: reading it would wait for good.
+    QTest::newRow("settings.xml that is a FIFO")
+        << QStringList() << QByteArray(kFifo)
+        << QStringLiteral("Dialog: Configuration Settings | Configuration failed\nError: Open error: ");
     QTest::newRow("web app that does not open")
         << QStringList{QStringLiteral("-f"), QStringLiteral("/nonexistent/config.xml")} << QByteArray()
         << QStringLiteral("Dialog: Error | Invalid Web App | /nonexistent/config.xml does not exist or cannot be "
@@ -168,9 +185,14 @@ void tst_KordaneProcess::failuresEndTheProgram()
         for (const QString &entry : QDir(folder).entryList(QDir::Files))
             QVERIFY(QFile::copy(folder + QLatin1Char('/') + entry, copy.filePath(entry)));
         QFile settings(copy.filePath(QStringLiteral("settings.xml")));
-        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        settings.write(settingsXml);
-        settings.close();
+        if (settingsXml == kFifo) {
+            QVERIFY(settings.remove());
+            QVERIFY(::mkfifo(QFile::encodeName(settings.fileName()).constData(), 0600) == 0);
+        } else {
+            QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(settingsXml);
+            settings.close();
+        }
         program = copy.filePath(QFileInfo(program).fileName());
     }
 
@@ -354,6 +376,81 @@ void tst_KordaneProcess::refusedHandOverIsTold()
     QCOMPARE(m_first.state(), QProcess::Running);
 }
 
+namespace {
+
+int openDescriptors(qint64 pid)
+{
+    return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+}
+
+// An idle local client of the single-instance socket: connects, never sends.
+int connectIdle(const QString &socketPath)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return -1;
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (client >= 0 && ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(client);
+        return -1;
+    }
+    return client;
+}
+
+} // namespace
+
+void tst_KordaneProcess::handOverWorksAgainOnceDescriptorsAreFreed()
+{
+    startFirstInstance();
+    const qint64 pid = m_first.processId();
+    const QString socketPath = m_home.filePath(QStringLiteral("tmp/Kordane-%1/Kordane.socket").arg(::geteuid()));
+    QVERIFY(QFile::exists(socketPath));
+
+    // The running instance is left only a few descriptors to spare, fewer
+    // than the connections it holds at once.
+    rlimit original {};
+    QCOMPARE(prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &original), 0);
+    rlimit lowered = original;
+    lowered.rlim_cur = rlim_t(openDescriptors(pid) + 4);
+    QCOMPARE(prlimit(pid_t(pid), RLIMIT_NOFILE, &lowered, nullptr), 0);
+    rlimit own {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &own), 0);
+    const rlimit ownOriginal = own;
+    own.rlim_cur = own.rlim_max;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &own), 0);
+
+    // Idle local clients use up what is left.
+    QList<int> idle;
+    for (int i = 0; i < 1050; ++i) {
+        const int client = connectIdle(socketPath);
+        if (client >= 0)
+            idle.append(client);
+    }
+    QVERIFY(idle.size() > 16);
+    // The running instance tells of it in its log, and goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tLocalPeer\tCannot accept on ")), kOutsideProcessWaitMs);
+
+    // They close, and the descriptors are the program's again.
+    for (int client : qAsConst(idle))
+        ::close(client);
+    QCOMPARE(prlimit(pid_t(pid), RLIMIT_NOFILE, &original, nullptr), 0);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &ownOriginal), 0);
+
+    // Without a restart, a later instance hands over to the running one.
+    const QString config = writeDemoWebApp(m_home.filePath(QStringLiteral("after-exhaustion")));
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(QStringLiteral(KORDANE_PROGRAM), {QStringLiteral("-f"), config});
+    QVERIFY(second.waitForFinished(kOutsideProcessWaitMs));
+    QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("doActivateConsoleActions filename= ") + config),
+                             kOutsideProcessWaitMs);
+    QCOMPARE(m_first.state(), QProcess::Running);
+}
+
 void tst_KordaneProcess::helpPrintsTheOptions_data()
 {
     QTest::addColumn<QString>("option");
@@ -380,6 +477,12 @@ void tst_KordaneProcess::helpPrintsTheOptions()
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     for (const char *expected : {"-f PATH", "config.xml", ".wgt", "-url URL", "-debug", "-port PORT", "--help", "Ctrl+F3"})
         QVERIFY2(out.contains(QLatin1String(expected)), qPrintable(out));
+    // As the phone opens them: http:// addresses, never https:// ones
+    // (refusedHandOverIsTold).
+    QVERIFY2(out.simplified().contains(QLatin1String("the http:// address where it is served, in place of its folder "
+                                                     "(an https:// address is taken here but refused when the app is "
+                                                     "opened)")),
+             qPrintable(out));
     QVERIFY(!QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("Syntax Error")));
 }
 

@@ -3,8 +3,10 @@
 // page's end of loading, the first start of both with empty data folders
 // (and how that compares with the simulator's warm start), peak memory with
 // the app open, and reloads through the IDE channel of apps of 1, 500 and
-// 5,000 files against the bare view's reload of one page. Runs of the two
-// alternate; medians and their ratios are printed.
+// 5,000 files, unchanged and after an edit of one file (of 100 files too, to
+// show the cost following the edit's size), against the bare view's reload
+// of one page. Runs of the two alternate; medians and their ratios are
+// printed.
 //
 // The simulator reports a finished load with a level-3 "Page loaded:" line
 // in its log; every run gets a home, data, config and temporary folder of
@@ -39,6 +41,8 @@ struct Options {
     QString bare;
     int runs = 11;
     int reloads = 21;
+    // "--starts 0" leaves the start-up comparisons out.
+    bool starts = true;
 };
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -295,9 +299,11 @@ bool compareStarts(const Options &options, const QString &scratch, const QString
 
 // Reload over the IDE channel: the benchmark is the IDE, listening on a
 // loopback port that both processes connect to; it sends the reload message
-// and waits for the next load. Reloads of the two alternate.
+// and waits for the next load. Reloads of the two alternate. With
+// editedFiles, that many of the app's scripts are written anew before each
+// of the simulator's reloads (not timed), as a save in an editor does.
 bool compareReloads(const Options &options, const QString &scratch, const QString &config, const QString &page,
-                    Figure &figure)
+                    Figure &figure, int editedFiles = 0)
 {
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0))
@@ -335,8 +341,12 @@ bool compareReloads(const Options &options, const QString &scratch, const QStrin
         return timer.nsecsElapsed() / 1e9;
     };
     const QByteArray message = "{\"type\":\"SimCoreMessage\",\"method\":\"reload\",\"params\":{}}\n";
+    const QString appFolder = QFileInfo(config).absolutePath();
     // The first reload of each is not counted.
     for (int run = -1; run < options.reloads; ++run) {
+        for (int i = 0; i < editedFiles; ++i)
+            writeFile(QStringLiteral("%1/lib/part%2/file%3.js").arg(appFolder).arg(i % 10).arg(i),
+                      "var edited = " + QByteArray::number(run + 2) + ";\n");
         const double k = reload(kordane, *kordaneChannel, message, run + 3);
         const double b = reload(bare, *bareChannel, "reload\n", run + 3);
         if (k < 0 || b < 0) {
@@ -368,6 +378,8 @@ Options parseOptions()
             options.reloads = value.toInt();
         else if (name == QLatin1String("--kordane"))
             options.kordane = value;
+        else if (name == QLatin1String("--starts"))
+            options.starts = value != QLatin1String("0");
     }
     return options;
 }
@@ -380,7 +392,7 @@ int main(int argc, char *argv[])
     const Options options = parseOptions();
     QTemporaryDir scratch;
     if (!scratch.isValid() || !QFile::exists(options.kordane) || !QFile::exists(options.bare)) {
-        out() << "usage: kordane_bench [--runs N] [--reloads N] [--kordane PATH]\n"
+        out() << "usage: kordane_bench [--runs N] [--reloads N] [--kordane PATH] [--starts 0]\n"
               << "needs " << options.kordane << " and " << options.bare << "\n";
         return 2;
     }
@@ -396,21 +408,23 @@ int main(int argc, char *argv[])
     Figure firstStart{QStringLiteral("first start of both (empty data folders)"), {}, {}, QStringLiteral(" s"),
                       1.2};
 
-    if (!compareStarts(options, scratch.path(), QStringLiteral("app"), {QStringLiteral("-f"), config}, {appPage},
-                       false, appStart, &memory))
-        return 1;
-    printFigure(appStart);
-    printFigure(memory);
-    if (!compareStarts(options, scratch.path(), QStringLiteral("start"), {}, {startPage}, false, startPageStart,
-                       nullptr))
-        return 1;
-    printFigure(startPageStart);
-    if (!compareStarts(options, scratch.path(), QStringLiteral("first"), {QStringLiteral("-f"), config}, {appPage},
-                       true, firstStart, nullptr))
-        return 1;
-    printFigure(firstStart);
-    out() << qSetFieldWidth(44) << Qt::left << "kordane's first start / its warm start" << qSetFieldWidth(0) << "  "
-          << QString::number(median(firstStart.kordane) / median(appStart.kordane), 'f', 2) << "\n";
+    if (options.starts) {
+        if (!compareStarts(options, scratch.path(), QStringLiteral("app"), {QStringLiteral("-f"), config}, {appPage},
+                           false, appStart, &memory))
+            return 1;
+        printFigure(appStart);
+        printFigure(memory);
+        if (!compareStarts(options, scratch.path(), QStringLiteral("start"), {}, {startPage}, false, startPageStart,
+                           nullptr))
+            return 1;
+        printFigure(startPageStart);
+        if (!compareStarts(options, scratch.path(), QStringLiteral("first"), {QStringLiteral("-f"), config}, {appPage},
+                           true, firstStart, nullptr))
+            return 1;
+        printFigure(firstStart);
+        out() << qSetFieldWidth(44) << Qt::left << "kordane's first start / its warm start" << qSetFieldWidth(0) << "  "
+              << QString::number(median(firstStart.kordane) / median(appStart.kordane), 'f', 2) << "\n";
+    }
     for (int files : {1, 500, 5000}) {
         const QString folder = scratch.path() + QStringLiteral("/reload%1").arg(files);
         const QString reloadConfig = writeApp(folder, files - 1);
@@ -418,6 +432,17 @@ int main(int argc, char *argv[])
         Figure reload{QStringLiteral("reload of a %1-file app (IDE channel)").arg(files), {}, {},
                       QStringLiteral(" ms"), files == 1 ? 1.2 : 1.3};
         if (!compareReloads(options, scratch.path(), reloadConfig, reloadPage, reload))
+            return 1;
+        printFigure(reload);
+    }
+    // A reload after an edit costs what the edit changed, not the app's size.
+    for (const auto &shape : {std::make_pair(500, 1), std::make_pair(5000, 1), std::make_pair(5000, 100)}) {
+        const QString folder = scratch.path() + QStringLiteral("/edit%1-%2").arg(shape.first).arg(shape.second);
+        const QString editConfig = writeApp(folder, shape.first - 1);
+        const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+        Figure reload{QStringLiteral("%1-file edit, reload of a %2-file app").arg(shape.second).arg(shape.first), {},
+                      {}, QStringLiteral(" ms"), shape.second == 1 ? 3.0 : 30.0};
+        if (!compareReloads(options, scratch.path(), editConfig, editPage, reload, shape.second))
             return 1;
         printFigure(reload);
     }
