@@ -102,6 +102,14 @@ private:
     // Sends a request that gets an answer, so that every earlier request on
     // other connections has been read by the time it returns.
     void barrier();
+    // True when no connection waits for its request any more.
+    bool everyRequestTaken() const
+    {
+        const auto handlers
+            = m_agent->httpServer()->findChildren<HttpRequestHandler *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::none_of(handlers.cbegin(), handlers.cend(),
+                            [](const HttpRequestHandler *handler) { return handler->isAwaitingRequest(); });
+    }
     quint16 port() const { return m_agent->httpServer()->serverPort(); }
 
     QNetworkAccessManager *m_nam = nullptr;
@@ -1083,6 +1091,9 @@ void tst_HttpServer::connectionsBeyondTheLimitAreClosed()
         peers.back()->send(httpRequest("GET", "/fromHttpFrontend/"));
     }
     QTRY_COMPARE(m_agent->httpServer()->connectionCount(), 3);
+    // Each poll is read and waits for its answer: none is idle, so none
+    // can make room.
+    QTRY_VERIFY(everyRequestTaken());
     // The next is closed as it comes, unanswered.
     DebugPeer refused;
     QVERIFY(refused.connectTo(port()));
