@@ -73,14 +73,16 @@ QUrl frontendUrl(TorvalineControlPanel &panel)
 // A current browser opens the inspector interface from the debug HTTP
 // server and inspects the web app on the phone: the app's DOM in the
 // Elements panel, a console evaluation in the app, a breakpoint that stops it.
+// The cases share one control panel, one browser and its attach, which is
+// what costs: each case leaves the browser attached to the running app,
+// and the one that kills the browser comes last.
 class tst_BrowserInspector : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
+    void cleanupTestCase();
     void browserInspectsTheRunningApp();
     void browserAndLegacyDebuggerTogether();
     void browserThatGoesAtABreakLetsTheAppRun();
@@ -125,17 +127,18 @@ void tst_BrowserInspector::initTestCase()
     }
     Platform::setProgramFolder(m_programFolder);
     QVERIFY(m_ticks.listen());
-}
 
-void tst_BrowserInspector::init()
-{
-    m_ticks.clearRequests();
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_panel = panelWithClock();
     QVERIFY(m_panel);
+    HttpServer *server = m_panel->debugAgent()->httpServer();
+    QVERIFY(m_panel->debugAgent()->openApp().isOpen());
+    if (!startBrowser(server->serverPort()))
+        QSKIP(kNoBrowser);
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
 }
 
-void tst_BrowserInspector::cleanup()
+void tst_BrowserInspector::cleanupTestCase()
 {
     stopBrowser();
     m_panel.reset();
@@ -245,11 +248,6 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
 {
     TorvalineControlPanel &panel = *m_panel;
     HttpServer *server = panel.debugAgent()->httpServer();
-    QVERIFY(panel.debugAgent()->openApp().isOpen());
-
-    if (!startBrowser(server->serverPort()))
-        QSKIP(kNoBrowser);
-    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
     QVERIFY(interfaceReady());
 
     // The Elements panel shows the app's document.
@@ -384,8 +382,6 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
 void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
 {
     TorvalineControlPanel &panel = *m_panel;
-    if (!startBrowser(panel.debugAgent()->httpServer()->serverPort()))
-        QSKIP(kNoBrowser);
     QVERIFY(interfaceReady());
 
     // A legacy debugger attaches beside the browser; each gets its own
@@ -433,11 +429,10 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
     QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
 }
 
+// Kills the shared browser: the last case.
 void tst_BrowserInspector::browserThatGoesAtABreakLetsTheAppRun()
 {
     TorvalineControlPanel &panel = *m_panel;
-    if (!startBrowser(panel.debugAgent()->httpServer()->serverPort()))
-        QSKIP(kNoBrowser);
     QVERIFY(interfaceReady());
 
     // The browser ends while the app stands at its breakpoint: what it had
