@@ -75,13 +75,17 @@ QUrl frontendUrl(TorvalineControlPanel &panel)
 // Elements panel, a console evaluation in the app, a breakpoint that stops it.
 // The cases share one control panel, one browser and its attach, which is
 // what costs: each case leaves the browser attached to the running app,
-// and the one that kills the browser comes last.
+// and the one that kills the browser comes last. A case that fails half-way
+// takes its browser with it, so that nothing it left waiting answers into
+// the next case, which starts another.
 class tst_BrowserInspector : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void cleanupTestCase();
     void browserInspectsTheRunningApp();
     void browserAndLegacyDebuggerTogether();
@@ -136,6 +140,29 @@ void tst_BrowserInspector::initTestCase()
     if (!startBrowser(server->serverPort()))
         QSKIP(kNoBrowser);
     QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
+}
+
+void tst_BrowserInspector::init()
+{
+    if (!m_panel->debugAgent()->openApp().isOpen())
+        QVERIFY(m_panel->openWebAppChecked(writeClockApp()));
+    HttpServer *server = m_panel->debugAgent()->httpServer();
+    if (!server->inspectorSocket()->isAttached()) {
+        stopBrowser();
+        QVERIFY(startBrowser(server->serverPort()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server->inspectorSocket()->isAttached(), kOutsideProcessWaitMs);
+}
+
+void tst_BrowserInspector::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    stopBrowser();
+    // The failed case may have closed the app just now: the engine finishes
+    // closing its page in tasks it posts, which run before the next opens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 void tst_BrowserInspector::cleanupTestCase()
@@ -409,10 +436,13 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
         detachResult = client.reply(QStringLiteral("detach")).value("result").toInt(-1);
     }));
     legacy->start();
-    // The thread uses this function's locals: it ends before they do.
+    // The thread uses this function's locals: it ends before they do, also
+    // when a check below fails. Its detach is answered from this thread's
+    // events, which run meanwhile; each of its waits ends by itself.
     const auto joinLegacy = qScopeGuard([&] {
         browserChecked.release();
-        legacy->wait(kOutsideProcessWaitMs);
+        while (!legacy->isFinished())
+            QTest::qWait(10);
     });
     QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, kOutsideProcessWaitMs);
     QCOMPARE(attachResult, 0);
