@@ -390,18 +390,10 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     m_staged.root = root;
     m_staged.language = language;
     QStringList files;
-    QString unreachable;
-    switch (collectAppFiles(root, root, files, m_maxEntries, &unreachable)) {
-    case FolderCollection::Collected:
-        break;
-    case FolderCollection::TooManyFiles:
-        WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
+    const Result listed = listApp(root, &files);
+    if (listed != Result::Staged) {
         discard();
-        return Result::TooManyEntries;
-    case FolderCollection::Unreachable:
-        m_problem = unreachableText(unreachable);
-        discard();
-        return Result::Failed;
+        return listed;
     }
     m_staged.localized = localizedFiles(root, language);
     const QString stage = stagingFolder();
@@ -552,17 +544,9 @@ WebAppInstaller::Result WebAppInstaller::sortListed(const QString &language, QSt
 {
     const QString root = m_installed.root;
     QStringList files;
-    QString unreachable;
-    switch (collectAppFiles(root, root, files, m_maxEntries, &unreachable)) {
-    case FolderCollection::Collected:
-        break;
-    case FolderCollection::TooManyFiles:
-        WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
-        return Result::TooManyEntries;
-    case FolderCollection::Unreachable:
-        m_problem = unreachableText(unreachable);
-        return Result::Failed;
-    }
+    const Result collected = listApp(root, &files);
+    if (collected != Result::Staged)
+        return collected;
     m_installed.localized = localizedFiles(root, language);
     m_installed.shared.clear();
     QSet<QString> listed;
@@ -582,6 +566,22 @@ WebAppInstaller::Result WebAppInstaller::sortListed(const QString &language, QSt
             removals->append(file.key());
     }
     return Result::Staged;
+}
+
+WebAppInstaller::Result WebAppInstaller::listApp(const QString &root, QStringList *files)
+{
+    QString unreachable;
+    switch (collectAppFiles(root, root, *files, m_maxEntries, &unreachable)) {
+    case FolderCollection::Collected:
+        return Result::Staged;
+    case FolderCollection::TooManyFiles:
+        WriteLog(1, kTag, "More than %i files in %s\n", m_maxEntries, root);
+        return Result::TooManyEntries;
+    case FolderCollection::Unreachable:
+        break;
+    }
+    m_problem = unreachableText(unreachable);
+    return Result::Failed;
 }
 
 bool WebAppInstaller::isCurrent(const QString &relative, const QString &source)

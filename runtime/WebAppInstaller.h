@@ -115,6 +115,8 @@ private:
     // them needs a listing of the folder.
     bool sortReported(const QSet<QString> &names, QStringList *copies, QStringList *removals);
     Result sortListed(const QString &language, QStringList *copies, QStringList *removals);
+    // Every file of the app under root, or why they cannot all be had.
+    Result listApp(const QString &root, QStringList *files);
     // Whether the install holds relative as its source is now; notes shared sources.
     bool isCurrent(const QString &relative, const QString &source);
     bool removeInstalled(const QString &relative);

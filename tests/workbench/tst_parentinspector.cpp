@@ -22,6 +22,12 @@ namespace {
 
 const char gConsoleVariable[] = "BRIN_SIMULATOR_CONSOLE";
 
+// How long a page or the engine's front end may take to come up. On a busy,
+// sanitized machine that is more than QTRY's five seconds, and a front end
+// taken down before it has shown the inspected page has crashed the engine:
+// a check that gave up early ended the process instead of failing.
+const int kEngineWaitMs = 60000;
+
 // The view in which the inspector shows its front end, once it has opened.
 QWebView *frontEnd(WebInspector *inspector)
 {
@@ -102,7 +108,7 @@ QWebPage *tst_ParentInspector::loadedPage()
     m_pages.append(page);
     QSignalSpy loaded(page, &QWebPage::loadFinished);
     page->mainFrame()->load(QUrl::fromLocalFile(m_folder->filePath(QStringLiteral("index.html"))));
-    if (!loaded.wait(5000) || !loaded.first().first().toBool())
+    if (!loaded.wait(kEngineWaitMs) || !loaded.first().first().toBool())
         qWarning("the local page did not load");
     return page;
 }
@@ -154,13 +160,14 @@ void tst_ParentInspector::localModeOpensTheEnginesFrontEnd()
     QVERIFY(page->settings()->testAttribute(QWebSettings::DeveloperExtrasEnabled));
     QCOMPARE(m_window->inspector()->page(), page);
     QVERIFY(!m_window->inspector()->property("_q_inspectorUrl").isValid());
-    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    QTRY_VERIFY_WITH_TIMEOUT(frontEnd(m_window->inspector()), kEngineWaitMs);
     QWebView *view = frontEnd(m_window->inspector());
-    QTRY_COMPARE(view->url().scheme(), QStringLiteral("qrc"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->url().scheme(), QStringLiteral("qrc"), kEngineWaitMs);
     QVERIFY(view->url().path().startsWith(QStringLiteral("/webkit/inspector/")));
     // The engine's front end shows the inspected document.
-    QTRY_VERIFY(view->page()->mainFrame()->toPlainText().remove(QChar(0x200B)).contains(
-        QStringLiteral("<p id=\"app\">Hello</p>")));
+    QTRY_VERIFY_WITH_TIMEOUT(view->page()->mainFrame()->toPlainText().remove(QChar(0x200B)).contains(
+                                 QStringLiteral("<p id=\"app\">Hello</p>")),
+                             kEngineWaitMs);
     // Its Debugger tab lists every script, not only those with issues.
     QCOMPARE(evaluate(view, QStringLiteral("new WebInspector.Setting('debugger-show-resources-with-issues-only', "
                                            "true).value")),
@@ -234,11 +241,12 @@ void tst_ParentInspector::remoteModeLoadsTheBackEndWithTheAgentsObjects()
     // Shown again where nobody sees it, as while a debugger is attached.
     m_window->move(0, -3000);
     m_window->show();
-    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    QTRY_VERIFY_WITH_TIMEOUT(frontEnd(m_window->inspector()), kEngineWaitMs);
     QWebView *view = frontEnd(m_window->inspector());
-    QTRY_COMPARE(view->url(), ParentInspector::remoteFrontendUrl());
-    QTRY_COMPARE(evaluate(view, QStringLiteral("typeof _chromeConnection.backendSendResponse")).toString(),
-                 QStringLiteral("function"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), ParentInspector::remoteFrontendUrl(), kEngineWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(view, QStringLiteral("typeof _chromeConnection.backendSendResponse")).toString(),
+        QStringLiteral("function"), kEngineWaitMs);
     QCOMPARE(evaluate(view, QStringLiteral("typeof _inspectorConnection")).toString(), QStringLiteral("object"));
 }
 
@@ -275,9 +283,10 @@ void tst_ParentInspector::rightClickShowsNoMenu()
     m_window->show();
     m_window->setPage(loadedPage());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    QTRY_VERIFY_WITH_TIMEOUT(frontEnd(m_window->inspector()), kEngineWaitMs);
     QWebView *view = frontEnd(m_window->inspector());
-    QTRY_VERIFY(view->page()->mainFrame()->toPlainText().contains(QStringLiteral("Hello")));
+    QTRY_VERIFY_WITH_TIMEOUT(view->page()->mainFrame()->toPlainText().contains(QStringLiteral("Hello")),
+                             kEngineWaitMs);
     // A menu run with its own event loop is closed and remembered.
     bool menuShown = false;
     QTimer watcher;
@@ -304,7 +313,7 @@ void tst_ParentInspector::inspectedPageMayDieFirst()
     QWebPage *first = loadedPage();
     m_window->show();
     m_window->setPage(first);
-    QTRY_VERIFY(frontEnd(m_window->inspector()));
+    QTRY_VERIFY_WITH_TIMEOUT(frontEnd(m_window->inspector()), kEngineWaitMs);
     m_pages.removeOne(first);
     delete first;
     QVERIFY(!m_window->inspector()->page());
