@@ -3,6 +3,7 @@
 
 #include "tests/common/OutsideProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -21,6 +22,10 @@
 
 #include <functional>
 #include <memory>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 // A client of the browser's own debugging protocol, over its WebSocket.
 class BrowserControl : public QObject
@@ -131,17 +136,76 @@ private:
     int m_nextId = 1;
 };
 
+// The browser's own process. It cannot outlive the test, however the test
+// ends (a failed check, a sanitizer's abort, a kill): the kernel kills it as
+// soon as the test process is gone, and the processes the browser started
+// then end with it.
+class BrowserProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The test may have ended between the fork and the line above.
+        if (getppid() != m_testProcess)
+            _exit(127);
+    }
+
+private:
+    const pid_t m_testProcess = getpid();
+};
+
 // Debian's Chromium without a display, on one page, driven through its
 // debugging protocol on loopback. Its profile, and so its cache, outlives
-// a restart.
+// a restart. What the browser prints goes to a file of its own, never to the
+// test's output: a browser, or a process it started, that lingers for a
+// moment after the test would otherwise hold that output open, and whoever
+// runs the test would wait for it.
 class HeadlessChromium
 {
 public:
+    HeadlessChromium()
+    {
+        QObject::connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [this] {
+            if (m_running)
+                qWarning("The browser ended by itself; it printed:\n%s", qPrintable(log()));
+        });
+    }
     ~HeadlessChromium() { stop(); }
 
     // Starts the browser on the page and connects to the page; false when
     // no such browser is installed or it does not come up.
     bool start(const QString &page)
+    {
+        if (!launch(page)) {
+            stop();
+            qWarning("The browser did not come up; it printed:\n%s", qPrintable(log()));
+            return false;
+        }
+        m_running = true;
+        return true;
+    }
+
+    void stop()
+    {
+        m_running = false;
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kOutsideProcessWaitMs);
+        }
+    }
+
+    // Ends the browser at once, without waiting for it.
+    void kill()
+    {
+        m_running = false;
+        m_process.kill();
+    }
+
+    BrowserControl *control() const { return m_control.get(); }
+
+private:
+    bool launch(const QString &page)
     {
         QString program;
         for (const char *name : {"chromium", "chromium-browser", "google-chrome"}) {
@@ -162,7 +226,18 @@ public:
                                 QStringLiteral("--user-data-dir=") + m_profile.path(),
                                 QStringLiteral("--remote-debugging-address=127.0.0.1"),
                                 QStringLiteral("--remote-debugging-port=0"), page});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The browser puts a socket into a folder it makes under TMPDIR and
+        // does not start when that socket's path is longer than a socket
+        // address holds, as it is under a deep build tree's test home.
+        if (QDir::tempPath().size() > kLongestBrowserTemp) {
+            m_shortTemp.reset(new QTemporaryDir(QStringLiteral("/tmp/chromium-XXXXXX")));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), m_shortTemp->path());
+            m_process.setProcessEnvironment(environment);
+        }
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setStandardOutputFile(logPath());
         m_process.start();
         if (!m_process.waitForStarted(kOutsideProcessWaitMs))
             return false;
@@ -197,22 +272,24 @@ public:
         return false;
     }
 
-    void stop()
+    QString logPath() const { return m_logFolder.filePath(QStringLiteral("chromium.log")); }
+
+    QString log() const
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kOutsideProcessWaitMs);
-        }
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     }
 
-    // Ends the browser at once, without waiting for it.
-    void kill() { m_process.kill(); }
+    // What TMPDIR may be for "<TMPDIR>/org.chromium.Chromium.XXXXXX/SingletonSocket"
+    // to fit into a socket address.
+    static constexpr int kLongestBrowserTemp = 60;
 
-    BrowserControl *control() const { return m_control.get(); }
-
-private:
-    QProcess m_process;
+    BrowserProcess m_process;
+    // Started and not yet stopped by the test.
+    bool m_running = false;
     QTemporaryDir m_profile;
+    QTemporaryDir m_logFolder;
+    std::unique_ptr<QTemporaryDir> m_shortTemp;
     std::unique_ptr<BrowserControl> m_control;
 };
 
