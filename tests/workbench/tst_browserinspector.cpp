@@ -413,10 +413,13 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
         detachResult = client.reply(QStringLiteral("detach")).value("result").toInt(-1);
     }));
     legacy->start();
-    // The thread uses this function's locals: it ends before they do.
+    // The thread uses this function's locals: it ends before they do, also
+    // when a check below fails. Its detach is answered from this thread's
+    // events, which run meanwhile; each of its waits ends by itself.
     const auto joinLegacy = qScopeGuard([&] {
         browserChecked.release();
-        legacy->wait(kOutsideProcessWaitMs);
+        while (!legacy->isFinished())
+            QTest::qWait(10);
     });
     QTRY_VERIFY_WITH_TIMEOUT(legacyAttached.available() == 1, kOutsideProcessWaitMs);
     QCOMPARE(attachResult, 0);
