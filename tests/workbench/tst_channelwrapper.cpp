@@ -8,6 +8,7 @@
 #include "workbench/SimCoreMessageHandler.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -17,6 +18,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +47,60 @@ bool waitWhileGuiIsBusy(const std::function<bool()> &done)
     return true;
 }
 
+// The threads of this process other than the calling one, each with the
+// time it has run; `running` tells whether one of them runs or waits to run.
+QByteArray otherThreads(bool &running)
+{
+    running = false;
+    QByteArray snapshot;
+    const QString self = QString::number(gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (id == self)
+            continue;
+        // A thread that ended meanwhile is left out, which changes the
+        // snapshot too.
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the thread's name, which is in parentheses: the
+        // state first, the time run in user and system mode 11 and 12 on.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        running = running || fields.value(0) == "R";
+        snapshot += id.toLatin1() + ' ' + fields.value(11) + ' ' + fields.value(12) + ' ';
+        // In nanoseconds, where the system keeps it.
+        QFile schedStat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (schedStat.open(QIODevice::ReadOnly))
+            snapshot += schedStat.readAll().split(' ').value(0);
+        snapshot += '\n';
+    }
+    return snapshot;
+}
+
+// Waits until the simulator has done all it does before the IDE or the GUI
+// thread acts: its threads (every one but this) neither ran nor waited to
+// run, and `progress` (run between looks) reported nothing, for a while.
+// A busy machine only makes this take longer.
+bool waitUntilSimulatorRests(const std::function<bool()> &progress)
+{
+    const QDeadlineTimer deadline(120000);
+    QElapsedTimer quiet;
+    quiet.start();
+    QByteArray last;
+    while (quiet.elapsed() < 200) {
+        if (deadline.hasExpired())
+            return false;
+        const bool moved = progress();
+        bool running = false;
+        const QByteArray now = otherThreads(running);
+        if (moved || running || now != last)
+            quiet.start();
+        last = now;
+    }
+    return true;
+}
+
 // The largest a system buffer of a TCP socket may grow to.
 qint64 systemBufferMax(const char *setting)
 {
@@ -50,6 +108,16 @@ qint64 systemBufferMax(const char *setting)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return file.readAll().simplified().split(' ').value(2).toLongLong();
+}
+
+// The size in effect of a socket's receive buffer, or 0.
+qint64 receiveBuffer(qintptr socket)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (::getsockopt(int(socket), SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+        return 0;
+    return size;
 }
 
 } // namespace
@@ -314,12 +382,16 @@ void tst_ChannelWrapper::repeatedReloadsBecomeOneWhileGuiIsBusy()
     QVERIFY(connectWrapper());
     QVERIFY(ideReceived(IdeChannelTexts::connected()));
 
-    send(request.repeated(20000) + preview("/w/config.xml"));
+    // Many times what the backlog holds: only dropping the repeats leaves
+    // room to read the preview.
+    send(request.repeated(10 * IdeBacklog::MaxMessages) + preview("/w/config.xml"));
     while (m_ide->bytesToWrite() > 0)
         QVERIFY(m_ide->waitForBytesWritten(120000));
     // Everything was read while the GUI thread was busy: the reloads that
-    // queued up behind the first one were dropped.
-    QVERIFY(waitWhileGuiIsBusy([this] { return m_handedPathBytes > 0; }));
+    // queued up behind the first one were dropped. Kept, they would fill the
+    // backlog before the preview.
+    QVERIFY(waitWhileGuiIsBusy(
+        [this] { return m_handedPathBytes > 0 || m_handed >= IdeBacklog::MaxMessages; }));
     QCOMPARE(m_handed.load(), 2);
 
     QVERIFY(ideReceived(IdeChannelTexts::localPreviewResponse(QStringLiteral("/w/config.xml"))));
@@ -356,12 +428,8 @@ void tst_ChannelWrapper::readingWaitsWhileGuiIsBehind()
 
     // The GUI thread is busy: the channel takes what the backlog holds and
     // then leaves the rest to wait in the socket.
-    int seen = -1;
-    QVERIFY(waitWhileGuiIsBusy([this, &seen] {
-        if (m_handed > 0 && m_handed == seen)
-            return true;
-        seen = m_handed;
-        QThread::msleep(500);
+    QVERIFY(waitUntilSimulatorRests([] {
+        QThread::msleep(5);
         return false;
     }));
     QVERIFY2(m_handed <= IdeBacklog::MaxMessages, QByteArray::number(m_handed.load()));
@@ -381,19 +449,33 @@ void tst_ChannelWrapper::readingWaitsWhileGuiIsBehind()
 
 void tst_ChannelWrapper::readingWaitsForIdeThatDoesNotRead()
 {
+    // The IDE's receive buffer is small and fixed, so the system does not
+    // grow it: set on the listening socket, the accepted one has it from the
+    // start.
+    const int ideBufferAsked = 64 * 1024;
+    QCOMPARE(::setsockopt(int(m_server->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &ideBufferAsked,
+                          sizeof ideBufferAsked),
+             0);
     QVERIFY(connectWrapper());
     QVERIFY(ideReceived(IdeChannelTexts::connected()));
+    const qint64 ideBuffer = receiveBuffer(m_ide->socketDescriptor());
+    QVERIFY(ideBuffer > 0);
 
     // The IDE stops reading: the answers fill the system's buffers of both
     // sockets, and then wait in the simulator.
     disconnect(m_ide, &QTcpSocket::readyRead, this, nullptr);
     m_ide->setReadBufferSize(1);
     const int pathSize = 16 * 1024;
-    const qint64 heldAtMost = systemBufferMax("/proc/sys/net/ipv4/tcp_wmem")
-                              + systemBufferMax("/proc/sys/net/ipv4/tcp_rmem") + MerrowSimChannel::MaxUnsentBytes
-                              + (IdeBacklog::MaxMessages + 1) * qint64(pathSize + 100);
+    // The simulator's send buffer may grow to the system's maximum. Beyond
+    // its unsent texts, the simulator holds the answers to what its backlog
+    // holds, and to as many more that the GUI thread took while their
+    // answers were still on their way to the channel's thread.
+    const qint64 heldAtMost = systemBufferMax("/proc/sys/net/ipv4/tcp_wmem") + ideBuffer
+                              + MerrowSimChannel::MaxUnsentBytes
+                              + 2 * (IdeBacklog::MaxMessages + 1) * qint64(pathSize + 100);
     const int count = int(2 * heldAtMost / pathSize);
     QByteArray responses;
+    responses.reserve(count * IdeChannelTexts::localPreviewResponse(QString(pathSize, QLatin1Char('0'))).size());
     for (int i = 0; i < count; ++i) {
         const QString path = QString::number(i).rightJustified(pathSize, QLatin1Char('0'));
         send(preview(path.toUtf8()));
@@ -403,23 +485,23 @@ void tst_ChannelWrapper::readingWaitsForIdeThatDoesNotRead()
     // The simulator acts on the IDE's requests until their answers would
     // pile up; then it reads no more.
     int opened = 0;
-    int before = -1;
-    while (opened != before) {
-        before = opened;
-        QTest::qWait(1000);
-        opened += int(m_panel->calls.count(QStringLiteral("front")));
+    QVERIFY(waitUntilSimulatorRests([this, &opened] {
+        QTest::qWait(20);
+        const int more = int(m_panel->calls.count(QStringLiteral("front")));
         m_panel->calls.clear();
-    }
+        opened += more;
+        return more > 0;
+    }));
     QVERIFY2(qint64(opened) * pathSize <= heldAtMost, QByteArray::number(opened));
 
     // The IDE reads again: every answer arrives, in order.
-    m_ide->setReadBufferSize(0);
     QByteArray received;
-    const QDeadlineTimer deadline(120000);
-    while (received.size() < responses.size() && !deadline.hasExpired()) {
-        QTest::qWait(20);
-        received += m_ide->readAll();
-    }
+    received.reserve(responses.size());
+    connect(m_ide, &QTcpSocket::readyRead, this, [this, &received] { received += m_ide->readAll(); });
+    m_ide->setReadBufferSize(0);
+    received += m_ide->readAll();
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= responses.size(), 120000);
+    disconnect(m_ide, &QTcpSocket::readyRead, this, nullptr);
     QCOMPARE(received.size(), responses.size());
     QVERIFY(received == responses);
 }
