@@ -255,8 +255,8 @@ void tst_BrowserInspector::breakInTick(TorvalineControlPanel &panel, const std::
         = panel.phoneChrome()->currentPage()->mainFrame()->url().resolved(QUrl("main.js")).toString();
     const QString setBreakpoint = onInterface(
         QStringLiteral("w.WebInspector.showDebuggerTab();"
-                       "w.WebInspector.debuggerManager.addBreakpoint(new w.WebInspector.Breakpoint("
-                       "{url: '%1', lineNumber: %2})); return true;")
+                       "w.tickBreakpoint = new w.WebInspector.Breakpoint({url: '%1', lineNumber: %2});"
+                       "w.WebInspector.debuggerManager.addBreakpoint(w.tickBreakpoint); return true;")
             .arg(scriptUrl)
             .arg(kTickLine));
     m_waitForBreak = [this, atBreak] {
@@ -346,6 +346,14 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     // With the breakpoints off the app runs on.
     const int before = ticks();
     QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
+    // The next cases start without it: the engine's breakpoints are shared
+    // by every debugger, and a legacy one switches them all on.
+    QVERIFY(m_control
+                ->evaluate(onInterface(
+                    QStringLiteral("w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
+                                   "w.WebInspector.debuggerManager.breakpointsEnabled = true;"
+                                   "return w.WebInspector.debuggerManager.breakpoints.length === 0;")))
+                .toBool());
 
     // A reload shows the new page in the interface.
     const QString elementsText = onInterface(QStringLiteral(
