@@ -111,6 +111,16 @@ void JourneyFixture::returnToProgram()
     QCoreApplication::sendEvent(qApp, &activation);
 }
 
+DialogRequest JourneyFixture::lastMessageBox() const
+{
+    const QList<DialogRequest> &requests = m_dialogs.requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+        if (it->kind == DialogRequest::Message)
+            return *it;
+    }
+    return DialogRequest();
+}
+
 bool JourneyFixture::openApp(const QString &path, int timeout)
 {
     markPage();

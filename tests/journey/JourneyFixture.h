@@ -40,6 +40,8 @@ public:
 
     TorvalineControlPanel *panel() const { return m_panel.get(); }
     ScriptedDialogs &dialogs() { return m_dialogs; }
+    // The last message box the program showed; an empty request when none.
+    DialogRequest lastMessageBox() const;
 
     // Opens the app at path through the open dialog (Ctrl+F3) and waits for its page.
     bool openApp(const QString &path, int timeout = 10000);

@@ -17,17 +17,6 @@ using namespace PhoneJourney;
 
 namespace {
 
-// The last message box the program showed.
-DialogRequest lastBox(JourneyFixture &program)
-{
-    const QList<DialogRequest> &requests = program.dialogs().requests();
-    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-        if (it->kind == DialogRequest::Message)
-            return *it;
-    }
-    return DialogRequest();
-}
-
 // The loading overlay, when one shows over the phone's page.
 bool overlayShown(const JourneyFixture &program)
 {
@@ -135,8 +124,8 @@ void tst_JourneyFailedOpen::failedOpenSaysWhy()
     program.pressShortcut(Qt::Key_F3, Qt::ControlModifier);
 
     // The box names what went wrong; the start page stays as it was, not a blank phone.
-    QTRY_COMPARE(lastBox(program).title, QStringLiteral("Error"));
-    const DialogRequest box = lastBox(program);
+    QTRY_COMPARE(program.lastMessageBox().title, QStringLiteral("Error"));
+    const DialogRequest box = program.lastMessageBox();
     QCOMPARE(box.text, QStringLiteral("Invalid Web App"));
     QVERIFY2(box.detail == detail || box.detail == manifest + detail, qPrintable(box.detail));
     QVERIFY(program.evaluate(QStringLiteral("window.journeyMarked")).toBool());
@@ -151,7 +140,7 @@ void tst_JourneyFailedOpen::refusedAddressOnTheCommandLine()
     // The command line takes "https://", the phone opens only "http://".
     QVERIFY(!program.start({QStringLiteral("-f"), config, QStringLiteral("-url"),
                             QStringLiteral("https://127.0.0.1:1/index.html")}));
-    const DialogRequest box = lastBox(program);
+    const DialogRequest box = program.lastMessageBox();
     QCOMPARE(box.title, QStringLiteral("Error"));
     QCOMPARE(box.text, QStringLiteral("Invalid Web App"));
     QCOMPARE(box.detail, QStringLiteral("The address https://127.0.0.1:1/index.html is refused: only addresses that "
@@ -181,7 +170,7 @@ void tst_JourneyFailedOpen::nextAppOpensAfterAFailedOpen()
     // Ok, and the phone keeps what it showed.
     program.markPage();
     program.handOver({QStringLiteral("-f"), invalid});
-    QTRY_COMPARE(lastBox(program).text, QStringLiteral("Invalid Web App"));
+    QTRY_COMPARE(program.lastMessageBox().text, QStringLiteral("Invalid Web App"));
     QVERIFY(phoneShown(program));
     QVERIFY(program.evaluate(QStringLiteral("window.journeyMarked")).toBool());
 

@@ -95,19 +95,25 @@ QString writeApp(const QString &folder, const QByteArray &title)
     return config.fileName();
 }
 
+// Starts the program on the app with the IDE already listening on its
+// channel's port, and waits for the channel and the app's page.
+bool startWithIde(JourneyFixture &program, Ide &ide, const QString &config)
+{
+    const quint16 port = Ide::freePort();
+    return ide.listen(port)
+           && program.start({QStringLiteral("-f"), config, QStringLiteral("-port"), QString::number(port)})
+           && ide.simulatorConnected() && program.waitForPage();
+}
+
 } // namespace
 
 void tst_JourneyIdeChannel::floodOfReloadsLeavesProgramUsable()
 {
     QTemporaryDir folder;
     const QString config = writeApp(folder.filePath(QStringLiteral("app")), "first");
-    const quint16 port = Ide::freePort();
     Ide ide;
-    QVERIFY(ide.listen(port));
     JourneyFixture program;
-    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-port"), QString::number(port)}));
-    QVERIFY(ide.simulatorConnected());
-    QVERIFY(program.waitForPage());
+    QVERIFY(startWithIde(program, ide, config));
 
     // The app is edited, and an IDE gone wild sends its reload 20,000 times
     // and reads nothing.
@@ -128,13 +134,9 @@ void tst_JourneyIdeChannel::reloadsWhilePageLoadsKeepProgramRunning()
 {
     QTemporaryDir folder;
     const QString config = writeApp(folder.filePath(QStringLiteral("app")), "paced");
-    const quint16 port = Ide::freePort();
     Ide ide;
-    QVERIFY(ide.listen(port));
     JourneyFixture program;
-    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-port"), QString::number(port)}));
-    QVERIFY(ide.simulatorConnected());
-    QVERIFY(program.waitForPage());
+    QVERIFY(startWithIde(program, ide, config));
 
     // Reloads a few milliseconds apart: each one comes while the page of
     // the one before is still loading.

@@ -63,12 +63,8 @@ LaterInstance startLaterInstance(const QStringList &arguments, const QString &fo
 // The last message box the program showed: "title | text | detail".
 QString lastBox(JourneyFixture &program)
 {
-    const QList<DialogRequest> &requests = program.dialogs().requests();
-    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-        if (it->kind == DialogRequest::Message)
-            return it->title + QStringLiteral(" | ") + it->text + QStringLiteral(" | ") + it->detail;
-    }
-    return QString();
+    const DialogRequest box = program.lastMessageBox();
+    return box.title + QStringLiteral(" | ") + box.text + QStringLiteral(" | ") + box.detail;
 }
 
 QString previewMessage(const QString &config)

@@ -57,16 +57,6 @@ QStringList damagePressedKeyPictures(const QString &programFolder)
     return damaged;
 }
 
-DialogRequest lastBox(JourneyFixture &program)
-{
-    const QList<DialogRequest> &requests = program.dialogs().requests();
-    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-        if (it->kind == DialogRequest::Message)
-            return *it;
-    }
-    return DialogRequest();
-}
-
 } // namespace
 
 // A skin whose pressed-key picture is damaged past its header cannot be
@@ -114,8 +104,8 @@ void tst_JourneySkin::damagedPictureIsToldWhenTheSkinLoads()
         program.pressShortcut(Qt::Key_F3, Qt::ControlModifier);
     }
 
-    QTRY_COMPARE(lastBox(program).title, QStringLiteral("Error"));
-    const DialogRequest box = lastBox(program);
+    QTRY_COMPARE(program.lastMessageBox().title, QStringLiteral("Error"));
+    const DialogRequest box = program.lastMessageBox();
     QCOMPARE(box.text, QStringLiteral("Invalid Web App"));
     const QString told = QStringLiteral("The phone's skin cannot be used: The skin configuration file '%1' could "
                                         "not be read: The image file '%2' could not be loaded.");
