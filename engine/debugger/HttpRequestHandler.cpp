@@ -177,6 +177,7 @@ bool HttpRequestHandler::readHeader()
     m_contentLength = int(header.contentLength());
     m_host = header.value("Host");
     m_fromOwnPage = requestPolicy().admitsOwnPage(header);
+    m_fromPhone = RequestPolicy::isPhonePage(header);
     m_ifNoneMatch = header.values("If-None-Match");
     if (isWebSocketUpgrade(header) && webSocketRefusal(header) == 0) {
         handOverToInspectorSocket();
@@ -278,6 +279,14 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
         response.headers = {{"allow", allowed.join(", ")}};
         response.body = "{nodata}";
         send(response);
+        return;
+    }
+    if (m_kind == Kind::Interface && m_fromPhone) {
+        // Shown in the phone, the interface would inspect the very page it
+        // is shown in, at the server's origin, wherever a frame of an app
+        // sent the phone.
+        qCWarning(lcDebugger) << "HttpRequestHandler: refusing the debugger's interface to the phone's page";
+        completeRequest(403, QByteArray());
         return;
     }
     if (m_kind == Kind::Channel && !m_fromOwnPage) {

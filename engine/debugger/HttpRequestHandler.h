@@ -140,6 +140,7 @@ private:
     bool m_isBrinSocket = false;
     Kind m_kind = Kind::Content;
     bool m_fromOwnPage = false;
+    bool m_fromPhone = false;
     QByteArray m_host;
     QList<QByteArray> m_ifNoneMatch;
     BudgetShare m_share;

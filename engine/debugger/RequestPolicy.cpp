@@ -60,3 +60,8 @@ bool RequestPolicy::admitsDebugger(const HttpHeader &header) const
     }
     return !header.hasKey("Host") || acceptsHost(header.value("Host"));
 }
+
+bool RequestPolicy::isPhonePage(const HttpHeader &header)
+{
+    return header.hasKey("Simulator-InnerWidth");
+}

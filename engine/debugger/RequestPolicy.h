@@ -40,6 +40,9 @@ public:
     // header block with an Origin, a Sec-Fetch- field or another host's
     // name is a browser's request.
     bool admitsDebugger(const HttpHeader &header) const;
+    // A request of the phone's own pages: the phone's network access
+    // manager names the screen's width on every one of them.
+    static bool isPhonePage(const HttpHeader &header);
 
 private:
     quint16 m_port;

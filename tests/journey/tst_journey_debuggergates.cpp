@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace PhoneJourney;
 
 namespace {
@@ -54,6 +56,7 @@ class tst_JourneyDebuggerGates : public QObject
     Q_OBJECT
 
 private slots:
+    void phoneIsNotShownTheDebuggersInterface();
     void fetchedPageCannotTakeOverTheDebugger();
 };
 
@@ -99,6 +102,48 @@ void tst_JourneyDebuggerGates::fetchedPageCannotTakeOverTheDebugger()
     QCOMPARE(pageTitle(program), QStringLiteral("index"));
     QCOMPARE(program.evaluate(QStringLiteral("document.getElementById('pass').value")).toString(),
              QStringLiteral("secret-pw"));
+}
+
+// A third party's frame sends the whole phone to the debugger's own
+// interface page. Shown there, at the server's origin, it would attach the
+// inspector to the very page it is shown in, which feeds it without end.
+// The phone gets no interface page: nothing attaches.
+void tst_JourneyDebuggerGates::phoneIsNotShownTheDebuggersInterface()
+{
+    QTemporaryDir folder;
+    const QString config = writePlatformApp(folder.filePath(QStringLiteral("app")), "HostileApp", "1.0", pageOf("app"));
+    HttpFixture server;
+    QVERIFY(server.listen());
+    server.setResponse("/index.html", kAppPage);
+    server.setResponse("/frame.html", "<html><body>third party</body></html>");
+
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-url"),
+                           server.url(QStringLiteral("/index.html")).toString()}));
+    QVERIFY(program.waitForPage());
+    HttpServer *httpServer = program.panel()->debugAgent()->httpServer();
+    QSignalSpy attached(program.panel()->debugAgent(), &DebugAgent::browserInspectorAttached);
+
+    const QByteArray interfacePath = "/qrc/debug-agent/remote-inspector/inspector.html";
+    const QByteArray interface = "http://127.0.0.1:" + QByteArray::number(httpServer->serverPort()) + interfacePath;
+    server.setResponse("/frame.html", "<html><body><script>top.location.href = \"" + interface + "\";</script></body></html>");
+
+    // The user reloads the app; its frame sends the phone on.
+    QWebFrame *frame = program.pageView()->page()->mainFrame();
+    QList<QUrl> loadsEnded;
+    QObject listener;
+    connect(program.pageView()->page(), &QWebPage::loadFinished, &listener,
+            [frame, &loadsEnded] { loadsEnded.append(frame->requestedUrl()); });
+    QTest::mouseClick(program.panel()->refreshButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(loadsEnded.begin(), loadsEnded.end(),
+                                         [&interfacePath](const QUrl &url) { return url.path() == QLatin1String(interfacePath); }),
+                             20000);
+
+    // The phone keeps the app's page, and no inspector attaches to it.
+    QCOMPARE(frame->url().path(), QStringLiteral("/index.html"));
+    QCOMPARE(pageTitle(program), QStringLiteral("index"));
+    QCOMPARE(attached.size(), 0);
+    QVERIFY(!httpServer->inspectorSocket()->isAttached());
 }
 
 JOURNEY_MAIN(tst_JourneyDebuggerGates)
