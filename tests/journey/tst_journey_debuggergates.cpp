@@ -44,6 +44,33 @@ const char kAppPage[] = "<html><head><title>index</title></head><body>\n"
                         "<iframe id=\"frame\" src=\"/frame.html\" style=\"width:10px;height:10px\"></iframe>\n"
                         "</body></html>\n";
 
+// The hostile app, shown from its server; its frame is the third party's.
+struct HostileAppRun
+{
+    QTemporaryDir folder;
+    HttpFixture server;
+    JourneyFixture program;
+
+    bool start()
+    {
+        const QString config = writePlatformApp(folder.filePath(QStringLiteral("app")), "HostileApp", "1.0", pageOf("app"));
+        if (!server.listen())
+            return false;
+        server.setResponse("/index.html", kAppPage);
+        server.setResponse("/frame.html", "<html><body>third party</body></html>");
+        return program.start({QStringLiteral("-f"), config, QStringLiteral("-url"),
+                              server.url(QStringLiteral("/index.html")).toString()})
+            && program.waitForPage();
+    }
+
+    HttpServer *debugServer() { return program.panel()->debugAgent()->httpServer(); }
+
+    QByteArray debugServerUrl(const QByteArray &path)
+    {
+        return "http://127.0.0.1:" + QByteArray::number(debugServer()->serverPort()) + path;
+    }
+};
+
 } // namespace
 
 // A third party's frame in a web app sends itself to the debug server's
@@ -62,25 +89,17 @@ private slots:
 
 void tst_JourneyDebuggerGates::fetchedPageCannotTakeOverTheDebugger()
 {
-    QTemporaryDir folder;
-    const QString config = writePlatformApp(folder.filePath(QStringLiteral("app")), "HostileApp", "1.0", pageOf("app"));
-    HttpFixture server;
-    QVERIFY(server.listen());
-    server.setResponse("/index.html", kAppPage);
-    server.setResponse("/frame.html", "<html><body>third party</body></html>");
+    HostileAppRun run;
+    QVERIFY(run.start());
+    HttpFixture &server = run.server;
+    JourneyFixture &program = run.program;
+    HttpServer *httpServer = run.debugServer();
     server.setResponse("/x.html", kFetchedPage);
-
-    JourneyFixture program;
-    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-url"),
-                           server.url(QStringLiteral("/index.html")).toString()}));
-    QVERIFY(program.waitForPage());
-    HttpServer *httpServer = program.panel()->debugAgent()->httpServer();
     QSignalSpy attached(program.panel()->debugAgent(), &DebugAgent::browserInspectorAttached);
 
     // The third party's frame goes to the server's fetch of its page; the
     // user reloads the app.
-    const QByteArray fetched = "http://127.0.0.1:" + QByteArray::number(httpServer->serverPort()) + "/resource/"
-        + server.url(QStringLiteral("/x.html")).toEncoded();
+    const QByteArray fetched = run.debugServerUrl("/resource/" + server.url(QStringLiteral("/x.html")).toEncoded());
     server.setResponse("/frame.html", "<html><body><script>location.href = \"" + fetched + "\";</script></body></html>");
     program.markPage();
     QTest::mouseClick(program.panel()->refreshButton, Qt::LeftButton);
@@ -110,23 +129,15 @@ void tst_JourneyDebuggerGates::fetchedPageCannotTakeOverTheDebugger()
 // The phone gets no interface page: nothing attaches.
 void tst_JourneyDebuggerGates::phoneIsNotShownTheDebuggersInterface()
 {
-    QTemporaryDir folder;
-    const QString config = writePlatformApp(folder.filePath(QStringLiteral("app")), "HostileApp", "1.0", pageOf("app"));
-    HttpFixture server;
-    QVERIFY(server.listen());
-    server.setResponse("/index.html", kAppPage);
-    server.setResponse("/frame.html", "<html><body>third party</body></html>");
-
-    JourneyFixture program;
-    QVERIFY(program.start({QStringLiteral("-f"), config, QStringLiteral("-url"),
-                           server.url(QStringLiteral("/index.html")).toString()}));
-    QVERIFY(program.waitForPage());
-    HttpServer *httpServer = program.panel()->debugAgent()->httpServer();
+    HostileAppRun run;
+    QVERIFY(run.start());
+    JourneyFixture &program = run.program;
+    HttpServer *httpServer = run.debugServer();
     QSignalSpy attached(program.panel()->debugAgent(), &DebugAgent::browserInspectorAttached);
 
     const QByteArray interfacePath = "/qrc/debug-agent/remote-inspector/inspector.html";
-    const QByteArray interface = "http://127.0.0.1:" + QByteArray::number(httpServer->serverPort()) + interfacePath;
-    server.setResponse("/frame.html", "<html><body><script>top.location.href = \"" + interface + "\";</script></body></html>");
+    run.server.setResponse("/frame.html", "<html><body><script>top.location.href = \""
+                                              + run.debugServerUrl(interfacePath) + "\";</script></body></html>");
 
     // The user reloads the app; its frame sends the phone on.
     QWebFrame *frame = program.pageView()->page()->mainFrame();
