@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QWebElement>
+#include <QWebElementCollection>
 #include <QWebFrame>
+#include <QWebHitTestResult>
 
 namespace {
 
@@ -73,6 +76,14 @@ bool isNavigationKey(int keyCode)
     return keyCode >= PhoneKeyRight && keyCode <= PhoneKeyUp;
 }
 
+bool isArrowKeyPress(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key >= Qt::Key_Left && key <= Qt::Key_Down;
+}
+
 } // namespace
 
 NonTouchNavigation::NonTouchNavigation(SimWebView *view, EventHandler baseEvent, const char *logTag)
@@ -102,6 +113,8 @@ bool NonTouchNavigation::event(QEvent *event)
             return true;
         break;
     case Input::PassOn:
+        if (isArrowKeyPress(event) && selectHasFocus())
+            return true;
         break;
     }
     return m_baseEvent(event);
@@ -109,6 +122,7 @@ bool NonTouchNavigation::event(QEvent *event)
 
 bool NonTouchNavigation::handleKey(int keyCode, bool autoRepeat)
 {
+    finishPageScroll();
     if (keyCode == PhoneKeySelect) {
         if (autoRepeat)
             return false;
@@ -125,12 +139,47 @@ void NonTouchNavigation::clickAtCursor()
 {
     WriteLog(4, m_logTag, "handleOK...\n");
     const QPoint point = m_cursor->pos();
-    QMouseEvent press(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const Qt::KeyboardModifiers modifiers = clickModifiers(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, modifiers);
     m_baseEvent(&press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::LeftButton, modifiers);
     m_baseEvent(&release);
     QMouseEvent away(QEvent::MouseButtonPress, QPoint(-1, -1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     m_baseEvent(&away);
+}
+
+Qt::KeyboardModifiers NonTouchNavigation::clickModifiers(const QPoint &point) const
+{
+    const QWebFrame *frame = m_view->page() ? m_view->page()->mainFrame() : nullptr;
+    if (!frame)
+        return Qt::NoModifier;
+    for (QWebElement element = frame->hitTestContent(point).element(); !element.isNull();
+         element = element.parent()) {
+        if (element.tagName().compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0)
+            return element.hasAttribute(QStringLiteral("multiple")) ? Qt::ControlModifier : Qt::NoModifier;
+    }
+    return Qt::NoModifier;
+}
+
+bool NonTouchNavigation::selectHasFocus() const
+{
+    // ":focus" would match only while the window is active.
+    QWebFrame *frame = m_view->page() ? m_view->page()->currentFrame() : nullptr;
+    if (!frame)
+        return false;
+    const QWebElementCollection selects = frame->findAllElements(QStringLiteral("select"));
+    for (const QWebElement &select : selects) {
+        if (select.hasFocus())
+            return true;
+    }
+    return false;
+}
+
+void NonTouchNavigation::finishPageScroll()
+{
+    QtScroller *scroller = m_view->scroller();
+    if (scroller && scroller->state() == QtScroller::Scrolling)
+        scroller->scrollTo(scroller->finalPosition(), 0);
 }
 
 void NonTouchNavigation::flashScrollbars()
@@ -138,6 +187,7 @@ void NonTouchNavigation::flashScrollbars()
     QtScroller *scroller = m_view->scroller();
     if (!scroller)
         return;
+    finishPageScroll();
     scroller->setScrollbarOverlayVisible(true);
     scroller->syncToWebViewScrollPosition();
     scroller->setScrollbarOverlayVisible(false);

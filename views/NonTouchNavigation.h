@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -41,6 +42,9 @@ public:
     bool handleKey(int keyCode, bool autoRepeat);
     // Shows the scroll bars for a moment where the page stands.
     void flashScrollbars();
+    // Whether a select of the page has the focus: the arrow keys are the
+    // cursor's then, and would change the select behind the user's back.
+    bool selectHasFocus() const;
     // Scrolls the page 15 pixels in the direction of a navigation key, for
     // a step the cursor itself could not take.
     void scrollPage(int keyCode);
@@ -55,6 +59,12 @@ public:
 
 private:
     void clickAtCursor();
+    // Takes the page at once to where its scrolling is headed, so that the
+    // next step starts where the last one ends however fast keys come.
+    void finishPageScroll();
+    // On a multi-select OK adds or removes the entry under the cursor,
+    // leaving the others, as the control key does with a mouse.
+    Qt::KeyboardModifiers clickModifiers(const QPoint &point) const;
 
     SimWebView *m_view;
     QLabel *m_cursor = nullptr;

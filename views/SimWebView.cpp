@@ -11,6 +11,7 @@
 #include "runtime/WebAppInstaller.h"
 #include "views/DownloadManager.h"
 #include "views/OptionsWindow.h"
+#include "views/SelectListPlugin.h"
 #include "views/TextEntryWindow.h"
 #include "views/TorvalineMessageBox.h"
 #include "views/TorvalineUploadProgressBar.h"
@@ -33,6 +34,25 @@ const char *const LogTag = "SimWebView";
 // Short uploads end before the popup would come up, so it never flashes.
 const int UploadPopupDelayMs = 100;
 
+SimWebView *gViewInEvent = nullptr;
+
+// Marks the view as handling an event for as long as the engine does.
+class ViewInEvent
+{
+public:
+    explicit ViewInEvent(SimWebView *view)
+        : m_previous(gViewInEvent)
+    {
+        gViewInEvent = view;
+    }
+    ~ViewInEvent() { gViewInEvent = m_previous; }
+    ViewInEvent(const ViewInEvent &) = delete;
+    ViewInEvent &operator=(const ViewInEvent &) = delete;
+
+private:
+    SimWebView *m_previous;
+};
+
 bool isReleasedKeyboardKey(const QEvent *event)
 {
     if (int(event->type()) != EventSkinKeyRelease)
@@ -48,6 +68,7 @@ SimWebView::SimWebView(int mode, int resolution, QWidget *parent)
     , m_viewMode(mode)
 {
     WriteLog(4, LogTag, "Constructing ..\n");
+    SelectListPlugin::install();
     m_page = new TorvalineWebPage(mode, resolution);
     m_page->setParent(this);
     setPage(m_page);
@@ -196,7 +217,13 @@ bool SimWebView::event(QEvent *event)
         return true;
     }
     updateCursor(event);
+    const ViewInEvent handling(this);
     return QWebView::event(event);
+}
+
+SimWebView *SimWebView::viewInEvent()
+{
+    return gViewInEvent;
 }
 
 void SimWebView::stopFling()

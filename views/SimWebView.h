@@ -65,6 +65,9 @@ public:
 
     // The name under which a multipart form body sends its file; "" without one.
     static QString uploadFileName(const QByteArray &body);
+    // The view whose page is handling an event now (a click, a key), so
+    // that what the engine opens for it knows its view; null outside.
+    static SimWebView *viewInEvent();
 
 signals:
     void closeView();
