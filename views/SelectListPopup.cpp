@@ -29,6 +29,7 @@ const char ListStyle[] =
     "QScrollBar:vertical { background: #1a1a1a; width: 4px; margin: 0; }"
     "QScrollBar::handle:vertical { background: #8a8a8a; min-height: 16px; }"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
     "QFrame#m_softkeyFrame { background-image: url(:/Window-assets/menu_bar_background.png); }"
     "QFrame#m_softkeyFrame QLabel { color: white; background: transparent;"
     " font-family: \"Orvel Sans Wide Multiscript\"; font-size: 15px; }";
