@@ -5,6 +5,7 @@
 #include "views/SelectListPlugin.h"
 
 #include "core/ProfileHelpers.h"
+#include "views/DefaultPageView.h"
 #include "views/SelectListMethod.h"
 #include "views/SimWebView.h"
 
@@ -23,11 +24,13 @@ public:
 
     // The engine asks while it handles the click or key that opens the
     // list, so the view handling that input is the select's view. A null
-    // answer leaves the engine its own list.
+    // answer leaves the engine its own list: touch phones, the start page
+    // (worked with the mouse on every phone) and windows of the program.
     QObject *createExtension(Extension extension) const override
     {
         SimWebView *view = SimWebView::viewInEvent();
-        if (extension != MultipleSelections || !view || view->viewMode() != NonTouch)
+        if (extension != MultipleSelections || !view || view->viewMode() != NonTouch
+            || qobject_cast<DefaultPageView *>(view))
             return nullptr;
         return new SelectListMethod(view);
     }
