@@ -82,6 +82,7 @@ private slots:
     void cleanup();
     void selectAndLongListWithSkinKeys();
     void selectWithPcKeys();
+    void reloadClosesTheList();
 
 private:
     bool press(int keyCode, int times = 1);
@@ -266,6 +267,24 @@ void tst_JourneyKeypad::selectWithPcKeys()
         QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(page("changes.join(',')").toString(), QStringLiteral("size=Medium,colours=Red,colours=Red+Green"));
+}
+
+void tst_JourneyKeypad::reloadClosesTheList()
+{
+    QVERIFY(press(PhoneKeyDown, 3));
+    QVERIFY(press(PhoneKeySelect));
+    QVERIFY(shownList());
+    QVERIFY(m_program->activatePhone());
+    m_program->markPage();
+    m_program->pressShortcut(Qt::Key_F5);
+    QVERIFY(m_program->waitForPage());
+    QVERIFY(!shownList());
+    // The reloaded page starts with the cursor at the top; its select opens
+    // a list of its own.
+    QCOMPARE(m_cursor->pos(), QPoint(0, 0));
+    QVERIFY(press(PhoneKeyDown, 3));
+    QVERIFY(press(PhoneKeySelect));
+    QCOMPARE(currentEntry(), QStringLiteral("Small"));
 }
 
 QTEST_MAIN(tst_JourneyKeypad)
