@@ -295,21 +295,19 @@ void tst_ForeignPage::pageOfAnotherPortReadsNothing()
     const QString interface = QString::fromLatin1(server)
         + QStringLiteral("/qrc/webkit/inspector/UserInterface/Main.html?ws=127.0.0.1:%1/devtools/page/1").arg(site.port());
     // A refused page is the browser's own error page, at an address of its own.
-    const auto leftPage = [control](const QString &page) {
-        const QString now = control->evaluate(QStringLiteral("location.href")).toString();
+    const auto leftPage = [](BrowserControl *tab, const QString &page) {
+        const QString now = tab->evaluate(QStringLiteral("location.href")).toString();
         return !now.isEmpty() && now != page
-               && control->evaluate(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
+               && tab->evaluate(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
     };
     const QString sitePage = control->evaluate(QStringLiteral("location.href")).toString();
     control->evaluate(QStringLiteral("location.href = '%1'; true").arg(interface));
-    QTRY_VERIFY_WITH_TIMEOUT(leftPage(sitePage), kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(leftPage(control, sitePage), kOutsideProcessWaitMs);
     QCOMPARE(control->evaluate(QStringLiteral("typeof WebInspector")).toString(), QStringLiteral("undefined"));
-    control->evaluate(QStringLiteral("location.href = 'about:blank'; true"));
-    QTRY_VERIFY_WITH_TIMEOUT(control->evaluate(QStringLiteral("location.href")).toString() == QLatin1String("about:blank"),
-                             kOutsideProcessWaitMs);
-    QVERIFY(control->call(QStringLiteral("Page.navigate"), {{"url", interface}}));
-    QTRY_VERIFY_WITH_TIMEOUT(leftPage(QStringLiteral("about:blank")), kOutsideProcessWaitMs);
-    QCOMPARE(control->evaluate(QStringLiteral("typeof WebInspector")).toString(), QStringLiteral("undefined"));
+    const std::unique_ptr<BrowserControl> opened = browser.openTab(interface);
+    QVERIFY(opened);
+    QTRY_VERIFY_WITH_TIMEOUT(leftPage(opened.get(), QStringLiteral("about:blank")), kOutsideProcessWaitMs);
+    QCOMPARE(opened->evaluate(QStringLiteral("typeof WebInspector")).toString(), QStringLiteral("undefined"));
     QVERIFY(site.requestsFor("/devtools/page/1").isEmpty());
 }
 
