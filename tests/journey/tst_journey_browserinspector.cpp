@@ -103,6 +103,10 @@ void tst_JourneyBrowserInspector::newestInspectorTakesTheApp()
     QSignalSpy attached(program.panel()->debugAgent(), &DebugAgent::browserInspectorAttached);
     const QString index = QStringLiteral("http://127.0.0.1:%1/").arg(server->serverPort());
 
+    // The program's files that carry a lifetime are stale at once here, as
+    // they are an hour later; those the index links to stay the browser's.
+    server->setResourceMaxAge(0);
+
     HeadlessChromium browser;
     if (!browser.start(index))
         QSKIP("No display-less browser could start");
@@ -121,9 +125,6 @@ void tst_JourneyBrowserInspector::newestInspectorTakesTheApp()
                              kOutsideProcessWaitMs);
     QCOMPARE(attached.size(), 2);
 
-    // The browser's files are past their lifetime now, as an hour later;
-    // those the index links to stay the browser's own.
-    server->setResourceMaxAge(0);
     QHash<QString, QString> interfaceRequests;
     QStringList fetchedAgain;
     second->onEvent([&](const QString &method, const QJsonObject &params) {
