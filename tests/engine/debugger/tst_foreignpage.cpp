@@ -128,6 +128,12 @@ bool startBrowser(QProcess &process, const QTemporaryDir &profile, const QString
                           QStringLiteral("--user-data-dir=") + profile.path(),
                           QStringLiteral("--host-resolver-rules=MAP %1 127.0.0.1").arg(QLatin1String(kForeignHost)),
                           url});
+    // The browser's singleton socket goes under TMPDIR and must fit into a
+    // socket address, which a deep test home does not.
+    static const QTemporaryDir shortTemp(QStringLiteral("/tmp/chromium-XXXXXX"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), shortTemp.path());
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     return process.waitForStarted(10000);
