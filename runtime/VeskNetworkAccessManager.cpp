@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/NetworkHelpers.h"
+#include "core/OwnServers.h"
 #include "core/PathInside.h"
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
@@ -141,6 +142,13 @@ QNetworkReply *VeskNetworkAccessManager::createRequest(Operation operation, cons
 {
     if (request.url().isLocalFile() && !pageMayUseFile(operation, request.url())) {
         WriteLog(1, LogTag, "createRequest: %s refused: not a file of the open app\n",
+                 request.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
+        return new RefusedReply(operation, request, this);
+    }
+    if (OwnServers::reaches(request.url())) {
+        // The debug servers answer on this thread, which a synchronous
+        // request of the page holds until it is answered.
+        WriteLog(1, LogTag, "createRequest: %s refused: a debug server of the simulator\n",
                  request.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
         return new RefusedReply(operation, request, this);
     }

@@ -10,7 +10,8 @@ class ViewControllerInterface;
 // phone's: the proxy of the settings, the platform's request headers, the
 // offer to save a submitted login, and uploads that the browser view shows.
 // It keeps the pages to the open app's own files: any other local file is
-// refused, whatever road the page takes to it.
+// refused, whatever road the page takes to it. The simulator's own debug
+// servers are refused as well.
 // The settings window connects its proxychanged() signal to applyProxy().
 class VeskNetworkAccessManager : public QNetworkAccessManager
 {

@@ -4,6 +4,7 @@
 
 #include "core/Diagnostics.h"
 #include "core/Log.h"
+#include "core/OwnServers.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -20,8 +21,10 @@ DebugListener::DebugListener(const char *serverName, const ServerLimits *limits,
 
 DebugListener::~DebugListener()
 {
-    for (QTcpServer *server : m_servers)
+    for (QTcpServer *server : m_servers) {
+        OwnServers::removePort(server->serverPort());
         server->close();
+    }
 }
 
 bool DebugListener::listen(quint16 port, const QHostAddress &remoteAddress)
@@ -54,6 +57,7 @@ QTcpServer *DebugListener::listenOn(const QHostAddress &address, quint16 port)
     connect(server, &QTcpServer::acceptError, this,
             [this, server](QAbstractSocket::SocketError error) { acceptFailed(server, error); });
     m_servers.append(server);
+    OwnServers::addPort(server->serverPort());
     return server;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/debugger/HttpRequestHandler.h"
 
 #include "core/Diagnostics.h"
+#include "core/OwnServers.h"
 #include "engine/debugger/ChromeMessages.h"
 #include "engine/debugger/ChromeRequestHandler.h"
 #include "engine/debugger/ContentTypes.h"
@@ -18,6 +19,7 @@
 #include "engine/debugger/ResourceFetch.h"
 #include "engine/debugger/ServerLimits.h"
 
+#include <QDir>
 #include <QHash>
 #include <QHostInfo>
 #include <QTcpSocket>
@@ -225,8 +227,6 @@ int HttpRequestHandler::webSocketRefusal(const HttpRequestHeader &header) const
         return 404;
     if (!m_agent->openApp().isOpen())
         return 404;
-    if (m_agent->httpServer()->inspectorSocket()->isAttached())
-        return 409;
     return 0;
 }
 
@@ -255,6 +255,7 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
         {QStringLiteral("fromChromeFrontend"), {&HttpRequestHandler::fromChromeFrontend, Kind::Channel}},
         {QStringLiteral("toconsole"), {&HttpRequestHandler::toConsole, Kind::Channel}},
         {QStringLiteral("qrc"), {&HttpRequestHandler::serveResource, Kind::Interface}},
+        {QStringLiteral("interface"), {&HttpRequestHandler::serveInterfaceFile, Kind::Interface}},
         {QStringLiteral("resource"), {&HttpRequestHandler::fetchResource, Kind::Content}},
     };
     const QStringList pathAndQuery = m_path.split(QLatin1Char('?'));
@@ -286,6 +287,14 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
         // is shown in, at the server's origin, wherever a frame of an app
         // sent the phone.
         qCWarning(lcDebugger) << "HttpRequestHandler: refusing the debugger's interface to the phone's page";
+        completeRequest(403, QByteArray());
+        return;
+    }
+    if (m_kind == Kind::Interface && !requestPolicy().acceptsInterfaceQuery(pathAndQuery.value(1).toLatin1())) {
+        // Pointed at another back end, the interface would show what that
+        // one sends at this server's address.
+        qCWarning(lcDebugger) << "HttpRequestHandler: refusing the interface with a connection elsewhere:"
+                              << pathAndQuery.value(1).left(kShownHeaderBytes);
         completeRequest(403, QByteArray());
         return;
     }
@@ -347,7 +356,29 @@ void HttpRequestHandler::toConsole(const Request &request)
 
 void HttpRequestHandler::serveResource(const Request &request)
 {
-    const QString name = QLatin1String(":/") + request.components.mid(2).join(QLatin1Char('/'));
+    // The files change only with the program: a browser keeps them, and
+    // asks with the tag once its copy is older than the lifetime.
+    const int maxAge = resourceMaxAge();
+    serveProgramFile(QLatin1String(":/") + request.components.mid(2).join(QLatin1Char('/')),
+                     maxAge >= 0 ? "max-age=" + QByteArray::number(maxAge) : QByteArray());
+}
+
+void HttpRequestHandler::serveInterfaceFile(const Request &request)
+{
+    // The folder names the content of the files of its version, so a
+    // browser keeps them for good and never asks for them again; an older
+    // version's files are no longer there.
+    const QString name = QDir::cleanPath(QLatin1String(":/") + request.components.mid(3).join(QLatin1Char('/')));
+    if (request.components.value(2).toLatin1() != ProgramResources::interfaceVersion()
+        || !ProgramResources::isInterfaceFile(name)) {
+        completeRequest(404, QByteArray());
+        return;
+    }
+    serveProgramFile(name, "max-age=31536000, immutable");
+}
+
+void HttpRequestHandler::serveProgramFile(const QString &name, const QByteArray &cacheControl)
+{
     QByteArray body;
     const QByteArray tag = ProgramResources::entityTag(name, &body);
     qCDebug(lcDebugger) << "qrc" << name << "rc" << (tag.isEmpty() ? 0 : 1);
@@ -355,12 +386,9 @@ void HttpRequestHandler::serveResource(const Request &request)
         completeRequest(404, QByteArray());
         return;
     }
-    // The files change only with the program: a browser keeps them, and
-    // asks with the tag once its copy is older than the lifetime.
     HttpResponse response;
-    const int maxAge = resourceMaxAge();
-    if (maxAge >= 0) {
-        response.headers = {{"etag", tag}, {"cache-control", "max-age=" + QByteArray::number(maxAge)}};
+    if (!cacheControl.isEmpty()) {
+        response.headers = {{"etag", tag}, {"cache-control", cacheControl}};
         if (EntityTags::noneMatchNames(m_ifNoneMatch, tag)) {
             response.status = HttpResponse::NotModified;
             send(response);
@@ -381,7 +409,7 @@ void HttpRequestHandler::serveIndex(const Request &)
 {
     HttpResponse response;
     response.contentType = "text/html; charset=utf-8";
-    response.body = DebugIndexPage::html(m_agent->openApp());
+    response.body = DebugIndexPage::html(m_agent->openApp(), ProgramResources::interfaceVersion());
     send(response);
 }
 
@@ -431,7 +459,7 @@ void HttpRequestHandler::fetchForOtherMachine(const QUrl &url)
     QHostInfo::lookupHost(url.host(), this, [this, url](const QHostInfo &info) {
         const QList<QHostAddress> addresses = info.addresses();
         const bool ownMachine = std::any_of(addresses.begin(), addresses.end(), [](const QHostAddress &address) {
-            return LoopbackGuard::isOwnMachine(address);
+            return OwnServers::isOwnMachine(address);
         });
         if (addresses.isEmpty() || ownMachine) {
             qCWarning(lcDebugger) << "HttpRequestHandler: refusing a fetch into this machine for a peer of another:"

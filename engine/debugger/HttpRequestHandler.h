@@ -97,6 +97,10 @@ private:
     void fromChromeFrontend(const Request &request);
     void toConsole(const Request &request);
     void serveResource(const Request &request);
+    void serveInterfaceFile(const Request &request);
+    // A file of the program's resources; with a cache-control value, it
+    // carries that and its tag, and a request naming the tag gets 304.
+    void serveProgramFile(const QString &name, const QByteArray &cacheControl);
     void fetchResource(const Request &request);
     void startFetch(const QUrl &url, bool followRedirects);
     // The request came to the address opened for debugging from other

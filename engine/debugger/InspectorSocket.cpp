@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -36,10 +37,12 @@ void InspectorSocket::takeConnection()
 {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         if (m_socket) {
-            qCWarning(lcDebugger) << "InspectorSocket: a browser is attached already; refusing another";
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Another inspector is attached"));
-            socket->deleteLater();
-            continue;
+            // The user opened the interface again, in another tab or after
+            // going back to a page the browser kept alive: the newer one
+            // takes the page, and the older one says why it has none.
+            qCDebug(lcDebugger) << "InspectorSocket: another browser inspector takes the web app";
+            detach(ReplacedCode, QStringLiteral("Another inspector took the web app"));
+            lose();
         }
         qCDebug(lcDebugger) << "InspectorSocket: browser attached from" << socket->peerAddress();
         m_socket = socket;
@@ -167,7 +170,14 @@ void InspectorSocket::lose()
     m_unansweredBytes = 0;
     m_share.update(0);
     socket->disconnect(this);
-    socket->deleteLater();
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+    } else {
+        // A browser told to go ends the connection; one that does not answer
+        // is cut.
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(CloseWaitMs, socket, &QWebSocket::abort);
+    }
     emit detached();
 }
 

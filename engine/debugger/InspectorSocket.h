@@ -13,7 +13,7 @@ class QWebSocket;
 class QWebSocketServer;
 
 // The WebSocket through which a browser's inspector interface talks to the
-// open web app's page: one browser at a time. It takes over connections
+// open web app's page: one browser at a time, the one that came last. It takes over connections
 // whose upgrade request the HTTP server has checked and left unread, and
 // holds the browser's messages back until an engine connection takes them.
 class InspectorSocket : public QObject
@@ -22,9 +22,13 @@ class InspectorSocket : public QObject
 
 public:
     // Close codes the interface page acts on: start again on the new page,
-    // or wait for a web app.
+    // wait for a web app, or stay without one, since a newer interface
+    // has the page.
     static const int PageReplacedCode = 4000;
     static const int AppClosedCode = 4001;
+    static const int ReplacedCode = 4002;
+    // How long a browser told to go may take to end its connection.
+    static const int CloseWaitMs = 5000;
     // A message of the interface is small; a larger one ends the connection.
     static const int MaxMessageBytes = 4 * 1024 * 1024;
     static const int MaxHeldMessages = 1024;
@@ -64,6 +68,7 @@ private:
     bool forward(const QString &message);
     // The answer to a request has come from the engine.
     void answered(const QString &message);
+    // The browser went, or was sent away: the page is free at once.
     void lose();
     // False, and the browser detached, when the budget would be passed.
     bool account();

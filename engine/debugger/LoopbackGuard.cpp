@@ -3,9 +3,6 @@
 #include "core/PathInside.h"
 
 #include <QFileInfo>
-#include <QNetworkInterface>
-
-#include <algorithm>
 
 namespace LoopbackGuard {
 
@@ -21,19 +18,6 @@ bool isLoopbackHost(const QByteArray &host, quint16 port)
 bool isLoopbackOrigin(const QByteArray &origin, quint16 port)
 {
     return origin.startsWith("http://") && isLoopbackHost(origin.mid(7), port);
-}
-
-bool isOwnMachine(const QHostAddress &address)
-{
-    bool isIPv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
-    const QHostAddress plain = isIPv4 ? QHostAddress(ipv4) : address;
-    if (plain.isLoopback() || plain == QHostAddress(QHostAddress::AnyIPv4) || plain == QHostAddress(QHostAddress::AnyIPv6))
-        return true;
-    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
-    return std::any_of(own.begin(), own.end(), [&plain](const QHostAddress &mine) {
-        return mine.isEqual(plain, QHostAddress::TolerantConversion);
-    });
 }
 
 QString fileInside(const QString &path, const QStringList &folders)

@@ -19,11 +19,6 @@ bool isLoopbackHost(const QByteArray &host, quint16 port);
 // True for an Origin of a page served by this server itself.
 bool isLoopbackOrigin(const QByteArray &origin, quint16 port);
 
-// True for an address that reaches this machine itself: a loopback
-// address, the unspecified one (which connects to the local host), or an
-// address of one of its interfaces.
-bool isOwnMachine(const QHostAddress &address);
-
 // The canonical path of an existing file inside one of the folders
 // (symbolic links resolved on both sides); empty when it is elsewhere or
 // does not exist.

@@ -2,6 +2,8 @@
 
 #include "engine/debugger/EntityTags.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -24,7 +26,7 @@ QByteArray forCurrentBrowsers(const QString &name, QByteArray content)
         const int firstScript = content.indexOf("<script");
         if (firstScript >= 0)
             content.insert(firstScript,
-                           "<script src=\"/qrc/debug-agent/remote-inspector/InterfaceShims.js\"></script>\n");
+                           "<script src=\"../../../debug-agent/remote-inspector/InterfaceShims.js\"></script>\n");
     }
     return content;
 }
@@ -77,6 +79,34 @@ QByteArray entityTag(const QString &name, QByteArray *content)
     if (content)
         *content = bytes;
     return tag;
+}
+
+bool isInterfaceFile(const QString &name)
+{
+    return name.startsWith(QLatin1String(":/webkit/inspector/")) || name.startsWith(QLatin1String(":/debug-agent/"));
+}
+
+QByteArray interfaceVersion()
+{
+    static const QByteArray version = [] {
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        for (const char *folder : {":/webkit/inspector", ":/debug-agent"}) {
+            QStringList names;
+            QDirIterator files(QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                names.append(files.next());
+            names.sort();
+            // The files as served: what the program changes in them counts.
+            for (const QString &name : names) {
+                QByteArray content;
+                read(name, content);
+                digest.addData(name.toUtf8() + '\0' + QByteArray::number(content.size()) + '\0');
+                digest.addData(content);
+            }
+        }
+        return digest.result().toHex().left(16);
+    }();
+    return version;
 }
 
 } // namespace ProgramResources

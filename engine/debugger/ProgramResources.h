@@ -20,4 +20,11 @@ bool read(const QString &name, QByteArray &content);
 // the file does not read it a second time; otherwise `content` is left null.
 QByteArray entityTag(const QString &name, QByteArray *content = nullptr);
 
+// The folders of the interface a browser runs: the debugger pages and the
+// engine's inspector interface.
+bool isInterfaceFile(const QString &name);
+// A digest of every interface file as stored, taken once: it changes when
+// any of them does, so that a URL holding it names one content for ever.
+QByteArray interfaceVersion();
+
 } // namespace ProgramResources

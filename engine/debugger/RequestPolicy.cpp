@@ -3,6 +3,8 @@
 #include "engine/debugger/HttpHeader.h"
 #include "engine/debugger/LoopbackGuard.h"
 
+#include <QUrl>
+
 RequestPolicy::RequestPolicy(quint16 port, const QHostAddress &remoteAddress)
     : m_port(port)
     , m_remoteAddress(remoteAddress)
@@ -33,13 +35,48 @@ bool RequestPolicy::acceptsOrigin(const QByteArray &origin) const
     return origin.startsWith("http://") && acceptsHost(origin.mid(7));
 }
 
+bool RequestPolicy::acceptsReferer(const QByteArray &referer) const
+{
+    const QUrl url(QString::fromLatin1(referer));
+    if (url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return false;
+    const QString host = url.host().contains(QLatin1Char(':')) ? QLatin1Char('[') + url.host() + QLatin1Char(']')
+                                                              : url.host();
+    return acceptsHost(host.toLatin1() + ':' + QByteArray::number(url.port(80)));
+}
+
 bool RequestPolicy::admits(const HttpHeader &header) const
 {
     if (header.hasKey("Host") && !acceptsHost(header.value("Host")))
         return false;
     if (header.hasKey("Origin") && !acceptsOrigin(header.value("Origin")))
         return false;
-    return header.value("Sec-Fetch-Site").trimmed().toLower() != "cross-site";
+    if (header.hasKey("Referer") && !acceptsReferer(header.value("Referer")))
+        return false;
+    if (!header.hasKey("Sec-Fetch-Site"))
+        return true;
+    // A browser's pages of another port of this machine are of the same
+    // site: only the server's own pages and the user's own navigation (a
+    // typed address, a bookmark) are answered.
+    const QByteArray site = header.value("Sec-Fetch-Site").trimmed().toLower();
+    return site == "same-origin" || site == "none";
+}
+
+bool RequestPolicy::acceptsInterfaceQuery(const QByteArray &query) const
+{
+    for (const QByteArray &item : query.split('&')) {
+        const int equals = item.indexOf('=');
+        const QByteArray name = QByteArray::fromPercentEncoding(item.left(equals));
+        const QByteArray value = equals < 0 ? QByteArray() : QByteArray::fromPercentEncoding(item.mid(equals + 1));
+        if (name == "host" && !acceptsHost(value))
+            return false;
+        if (name == "ws") {
+            const int pathStart = value.indexOf('/');
+            if (!acceptsHost(pathStart < 0 ? value : value.left(pathStart)))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool RequestPolicy::admitsOwnPage(const HttpHeader &header) const

@@ -9,8 +9,8 @@ class HttpHeader;
 // request must come from this machine's own tools or from its own pages:
 // a browser names the server's host in Host (another name means a page sent
 // it there after a DNS rebinding), the page's origin in Origin (when it sends
-// one), and "cross-site" in Sec-Fetch-Site for a request a page of another
-// site made. The server's host is the local host by any of its names, and
+// one) and its address in Referer (when it sends one), and in Sec-Fetch-Site
+// whether a page of another origin made the request. The server's host is the local host by any of its names, and
 // the address opened for debugging from another machine, when there is one.
 class RequestPolicy
 {
@@ -24,10 +24,17 @@ public:
     QHostAddress remoteAddress() const { return m_remoteAddress; }
     // "http://" and an accepted host.
     bool acceptsOrigin(const QByteArray &origin) const;
-    // False when the request names another host or origin than the
-    // server's own, or says it comes from another site. A request without
-    // Host, Origin and Sec-Fetch-Site is a tool's and is admitted.
+    // An address of a page served by this server.
+    bool acceptsReferer(const QByteArray &referer) const;
+    // False when the request names another host, origin or referring page
+    // than the server's own, or says it comes from a page of another origin
+    // (another port of this machine included), not from the server's own
+    // pages or the user's own navigation. A request without Host, Origin,
+    // Referer and Sec-Fetch-Site is a tool's and is admitted.
     bool admits(const HttpHeader &header) const;
+    // The inspector interface connects to the WebSocket that its query's
+    // "ws" or "host" names: they may name only this server.
+    bool acceptsInterfaceQuery(const QByteArray &query) const;
     // Stricter, for the message channels, which drive the debugger: a page
     // must prove it is one of the server's own by an Origin of the server.
     // Every other page's fetched content is served sandboxed, with an

@@ -204,6 +204,25 @@ public:
 
     BrowserControl *control() const { return m_control.get(); }
 
+    // Opens the page in another tab, as a user does, and connects to that
+    // tab; null when it does not come up.
+    std::unique_ptr<BrowserControl> openTab(const QString &page)
+    {
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.put(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/new?%2").arg(m_port).arg(page))),
+            QByteArray());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(kOutsideProcessWaitMs))
+            return nullptr;
+        const QJsonObject target = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        std::unique_ptr<BrowserControl> control(new BrowserControl);
+        if (!control->open(QUrl(target.value("webSocketDebuggerUrl").toString())))
+            return nullptr;
+        return control;
+    }
+
 private:
     bool launch(const QString &page)
     {
@@ -252,6 +271,7 @@ private:
         if (!portFile.open(QIODevice::ReadOnly))
             return false;
         const int port = portFile.readLine().trimmed().toInt();
+        m_port = port;
 
         QNetworkAccessManager nam;
         while (waited.elapsed() < kOutsideProcessWaitMs) {
@@ -285,6 +305,8 @@ private:
     static constexpr int kLongestBrowserTemp = 60;
 
     BrowserProcess m_process;
+    // The browser's own debugging port.
+    int m_port = 0;
     // Started and not yet stopped by the test.
     bool m_running = false;
     QTemporaryDir m_profile;

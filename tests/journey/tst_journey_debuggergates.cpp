@@ -2,16 +2,18 @@
 #include "tests/journey/PhoneJourney.h"
 
 #include "tests/common/HttpFixture.h"
+#include "engine/debugger/ChromeServer.h"
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 #include "workbench/TorvalineControlPanel.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
-#include <QWebSecurityOrigin>
 #include <QWebView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -74,10 +76,9 @@ struct HostileAppRun
 } // namespace
 
 // A third party's frame in a web app sends itself to the debug server's
-// fetch of its own page, to take over the debugger from there. The fetched
-// page is shown in the frame with an origin of its own, not the server's,
-// and runs none of its script: no inspector attaches, and the app's page
-// and password stay its own.
+// fetch of its own page, to take over the debugger from there. The phone
+// does not reach the debug server: no inspector attaches, and the app's
+// page and password stay its own.
 class tst_JourneyDebuggerGates : public QObject
 {
     Q_OBJECT
@@ -85,6 +86,7 @@ class tst_JourneyDebuggerGates : public QObject
 private slots:
     void phoneIsNotShownTheDebuggersInterface();
     void fetchedPageCannotTakeOverTheDebugger();
+    void appPageCannotHoldTheProgram();
 };
 
 void tst_JourneyDebuggerGates::fetchedPageCannotTakeOverTheDebugger()
@@ -101,20 +103,22 @@ void tst_JourneyDebuggerGates::fetchedPageCannotTakeOverTheDebugger()
     // user reloads the app.
     const QByteArray fetched = run.debugServerUrl("/resource/" + server.url(QStringLiteral("/x.html")).toEncoded());
     server.setResponse("/frame.html", "<html><body><script>location.href = \"" + fetched + "\";</script></body></html>");
+    // Its loads are watched: the one refused ends without success.
+    QList<bool> frameLoads;
+    QObject listener;
+    connect(program.pageView()->page(), &QWebPage::frameCreated, &listener, [&frameLoads, &listener](QWebFrame *created) {
+        connect(created, &QWebFrame::loadFinished, &listener, [&frameLoads](bool ok) { frameLoads.append(ok); });
+    });
     program.markPage();
     QTest::mouseClick(program.panel()->refreshButton, Qt::LeftButton);
     QVERIFY(program.waitForPage());
-    QTRY_VERIFY_WITH_TIMEOUT(!server.requestsFor("/x.html").isEmpty(), 20000);
-    QWebFrame *frame = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((frame = program.pageView()->page()->mainFrame()->childFrames().value(0))
-                                 && frame->toHtml().contains(QLatin1String("attackRan")),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(frameLoads.contains(false), 20000);
+    QWebFrame *frame = program.pageView()->page()->mainFrame()->childFrames().value(0);
+    QVERIFY(frame);
 
-    // It is shown with an origin of its own and runs none of its script.
-    const QWebSecurityOrigin origin = frame->securityOrigin();
-    QVERIFY2(origin.host() != QLatin1String("127.0.0.1") || origin.port() != httpServer->serverPort(),
-             qPrintable(origin.scheme() + QLatin1String("://") + origin.host() + QLatin1Char(':')
-                        + QString::number(origin.port()) + QLatin1Char(' ') + frame->requestedUrl().toString()));
+    // The phone does not go to the debug server at all: the page is never
+    // fetched, and none of its script runs in the frame.
+    QVERIFY(server.requestsFor("/x.html").isEmpty());
     QVERIFY(!frame->evaluateJavaScript(QStringLiteral("window.attackRan")).toBool());
     QCOMPARE(attached.size(), 0);
     QVERIFY(!httpServer->inspectorSocket()->isAttached());
@@ -155,6 +159,55 @@ void tst_JourneyDebuggerGates::phoneIsNotShownTheDebuggersInterface()
     QCOMPARE(pageTitle(program), QStringLiteral("index"));
     QCOMPARE(attached.size(), 0);
     QVERIFY(!httpServer->inspectorSocket()->isAttached());
+}
+
+// An app's page asks the program's own debug ports synchronously, which
+// holds the thread that would answer it. Each request is refused at once,
+// and the program answers a debugger's tool afterwards as before.
+void tst_JourneyDebuggerGates::appPageCannotHoldTheProgram()
+{
+    QTemporaryDir folder;
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    const QByteArray page = pageOf("<script>\n"
+                                   "function ask(address) {\n"
+                                   "    var started = Date.now(), request = new XMLHttpRequest(), outcome;\n"
+                                   "    try {\n"
+                                   "        request.open('GET', address, false);\n"
+                                   "        request.send();\n"
+                                   "        outcome = 'status ' + request.status;\n"
+                                   "    } catch (e) {\n"
+                                   "        outcome = 'refused';\n"
+                                   "    }\n"
+                                   "    return (Date.now() - started) + ' ' + outcome;\n"
+                                   "}\n"
+                                   "</script>\n");
+    QVERIFY(program.openApp(writePlatformApp(folder.filePath(QStringLiteral("app")), "Holder", "1.0", page)));
+    DebugAgent *agent = program.panel()->debugAgent();
+    const QString http = QString::number(agent->httpServer()->serverPort());
+    const QString chrome = QString::number(agent->chromeServer()->serverPort());
+
+    for (const QString &address :
+         {QStringLiteral("http://127.0.0.1:%1/").arg(http), QStringLiteral("http://localhost:%1/toconsole/").arg(http),
+          QStringLiteral("http://127.0.0.1:%1/resource/file://%2/app/index.html").arg(http, folder.path()),
+          QStringLiteral("http://127.0.0.1:%1/").arg(chrome), QStringLiteral("http://0.0.0.0:%1/").arg(chrome)}) {
+        QElapsedTimer asked;
+        asked.start();
+        const QString answer = program.evaluate(QStringLiteral("ask('%1')").arg(address)).toString();
+        const qint64 took = asked.elapsed();
+        QVERIFY2(took < 1000, qPrintable(address + QLatin1String(": ") + QString::number(took) + QLatin1String(" ms")));
+        QVERIFY2(answer.endsWith(QLatin1String(" refused")) || answer.endsWith(QLatin1String(" status 0")),
+                 qPrintable(address + QLatin1String(": ") + answer));
+    }
+
+    // The debug server answers a tool of the user's as before.
+    QTcpSocket tool;
+    tool.connectToHost(QHostAddress::LocalHost, agent->httpServer()->serverPort());
+    QTRY_VERIFY(tool.state() == QAbstractSocket::ConnectedState);
+    tool.write("GET / HTTP/1.0\r\n\r\n");
+    QTRY_VERIFY(tool.bytesAvailable() > 0);
+    QVERIFY(tool.readAll().startsWith("HTTP/1.0 200 OK"));
 }
 
 JOURNEY_MAIN(tst_JourneyDebuggerGates)

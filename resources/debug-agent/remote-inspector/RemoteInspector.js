@@ -2,14 +2,20 @@
 // web app on the phone: it opens the interface once an app is open, opens it
 // again when the inspected page is replaced (a new engine connection knows
 // nothing of the old one's objects), and waits for an app when it is closed.
+// One interface has the app at a time, the one opened last: an older one
+// says so and stays without it. A page the browser hides (left for another,
+// or kept for the back button) lets the app go at once.
 (function () {
     "use strict";
 
-    var interfaceUrl = "/qrc/webkit/inspector/UserInterface/Main.html?page=1";
+    // Beside this page, in the same version of the files.
+    var interfaceUrl = "../../webkit/inspector/UserInterface/Main.html?page=1";
     var pageReplacedCode = 4000;
+    var replacedCode = 4002;
     var pollMilliseconds = 1000;
     var attachMilliseconds = 10000;
     var frame, status, watchTimer;
+    var hidden = false;
     // The interface starts its Debugger tab with the filter that lists only
     // scripts with issues, which leaves the list empty for a running app. It
     // starts with every script listed here; the user's later choice is kept.
@@ -68,15 +74,21 @@
             var socket = host && host._socket;
             if (!socket) {
                 if (Date.now() - started > attachMilliseconds)
-                    showStatus("Not attached: another inspector may be attached to the web app. Reload to try again.");
+                    showStatus("Not attached: the web app's page does not answer. Reload to try again.");
                 return;
             }
             clearInterval(watchTimer);
             showStatus("");
             socket.addEventListener("close", function (event) {
+                if (hidden)
+                    return;
                 if (event.code === pageReplacedCode) {
                     showStatus("The web app's page was replaced; attaching again.");
                     setTimeout(openInterface, 100);
+                    return;
+                }
+                if (event.code === replacedCode) {
+                    showStatus("Detached: another Web Inspector has the web app now. Reload this page to inspect it here.");
                     return;
                 }
                 waitForApp("Detached: " + (event.reason || "the connection was lost") + ". Waiting for a web app.");
@@ -89,5 +101,15 @@
         status = document.getElementById("status");
         seedSettings();
         waitForApp("No web app is open. Waiting for one.");
+    });
+    window.addEventListener("pagehide", function () {
+        hidden = true;
+        clearInterval(watchTimer);
+        frame.src = "about:blank";
+    });
+    window.addEventListener("pageshow", function (event) {
+        hidden = false;
+        if (event.persisted)
+            waitForApp("No web app is open. Waiting for one.");
     });
 })();

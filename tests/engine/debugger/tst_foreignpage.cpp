@@ -9,6 +9,7 @@
 #include "engine/debugger/HttpServer.h"
 #include "engine/debugger/InspectorSocket.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QScopeGuard>
@@ -29,6 +30,7 @@ private slots:
     void pageOfAnotherSiteReachesNothing();
     void fetchedPageRunsNothingAtTheServersOrigin();
     void pageCannotDriveTheChromeProtocolPort();
+    void pageOfAnotherPortReadsNothing();
 };
 
 namespace {
@@ -126,6 +128,12 @@ bool startBrowser(QProcess &process, const QTemporaryDir &profile, const QString
                           QStringLiteral("--user-data-dir=") + profile.path(),
                           QStringLiteral("--host-resolver-rules=MAP %1 127.0.0.1").arg(QLatin1String(kForeignHost)),
                           url});
+    // The browser's singleton socket goes under TMPDIR and must fit into a
+    // socket address, which a deep test home does not.
+    static const QTemporaryDir shortTemp(QStringLiteral("/tmp/chromium-XXXXXX"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), shortTemp.path());
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     return process.waitForStarted(10000);
@@ -255,6 +263,58 @@ void tst_ForeignPage::pageCannotDriveTheChromeProtocolPort()
     server->backendSendResponse(QStringLiteral("for the ide"));
     ide.readBytes(int(ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":0}").size()));
     QCOMPARE(ide.readBytes(11), QByteArray("for the ide"));
+}
+
+// A page served from another port of this machine is of the same site as
+// the debug server to the browser, which then sends no Origin with a script
+// load. It loads the open app's file as its own script, and sends the
+// browser to the server's interface pointed at a back end of its own.
+void tst_ForeignPage::pageOfAnotherPortReadsNothing()
+{
+    QTemporaryDir app;
+    QFile secret(app.filePath(QStringLiteral("secret.js")));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("window.appToken = 's3cr3t-app-token';\n");
+    secret.close();
+    QNetworkAccessManager nam;
+    DebugAgent agent(&nam, 0, 0);
+    agent.setOpenApp({QStringLiteral("App"), QUrl::fromLocalFile(app.filePath(QStringLiteral("config.xml"))).toString(),
+                      {app.path()}});
+    agent.httpServer()->inspectorSocket()->setBackendReady(true);
+    const QByteArray server = "http://127.0.0.1:" + QByteArray::number(agent.httpServer()->serverPort());
+
+    HttpFixture site;
+    QVERIFY(site.listen());
+    site.setResponse("/", "<!DOCTYPE html><html><body><script src=\"" + server + "/resource/"
+                              + QUrl::fromLocalFile(secret.fileName()).toEncoded()
+                              + "\"></script><script>window.loaded = true;</script></body></html>");
+    site.setResponse("/devtools/page/1", "");
+    HeadlessChromium browser;
+    if (!browser.start(QStringLiteral("http://127.0.0.1:%1/").arg(site.port())))
+        QSKIP("No display-less browser could start");
+    BrowserControl *control = browser.control();
+    QTRY_VERIFY_WITH_TIMEOUT(control->evaluate(QStringLiteral("window.loaded === true")).toBool(), kOutsideProcessWaitMs);
+    QCOMPARE(control->evaluate(QStringLiteral("typeof window.appToken")).toString(), QStringLiteral("undefined"));
+
+    // The page sends the browser to the interface, pointed at its own site;
+    // so does a link from outside the browser, which names no page.
+    const QString interface = QString::fromLatin1(server)
+        + QStringLiteral("/qrc/webkit/inspector/UserInterface/Main.html?ws=127.0.0.1:%1/devtools/page/1").arg(site.port());
+    // A refused page is the browser's own error page, at an address of its own.
+    const auto leftPage = [](BrowserControl *tab, const QString &page) {
+        const QString now = tab->evaluate(QStringLiteral("location.href")).toString();
+        return !now.isEmpty() && now != page
+               && tab->evaluate(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
+    };
+    const QString sitePage = control->evaluate(QStringLiteral("location.href")).toString();
+    control->evaluate(QStringLiteral("location.href = '%1'; true").arg(interface));
+    QTRY_VERIFY_WITH_TIMEOUT(leftPage(control, sitePage), kOutsideProcessWaitMs);
+    QCOMPARE(control->evaluate(QStringLiteral("typeof WebInspector")).toString(), QStringLiteral("undefined"));
+    const std::unique_ptr<BrowserControl> opened = browser.openTab(interface);
+    QVERIFY(opened);
+    QTRY_VERIFY_WITH_TIMEOUT(leftPage(opened.get(), QStringLiteral("about:blank")), kOutsideProcessWaitMs);
+    QCOMPARE(opened->evaluate(QStringLiteral("typeof WebInspector")).toString(), QStringLiteral("undefined"));
+    QVERIFY(site.requestsFor("/devtools/page/1").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ForeignPage)

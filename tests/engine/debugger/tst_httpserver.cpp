@@ -7,6 +7,7 @@
 #include "engine/debugger/DebugAgent.h"
 #include "engine/debugger/HttpRequestHandler.h"
 #include "engine/debugger/HttpServer.h"
+#include "engine/debugger/ProgramResources.h"
 #include "engine/debugger/MessageReader.h"
 #include "engine/debugger/ServerLimits.h"
 
@@ -66,6 +67,8 @@ private slots:
     void forgedHostIsRefusedEverywhere_data();
     void forgedHostIsRefusedEverywhere();
     void indexListsTheOpenApp();
+    void interfaceOfAVersionIsKeptForGood_data();
+    void interfaceOfAVersionIsKeptForGood();
     void bodyInSeveralSegments();
     void halfRequestGetsNoAnswer();
     void everyRequestIsAnsweredAtOnce_data();
@@ -328,7 +331,7 @@ void tst_HttpServer::inspectorInterfaceIsServedForCurrentBrowsers()
     // Its page loads the stand-ins for the engine's own interfaces before any script of its own.
     const QByteArray page = exchange(httpRequest("GET", "/qrc/webkit/inspector/UserInterface/Main.html?page=1"));
     QVERIFY(page.startsWith("HTTP/1.0 200 OK\r\n"));
-    const int shims = page.indexOf("<script src=\"/qrc/debug-agent/remote-inspector/InterfaceShims.js\"></script>");
+    const int shims = page.indexOf("<script src=\"../../../debug-agent/remote-inspector/InterfaceShims.js\"></script>");
     QVERIFY(shims > 0);
     QCOMPARE(page.indexOf("<script"), shims);
 }
@@ -636,8 +639,41 @@ void tst_HttpServer::indexListsTheOpenApp()
     answer = exchange("GET /?x HTTP/1.0\r\nHost: localhost:" + QByteArray::number(port()) + "\r\n\r\n");
     QVERIFY2(answer.contains("Clock &lt;&amp;&gt;"), answer);
     QVERIFY(answer.contains("file:///apps/clock/config.xml"));
-    QVERIFY(answer.contains("href=\"/qrc/debug-agent/remote-inspector/inspector.html\""));
-    QVERIFY(answer.contains("href=\"/qrc/webkit/inspector/UserInterface/Main.html?page=1\""));
+    const QByteArray folder = "/interface/" + ProgramResources::interfaceVersion() + "/";
+    QVERIFY(answer.contains("href=\"" + folder + "debug-agent/remote-inspector/inspector.html\""));
+    QVERIFY(answer.contains("href=\"" + folder + "webkit/inspector/UserInterface/Main.html?page=1\""));
+}
+
+void tst_HttpServer::interfaceOfAVersionIsKeptForGood_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+
+    const QByteArray folder = "/interface/" + ProgramResources::interfaceVersion() + "/";
+    QTest::newRow("inspector page") << folder + "debug-agent/remote-inspector/inspector.html" << 200;
+    QTest::newRow("engine's interface") << folder + "webkit/inspector/UserInterface/Main.html?page=1" << 200;
+    QTest::newRow("another version") << QByteArray("/interface/0123456789abcdef/debug-agent/backend/backend.js") << 404;
+    QTest::newRow("no version") << QByteArray("/interface/debug-agent/backend/backend.js") << 404;
+    QTest::newRow("a file not of the interface") << folder + "resources/VERSION" << 404;
+    QTest::newRow("out of the interface by dots") << folder + "debug-agent/../resources/VERSION" << 404;
+    QTest::newRow("missing file") << folder + "debug-agent/none.js" << 404;
+    QTest::newRow("socket elsewhere") << folder + "webkit/inspector/UserInterface/Main.html?ws=127.0.0.1:8000/x" << 403;
+}
+
+void tst_HttpServer::interfaceOfAVersionIsKeptForGood()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    const ParsedAnswer answer = parseAnswer(exchange(httpRequest("GET", path)));
+    QCOMPARE(answer.statusLine.split(' ').value(1).toInt(), status);
+    if (status != 200)
+        return;
+    // The same file as under the program's files, kept for good.
+    const ParsedAnswer plain = parseAnswer(exchange(httpRequest("GET", "/qrc/" + path.mid(path.indexOf('/', 11) + 1))));
+    QCOMPARE(answer.body, plain.body);
+    QCOMPARE(answer.fields.value("etag"), plain.fields.value("etag"));
+    QCOMPARE(answer.fields.value("cache-control"), QByteArray("max-age=31536000, immutable"));
+    QCOMPARE(answer.fields.value("content-security-policy"), QByteArray("frame-ancestors 'self'"));
 }
 
 void tst_HttpServer::bodyInSeveralSegments()
@@ -846,12 +882,16 @@ void tst_HttpServer::foreignRequestsAreRefusedEverywhere_data()
                                   "GET /fromChromeFrontend/ HTTP/1.1",
                                   "POST /toconsole/ HTTP/1.1",
                                   "GET /resource/http://127.0.0.1:1/ HTTP/1.1",
+                                  "GET /interface/" + ProgramResources::interfaceVersion()
+                                      + "/debug-agent/remote-inspector/inspector.html HTTP/1.1",
                                   "GET /nothing HTTP/1.1",
                                   "CONNECT chrome HTTP/1.1"};
     const QList<QPair<const char *, QByteArray>> kinds{
         {"foreign origin", "Origin: http://evil.example\r\n"},
         {"opaque origin", "Origin: null\r\n"},
         {"cross-site", "Sec-Fetch-Site: cross-site\r\n"},
+        {"another port of this machine", "Sec-Fetch-Site: same-site\r\n"},
+        {"another port's page", "Referer: http://127.0.0.1:8000/\r\n"},
     };
     for (const QByteArray &line : lines) {
         for (const auto &kind : kinds)

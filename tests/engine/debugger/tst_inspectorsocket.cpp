@@ -22,7 +22,7 @@ private slots:
     void cleanup();
     void whoMayAttach_data();
     void whoMayAttach();
-    void oneBrowserAtATime();
+    void newestBrowserTakesThePage();
     void messagesWaitForTheEngineConnection();
     void pageReplacedOrAppClosed_data();
     void pageReplacedOrAppClosed();
@@ -112,15 +112,43 @@ void tst_InspectorSocket::whoMayAttach()
     QCOMPARE(attachedSpy.size(), attached ? 1 : 0);
 }
 
-void tst_InspectorSocket::oneBrowserAtATime()
+void tst_InspectorSocket::newestBrowserTakesThePage()
 {
+    HttpServer *server = m_agent->httpServer();
+    server->backendConnected();
     const auto first = attach();
     QVERIFY(first);
-    QVERIFY(!attach());
+    QSignalSpy toEngine(server, &HttpServer::backendRequestReceived);
+    QSignalSpy firstTold(first.get(), &QWebSocket::textMessageReceived);
+    QSignalSpy firstClosed(first.get(), &QWebSocket::disconnected);
     QSignalSpy detached(m_agent, &DebugAgent::browserInspectorDetached);
-    first->close();
-    QTRY_COMPARE(detached.size(), 1);
-    QVERIFY(attach());
+    QSignalSpy attached(m_agent, &DebugAgent::browserInspectorAttached);
+
+    // A second interface connects: it takes the page, and the first is told
+    // why it has none. The page's engine client of the first goes first.
+    const auto second = attach();
+    QVERIFY(second);
+    QCOMPARE(detached.size(), 1);
+    QCOMPARE(attached.size(), 1);
+    QTRY_COMPARE(firstClosed.size(), 1);
+    QCOMPARE(int(first->closeCode()), int(InspectorSocket::ReplacedCode));
+    QCOMPARE(firstTold.size(), 1);
+    QVERIFY(firstTold.at(0).at(0).toString().contains(QStringLiteral("Another inspector took the web app")));
+
+    // The second's messages reach the engine, and the engine's answers the
+    // second; the first's going ends nothing of the second.
+    QSignalSpy secondHears(second.get(), &QWebSocket::textMessageReceived);
+    second->sendTextMessage(QStringLiteral("{\"id\":1,\"method\":\"Inspector.enable\"}"));
+    QTRY_COMPARE(toEngine.size(), 1);
+    server->backendSendResponse(QStringLiteral("{\"id\":1,\"result\":{}}"));
+    QTRY_COMPARE(secondHears.size(), 1);
+    QVERIFY(server->inspectorSocket()->isAttached());
+    QCOMPARE(detached.size(), 1);
+
+    // A closed interface frees the page at once.
+    second->close();
+    QTRY_COMPARE(detached.size(), 2);
+    QVERIFY(!server->inspectorSocket()->isAttached());
 }
 
 void tst_InspectorSocket::messagesWaitForTheEngineConnection()

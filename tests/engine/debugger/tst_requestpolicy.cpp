@@ -12,6 +12,8 @@ class tst_RequestPolicy : public QObject
 private slots:
     void admits_data();
     void admits();
+    void interfaceQuery_data();
+    void interfaceQuery();
 };
 
 void tst_RequestPolicy::admits_data()
@@ -30,8 +32,15 @@ void tst_RequestPolicy::admits_data()
     QTest::newRow("own page over IPv6") << none << QByteArray("Host: [::1]:6847\r\nOrigin: http://[::1]:6847\r\n") << true;
     QTest::newRow("navigation typed by the user") << none << QByteArray("Host: 127.0.0.1:6847\r\nSec-Fetch-Site: none\r\n")
                                                   << true;
-    QTest::newRow("another page of this machine, without origin")
-        << none << QByteArray("Host: 127.0.0.1:6847\r\nSec-Fetch-Site: same-site\r\n") << true;
+    QTest::newRow("another port of this machine, without origin")
+        << none << QByteArray("Host: 127.0.0.1:6847\r\nSec-Fetch-Site: same-site\r\n") << false;
+    QTest::newRow("unknown fetch site") << none << QByteArray("Host: 127.0.0.1:6847\r\nSec-Fetch-Site: other\r\n")
+                                        << false;
+    QTest::newRow("own page by its address") << none << QByteArray("Host: 127.0.0.1:6847\r\nReferer: http://127.0.0.1:6847/\r\n")
+                                             << true;
+    QTest::newRow("another port's page by its address")
+        << none << QByteArray("Host: 127.0.0.1:6847\r\nReferer: http://127.0.0.1:8000/x.html\r\n") << false;
+    QTest::newRow("address without a port") << none << QByteArray("Referer: http://127.0.0.1/\r\n") << false;
     QTest::newRow("foreign origin") << none << QByteArray("Host: 127.0.0.1:6847\r\nOrigin: http://evil.example\r\n") << false;
     QTest::newRow("foreign origin, no host") << none << QByteArray("Origin: http://evil.example\r\n") << false;
     QTest::newRow("another port of this machine")
@@ -79,6 +88,30 @@ void tst_RequestPolicy::admits()
     HttpRequestHeader header;
     QVERIFY(header.parse("GET / HTTP/1.1\r\n" + fields + "\r\n"));
     QCOMPARE(RequestPolicy(6847, QHostAddress(remote)).admits(header), admitted);
+}
+
+void tst_RequestPolicy::interfaceQuery_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("none") << QByteArray() << true;
+    QTest::newRow("the page only") << QByteArray("page=1") << true;
+    QTest::newRow("own socket") << QByteArray("ws=127.0.0.1:6847/devtools/page/1") << true;
+    QTest::newRow("own host by name") << QByteArray("page=1&host=localhost:6847") << true;
+    QTest::newRow("socket elsewhere") << QByteArray("ws=127.0.0.1:8000/devtools/page/1") << false;
+    QTest::newRow("host elsewhere") << QByteArray("page=1&host=evil.example:6847") << false;
+    QTest::newRow("socket with a user part") << QByteArray("ws=127.0.0.1:6847@evil.example/x") << false;
+    QTest::newRow("encoded name") << QByteArray("page=1&%68ost=127.0.0.1%3A8000") << false;
+    QTest::newRow("own host, then another") << QByteArray("host=127.0.0.1:6847&host=127.0.0.1:8000") << false;
+    QTest::newRow("empty socket") << QByteArray("ws=") << false;
+}
+
+void tst_RequestPolicy::interfaceQuery()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(bool, accepted);
+    QCOMPARE(RequestPolicy(6847).acceptsInterfaceQuery(query), accepted);
 }
 
 QTEST_GUILESS_MAIN(tst_RequestPolicy)

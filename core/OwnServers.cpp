@@ -1,0 +1,74 @@
+#include "core/OwnServers.h"
+
+#include <QHostInfo>
+#include <QMultiHash>
+#include <QMutex>
+#include <QNetworkInterface>
+
+#include <algorithm>
+
+namespace {
+QMutex gMutex;
+QMultiHash<quint16, bool> gPorts;
+
+bool isServerPort(int port)
+{
+    QMutexLocker lock(&gMutex);
+    return port > 0 && gPorts.contains(quint16(port));
+}
+
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
+        return 443;
+    if (scheme == QLatin1String("ftp"))
+        return 21;
+    return 80;
+}
+} // namespace
+
+namespace OwnServers {
+
+void addPort(quint16 port)
+{
+    QMutexLocker lock(&gMutex);
+    gPorts.insert(port, true);
+}
+
+void removePort(quint16 port)
+{
+    QMutexLocker lock(&gMutex);
+    const auto found = gPorts.find(port);
+    if (found != gPorts.end())
+        gPorts.erase(found);
+}
+
+bool reaches(const QUrl &url)
+{
+    if (url.isLocalFile() || url.host().isEmpty() || !isServerPort(url.port(defaultPort(url.scheme()))))
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
+        return true;
+    const QHostAddress literal(host);
+    if (!literal.isNull())
+        return isOwnMachine(literal);
+    // Only a request to a server's port waits for this lookup.
+    const QList<QHostAddress> addresses = QHostInfo::fromName(host).addresses();
+    return std::any_of(addresses.begin(), addresses.end(), isOwnMachine);
+}
+
+bool isOwnMachine(const QHostAddress &address)
+{
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    const QHostAddress plain = isIPv4 ? QHostAddress(ipv4) : address;
+    if (plain.isLoopback() || plain == QHostAddress(QHostAddress::AnyIPv4) || plain == QHostAddress(QHostAddress::AnyIPv6))
+        return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::any_of(own.begin(), own.end(), [&plain](const QHostAddress &mine) {
+        return mine.isEqual(plain, QHostAddress::TolerantConversion);
+    });
+}
+
+} // namespace OwnServers
