@@ -59,28 +59,27 @@ bool PageCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, c
 CappedCookieJar *PageCookieJar::appJar()
 {
     const QString identity = m_appIdentity ? m_appIdentity() : QString();
-    if (m_appCookies && identity == m_shownIdentity)
-        return m_appCookies.get();
-    // Another app is shown: the last one's cookies go to its file first.
-    saveAppCookies();
-    m_shownIdentity = identity;
-    m_appCookies.reset(new CappedCookieJar);
-    m_appStore.reset();
-    // Without an app (the start page) nothing is kept beyond the run.
-    if (!identity.isEmpty()) {
-        m_appStore.reset(new CookieJar(appCookieFolder(identity)));
-        for (const QNetworkCookie &cookie : m_appStore->storedCookies())
-            m_appCookies->insertCookie(cookie);
+    AppCookies &app = m_apps[identity];
+    if (!app.session) {
+        app.session.reset(new CappedCookieJar);
+        if (!identity.isEmpty()) {
+            app.store.reset(new CookieJar(appCookieFolder(identity)));
+            for (const QNetworkCookie &cookie : app.store->storedCookies())
+                app.session->insertCookie(cookie);
+        }
     }
-    return m_appCookies.get();
+    return app.session.get();
 }
 
 void PageCookieJar::saveAppCookies()
 {
-    if (!m_appStore || !m_appCookies)
-        return;
-    m_appStore->mergeFrom(m_appCookies.get());
-    m_appStore->save();
+    for (auto &entry : m_apps) {
+        AppCookies &app = entry.second;
+        if (!app.store)
+            continue;
+        app.store->mergeFrom(app.session.get());
+        app.store->save();
+    }
 }
 
 QString PageCookieJar::appCookieFolder(const QString &identity) const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class CookieJar;
@@ -26,9 +27,9 @@ public:
 // pages are sent under the same rules and caps as the persistent jar, so a
 // flood of cookies stays at 20 per host of at most 4,096 bytes each.
 // Every local app is shown from the same install folder, so "file:" cookies
-// would reach every app: they are kept per app instead, each app's in a file
-// of its own under the data folder, read when the app's page first asks and
-// written by saveAppCookies().
+// would reach every app: they are kept per app instead, for the run and, the
+// persistent ones, in a file of the app's own under the data folder, read
+// when the app's page first asks and written by saveAppCookies().
 class PageCookieJar : public CappedCookieJar
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url) override;
 
-    // Writes the shown app's persistent "file:" cookies to its file.
+    // Writes the apps' persistent "file:" cookies to their files.
     void saveAppCookies();
     // The folder that keeps the cookies of the app of this identity.
     QString appCookieFolder(const QString &identity) const;
@@ -51,9 +52,14 @@ private:
     // The jar of the app shown now, made (and read) when it first asks.
     CappedCookieJar *appJar();
 
+    struct AppCookies
+    {
+        std::unique_ptr<CappedCookieJar> session;
+        // Null for the start page, whose cookies are not kept.
+        std::unique_ptr<CookieJar> store;
+    };
+
     std::function<QString()> m_appIdentity;
     QString m_appFolder;
-    QString m_shownIdentity;
-    std::unique_ptr<CappedCookieJar> m_appCookies;
-    std::unique_ptr<CookieJar> m_appStore;
+    std::map<QString, AppCookies> m_apps;
 };
