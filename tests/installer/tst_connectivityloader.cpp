@@ -431,13 +431,13 @@ void tst_ConnectivityLoader::libraryPathNamingAFifoDoesNotBlock()
     });
     const bool returned = QTest::qWaitFor([&] { return done.load(); }, 5000);
     if (!returned) {
-        // A writer lets the blocked open go, so that the thread can be joined.
+        // A writer that comes and goes lets the blocked open go and ends
+        // the read, so that the thread can be joined.
         const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-        caller.join();
-        ::close(writer);
-    } else {
-        caller.join();
+        if (writer >= 0)
+            ::close(writer);
     }
+    caller.join();
     QVERIFY2(returned, "initialising waited on the FIFO");
     // Nothing loadable there; the default name is not on this run's search path.
     QCOMPARE(status.load(), statusLibraryNotFound);
