@@ -1,6 +1,7 @@
 #include "installer/ApiHalf.h"
 
 #include "installer/ApiConfiguration.h"
+#include "installer/BoundedFile.h"
 
 namespace Cobblet {
 
@@ -81,7 +82,9 @@ int32_t ApiHalf::terminate(uint32_t option)
 
 int32_t ApiHalf::loadLibrary()
 {
-    if (const std::optional<std::string> path = ApiConfiguration::libraryPath(m_names.pathValue))
+    // dlopen would wait for ever on a FIFO: only a regular file is loaded.
+    const std::optional<std::string> path = ApiConfiguration::libraryPath(m_names.pathValue);
+    if (path && !namesOtherThanRegularFile(*path))
         m_module = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_module)
         m_module = ::dlopen(ApiConfiguration::defaultLibraryName, RTLD_NOW | RTLD_LOCAL);

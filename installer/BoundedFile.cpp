@@ -39,4 +39,10 @@ std::optional<std::string> readRegularFile(const std::string &path, std::size_t 
     return content;
 }
 
+bool namesOtherThanRegularFile(const std::string &path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 } // namespace Cobblet

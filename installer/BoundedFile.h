@@ -15,6 +15,10 @@ constexpr std::size_t maxTextFileSize = 1024 * 1024;
 // or unreadable file, a FIFO, a device, a folder, or a larger file.
 std::optional<std::string> readRegularFile(const std::string &path, std::size_t maxSize = maxTextFileSize);
 
+// Whether path names something other than a regular file (a FIFO, a device,
+// a folder), found out without opening it; false when nothing is there.
+bool namesOtherThanRegularFile(const std::string &path);
+
 } // namespace Cobblet
 
 #endif

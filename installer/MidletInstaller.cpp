@@ -1,5 +1,6 @@
 #include "installer/MidletInstaller.h"
 
+#include "installer/BoundedFile.h"
 #include "installer/ConnectivityApi.h"
 #include "installer/TextConversion.h"
 
@@ -149,6 +150,12 @@ int32_t installMidletOnDevice(const char *deviceName, const char *jadPath, const
     if (!fits(deviceName, deviceNameMaxBytes) || !fits(jadPath, pathMaxBytes) || !fits(jarPath, pathMaxBytes)
         || !fitsUtf16Units(jarPath, jarPathMaxUnits))
         return TextRefused;
+    // A missing file is the library's to report; anything but a file is not
+    // handed to it.
+    for (const char *path : {jadPath, jarPath}) {
+        if (namesOtherThanRegularFile(utf16ToUtf8(utf8ToUtf16(path))))
+            return FileRefused;
+    }
     return MidletInstallation(deviceName, jadPath, jarPath).run();
 }
 

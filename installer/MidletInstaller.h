@@ -25,6 +25,10 @@ enum InstallResult : int32_t {
     // modified UTF-8 for the device name, 499 for each path, and 259 UTF-16
     // units for the JAR path. Nothing of the connectivity API was called.
     TextRefused = 8,
+    // The JAD or the JAR path names something other than a regular file (a
+    // FIFO, a device, a folder), which the library would wait on or read
+    // without end. Nothing of the connectivity API was called.
+    FileRefused = 9,
     NoDevice = 41,
 };
 

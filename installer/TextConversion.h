@@ -11,6 +11,10 @@ namespace Cobblet {
 // become U+FFFD.
 std::u16string utf8ToUtf16(const std::string &text);
 
+// UTF-16 text as UTF-8, surrogate pairs joined; an unpaired surrogate
+// becomes U+FFFD.
+std::string utf16ToUtf8(const std::u16string &text);
+
 // Whether text takes at most maxUnits UTF-16 units.
 bool fitsUtf16Units(const std::string &utf8, std::size_t maxUnits);
 

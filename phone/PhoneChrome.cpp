@@ -13,6 +13,7 @@
 #include "core/TorvalineDeviceEngine.h"
 #include "runtime/BrinWidgetManager.h"
 #include "runtime/CookieJar.h"
+#include "runtime/PageCookieJar.h"
 #include "runtime/VeskNetworkAccessManager.h"
 #include "widgets/FontStandIns.h"
 
@@ -93,6 +94,8 @@ bool PhoneChrome::closeWebApp()
 bool PhoneChrome::closePhone()
 {
     executeWindowOnUnload();
+    // Whatever the pages were sent since their last load is kept too.
+    savePageCookies();
     return close();
 }
 
@@ -274,11 +277,18 @@ void PhoneChrome::storeDeviceIDState()
 {
     if (m_storage)
         m_storage->set(TorvalineDeviceEngine::instance()->settingsTable(), QString(gHasDeviceIdKey), hasDeviceID());
+    savePageCookies();
+}
+
+void PhoneChrome::savePageCookies()
+{
     QNetworkCookieJar *pageJar = pageCookieJar();
-    if (pageJar) {
-        persistentJar()->mergeFrom(pageJar);
-        m_cookieJar->save();
-    }
+    if (!pageJar)
+        return;
+    persistentJar()->mergeFrom(pageJar);
+    m_cookieJar->save();
+    if (auto *appJar = qobject_cast<PageCookieJar *>(pageJar))
+        appJar->saveAppCookies();
 }
 
 bool PhoneChrome::hasDeviceID()

@@ -75,6 +75,9 @@ public slots:
 private:
     // Created on first use on the file "cookies.ini" of the data folder.
     CookieJar *persistentJar();
+    // Keeps what the page jar holds: the sites' cookies in the persistent
+    // jar, the local app's in its own file.
+    void savePageCookies();
     // The page's own cookie jar; null while no web app page is shown.
     QNetworkCookieJar *pageCookieJar() const;
     // The page jar's cookies for the URL, written to the debug stream,

@@ -237,52 +237,58 @@ bool CookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const
 
     QList<QNetworkCookie> accepted;
     for (QNetworkCookie cookie : cookieList) {
-        QString domain = cookie.domain();
-        if (!domain.isEmpty() && domain != url.host() && !domain.startsWith(QLatin1Char('.'))) {
-            domain.prepend(QLatin1Char('.'));
-            cookie.setDomain(domain);
-        }
-        if (domain.lastIndexOf(QLatin1Char('.')) == 0)
-            continue; // a bare top-level domain
-        if (cookie.path().isEmpty()) {
-            const QString path = url.path();
-            cookie.setPath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-        }
-        if (cookie.isSecure() && url.scheme() != QLatin1String("https"))
-            continue;
-        if (cookie.name().size() > MaxCookieBytes)
-            continue;
-        if (cookie.name().size() + cookie.value().size() >= MaxCookieBytes)
-            cookie.setValue(cookie.value().left(MaxCookieBytes - cookie.name().size()));
-        accepted.append(cookie);
+        if (acceptCookie(cookie, url))
+            accepted.append(cookie);
     }
 
     const bool stored = QNetworkCookieJar::setCookiesFromUrl(accepted, url);
     m_dirty |= stored;
-    capCookiesOfHost(url.host());
+    QList<QNetworkCookie> cookies = allCookies();
+    if (capCookiesOfHost(cookies, url.host())) {
+        setAllCookies(cookies);
+        m_dirty = true;
+    }
     return stored;
 }
 
-void CookieJar::capCookiesOfHost(const QString &host)
+bool CookieJar::acceptCookie(QNetworkCookie &cookie, const QUrl &url)
+{
+    QString domain = cookie.domain();
+    if (!domain.isEmpty() && domain != url.host() && !domain.startsWith(QLatin1Char('.'))) {
+        domain.prepend(QLatin1Char('.'));
+        cookie.setDomain(domain);
+    }
+    if (domain.lastIndexOf(QLatin1Char('.')) == 0)
+        return false; // a bare top-level domain
+    if (cookie.path().isEmpty()) {
+        const QString path = url.path();
+        cookie.setPath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    }
+    if (cookie.isSecure() && url.scheme() != QLatin1String("https"))
+        return false;
+    if (cookie.name().size() > MaxCookieBytes)
+        return false;
+    if (cookie.name().size() + cookie.value().size() >= MaxCookieBytes)
+        cookie.setValue(cookie.value().left(MaxCookieBytes - cookie.name().size()));
+    return true;
+}
+
+bool CookieJar::capCookiesOfHost(QList<QNetworkCookie> &cookies, const QString &host)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    QList<QNetworkCookie> kept;
     int counted = 0;
-    bool removed = false;
-    for (const QNetworkCookie &cookie : allCookies()) {
-        if (domainMatchesHost(cookie.domain(), host)) {
-            if (counted >= MaxCookiesPerHost || isExpired(cookie, now)) {
-                removed = true;
-                continue;
-            }
-            ++counted;
-        }
-        kept.append(cookie);
-    }
-    if (removed) {
-        setAllCookies(kept);
-        m_dirty = true;
-    }
+    const int before = cookies.size();
+    cookies.erase(std::remove_if(cookies.begin(), cookies.end(),
+                                 [&](const QNetworkCookie &cookie) {
+                                     if (!domainMatchesHost(cookie.domain(), host))
+                                         return false;
+                                     if (counted >= MaxCookiesPerHost || isExpired(cookie, now))
+                                         return true;
+                                     ++counted;
+                                     return false;
+                                 }),
+                  cookies.end());
+    return cookies.size() != before;
 }
 
 void CookieJar::purgeOldCookies()

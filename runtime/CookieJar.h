@@ -43,6 +43,12 @@ public:
     // without its leading dot, is the host or one of its parents, matched on
     // whole labels. An empty domain belongs to every host.
     static bool domainMatchesHost(const QString &domain, const QString &host);
+    // The phone's rules for one cookie that a page at url sends: its domain
+    // and path completed, cut to MaxCookieBytes; false when it is dropped.
+    static bool acceptCookie(QNetworkCookie &cookie, const QUrl &url);
+    // Removes the cookies of host beyond the MaxCookiesPerHost-th and the
+    // expired ones; true when any was removed.
+    static bool capCookiesOfHost(QList<QNetworkCookie> &cookies, const QString &host);
 
 public slots:
     void save();
@@ -55,7 +61,6 @@ private:
     bool readFile();
     // Renames the file to the newest backup, shifting the older ones.
     void moveFileAside();
-    void capCookiesOfHost(const QString &host);
 
     bool m_loaded = false;
     // Cookies changed since the file was last written.

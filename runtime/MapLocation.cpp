@@ -200,7 +200,8 @@ void MapLocation::returnConnectionState(int status, const QString &callbackName)
                 showLocation(parts.at(1), parts.at(0));
         }
     } else {
-        locationLabel->clear();
+        // A test stopped for its size or its time says so; other failures clear the label.
+        locationLabel->setText(m_networkTest->stopReason());
     }
     mapWebView->page()->mainFrame()->evaluateJavaScript(callbackName + QLatin1Char('(') + QString::number(status)
                                                         + QLatin1Char(')'));

@@ -1,5 +1,6 @@
 #include "runtime/TestConnection.h"
 
+#include "core/BoundedDownload.h"
 #include "core/Constants.h"
 #include "core/Diagnostics.h"
 #include "core/Log.h"
@@ -36,7 +37,6 @@ TestConnection::TestConnection()
 {
     WriteLog(4, kTag, "Constructing..\n");
     setObjectName(QStringLiteral("TestNetwork"));
-    connect(m_manager, &QNetworkAccessManager::finished, this, &TestConnection::downloadFinished);
 }
 
 TestConnection::~TestConnection()
@@ -59,6 +59,16 @@ void TestConnection::setSettingsOpener(std::function<void()> opener)
     settingsOpener() = std::move(opener);
 }
 
+void TestConnection::setTimeout(int milliseconds)
+{
+    m_timeoutMs = milliseconds;
+}
+
+QString TestConnection::stopReason() const
+{
+    return m_stopReason;
+}
+
 void TestConnection::testConnection(const QString &calbackfun)
 {
     const QNetworkProxy proxy = proxyFromSettings();
@@ -66,16 +76,32 @@ void TestConnection::testConnection(const QString &calbackfun)
         QNetworkProxyFactory::setUseSystemConfiguration(true);
     m_manager->setProxy(proxy);
     m_callbackName = calbackfun;
-    m_pendingReplies.append(m_manager->get(QNetworkRequest(m_testAddress)));
+    auto *download = new BoundedDownload(m_manager, QNetworkRequest(m_testAddress), QString(), MaxAnswerBytes,
+                                         m_timeoutMs);
+    m_pendingDownloads.append(download);
+    connect(download, &BoundedDownload::finished, this, [this, download] { downloadFinished(download); });
 }
 
-void TestConnection::downloadFinished(QNetworkReply *reply)
+void TestConnection::downloadFinished(BoundedDownload *download)
 {
-    qCDebug(lcRuntime) << reply->errorString();
-    // The status is reported once; the reply is freed when control returns.
-    m_pendingReplies.removeOne(reply);
-    reply->deleteLater();
-    emit emitConnectionStatus(int(reply->error()), m_callbackName);
+    m_pendingDownloads.removeOne(download);
+    int status = int(download->networkError());
+    m_stopReason.clear();
+    switch (download->outcome()) {
+    case BoundedDownload::Outcome::TimedOut:
+        status = int(QNetworkReply::TimeoutError);
+        m_stopReason = download->reasonText();
+        break;
+    case BoundedDownload::Outcome::TooLarge:
+    case BoundedDownload::Outcome::WriteFailed:
+        status = int(QNetworkReply::UnknownContentError);
+        m_stopReason = download->reasonText();
+        break;
+    default:
+        break;
+    }
+    qCDebug(lcRuntime) << download->reasonText();
+    emit emitConnectionStatus(status, m_callbackName);
 }
 
 void TestConnection::showSettings()

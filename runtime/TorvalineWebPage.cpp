@@ -192,18 +192,21 @@ QString TorvalineWebPage::copyForUpload(const QString &chosenPath) const
 {
     const QString target = QDir::toNativeSeparators(fileUploadPath() + QDir::separator()
                                                     + QFileInfo(chosenPath).fileName());
-    if (QFile::exists(target))
+    switch (UploadLimit::copyChosenFile(chosenPath, target)) {
+    case UploadLimit::CopyResult::Copied:
+        if (checkUploadFile(target))
+            return target;
+        // Refused: the copy is of no more use.
         QFile::remove(target);
-    QFile::copy(chosenPath, target);
-    if (QFile::exists(target))
-        return checkUploadFile(target) ? target : QString();
-
-    // The copy failed: the original goes up as it is, but never past the limit.
-    WriteLog(1, LogTag, "chooseFile: cannot copy %s into the upload folder\n", chosenPath);
-    if (QFileInfo(chosenPath).size() > UploadLimit::MaxUploadBytes) {
-        UploadLimit::showTooLarge();
         return QString();
+    case UploadLimit::CopyResult::Refused:
+        return QString();
+    case UploadLimit::CopyResult::CopyFailed:
+        break;
     }
+    // The copy failed: the original goes up as it is; it is a regular file
+    // within the limit, or it could not be opened at all.
+    WriteLog(1, LogTag, "chooseFile: cannot copy %s into the upload folder\n", chosenPath);
     return chosenPath;
 }
 

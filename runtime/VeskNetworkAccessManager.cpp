@@ -1,6 +1,7 @@
 #include "runtime/VeskNetworkAccessManager.h"
 
 #include "runtime/AppPages.h"
+#include "runtime/PageCookieJar.h"
 #include "runtime/RefusedReply.h"
 #include "runtime/UploadLimit.h"
 #include "runtime/TorvalineWebPage.h"
@@ -16,6 +17,8 @@
 #include "core/WebAppMetadata.h"
 #include "core/WebAppManager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
@@ -109,6 +112,16 @@ VeskNetworkAccessManager::VeskNetworkAccessManager()
 {
     WriteLog(4, LogTag, "Constructing..\n");
     applyProxy();
+    // A local app is known by where it came from and the id it declares:
+    // another folder or bundle never gets its file: cookies.
+    const auto shownApp = [] {
+        const WebAppManager *app = WebAppManager::current();
+        if (!app || app->isDefaultPageOpened() || app->manifestPath().isEmpty())
+            return QString();
+        return QFileInfo(app->manifestPath()).absoluteFilePath() + QLatin1Char('\n')
+               + app->webAppInfo().value(WebAppManager::InfoId);
+    };
+    setCookieJar(new PageCookieJar(shownApp, QDir(Platform::dataFolder()).filePath(QStringLiteral("AppCookies"))));
 }
 
 VeskNetworkAccessManager::~VeskNetworkAccessManager()

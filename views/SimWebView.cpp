@@ -7,6 +7,7 @@
 #include "device/QDeviceSkinEvent.h"
 #include "device/QtScroller.h"
 #include "runtime/TorvalineWebPage.h"
+#include "runtime/UploadLimit.h"
 #include "runtime/VeskNetworkAccessManager.h"
 #include "runtime/WebAppInstaller.h"
 #include "views/DownloadManager.h"
@@ -378,6 +379,7 @@ void SimWebView::startFileUpload(QNetworkReply *reply, const QByteArray &body)
     m_uploadReply = reply;
     if (!reply || body.isEmpty())
         return;
+    m_uploadCopies = UploadLimit::copiesNamedIn(body);
     if (!m_uploadProgressBar) {
         m_uploadProgressBar = new TorvalineUploadProgressBar(nullptr);
         connect(m_uploadProgressBar, &TorvalineUploadProgressBar::closeProgressBar, this,
@@ -403,6 +405,9 @@ void SimWebView::ProgressStatusSlot(qint64 bytesSent, qint64 bytesTotal)
 
 void SimWebView::releaseUploadReply()
 {
+    // The copies the upload was made from are of no more use, sent or not.
+    UploadLimit::removeCopies(m_uploadCopies);
+    m_uploadCopies.clear();
     if (!m_uploadReply)
         return;
     disconnect(m_uploadReply.data(), &QNetworkReply::uploadProgress, this, &SimWebView::ProgressStatusSlot);

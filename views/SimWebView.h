@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSslError>
 #include <QString>
+#include <QStringList>
 #include <QWebElement>
 #include <QWebView>
 
@@ -110,6 +111,8 @@ protected:
     TorvalineWebPage *m_page = nullptr;
     int m_viewMode;
     QPointer<QNetworkReply> m_uploadReply;
+    // The upload folder's copies of the files the running upload sends.
+    QStringList m_uploadCopies;
 
 private:
     void stopFling();

@@ -1,53 +1,34 @@
 #include "workbench/ConfigFileDownload.h"
 
-#include "core/Log.h"
+#include "core/BoundedDownload.h"
+#include "runtime/WebAppConfigReader.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
-namespace {
-
-const char *const kTag = "TorvalineSettings";
-
-} // namespace
-
-ConfigFileDownload::ConfigFileDownload(QNetworkAccessManager *manager, const QUrl &address, const QString &fileName)
+ConfigFileDownload::ConfigFileDownload(QNetworkAccessManager *manager, const QUrl &address, const QString &fileName,
+                                       int timeoutMs)
     : QObject(manager)
-    , m_reply(manager->get(QNetworkRequest(address)))
     , m_fileName(fileName)
 {
-    connect(m_reply.data(), &QNetworkReply::finished, this, &ConfigFileDownload::replyFinished);
+    // A larger file would be refused by the reader anyway.
+    auto *download = new BoundedDownload(manager, QNetworkRequest(address), fileName,
+                                         WebAppConfigReader::MaxConfigBytes, timeoutMs);
+    connect(download, &BoundedDownload::finished, this, [this, download] { downloadFinished(download); });
 }
 
-bool ConfigFileDownload::saveReply(const QString &fileName, QNetworkReply *reply)
+void ConfigFileDownload::downloadFinished(BoundedDownload *download)
 {
-    // The data folder is not created before something is stored in it.
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        WriteLog(1, kTag, "saveReplyToFile cannot open %s\n", fileName);
-        return false;
-    }
-    const QByteArray body = reply->readAll();
-    if (file.write(body) != body.size() || !file.commit()) {
-        WriteLog(1, kTag, "saveReplyToFile cannot write %s\n", fileName);
-        return false;
-    }
-    return true;
-}
-
-void ConfigFileDownload::replyFinished()
-{
-    if (m_reply->error() != QNetworkReply::NoError)
-        emit fetchFailed(m_reply->errorString());
-    else if (!saveReply(m_fileName, m_reply))
-        emit writeFailed();
-    else
+    switch (download->outcome()) {
+    case BoundedDownload::Outcome::Complete:
         emit saved(m_fileName);
-    m_reply->deleteLater();
+        break;
+    case BoundedDownload::Outcome::WriteFailed:
+        emit writeFailed();
+        break;
+    default:
+        emit fetchFailed(download->reasonText());
+        break;
+    }
     deleteLater();
 }

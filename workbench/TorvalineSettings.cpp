@@ -1,5 +1,6 @@
 #include "workbench/TorvalineSettings.h"
 
+#include "core/BoundedDownload.h"
 #include "core/Constants.h"
 #include "core/DialogService.h"
 #include "core/FileHelpers.h"
@@ -33,6 +34,8 @@ const QString kReloadStatusKey = QStringLiteral("reloadstatus");
 
 const QString kTestFile = QStringLiteral("test.html");
 const QString kConfigFile = QStringLiteral("config.xml");
+// A search site's home page is a few hundred KB.
+const qint64 kTestPageMaxBytes = 2 * 1024 * 1024;
 
 const int NoProxyType = ProxyRules::NoProxyType;
 const int SystemProxyType = ProxyRules::SystemProxyType;
@@ -527,9 +530,17 @@ bool TorvalineSettings::testConnectionForProxy()
 
 void TorvalineSettings::sendTestRequest()
 {
-    QNetworkReply *reply = m_networkManager.get(QNetworkRequest(m_testAddress));
-    m_testReply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { downloadFinished(reply); });
+    // The answer goes to "test.html" and is removed again; the bounds keep a
+    // proxy that streams without end from filling memory or the disk.
+    auto *download = new BoundedDownload(&m_networkManager, QNetworkRequest(m_testAddress), dataFilePath(kTestFile),
+                                         kTestPageMaxBytes, m_testTimeoutMs);
+    m_testDownload = download;
+    connect(download, &BoundedDownload::finished, this, [this, download] { testFinished(download); });
+}
+
+void TorvalineSettings::setTestTimeout(int milliseconds)
+{
+    m_testTimeoutMs = milliseconds;
 }
 
 void TorvalineSettings::connectionCancel()
@@ -540,9 +551,9 @@ void TorvalineSettings::connectionCancel()
     setProxyControlsEnabled(true);
     proxy_testconnection_btn->setText(tr("Test"));
     update_status_lbl->setText(tr("Proxy not tested"));
-    // The aborted reply still finishes, as a failed test.
-    if (m_testReply)
-        m_testReply->abort();
+    // The cancelled download still finishes, as a failed test.
+    if (m_testDownload)
+        m_testDownload->cancel();
     m_statusBar->hide();
 }
 
@@ -551,41 +562,35 @@ QString TorvalineSettings::dataFilePath(const QString &name) const
     return Platform::dataFolder() + name;
 }
 
-bool TorvalineSettings::saveReplyToFile(const QString &fileName, QNetworkReply *reply)
+void TorvalineSettings::testFinished(BoundedDownload *download)
 {
-    return ConfigFileDownload::saveReply(fileName, reply);
-}
-
-void TorvalineSettings::downloadFinished(QNetworkReply *reply)
-{
-    // The connection test's reply; a configuration file has a job of its own.
-    if (reply != m_testReply)
+    if (download != m_testDownload)
         return;
-    m_testReply = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
-        update_status_lbl->setText(reply->error() == QNetworkReply::HostNotFoundError ? tr("Host not found")
-                                                                                      : reply->errorString());
-    } else {
-        const QString fileName = dataFilePath(kTestFile);
-        if (!saveReplyToFile(fileName, reply)) {
-            update_status_lbl->setText(tr("Unable to test the connection."));
-        } else {
-            QFile::remove(fileName);
-            update_status_lbl->setText(tr("Connected"));
-            m_rules.storeTestVerified();
-        }
+    m_testDownload = nullptr;
+    switch (download->outcome()) {
+    case BoundedDownload::Outcome::Complete:
+        QFile::remove(download->target());
+        update_status_lbl->setText(tr("Connected"));
+        m_rules.storeTestVerified();
+        break;
+    case BoundedDownload::Outcome::WriteFailed:
+        update_status_lbl->setText(tr("Unable to test the connection."));
+        break;
+    case BoundedDownload::Outcome::NetworkError:
+        update_status_lbl->setText(download->networkError() == QNetworkReply::HostNotFoundError
+                                       ? tr("Host not found")
+                                       : download->reasonText());
+        break;
+    default:
+        // Stopped for its size or its time, or cancelled: the reason is shown.
+        update_status_lbl->setText(download->reasonText());
+        break;
     }
     // Whatever the outcome, the stored proxy is in force again.
     restoreStoredProxy();
-    finishReply(reply);
-}
-
-void TorvalineSettings::finishReply(QNetworkReply *reply)
-{
     m_testRunning = false;
     m_statusBar->hide();
     proxy_testconnection_btn->setText(tr("Test"));
-    reply->deleteLater();
     setProxyControlsEnabled(true);
 }
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QNetworkReply;
+class BoundedDownload;
 class StorageManager;
 class TorvalineSettingsStatusBar;
 
@@ -50,12 +50,12 @@ public:
     // Enables the proxy controls after a test, or disables them during one.
     void setProxyControlsEnabled(bool enable);
     void sendTestRequest();
-    // Writes the reply's whole body to the file; false when it was not written.
-    bool saveReplyToFile(const QString &fileName, QNetworkReply *reply);
 
     // The page the connectivity test fetches; tests point it at a local server.
     void setTestAddress(const QUrl &address);
     QUrl testAddress() const;
+    // How long a test may take before it is stopped; tests shorten it.
+    void setTestTimeout(int milliseconds);
     const QNetworkAccessManager &networkManager() const { return m_networkManager; }
 
 signals:
@@ -70,7 +70,6 @@ signals:
 public slots:
     bool setInitialAutoUpdateSettings();
     void setFinalNetworkSettings();
-    void downloadFinished(QNetworkReply *reply);
     void updateProxy();
     bool testConnectionForProxy();
     void portTextChanged(const QString &text);
@@ -117,13 +116,14 @@ private:
     void setSystemConfiguration(bool on);
     void refillManualFields();
     QString dataFilePath(const QString &name) const;
-    void finishReply(QNetworkReply *reply);
+    void testFinished(BoundedDownload *download);
 
     StorageManager *m_storage = nullptr;
     QNetworkAccessManager m_networkManager;
     ProxyRules m_rules;
-    // The running connection test's reply, told apart from the downloads'.
-    QPointer<QNetworkReply> m_testReply;
+    // The running connection test, told apart from the configuration downloads.
+    QPointer<BoundedDownload> m_testDownload;
+    int m_testTimeoutMs = 30000;
     bool m_testRunning = false;
     TorvalineSettingsStatusBar *m_statusBar = nullptr;
     std::unique_ptr<QProcess> m_downloadProcess;

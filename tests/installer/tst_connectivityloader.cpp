@@ -12,6 +12,10 @@
 #include <dlfcn.h>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Cobblet::statusLibraryNotFound;
 using Cobblet::statusNotExported;
 using Cobblet::statusNotLoaded;
@@ -111,6 +115,8 @@ private slots:
     void optionsDecideOnTheWatcher_data();
     void optionsDecideOnTheWatcher();
     void eventsThatCannotBeCreated();
+    void libraryPathNamingAFifoDoesNotBlock_data();
+    void libraryPathNamingAFifoDoesNotBlock();
 
 private:
     void writeConfiguration(const QByteArray &text);
@@ -402,6 +408,41 @@ void tst_ConnectivityLoader::eventsThatCannotBeCreated()
     QCOMPARE(DMAPI_GetAPIVersion(), 0x301u);
     QCOMPARE(DMAPI_Terminate(0), 0);
     QCOMPARE(DMAPI_GetAPIVersion(), notLoadedVersion);
+}
+
+void tst_ConnectivityLoader::libraryPathNamingAFifoDoesNotBlock_data()
+{
+    addHalfRows();
+}
+
+void tst_ConnectivityLoader::libraryPathNamingAFifoDoesNotBlock()
+{
+    QFETCH(int, half);
+    const Half &tested = halves[half];
+    const QByteArray fifo = QFile::encodeName(m_folder->filePath("library.so"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    writeConfiguration(QByteArray(tested.pathValue) + "=" + fifo + "\n");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> status{0};
+    std::thread caller([&] {
+        status = tested.initialize(30, 0);
+        done = true;
+    });
+    const bool returned = QTest::qWaitFor([&] { return done.load(); }, 5000);
+    if (!returned) {
+        // A writer that comes and goes lets the blocked open go and ends
+        // the read, so that the thread can be joined.
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    caller.join();
+    QVERIFY2(returned, "initialising waited on the FIFO");
+    // Nothing loadable there; the default name is not on this run's search path.
+    QCOMPARE(status.load(), statusLibraryNotFound);
+    QCOMPARE(tested.terminate(0), 0);
+    QCOMPARE(calls(), QStringList());
 }
 
 QTEST_APPLESS_MAIN(tst_ConnectivityLoader)

@@ -3,8 +3,13 @@
 
 #include "tests/common/HttpFixture.h"
 
+#include "core/Platform.h"
+#include "runtime/CookieJar.h"
+#include "workbench/TorvalineControlPanel.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +21,49 @@ namespace {
 
 const char *const kChildVariable = "KORDANE_JOURNEY_COOKIE_RUN";
 const char *const kAppVariable = "KORDANE_JOURNEY_COOKIE_APP";
+// For closingRun: the title the app's page ends on, and the file the run
+// writes the page's title to.
+const char *const kTitleVariable = "KORDANE_JOURNEY_COOKIE_TITLE";
+const char *const kReportVariable = "KORDANE_JOURNEY_COOKIE_REPORT";
+
+// A local app whose page asks its server for /api/flood seven times after it
+// loaded, each answer setting 100 cookies of 2,500 bytes (20 of them fit
+// the test server's request); then "flooded".
+QString writeFloodApp(const QString &folder, const QUrl &server)
+{
+    return writePlatformApp(
+        folder, "Flood", "1.0",
+        "<html><head><title>index</title><script>\n"
+        "var left = 7;\n"
+        "function ask() {\n"
+        "  if (left-- === 0) { document.title = 'flooded'; return; }\n"
+        "  var request = new XMLHttpRequest();\n"
+        "  request.open('GET', '" + server.resolved(QUrl(QStringLiteral("/api/flood"))).toEncoded() + "');\n"
+        "  request.withCredentials = true;\n"
+        "  request.onload = ask;\n"
+        "  request.onerror = function () { document.title = 'failed'; };\n"
+        "  request.send();\n"
+        "}\n"
+        "window.onload = ask;\n"
+        "</script></head><body>flood</body></html>\n");
+}
+
+// A local app whose page shows the file: cookies it finds in its title
+// ("seen:" and them), then sets its own: one for the whole install folder
+// and one for the page's folder.
+QString writeCookieApp(const QString &folder, const QByteArray &name)
+{
+    return writePlatformApp(
+        folder, name, "1.0",
+        "<html><head><title>index</title><script>\n"
+        "window.onload = function () {\n"
+        "  var seen = document.cookie;\n"
+        "  document.cookie = 'file" + name + "=file-secret-" + name + "; path=/; max-age=86400';\n"
+        "  document.cookie = 'dir" + name + "=folder-" + name + "; max-age=86400';\n"
+        "  document.title = 'seen:' + seen;\n"
+        "};\n"
+        "</script></head><body>cookies</body></html>\n");
+}
 
 // A local app whose page, once loaded, asks its server for /api/visit with
 // the page's cookies and shows the answer in its title; "next" leads to a
@@ -54,26 +102,40 @@ class tst_JourneyCookies : public QObject
 
 private slots:
     void cookiesReachTheServerAfterTwoRestarts();
-    // One run of the program, started by the test above.
+    void floodIsCappedAndKeptAtExit();
+    void localAppsReadOnlyTheirOwnFileCookies();
+    // One run of the program, started by the tests above.
     void oneRun();
+    // One run that ends as the user ends it, by closing the program.
+    void closingRun();
 
 private:
-    bool runProgram(const QString &app);
+    bool runProgram(const QString &app, const char *testFunction = "oneRun", const QString &title = QString(),
+                    QString *shownTitle = nullptr);
 };
 
-bool tst_JourneyCookies::runProgram(const QString &app)
+bool tst_JourneyCookies::runProgram(const QString &app, const char *testFunction, const QString &title,
+                                    QString *shownTitle)
 {
+    QTemporaryDir reportFolder;
+    const QString report = reportFolder.filePath(QStringLiteral("title"));
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
     environment.insert(QLatin1String(kAppVariable), app);
+    environment.insert(QLatin1String(kTitleVariable), title);
+    environment.insert(QLatin1String(kReportVariable), report);
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     QSignalSpy finished(&run, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("oneRun")});
+    run.start(QCoreApplication::applicationFilePath(), {QLatin1String(testFunction)});
     // The server answers from this process's event loop while the run goes on.
     if (!finished.wait(100000))
         run.kill();
+    if (shownTitle) {
+        QFile file(report);
+        *shownTitle = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     return run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
 }
 
@@ -112,6 +174,99 @@ void tst_JourneyCookies::cookiesReachTheServerAfterTwoRestarts()
     QCOMPARE(server.requestsFor("/api/visit").size(), 1);
     const QByteArray cookies = server.requestsFor("/api/visit").first().header("Cookie");
     QVERIFY2(cookies == "first=1; second=2" || cookies == "second=2; first=1", cookies.constData());
+}
+
+void tst_JourneyCookies::floodIsCappedAndKeptAtExit()
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        QSKIP("a run of the program, not the journey");
+    HttpFixture server;
+    QVERIFY(server.listen());
+    QTemporaryDir folder;
+    HttpFixtureResponse flood;
+    flood.contentType = "text/plain";
+    flood.body = "ok";
+    flood.headers = {{"Access-Control-Allow-Origin", "null"}, {"Access-Control-Allow-Credentials", "true"}};
+    int answer = 0;
+    const auto nextFlood = [&] {
+        HttpFixtureResponse response = flood;
+        for (int i = 0; i < 100; ++i)
+            response.headers.append({"Set-Cookie", "c" + QByteArray::number(answer * 100 + i) + "="
+                                                       + QByteArray(2500, 'v') + "; Max-Age=86400; Path=/"});
+        ++answer;
+        server.setResponse("/api/flood", response);
+    };
+    nextFlood();
+    connect(&server, &HttpFixture::requestReceived, this, [&](int index) {
+        if (server.requests().at(index).path == "/api/flood")
+            nextFlood();
+    });
+
+    // The pages get the flood after their last load; the user then quits.
+    QVERIFY(runProgram(writeFloodApp(folder.filePath(QStringLiteral("flood")), server.url()), "closingRun",
+                       QStringLiteral("flooded")));
+    QCOMPARE(server.requestsFor("/api/flood").size(), 7);
+    // Every answer after the first was sent the capped cookies only.
+    const QByteArray lastSent = server.requestsFor("/api/flood").last().header("Cookie");
+    QVERIFY2(lastSent.count(';') + 1 <= CookieJar::MaxCookiesPerHost, QByteArray::number(lastSent.size()).constData());
+    QVERIFY(QFileInfo(Platform::dataFolder() + QStringLiteral("cookies.ini")).isFile());
+
+    // The next run sends the kept cookies, capped, to the server.
+    server.setResponse("/api/visit", flood);
+    QVERIFY(runProgram(writeServerApp(folder.filePath(QStringLiteral("visit")), server.url())));
+    QCOMPARE(server.requestsFor("/api/visit").size(), 1);
+    const QByteArray sent = server.requestsFor("/api/visit").first().header("Cookie");
+    const int count = sent.isEmpty() ? 0 : sent.count(';') + 1;
+    QCOMPARE(count, CookieJar::MaxCookiesPerHost);
+    QVERIFY2(sent.size() <= CookieJar::MaxCookiesPerHost * (CookieJar::MaxCookieBytes + 3),
+             QByteArray::number(sent.size()).constData());
+}
+
+void tst_JourneyCookies::localAppsReadOnlyTheirOwnFileCookies()
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        QSKIP("a run of the program, not the journey");
+    QTemporaryDir folder;
+    const QString appA = writeCookieApp(folder.filePath(QStringLiteral("a")), "A");
+    const QString appB = writeCookieApp(folder.filePath(QStringLiteral("b")), "B");
+
+    // A sets its cookies; B, opened next in the same run, finds none of them.
+    QString titles;
+    QVERIFY(runProgram(appA + QLatin1Char('|') + appB, "closingRun", QStringLiteral("seen:"), &titles));
+    QCOMPARE(titles, QStringLiteral("seen:|seen:"));
+
+    // After a restart B finds only its own, and A only its own, both of them.
+    QVERIFY(runProgram(appB, "closingRun", QStringLiteral("seen:"), &titles));
+    QVERIFY2(titles.contains(QStringLiteral("fileB=file-secret-B")) && titles.contains(QStringLiteral("dirB=folder-B"))
+                 && !titles.contains(QStringLiteral("A=")),
+             qPrintable(titles));
+    QVERIFY(runProgram(appA, "closingRun", QStringLiteral("seen:"), &titles));
+    QVERIFY2(titles.contains(QStringLiteral("fileA=file-secret-A")) && titles.contains(QStringLiteral("dirA=folder-A"))
+                 && !titles.contains(QStringLiteral("B=")),
+             qPrintable(titles));
+}
+
+void tst_JourneyCookies::closingRun()
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable))
+        QSKIP("started by the journeys above");
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    // The apps, "|" between them, are opened one after the other.
+    QStringList titles;
+    for (const QString &app : qEnvironmentVariable(kAppVariable).split(QLatin1Char('|'))) {
+        QVERIFY(program.openApp(app));
+        QTRY_VERIFY2_WITH_TIMEOUT(pageTitle(program).startsWith(qEnvironmentVariable(kTitleVariable)),
+                                  qPrintable(pageTitle(program)), 20000);
+        titles << pageTitle(program);
+    }
+    QFile report(qEnvironmentVariable(kReportVariable));
+    QVERIFY(report.open(QIODevice::WriteOnly));
+    report.write(titles.join(QLatin1Char('|')).toUtf8());
+    report.close();
+    // The user quits the program.
+    program.panel()->close();
 }
 
 void tst_JourneyCookies::oneRun()

@@ -2,13 +2,18 @@
 #include "tests/journey/PhoneJourney.h"
 
 #include "tests/common/HttpFixture.h"
+#include "core/FileHelpers.h"
 #include "runtime/WebAppSettingsController.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWebView>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace PhoneJourney;
 
@@ -38,13 +43,16 @@ QString writeUploadApp(const QString &folder, const QUrl &server)
 // A file uploaded from the app: the server's answer opens in the browser
 // view, the user follows it there and comes back, and the app's page, which
 // was loaded again behind the browser view, still has the platform's
-// objects and the saved login.
+// objects and the saved login. A file that cannot be uploaded (one without
+// an end, or over the limit) is refused the moment it is chosen.
 class tst_JourneyUpload : public QObject
 {
     Q_OBJECT
 
 private slots:
     void appPageStaysWholeAfterUpload();
+    void fileThatCannotGoIsRefusedAtOnce_data();
+    void fileThatCannotGoIsRefusedAtOnce();
 };
 
 void tst_JourneyUpload::appPageStaysWholeAfterUpload()
@@ -87,6 +95,8 @@ void tst_JourneyUpload::appPageStaysWholeAfterUpload()
     QTRY_COMPARE(pageTitle(program), QStringLiteral("uploaded"));
     QCOMPARE(server.requestsFor("/upload").size(), 1);
     QVERIFY(server.requestsFor("/upload").first().body.contains("a picture of the phone"));
+    // The copy the upload was made from goes with it.
+    QTRY_VERIFY(!QFileInfo::exists(QDir(fileUploadPath()).filePath(QStringLiteral("picture.txt"))));
 
     // The answer is followed in the browser view, then the user comes back.
     QVERIFY(followElement(program, QStringLiteral("more")));
@@ -96,6 +106,52 @@ void tst_JourneyUpload::appPageStaysWholeAfterUpload()
     QCOMPARE(pageTitle(program), QStringLiteral("index"));
     QCOMPARE(program.evaluate(QLatin1String(kPowersScript)).toString(), QStringLiteral("object,object,object"));
     QCOMPARE(program.evaluate(QLatin1String(kLoginScript)).toString(), QStringLiteral("ann|secret"));
+}
+
+void tst_JourneyUpload::fileThatCannotGoIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("/dev/zero") << QStringLiteral("device");
+    QTest::newRow("a sparse file of 2 GB") << QStringLiteral("sparse");
+}
+
+void tst_JourneyUpload::fileThatCannotGoIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    HttpFixture server;
+    QVERIFY(server.listen());
+    QTemporaryDir folder;
+    QString chosen = folder.filePath(QStringLiteral("chosen.bin"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    } else if (kind == QLatin1String("sparse")) {
+        QFile sparse(chosen);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(2147483648LL));
+    } else {
+        chosen = QStringLiteral("/dev/zero");
+    }
+
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(writeUploadApp(folder.filePath(QStringLiteral("app")), server.url())));
+    // The page's own timer shows that the program never stops.
+    program.evaluate(QStringLiteral("window.ticks = 0; setInterval(function () { ++window.ticks; }, 20);"));
+
+    QString told;
+    whenBoxShows(program, [&](TorvalineMessageBox *box) {
+        told = boxText(box);
+        clickBoxButton(box, "m_pushButtonCenter");
+    });
+    program.dialogs().pushFiles({chosen});
+    QVERIFY(activateElement(program, QStringLiteral("file")));
+    QTRY_VERIFY2(told.contains(QLatin1String("This file is too large to be uploaded.")), qPrintable(told));
+    QCOMPARE(program.evaluate(QStringLiteral("document.getElementById('file').value")).toString(), QString());
+    const int ticks = program.evaluate(QStringLiteral("window.ticks")).toInt();
+    QTRY_VERIFY(program.evaluate(QStringLiteral("window.ticks")).toInt() > ticks);
+    // Nothing of it was copied.
+    QCOMPARE(QDir(fileUploadPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 JOURNEY_MAIN(tst_JourneyUpload)

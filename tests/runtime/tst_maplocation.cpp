@@ -4,6 +4,7 @@
 #include "runtime/TestConnection.h"
 
 #include "tests/common/HttpFixture.h"
+#include "tests/common/StreamingServer.h"
 
 #include "core/Constants.h"
 #include "core/Platform.h"
@@ -45,6 +46,7 @@ private slots:
     void valuesAreEscapedForTheAppPage();
     void emptySearchResultShowsABoxPerMessage();
     void networkTestAnswersTheMapPage();
+    void networkTestThroughAnEndlessProxyStops();
     void appPageRebuiltElsewhereIsForgotten();
     void proxyChangeReloadsTheMap();
     void headerButtonsCloseTheWindow();
@@ -267,6 +269,39 @@ void tst_MapLocation::networkTestAnswersTheMapPage()
     QVERIFY(mapJs(QStringLiteral("document.getElementById('networkState').textContent"))
                 .toString()
                 .startsWith(QLatin1String("offline (error 3)")));
+}
+
+void tst_MapLocation::networkTestThroughAnEndlessProxyStops()
+{
+    // The proxy the user set answers the window's test with a body that never ends.
+    StreamingServer proxy(StreamingServer::Mode::Chunked);
+    QVERIFY(proxy.listen());
+    QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QString(gNetworkProxyKey),
+                                            QStringLiteral("127.0.0.1")));
+    QVERIFY(StorageManager::instance()->set(QString(gSettingsGroup), QString(gNetworkPortKey),
+                                            QString::number(proxy.port())));
+    m_window->refreshProxy();
+    const qint64 before = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(showMap());
+    qint64 peak = before;
+    const auto stopped = [&] {
+        peak = qMax(peak, residentBytes());
+        return mapJs(QStringLiteral("document.getElementById('networkState').textContent")).toString().startsWith(
+            QLatin1String("offline"));
+    };
+    QVERIFY(QTest::qWaitFor(stopped, 20000));
+    qInfo("memory grew %.1f MB (peak), stopped after %lld ms, proxy sent %lld bytes", (peak - before) / 1048576.0,
+          clock.elapsed(), proxy.bytesSent());
+    QVERIFY(mapJs(QStringLiteral("document.getElementById('networkState').textContent"))
+                .toString()
+                .startsWith(QLatin1String("offline (error 299)")));
+    QCOMPARE(m_window->statusText(), QStringLiteral("The answer is larger than 2.00MB."));
+    QVERIFY2(peak - before < 24 * 1024 * 1024, "the answer was held in memory");
+    QCOMPARE(proxy.requestCount(), 1);
+    QTRY_VERIFY(proxy.allClosed());
+    StorageManager::instance()->set(QString(gSettingsGroup), QString(gNetworkPortKey), QString());
 }
 
 void tst_MapLocation::appPageRebuiltElsewhereIsForgotten()

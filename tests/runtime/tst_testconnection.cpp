@@ -1,6 +1,7 @@
 #include "runtime/TestConnection.h"
 
 #include "tests/common/HttpFixture.h"
+#include "tests/common/StreamingServer.h"
 
 #include "core/Constants.h"
 #include "core/StorageManager.h"
@@ -23,6 +24,8 @@ private slots:
     void reportsTheRequestResult();
     void goesThroughTheChosenProxy();
     void reportsEveryCallWithTheLatestCallbackName();
+    void endlessAnswersThroughTheProxyStop_data();
+    void endlessAnswersThroughTheProxyStop();
     void showsSettingsThroughTheInstalledOpener();
 
 private:
@@ -117,6 +120,52 @@ void tst_TestConnection::reportsEveryCallWithTheLatestCallbackName()
     QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("second"));
     QCOMPARE(spy.at(1).at(1).toString(), QStringLiteral("second"));
     QTRY_COMPARE(connection->findChildren<QNetworkReply *>().size(), 0);
+}
+
+void tst_TestConnection::endlessAnswersThroughTheProxyStop_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("endless body") << int(StreamingServer::Mode::Chunked) << int(QNetworkReply::UnknownContentError)
+                                  << QStringLiteral("The answer is larger than 2.00MB.");
+    QTest::newRow("a byte now and then") << int(StreamingServer::Mode::Trickle) << int(QNetworkReply::TimeoutError)
+                                         << QStringLiteral("No complete answer within 1.5 seconds.");
+}
+
+void tst_TestConnection::endlessAnswersThroughTheProxyStop()
+{
+    QFETCH(int, mode);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+
+    StreamingServer proxy{StreamingServer::Mode(mode)};
+    QVERIFY(proxy.listen());
+    setSetting(QString(gNetworkProxyKey), QStringLiteral("127.0.0.1"));
+    setSetting(QString(gNetworkPortKey), QString::number(proxy.port()));
+    TestConnection *connection = TestConnection::instance();
+    connection->setTestAddress(QUrl(QStringLiteral("http://search.example/")));
+    connection->setTimeout(1500);
+    QSignalSpy spy(connection, &TestConnection::emitConnectionStatus);
+
+    const qint64 before = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    connection->testConnection(QStringLiteral("checkNetwork"));
+    qint64 peak = before;
+    while (spy.isEmpty() && clock.elapsed() < 20000) {
+        spy.wait(50);
+        peak = qMax(peak, residentBytes());
+    }
+    qInfo("memory grew %.1f MB (peak), stopped after %lld ms, proxy sent %lld bytes", (peak - before) / 1048576.0,
+          clock.elapsed(), proxy.bytesSent());
+    connection->setTimeout(TestConnection::TimeoutMs);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().at(0).toInt(), status);
+    QCOMPARE(connection->stopReason(), reason);
+    QVERIFY2(peak - before < 24 * 1024 * 1024, "the answer was held in memory");
+    QTRY_VERIFY(proxy.allClosed());
 }
 
 void tst_TestConnection::showsSettingsThroughTheInstalledOpener()

@@ -15,6 +15,8 @@
 #include <QWebFrame>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Opens the protected file chooser, which WebKit calls for a file input.
@@ -261,16 +263,23 @@ void tst_TorvalineWebPage::chooseFile_data()
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<bool>("uploadFolderWritable");
     QTest::addColumn<bool>("staleCopy");
+    // "file", "sparse" (a hole of that size), "fifo" or "device" (/dev/zero).
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("copied into the upload folder") << false << true << false << qint64(100) << "copy";
-    QTest::newRow("an older copy is replaced") << false << true << true << qint64(100) << "copy";
-    QTest::newRow("cancelled") << true << true << false << qint64(100) << "";
-    QTest::newRow("over the limit after the copy: refused") << false << true << false << qint64(6000000) << "";
-    QTest::newRow("copy failed: original passed on") << false << false << false << qint64(100) << "original";
-    QTest::newRow("copy failed, original over the limit: refused") << false << false << false << qint64(5242881)
-                                                                   << "";
+    QTest::newRow("copied into the upload folder") << false << true << false << "file" << qint64(100) << "copy";
+    QTest::newRow("an older copy is replaced") << false << true << true << "file" << qint64(100) << "copy";
+    QTest::newRow("cancelled") << true << true << false << "file" << qint64(100) << "";
+    QTest::newRow("over the limit: refused") << false << true << false << "file" << qint64(6000000) << "";
+    QTest::newRow("sparse 2 GB: refused before a copy") << false << true << false << "sparse"
+                                                        << qint64(2147483648LL) << "";
+    QTest::newRow("FIFO: refused at once") << false << true << false << "fifo" << qint64(0) << "";
+    QTest::newRow("/dev/zero: refused at once") << false << true << false << "device" << qint64(0) << "";
+    QTest::newRow("copy failed: original passed on") << false << false << false << "file" << qint64(100)
+                                                     << "original";
+    QTest::newRow("copy failed, original over the limit: refused") << false << false << false << "file"
+                                                                   << qint64(5242881) << "";
 }
 
 void tst_TorvalineWebPage::chooseFile()
@@ -278,6 +287,7 @@ void tst_TorvalineWebPage::chooseFile()
     QFETCH(bool, cancel);
     QFETCH(bool, uploadFolderWritable);
     QFETCH(bool, staleCopy);
+    QFETCH(QString, kind);
     QFETCH(qint64, size);
     QFETCH(QString, result);
 
@@ -286,9 +296,19 @@ void tst_TorvalineWebPage::chooseFile()
     if (uploadFolderWritable)
         QVERIFY(QDir().mkpath(uploadFolder));
     setFileUploadPath(uploadFolder);
-    const QString original = dir.filePath(QStringLiteral("report.txt"));
-    QVERIFY(writeFile(original, "fresh", size));
-    const QString copy = QDir::toNativeSeparators(uploadFolder + QStringLiteral("/report.txt"));
+    QString original = dir.filePath(QStringLiteral("report.txt"));
+    if (kind == QLatin1String("file")) {
+        QVERIFY(writeFile(original, "fresh", size));
+    } else if (kind == QLatin1String("sparse")) {
+        QFile sparse(original);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(size));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(original).constData(), 0600), 0);
+    } else {
+        original = QStringLiteral("/dev/zero");
+    }
+    const QString copy =
+        QDir::toNativeSeparators(uploadFolder + QLatin1Char('/') + QFileInfo(original).fileName());
     if (staleCopy)
         QVERIFY(writeFile(copy, "stale"));
 
@@ -311,10 +331,13 @@ void tst_TorvalineWebPage::chooseFile()
     QCOMPARE(fileDialog.directory, staleCopy ? dir.path() : QString());
     if (result == QLatin1String("copy"))
         QCOMPARE(readFile(copy).left(5), QByteArray("fresh"));
-    if (!cancel && size > 5242880) {
+    if (!cancel && (size > 5242880 || kind == QLatin1String("fifo") || kind == QLatin1String("device"))) {
         QCOMPARE(dialogs.requests().size(), 2);
         QVERIFY(dialogs.requests().last().text.startsWith(QLatin1String("This file is too large to be uploaded.")));
     }
+    // A refused file leaves no copy behind.
+    if (expected.isEmpty())
+        QVERIFY(!QFileInfo::exists(copy));
 }
 
 QTEST_MAIN(tst_TorvalineWebPage)

@@ -1,8 +1,10 @@
 #include "tests/common/HttpFixture.h"
+#include "tests/common/StreamingServer.h"
 #include "workbench/ConfigFileDownload.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +21,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void otherRepliesAreNotTakenForIt();
+    void serverThatTricklesIsCutOff();
 
 private:
     HttpFixture m_server;
@@ -94,6 +97,29 @@ void tst_ConfigFileDownload::otherRepliesAreNotTakenForIt()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("<widget/>"));
     QCOMPARE(saved.count(), 1);
+}
+
+void tst_ConfigFileDownload::serverThatTricklesIsCutOff()
+{
+    // A byte now and then keeps no request open past the time-out, and the
+    // configuration of before stays.
+    StreamingServer server(StreamingServer::Mode::Trickle);
+    QVERIFY(server.listen());
+    const QString fileName = m_dir.filePath(QStringLiteral("trickle/config.xml"));
+    QVERIFY(QDir().mkpath(QFileInfo(fileName).absolutePath()));
+    QFile earlier(fileName);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("<widget/>");
+    earlier.close();
+    QNetworkAccessManager manager;
+    auto *download = new ConfigFileDownload(&manager, server.url(QStringLiteral("/config.xml")), fileName, 1500);
+    QSignalSpy fetchFailed(download, &ConfigFileDownload::fetchFailed);
+    QVERIFY(fetchFailed.wait(10000));
+    QCOMPARE(fetchFailed.at(0).at(0).toString(), QStringLiteral("No complete answer within 1.5 seconds."));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("<widget/>"));
+    QCOMPARE(QDir(QFileInfo(fileName).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("config.xml")});
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigFileDownload)

@@ -1,4 +1,5 @@
 #include "tests/common/HttpFixture.h"
+#include "tests/common/StreamingServer.h"
 #include "core/Constants.h"
 #include "core/FileHelpers.h"
 #include "core/Platform.h"
@@ -87,6 +88,8 @@ private slots:
     void failedConfigurationDownload();
     void unwritableTestFileEndsTheTest();
     void testAndDownloadAtOnce();
+    void endlessAnswersAreStopped_data();
+    void endlessAnswersAreStopped();
 };
 
 void tst_TorvalineSettings::initTestCase()
@@ -674,6 +677,64 @@ void tst_TorvalineSettings::testAndDownloadAtOnce()
     QCOMPARE(file.readAll(), QByteArray("<widget/>"));
     QCOMPARE(window.proxy_testconnection_btn->text(), QStringLiteral("Test"));
     QCOMPARE(stored(QStringLiteral("testconnectionverified")), QStringLiteral("1"));
+}
+
+void tst_TorvalineSettings::endlessAnswersAreStopped_data()
+{
+    QTest::addColumn<bool>("configuration");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("configuration, endless body") << true << int(StreamingServer::Mode::Chunked)
+                                                 << QStringLiteral("The answer is larger than 1.00MB.");
+    QTest::newRow("configuration, 400 MB declared") << true << int(StreamingServer::Mode::DeclaredLength)
+                                                    << QStringLiteral("The answer is larger than 1.00MB.");
+    QTest::newRow("connection test, endless body") << false << int(StreamingServer::Mode::Chunked)
+                                                   << QStringLiteral("The answer is larger than 2.00MB.");
+    QTest::newRow("connection test, a byte now and then") << false << int(StreamingServer::Mode::Trickle)
+                                                          << QStringLiteral("No complete answer within 1.5 seconds.");
+}
+
+void tst_TorvalineSettings::endlessAnswersAreStopped()
+{
+    QFETCH(bool, configuration);
+    QFETCH(int, mode);
+    QFETCH(QString, status);
+
+    StreamingServer server{StreamingServer::Mode(mode)};
+    QVERIFY(server.listen());
+    store(QStringLiteral("proxytype"), QStringLiteral("0"));
+    TorvalineSettings window;
+    window.setTestAddress(server.url());
+    window.setTestTimeout(1500);
+    window.setInitialAutoUpdateSettings();
+    QSignalSpy ready(&window, &TorvalineSettings::veskConfigFileReady);
+
+    const qint64 before = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    if (configuration)
+        window.downloadVeskConfigXML(server.url(QStringLiteral("/app/config.xml")).toString());
+    else
+        window.testConnectionForProxy();
+    qint64 peak = before;
+    const auto stopped = [&] {
+        peak = qMax(peak, residentBytes());
+        return window.update_status_lbl->text() == status;
+    };
+    QVERIFY2(QTest::qWaitFor(stopped, 20000), qPrintable(window.update_status_lbl->text()));
+    qInfo("memory grew %.1f MB (peak), stopped after %lld ms, server sent %lld bytes", (peak - before) / 1048576.0,
+          clock.elapsed(), server.bytesSent());
+    QVERIFY2(peak - before < 24 * 1024 * 1024, "the answer was held in memory");
+    QCOMPARE(ready.count(), 0);
+    // Nothing of the answer is left in the data folder.
+    const QStringList left = QDir(Platform::dataFolder())
+                                 .entryList({QStringLiteral("config.xml*"), QStringLiteral("test.html*")},
+                                            QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    QCOMPARE(window.proxy_testconnection_btn->text(), QStringLiteral("Test"));
+    QVERIFY(!isStored(QStringLiteral("testconnectionverified")));
+    QTRY_VERIFY(server.allClosed());
 }
 
 QTEST_MAIN(tst_TorvalineSettings)

@@ -28,6 +28,7 @@ public class VeskDeployUtil {
     private static final String JAD = "/home/dev/midlets/game.jad";
     private static final String JAR = "/home/dev/midlets/game.jar";
     private static final int REFUSED = 8;
+    private static final int FILE_REFUSED = 9;
 
     private static final Path CONFIG = Paths.get(System.getenv("COBBLET_API_CONFIG"));
     private static final Path SCRIPT = Paths.get(System.getenv("TANDREL_FAKE_SCRIPT"));
@@ -42,6 +43,7 @@ public class VeskDeployUtil {
         installStatuses();
         installCallsInOrder();
         refusesTextsTooLongForTheirBuffers();
+        refusesWhatIsNoRegularFile();
         if (failures > 0) {
             System.err.println(failures + " check(s) failed");
             System.exit(1);
@@ -252,6 +254,38 @@ public class VeskDeployUtil {
                 check("accepted: " + row[0], true, status != REFUSED && !calls().isEmpty());
             }
         }
+    }
+
+    // --- installation: paths that name no regular file ----------------------
+
+    private static void refusesWhatIsNoRegularFile() throws IOException {
+        Path folder = Files.createTempDirectory("cobblet-fifo");
+        String fifo = folder.resolve("named.pipe").toString();
+        try {
+            if (new ProcessBuilder("mkfifo", fifo).inheritIO().start().waitFor() != 0)
+                throw new IOException("mkfifo failed");
+        } catch (InterruptedException e) {
+            throw new IOException(e);
+        }
+        // A library path naming a FIFO is not waited on: the library is not found.
+        prepare(fifo, fifo, PHONE);
+        check("status: library path names a FIFO", 1, installMidlet("ttyACM0", JAD, JAR));
+        check("calls: library path names a FIFO", Collections.emptyList(), calls());
+
+        Object[][] cases = {
+            // name, JAD path, JAR path
+            {"JAD is a FIFO", fifo, JAR},
+            {"JAR is a FIFO", JAD, fifo},
+            {"JAD is a device", "/dev/zero", JAR},
+            {"JAR is a folder", JAD, folder.toString()},
+        };
+        for (Object[] row : cases) {
+            prepare(FAKE, FAKE, PHONE);
+            check("refused: " + row[0], FILE_REFUSED, installMidlet("ttyACM0", (String) row[1], (String) row[2]));
+            check("refused before any call: " + row[0], Collections.emptyList(), calls());
+        }
+        Files.delete(Paths.get(fifo));
+        Files.delete(folder);
     }
 
     // --- helpers -------------------------------------------------------------

@@ -1,0 +1,89 @@
+#include "runtime/PageCookieJar.h"
+
+#include "runtime/CookieJar.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QUrl>
+
+namespace {
+
+// The pages of a local app: file: has no host to tell one app from another.
+bool isAppUrl(const QUrl &url)
+{
+    return url.isLocalFile();
+}
+
+} // namespace
+
+bool CappedCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url)
+{
+    QList<QNetworkCookie> accepted;
+    for (QNetworkCookie cookie : cookieList) {
+        if (CookieJar::acceptCookie(cookie, url))
+            accepted.append(cookie);
+    }
+    const bool stored = QNetworkCookieJar::setCookiesFromUrl(accepted, url);
+    QList<QNetworkCookie> cookies = allCookies();
+    if (CookieJar::capCookiesOfHost(cookies, url.host()))
+        setAllCookies(cookies);
+    return stored;
+}
+
+PageCookieJar::PageCookieJar(std::function<QString()> appIdentity, const QString &appFolder, QObject *parent)
+    : CappedCookieJar(parent)
+    , m_appIdentity(std::move(appIdentity))
+    , m_appFolder(appFolder)
+{
+}
+
+PageCookieJar::~PageCookieJar()
+{
+    saveAppCookies();
+}
+
+QList<QNetworkCookie> PageCookieJar::cookiesForUrl(const QUrl &url) const
+{
+    if (isAppUrl(url))
+        return const_cast<PageCookieJar *>(this)->appJar()->cookiesForUrl(url);
+    return QNetworkCookieJar::cookiesForUrl(url);
+}
+
+bool PageCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url)
+{
+    if (isAppUrl(url))
+        return appJar()->setCookiesFromUrl(cookieList, url);
+    return CappedCookieJar::setCookiesFromUrl(cookieList, url);
+}
+
+CappedCookieJar *PageCookieJar::appJar()
+{
+    const QString identity = m_appIdentity ? m_appIdentity() : QString();
+    AppCookies &app = m_apps[identity];
+    if (!app.session) {
+        app.session.reset(new CappedCookieJar);
+        if (!identity.isEmpty()) {
+            app.store.reset(new CookieJar(appCookieFolder(identity)));
+            for (const QNetworkCookie &cookie : app.store->storedCookies())
+                app.session->insertCookie(cookie);
+        }
+    }
+    return app.session.get();
+}
+
+void PageCookieJar::saveAppCookies()
+{
+    for (auto &entry : m_apps) {
+        AppCookies &app = entry.second;
+        if (!app.store)
+            continue;
+        app.store->mergeFrom(app.session.get());
+        app.store->save();
+    }
+}
+
+QString PageCookieJar::appCookieFolder(const QString &identity) const
+{
+    const QByteArray key = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir(m_appFolder).filePath(QString::fromLatin1(key));
+}
