@@ -192,8 +192,11 @@ void ChromeRequestHandler::dispatchAside(ChromeMessages::Command command, const 
         sendResult("attach", 1);
         break;
     case ChromeMessages::Command::Detach:
+        // Nothing of this connection's was attached: the other debugger's
+        // session is none of its to end.
+        WriteLog(1, kTag, "Detach refused: another debugger is attached\n");
         m_destination = destination;
-        sendResult("detach", 0);
+        sendResult("detach", 1);
         break;
     case ChromeMessages::Command::PassThrough:
         refuse(body, QStringLiteral("another debugger is attached"));
@@ -291,7 +294,8 @@ void ChromeRequestHandler::handleDetach(const QByteArray &message)
 {
     WriteLog(4, kTag, "Detach requested\n");
     if (m_session != Session::Attached) {
-        sendResult("detach", 0);
+        WriteLog(1, kTag, "Detach refused: not attached\n");
+        sendResult("detach", 1);
         return;
     }
     m_session = Session::Detaching;
