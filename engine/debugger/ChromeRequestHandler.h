@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+class BusyPageWatch;
 class DebugAgent;
 class QTcpSocket;
 struct ServerLimits;
@@ -70,6 +71,11 @@ public slots:
 
 private:
     void gotChromeData();
+    void readMessages();
+    // The attached session's socket is watched for a suspend the program
+    // cannot read while a page's script holds it; other sessions' are not.
+    void updateBusyPageWatch();
+    BusyPageWatch *busyPageWatch() const;
     void dispatch(const QByteArray &body);
     // A message of a connection while another debugger has the place.
     void dispatchAside(ChromeMessages::Command command, const QByteArray &destination, const QByteArray &body);
@@ -104,6 +110,9 @@ private:
     QByteArray m_destination;
     QTimer m_answerTimer;
     HttpHeader m_requestHeader;
+    // The header block of the message whose body is awaited.
+    QByteArray m_headerBlock;
+    qintptr m_watchedDescriptor = -1;
     BudgetShare m_share;
     QTimer m_deadline;
     bool m_wrote = false;

@@ -45,6 +45,7 @@ private slots:
     void inlineScriptsAddedAtRunTimeAreScriptsOfTheirOwn();
     void valuesAsV8WritesThem();
     void catchScopesAndSteppingOverAThrow();
+    void suspendOfABusyPageIsAnsweredInTime();
 
 private:
     bool openApp(const QString &name, bool platformApp = true);
@@ -935,6 +936,54 @@ void tst_RemoteDebugSession::catchScopesAndSteppingOverAThrow()
         QCOMPARE(lines, QList<int>({6, 7, 1, 9, 10, 13}));
 
         QVERIFY(client.request("continue").value("running").toBool());
+        QVERIFY2(client.error().isEmpty(), client.error());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+    }));
+}
+
+void tst_RemoteDebugSession::suspendOfABusyPageIsAnsweredInTime()
+{
+    QVERIFY(openApp(QStringLiteral("busy")));
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        // A script that holds the page, and the program with it, for 5 s.
+        const int busyMs = 5000;
+        QVERIFY(client.request("evaluate", {{"expression", QStringLiteral("setTimeout(function () {"
+                                                                          " var end = Date.now() + %1;"
+                                                                          " while (Date.now() < end) {} }, 0); 1")
+                                                                   .arg(busyMs)},
+                                            {"global", true}})
+                    .value("success")
+                    .toBool());
+        // The program's thread no longer turns: the script runs.
+        QElapsedTimer busy;
+        busy.start();
+        for (;;) {
+            std::atomic<bool> turned{false};
+            QMetaObject::invokeMethod(qApp, [&turned] { turned = true; }, Qt::QueuedConnection);
+            if (!QTest::qWaitFor([&turned] { return turned.load(); }, 300))
+                break;
+            QVERIFY(busy.elapsed() < LegacyDebugClient::WaitMs);
+        }
+
+        // The suspend is answered long before the script returns, and says why it failed.
+        QElapsedTimer clock;
+        clock.start();
+        const int seq = client.sendDebuggerCommand("suspend");
+        const QJsonObject suspend = client.response(seq, busyMs);
+        QVERIFY2(clock.elapsed() < busyMs - 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!suspend.value("success").toBool(true));
+        QVERIFY2(suspend.value("message").toString().startsWith(QStringLiteral("the page is busy")),
+                 QJsonDocument(suspend).toJson());
+
+        // Once the script has returned the session goes on, and the
+        // suspend is not answered a second time.
+        const QJsonObject version = client.request("version");
+        QVERIFY(version.value("running").toBool());
+        for (const LegacyDebugClient::Message &message : client.aside())
+            QVERIFY(message.body.value("data").toObject().value("request_seq").toInt() != seq);
         QVERIFY2(client.error().isEmpty(), client.error());
         client.sendV8("{\"command\":\"detach\"}");
         QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
