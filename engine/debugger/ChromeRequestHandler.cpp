@@ -21,6 +21,7 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     , m_agent(agent)
     , m_tcpConnection(socket)
     , m_share(limits ? &limits->budget : nullptr)
+    , m_server(agent->chromeServer())
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
@@ -100,7 +101,7 @@ void ChromeRequestHandler::gotChromeData()
 
 BusyPageWatch *ChromeRequestHandler::busyPageWatch() const
 {
-    return m_agent->chromeServer() ? &m_agent->chromeServer()->busyPageWatch() : nullptr;
+    return m_server ? &m_server->busyPageWatch() : nullptr;
 }
 
 void ChromeRequestHandler::updateBusyPageWatch()

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 class BusyPageWatch;
+class ChromeServer;
 class DebugAgent;
 class QTcpSocket;
 struct ServerLimits;
@@ -114,6 +115,8 @@ private:
     QByteArray m_headerBlock;
     qintptr m_watchedDescriptor = -1;
     BudgetShare m_share;
+    // Null once the server goes, before its watch does.
+    QPointer<ChromeServer> m_server;
     QTimer m_deadline;
     bool m_wrote = false;
     bool m_dispatched = false;

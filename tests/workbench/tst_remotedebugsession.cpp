@@ -19,6 +19,7 @@
 #include <QWebPage>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 // A legacy Chrome-protocol debugger against the real control panel, its
@@ -961,9 +962,14 @@ void tst_RemoteDebugSession::suspendOfABusyPageIsAnsweredInTime()
         QElapsedTimer busy;
         busy.start();
         for (;;) {
-            std::atomic<bool> turned{false};
-            QMetaObject::invokeMethod(qApp, [&turned] { turned = true; }, Qt::QueuedConnection);
-            if (!QTest::qWaitFor([&turned] { return turned.load(); }, 300))
+            // Shared: a call the program's thread runs late must not outlive it.
+            const auto turned = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(qApp, [turned] { *turned = true; }, Qt::QueuedConnection);
+            QElapsedTimer wait;
+            wait.start();
+            while (!*turned && wait.elapsed() < 300)
+                QThread::msleep(5);
+            if (!*turned)
                 break;
             QVERIFY(busy.elapsed() < LegacyDebugClient::WaitMs);
         }
