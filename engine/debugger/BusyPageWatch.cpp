@@ -68,7 +68,6 @@ BusyPageWatch::BusyPageWatch()
 {
     m_beat.setInterval(CheckEveryMs);
     QObject::connect(&m_beat, &QTimer::timeout, [this] { m_lastBeat = nowMs(); });
-    m_beat.start();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -96,6 +95,11 @@ void BusyPageWatch::watch(qintptr descriptor, const QByteArray &unread)
     m_unread = unread;
     if (descriptor == m_watched)
         return;
+    // The GUI thread's beat runs only while a debugger is watched.
+    m_lastBeat = nowMs();
+    if (!m_beat.isActive())
+        m_beat.start();
+    m_wake.notify_all();
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_answered.clear();
@@ -116,6 +120,7 @@ void BusyPageWatch::unwatch(qintptr descriptor)
     m_watched = -1;
     m_unread.clear();
     m_answered.clear();
+    m_beat.stop();
 }
 
 bool BusyPageWatch::takeAnswered(int seq)
@@ -128,6 +133,7 @@ void BusyPageWatch::run()
 {
     std::unique_lock<std::recursive_mutex> lock(m_mutex);
     while (!m_stop) {
+        m_wake.wait(lock, [this] { return m_stop || m_descriptor >= 0; });
         m_wake.wait_for(lock, std::chrono::milliseconds(CheckEveryMs));
         if (!m_stop && m_descriptor >= 0 && m_unsent == 0 && nowMs() - m_lastBeat >= BusyAfterMs)
             answerWaitingSuspends();

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebPage>
@@ -519,7 +520,21 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
             legacy->start();
         });
     });
+    // The page stands until someone resumes it, and this thread's checks run
+    // only once it does: when the legacy debugger did not, the browser does.
+    bool browserResumed = false;
+    QTimer afterLegacy;
+    connect(&afterLegacy, &QTimer::timeout, this, [&] {
+        if (!legacy || !legacy->isFinished())
+            return;
+        afterLegacy.stop();
+        m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return false;"
+                                                       "w.WebInspector.debuggerManager.resume(); return true;")),
+                            [&](const QJsonValue &resumed) { browserResumed = resumed.toBool(); });
+    });
+    afterLegacy.start(50);
     QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
+    QVERIFY(!browserResumed);
     QCOMPARE(seen.attach, 0);
     QVERIFY(!seen.versionRunning);
     QVERIFY2(seen.suspend.value("success").toBool() && !seen.suspend.value("running").toBool(true),

@@ -52,7 +52,8 @@ ChromeProtocolServer.include({
         var top = (params.callFrames || [])[0];
         var last = this.lastStop;
         var method = { next: "Debugger.stepOver", "in": "Debugger.stepInto" }[this.stepAction];
-        if (!top || !last || !method || params.reason !== "other" || !this.channel)
+        // Once per place: a loop that stands on one statement stops again.
+        if (!top || !last || !method || params.reason !== "other" || !this.channel || last.steppedAgain)
             return false;
         var here = top.location;
         if (here.scriptId !== last.scriptId || here.lineNumber !== last.line
@@ -60,6 +61,7 @@ ChromeProtocolServer.include({
             || ((here.columnNumber || 0) !== last.column && !last.atThrow))
             return false;
         var self = this;
+        last.steppedAgain = true;
         this.channel.call(method, {}, function (error) {
             if (error)
                 self.log(1, "stepping on from a throw failed: " + error.message);
