@@ -1,5 +1,6 @@
 #include "engine/debugger/ChromeRequestHandler.h"
 
+#include "engine/debugger/BusyPageWatch.h"
 #include "engine/debugger/ChromeServer.h"
 
 #include "engine/debugger/DebugAgent.h"
@@ -20,6 +21,7 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     , m_agent(agent)
     , m_tcpConnection(socket)
     , m_share(limits ? &limits->budget : nullptr)
+    , m_server(agent->chromeServer())
 {
     socket->setParent(this);
     socket->setReadBufferSize(SocketReadBufferSize);
@@ -38,6 +40,8 @@ ChromeRequestHandler::ChromeRequestHandler(DebugAgent *agent, QTcpSocket *socket
     connect(&m_answerTimer, &QTimer::timeout, this, &ChromeRequestHandler::answerTimedOut);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         m_wrote = true;
+        if (BusyPageWatch *watch = busyPageWatch(); watch && m_tcpConnection)
+            watch->setUnsent(m_tcpConnection->bytesToWrite());
         account();
     });
     m_deadline.setInterval(limits ? limits->timeoutMs : ServerLimits::DefaultTimeoutMs);
@@ -71,6 +75,8 @@ Handshake readHandshake(const QByteArray &data, QByteArray &line)
 
 ChromeRequestHandler::~ChromeRequestHandler()
 {
+    if (BusyPageWatch *watch = busyPageWatch())
+        watch->unwatch(m_watchedDescriptor);
     if (m_tcpConnection)
         m_tcpConnection->disconnect(this);
     m_agent->forgetHandler(this);
@@ -89,6 +95,32 @@ void ChromeRequestHandler::gotChromeData()
     // until the first is acknowledged: without this every request waits
     // out the delayed acknowledgement.
     Platform::acknowledgeReceivedData(m_tcpConnection->socketDescriptor());
+    readMessages();
+    updateBusyPageWatch();
+}
+
+BusyPageWatch *ChromeRequestHandler::busyPageWatch() const
+{
+    return m_server ? &m_server->busyPageWatch() : nullptr;
+}
+
+void ChromeRequestHandler::updateBusyPageWatch()
+{
+    BusyPageWatch *watch = busyPageWatch();
+    if (!watch)
+        return;
+    const qintptr descriptor = m_tcpConnection && m_session == Session::Attached && m_agent->chromeFrontend() == this
+        ? m_tcpConnection->socketDescriptor()
+        : -1;
+    if (descriptor != m_watchedDescriptor)
+        watch->unwatch(m_watchedDescriptor);
+    m_watchedDescriptor = descriptor;
+    if (descriptor >= 0)
+        watch->watch(descriptor, m_headerComplete ? m_headerBlock + m_data : m_data);
+}
+
+void ChromeRequestHandler::readMessages()
+{
     while (m_tcpConnection) {
         if (!m_handshakeDone) {
             // The line comes back as it is. An HTTP request line, from a
@@ -124,6 +156,7 @@ void ChromeRequestHandler::gotChromeData()
             if (!m_agent->chromeServer() || !m_agent->chromeServer()->requestPolicy().admitsDebugger(header))
                 return dropConnection("a browser's request");
             m_requestHeader = header;
+            m_headerBlock = block;
             m_contentType = header.contentType();
             m_contentLength = int(header.contentLength());
             m_headerComplete = true;
@@ -167,6 +200,9 @@ void ChromeRequestHandler::dispatch(const QByteArray &body)
         handleDetach(ChromeMessages::frame(tool, destination, body, m_contentType));
         break;
     case ChromeMessages::Command::PassThrough:
+        // A suspend answered while the page's script held the program.
+        if (BusyPageWatch *watch = busyPageWatch(); watch && watch->takeAnswered(BusyPageWatch::suspendSeq(tool, body)))
+            break;
         passThrough(body, ChromeMessages::frame(tool, destination, body, m_contentType));
         break;
     }
@@ -192,8 +228,11 @@ void ChromeRequestHandler::dispatchAside(ChromeMessages::Command command, const 
         sendResult("attach", 1);
         break;
     case ChromeMessages::Command::Detach:
+        // Nothing of this connection's was attached: the other debugger's
+        // session is none of its to end.
+        WriteLog(1, kTag, "Detach refused: another debugger is attached\n");
         m_destination = destination;
-        sendResult("detach", 0);
+        sendResult("detach", 1);
         break;
     case ChromeMessages::Command::PassThrough:
         refuse(body, QStringLiteral("another debugger is attached"));
@@ -257,6 +296,7 @@ bool ChromeRequestHandler::attachFinished(int result)
         return true;
     }
     m_session = Session::Attached;
+    updateBusyPageWatch();
     m_agent->debuggerSessionStarted();
     for (const auto &message : waiting)
         finishAttach(message.second);
@@ -269,6 +309,7 @@ void ChromeRequestHandler::detachFinished()
         return;
     m_answerTimer.stop();
     m_session = Session::Detached;
+    updateBusyPageWatch();
     WriteLog(4, kTag, "Detached\n");
     sendResult("detach", 0);
 }
@@ -291,7 +332,8 @@ void ChromeRequestHandler::handleDetach(const QByteArray &message)
 {
     WriteLog(4, kTag, "Detach requested\n");
     if (m_session != Session::Attached) {
-        sendResult("detach", 0);
+        WriteLog(1, kTag, "Detach refused: not attached\n");
+        sendResult("detach", 1);
         return;
     }
     m_session = Session::Detaching;
@@ -399,6 +441,7 @@ void ChromeRequestHandler::debuggerStarted(long tabid, const QString &url)
     if (m_agent->chromeBackend() && m_session == Session::Attaching) {
         m_answerTimer.stop();
         m_session = Session::Attached;
+        updateBusyPageWatch();
     }
 }
 
@@ -421,10 +464,18 @@ void ChromeRequestHandler::completeRequest(int, const QByteArray &message)
 {
     if (!m_tcpConnection || !m_tcpConnection->isWritable())
         return;
-    const qint64 written = m_tcpConnection->write(message);
+    // The busy page's watch writes only between whole messages.
+    BusyPageWatch *watch = busyPageWatch();
+    qint64 written = 0;
+    {
+        std::unique_lock<std::recursive_mutex> writing = watch ? watch->lockWrites() : std::unique_lock<std::recursive_mutex>();
+        written = m_tcpConnection->write(message);
+        m_tcpConnection->flush();
+        if (watch)
+            watch->setUnsent(m_tcpConnection->bytesToWrite());
+    }
     if (!account())
         return;
-    m_tcpConnection->flush();
     if (written < message.size()) {
         const QByteArray stars(60, '*');
         qCDebug(lcDebugger) << stars << "Short write" << written << message.size() << stars;
@@ -445,6 +496,9 @@ void ChromeRequestHandler::tcpConnectionDisconnected()
     if (m_agent->chromeFrontend() == this)
         emit debuggerDisconnected();
     qCDebug(lcDebugger) << "tcpConnectionDisconnected, unread bytes" << m_data.size();
+    if (BusyPageWatch *watch = busyPageWatch())
+        watch->unwatch(m_watchedDescriptor);
+    m_watchedDescriptor = -1;
     m_agent->chromeFrontendGone(this);
     m_tcpConnection = nullptr;
     m_deadline.stop();

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+class BusyPageWatch;
+class ChromeServer;
 class DebugAgent;
 class QTcpSocket;
 struct ServerLimits;
@@ -70,6 +72,11 @@ public slots:
 
 private:
     void gotChromeData();
+    void readMessages();
+    // The attached session's socket is watched for a suspend the program
+    // cannot read while a page's script holds it; other sessions' are not.
+    void updateBusyPageWatch();
+    BusyPageWatch *busyPageWatch() const;
     void dispatch(const QByteArray &body);
     // A message of a connection while another debugger has the place.
     void dispatchAside(ChromeMessages::Command command, const QByteArray &destination, const QByteArray &body);
@@ -104,7 +111,12 @@ private:
     QByteArray m_destination;
     QTimer m_answerTimer;
     HttpHeader m_requestHeader;
+    // The header block of the message whose body is awaited.
+    QByteArray m_headerBlock;
+    qintptr m_watchedDescriptor = -1;
     BudgetShare m_share;
+    // Null once the server goes, before its watch does.
+    QPointer<ChromeServer> m_server;
     QTimer m_deadline;
     bool m_wrote = false;
     bool m_dispatched = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/debugger/BusyPageWatch.h"
 #include "engine/debugger/RequestPolicy.h"
 #include "engine/debugger/ServerLimits.h"
 
@@ -39,6 +40,9 @@ public:
     int connectionCount() const;
     // Whose header blocks it reads: no browser's.
     RequestPolicy requestPolicy() const;
+    // Answers the attached debugger's suspend while a page's script holds
+    // the program.
+    BusyPageWatch &busyPageWatch() { return m_busyPageWatch; }
 
 signals:
     void backendRequestReceived(const QString &req);
@@ -63,4 +67,5 @@ private:
     DebugAgent *m_agent;
     ServerLimits m_limits{MaxConnections};
     DebugListener *m_listener;
+    BusyPageWatch m_busyPageWatch;
 };

@@ -155,10 +155,15 @@ public:
     }
 
     // A property of an object as the real clients list it: its name (a
-    // number for an element) and the mirror or inline reference of its value.
+    // number for an element), its V8 property type (3 for an accessor, whose
+    // getter and setter come as references of their own), and the mirror or
+    // inline reference of its value.
     struct Property {
         QJsonValue name;
         QJsonObject value;
+        int propertyType = 0;
+        QJsonObject getter;
+        QJsonObject setter;
     };
 
     // The properties of an object mirror that a reply brought, read as the
@@ -173,29 +178,53 @@ public:
             known.insert(ref.toObject().value("handle").toInt(), ref.toObject());
         QList<Property> properties;
         QJsonArray missing;
+        const auto resolve = [&](const QJsonObject &reference) {
+            const int ref = reference.value("ref").toInt();
+            if (reference.contains("type"))
+                return reference;
+            if (known.contains(ref))
+                return known.value(ref);
+            if (!missing.contains(ref))
+                missing.append(ref);
+            return QJsonObject{{"ref", ref}};
+        };
         for (const QJsonValue &entry : mirror.value("properties").toArray()) {
             const QJsonObject property = entry.toObject();
-            const QJsonObject value = property.value("value").toObject();
-            const int ref = property.contains("value") ? value.value("ref").toInt() : property.value("ref").toInt();
-            if (value.contains("type"))
-                properties.append({property.value("name"), value});
-            else if (known.contains(ref))
-                properties.append({property.value("name"), known.value(ref)});
-            else {
-                properties.append({property.value("name"), QJsonObject{{"ref", ref}}});
-                missing.append(ref);
-            }
+            Property read;
+            read.name = property.value("name");
+            read.propertyType = property.value("propertyType").toInt();
+            read.value = resolve(property.contains("value") ? property.value("value").toObject() : property);
+            if (property.contains("getter"))
+                read.getter = resolve(property.value("getter").toObject());
+            if (property.contains("setter"))
+                read.setter = resolve(property.value("setter").toObject());
+            properties.append(read);
         }
         if (missing.isEmpty())
             return properties;
         ++m_lookups;
         const QJsonObject found =
             request("lookup", {{"handles", missing}, {"inlineRefs", false}}).value("body").toObject();
+        const auto looked = [&found](QJsonObject &value) {
+            if (value.size() == 1 && value.contains("ref"))
+                value = found.value(QString::number(value.value("ref").toInt())).toObject();
+        };
         for (Property &property : properties) {
-            if (property.value.size() == 1)
-                property.value = found.value(QString::number(property.value.value("ref").toInt())).toObject();
+            looked(property.value);
+            looked(property.getter);
+            looked(property.setter);
         }
         return properties;
+    }
+
+    // An object's properties by name.
+    static QMap<QString, Property> byName(const QList<Property> &properties)
+    {
+        QMap<QString, Property> named;
+        for (const Property &property : properties)
+            named.insert(property.name.isDouble() ? QString::number(property.name.toInt()) : property.name.toString(),
+                         property);
+        return named;
     }
 
     // An array's length as the real clients count it: one more than its

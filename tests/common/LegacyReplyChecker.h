@@ -16,6 +16,9 @@
 class LegacyReplyChecker
 {
 public:
+    // V8's property type of a property with a getter or setter.
+    static const int AccessorProperty = 3;
+
     static const QMap<QString, QStringList> &requiredFields()
     {
         static const QMap<QString, QStringList> table{
@@ -225,7 +228,8 @@ private:
     void value(const QJsonObject &mirror, const QString &path, bool referencesInRefs)
     {
         const QString type = mirror.value("type").toString();
-        if (type == QLatin1String("object") || type == QLatin1String("function") || mirror.contains("properties"))
+        if (type == QLatin1String("object") || type == QLatin1String("function") || type == QLatin1String("regexp")
+            || type == QLatin1String("error") || mirror.contains("properties"))
             object(mirror, path, referencesInRefs);
         else
             require(QStringLiteral("value"), mirror, path);
@@ -252,6 +256,11 @@ private:
             if (!property.value("name").isString() && !property.value("name").isDouble())
                 fault(propertyPath, QStringLiteral("the name is neither a string nor a number"));
             reference(property.contains("value") ? property.value("value") : QJsonValue(property), propertyPath);
+            // The clients show an accessor by its getter and setter.
+            if (property.value("propertyType").toInt() == AccessorProperty) {
+                reference(property.value("getter"), propertyPath + QStringLiteral(".getter"));
+                reference(property.value("setter"), propertyPath + QStringLiteral(".setter"));
+            }
         }
     }
 
@@ -261,6 +270,13 @@ private:
             return false;
         if (!value.toObject().value("ref").isDouble()) {
             fault(path, QStringLiteral("\"ref\" is not a number"));
+            return false;
+        }
+        // An inline reference shows its value: without one a client shows
+        // the type's name for a regular expression or an error.
+        const QString type = value.toObject().value("type").toString();
+        if ((type == QLatin1String("regexp") || type == QLatin1String("error")) && !value.toObject().contains("value")) {
+            fault(path, QStringLiteral("an inline %1 without its text as \"value\"").arg(type));
             return false;
         }
         return true;

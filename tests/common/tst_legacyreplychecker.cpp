@@ -116,6 +116,24 @@ void tst_LegacyReplyChecker::repliesAreCheckedAsTheRealClientReadsThem_data()
                              + "}",
                     Refs)
         << "reference at data.body.object.properties[0] lacks \"ref\"";
+    QTest::newRow("accessor with its getter and setter")
+        << response("lookup", "{\"20\":" + QByteArray(Object).replace("%1", "20").replace(
+                                  "\"propertyType\":1,\"ref\":40",
+                                  "\"propertyType\":3,\"ref\":41,\"getter\":{\"ref\":41},\"setter\":{\"ref\":1}") + "}",
+                    Refs)
+        << QString();
+    QTest::newRow("accessor without its setter")
+        << response("lookup", "{\"20\":" + QByteArray(Object).replace("%1", "20").replace(
+                                  "\"propertyType\":1,\"ref\":40", "\"propertyType\":3,\"ref\":41,\"getter\":{\"ref\":41}") + "}",
+                    Refs)
+        << "reference at data.body.20.properties[0].setter lacks \"ref\"";
+    QTest::newRow("inline regular expression without its text")
+        << response("scope", "{\"type\":0,\"index\":1,\"frameIndex\":0,\"object\":"
+                             + QByteArray(Object).replace("%1", "-20").replace(
+                                   "\"propertyType\":1,\"ref\":40", "\"value\":{\"ref\":40,\"type\":\"regexp\"}")
+                             + "}",
+                    Refs)
+        << "an inline regexp without its text";
     QTest::newRow("array element named by a number")
         << response("lookup", "{\"20\":" + QByteArray(Object).replace("%1", "20").replace("\"x\"", "0") + "}", Refs)
         << QString();

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebPage>
@@ -89,6 +90,7 @@ private slots:
     void cleanupTestCase();
     void browserInspectsTheRunningApp();
     void browserAndLegacyDebuggerTogether();
+    void legacyDebuggerSeesTheBrowsersBreak();
     void browserThatGoesAtABreakLetsTheAppRun();
 
 private:
@@ -465,6 +467,87 @@ void tst_BrowserInspector::browserAndLegacyDebuggerTogether()
     QVERIFY(panel.inspectorWindow()->isRemoteDebugging());
     QVERIFY(panel.debugAgent()->httpServer()->inspectorSocket()->isAttached());
     QVERIFY(consoleAnswers(QStringLiteral("'after:' + clockName"), QStringLiteral("\"after:tick-clock-42\"")));
+}
+
+void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
+{
+    TorvalineControlPanel &panel = *m_panel;
+    QVERIFY(interfaceReady());
+    const quint16 chromePort = panel.debugAgent()->chromeServer()->serverPort();
+    const QString paused = onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;"));
+
+    // While the browser holds the app at its breakpoint, a legacy debugger
+    // attaches: it learns that the page is paused, its detach leaves the
+    // browser's break standing, and its continue is the browser's too.
+    struct Seen {
+        int attach = -1;
+        bool versionRunning = true;
+        QJsonObject suspend;
+        QString topFunction;
+        int detach = -1;
+        bool runningAfterDetach = true;
+        bool continued = false;
+        QByteArray error;
+    } seen;
+    std::unique_ptr<QThread> legacy;
+    breakInTick(panel, [&] {
+        // The breakpoint goes first, or the app would stop at the next tick.
+        m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
+                                                       "return true;")),
+                            [&](const QJsonValue &) {
+            legacy.reset(QThread::create([&] {
+                LegacyDebugClient client;
+                if (!client.connectTo(chromePort))
+                    return;
+                client.sendV8("{\"command\":\"attach\"}");
+                seen.attach = client.reply(QStringLiteral("attach")).value("result").toInt(-1);
+                seen.versionRunning = client.request("version").value("running").toBool(true);
+                seen.suspend = client.request("suspend");
+                seen.topFunction = client.request("backtrace", {{"inlineRefs", true}})
+                                       .value("body").toObject().value("frames").toArray().at(0).toObject()
+                                       .value("func").toObject().value("name").toString();
+                client.sendV8("{\"command\":\"detach\"}");
+                seen.detach = client.reply(QStringLiteral("detach")).value("result").toInt(-1);
+                // Attached again, it finds the page still paused.
+                client.sendV8("{\"command\":\"attach\"}");
+                client.reply(QStringLiteral("attach"));
+                seen.runningAfterDetach = client.request("version").value("running").toBool(true);
+                seen.continued = client.request("continue").value("running").toBool();
+                seen.error = client.error();
+                client.sendV8("{\"command\":\"detach\"}");
+                client.reply(QStringLiteral("detach"));
+            }));
+            legacy->start();
+        });
+    });
+    // The page stands until someone resumes it, and this thread's checks run
+    // only once it does: when the legacy debugger did not, the browser does.
+    bool browserResumed = false;
+    QTimer afterLegacy;
+    connect(&afterLegacy, &QTimer::timeout, this, [&] {
+        if (!legacy || !legacy->isFinished())
+            return;
+        afterLegacy.stop();
+        m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return false;"
+                                                       "w.WebInspector.debuggerManager.resume(); return true;")),
+                            [&](const QJsonValue &resumed) { browserResumed = resumed.toBool(); });
+    });
+    afterLegacy.start(50);
+    QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
+    QVERIFY(!browserResumed);
+    QCOMPARE(seen.attach, 0);
+    QVERIFY(!seen.versionRunning);
+    QVERIFY2(seen.suspend.value("success").toBool() && !seen.suspend.value("running").toBool(true),
+             QJsonDocument(seen.suspend).toJson());
+    QCOMPARE(seen.topFunction, QStringLiteral("tick"));
+    QCOMPARE(seen.detach, 0);
+    QVERIFY(!seen.runningAfterDetach);
+    QVERIFY(seen.continued);
+    QVERIFY2(seen.error.isEmpty(), seen.error);
+    // The browser hears of the legacy debugger's continue, and the app runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_control->evaluate(paused).toBool(), kOutsideProcessWaitMs);
+    const int before = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
 }
 
 // Kills the shared browser: the last case.

@@ -19,6 +19,7 @@
 #include <QWebPage>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 // A legacy Chrome-protocol debugger against the real control panel, its
@@ -42,6 +43,10 @@ private slots:
     void codeWithoutUrlIsAScript_data();
     void codeWithoutUrlIsAScript();
     void breakpointsKeepTheirOwnNumbersAndTargets();
+    void inlineScriptsAddedAtRunTimeAreScriptsOfTheirOwn();
+    void valuesAsV8WritesThem();
+    void catchScopesAndSteppingOverAThrow();
+    void suspendOfABusyPageIsAnsweredInTime();
 
 private:
     bool openApp(const QString &name, bool platformApp = true);
@@ -551,8 +556,9 @@ void tst_RemoteDebugSession::commandsWithoutAttachAreAnswered()
         const QJsonObject response = client.response(seq);
         QCOMPARE(response.value("success"), QJsonValue(false));
         QCOMPARE(response.value("command").toString(), QStringLiteral("backtrace"));
+        // Nothing was attached: the detach is a failure, not a success.
         client.sendV8("{\"command\":\"detach\"}");
-        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 1);
         QVERIFY2(client.error().isEmpty(), client.error());
     }));
 }
@@ -712,6 +718,278 @@ void tst_RemoteDebugSession::breakpointsKeepTheirOwnNumbersAndTargets()
         for (const QJsonValue &script : scripts.value("body").toArray())
             names << script.toObject().value("name").toString().section(QLatin1Char('/'), -1);
         QCOMPARE(names, QStringList({"main.js"}));
+        QVERIFY2(client.error().isEmpty(), client.error());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+    }));
+}
+
+namespace {
+// Adds two inline scripts at run time, as $.globalEval and $.getScript do:
+// both come from the page's URL at its first line. Each defines a function
+// whose body is on line 1.
+const char kTwoInlineScripts[] =
+    "setTimeout(function () {\n"
+    "    function addInline(code) { var s = document.createElement('script'); s.text = code;"
+    " document.head.appendChild(s); document.head.removeChild(s); }\n"
+    "    addInline('function earlyFn() {\\n    return \\'early\\';\\n}\\n');\n"
+    "    addInline('function laterFn() {\\n    return \\'later\\';\\n}\\n');\n"
+    "}, 0); 1";
+} // namespace
+
+void tst_RemoteDebugSession::inlineScriptsAddedAtRunTimeAreScriptsOfTheirOwn()
+{
+    QVERIFY(openApp(QStringLiteral("inline")));
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        client.request("scripts", {{"includeSource", false}});
+        QVERIFY(client.request("evaluate", {{"expression", kTwoInlineScripts}, {"global", true}})
+                    .value("success")
+                    .toBool());
+        for (int compiled = 0; compiled < 2; ++compiled)
+            QVERIFY(client.event(QStringLiteral("afterCompile")).value("body").toObject().value("script").toObject()
+                        .value("name").toString().endsWith(QStringLiteral("/index.html")));
+
+        // Both are listed, each with an id of its own and its own source.
+        const QJsonObject scripts = client.request("scripts", {{"includeSource", true}});
+        QMap<QString, int> idOf;
+        QSet<int> ids;
+        for (const QJsonValue &script : scripts.value("body").toArray()) {
+            const QString source = script.toObject().value("source").toString();
+            ids << script.toObject().value("id").toInt();
+            for (const QString &name : {QStringLiteral("earlyFn"), QStringLiteral("laterFn")}) {
+                if (source.startsWith("function " + name)) {
+                    QVERIFY(script.toObject().value("name").toString().endsWith(QStringLiteral("/index.html")));
+                    idOf.insert(name, script.toObject().value("id").toInt());
+                }
+            }
+        }
+        QCOMPARE(ids.size(), scripts.value("body").toArray().size());
+        QVERIFY2(idOf.size() == 2 && idOf.value("earlyFn") != idOf.value("laterFn"), QJsonDocument(scripts).toJson());
+
+        // A breakpoint by id binds to that script only: laterFn runs first
+        // and does not stop.
+        const QJsonObject set = client.request(
+            "setbreakpoint", {{"type", "scriptId"}, {"target", idOf.value("earlyFn")}, {"line", 1}, {"enabled", true}});
+        QVERIFY2(set.value("success").toBool(), QJsonDocument(set).toJson());
+        QVERIFY(client.request("evaluate", {{"expression", "setTimeout(function () { laterFn(); earlyFn(); }, 0); 1"},
+                                            {"global", true}})
+                    .value("success")
+                    .toBool());
+        const QJsonObject breakBody = waitForBreak(client);
+        QCOMPARE(breakBody.value("script").toObject().value("id").toInt(), idOf.value("earlyFn"));
+        const QJsonObject backtrace = client.request("backtrace", {{"inlineRefs", true}});
+        const QJsonObject top = backtrace.value("body").toObject().value("frames").toArray().at(0).toObject();
+        QCOMPARE(top.value("func").toObject().value("name").toString(), QStringLiteral("earlyFn"));
+        QCOMPARE(top.value("sourceLineText").toString(), QStringLiteral("    return 'early';"));
+        for (const QJsonValue &ref : backtrace.value("refs").toArray()) {
+            if (ref.toObject().value("handle") == top.value("script").toObject().value("ref"))
+                QCOMPARE(ref.toObject().value("id").toInt(), idOf.value("earlyFn"));
+        }
+        QVERIFY(client.request("continue").value("running").toBool());
+        QVERIFY2(client.error().isEmpty(), client.error());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+    }));
+}
+
+void tst_RemoteDebugSession::valuesAsV8WritesThem()
+{
+    QVERIFY(openApp(QStringLiteral("values")));
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        client.request("scripts", {{"includeSource", false}});
+        // One pause with a getter, a DOM element, a RegExp, an Error and a
+        // cyclic object in its local scope.
+        QVERIFY(client.request("evaluate",
+                               {{"expression",
+                                 "window.valuesHere = function () {\n"
+                                 "    var holder = { plain: 1 };\n"
+                                 "    Object.defineProperty(holder, 'answer', { get: function () { return 42; },"
+                                 " enumerable: true, configurable: true });\n"
+                                 "    Object.defineProperty(holder, 'broken', { get: function () { throw new Error('no'); },"
+                                 " set: function (v) {}, enumerable: true });\n"
+                                 "    var element = document.createElement('div');\n"
+                                 "    element.id = 'probe';\n"
+                                 "    var pattern = /ab+c/gi;\n"
+                                 "    var error = new Error('odd ' + 5);\n"
+                                 "    var cyc = { name: 'cyc' };\n"
+                                 "    cyc.child = { parent: cyc };\n"
+                                 "    debugger;\n"
+                                 "};\n"
+                                 "setTimeout(function () { valuesHere(); }, 0); 1"},
+                                {"global", true}})
+                    .value("success")
+                    .toBool());
+        waitForBreak(client);
+        const QJsonObject scope = client.request("scope", {{"frameNumber", 0}, {"number", 0}, {"inlineRefs", true}});
+        QVERIFY2(scope.value("success").toBool(), client.error());
+        const QMap<QString, LegacyDebugClient::Property> locals = LegacyDebugClient::byName(
+            client.properties(scope.value("body").toObject().value("object").toObject(), scope.value("refs").toArray()));
+        // A value by its inline reference or its mirror.
+        const auto handleOf = [](const QJsonObject &value) {
+            return value.value("ref").toInt(value.value("handle").toInt());
+        };
+        const auto lookup = [&](const QJsonObject &value) {
+            return client.request("lookup", {{"handles", QJsonArray{handleOf(value)}}, {"inlineRefs", false}});
+        };
+        const auto propertiesOf = [&](const QJsonObject &value) {
+            const QJsonObject found = lookup(value);
+            const QJsonObject mirror = found.value("body").toObject().value(QString::number(handleOf(value))).toObject();
+            return LegacyDebugClient::byName(client.properties(mirror, found.value("refs").toArray()));
+        };
+
+        // Accessors: property type 3 with their getter and setter; the
+        // getter is not called.
+        const QMap<QString, LegacyDebugClient::Property> holder = propertiesOf(locals.value("holder").value);
+        QCOMPARE(holder.value("plain").value.value("value").toInt(), 1);
+        QCOMPARE(holder.value("answer").propertyType, LegacyReplyChecker::AccessorProperty);
+        QCOMPARE(holder.value("answer").getter.value("type").toString(), QStringLiteral("function"));
+        QCOMPARE(holder.value("answer").setter.value("type").toString(), QStringLiteral("undefined"));
+        QCOMPARE(holder.value("broken").propertyType, LegacyReplyChecker::AccessorProperty);
+        QCOMPARE(holder.value("broken").getter.value("type").toString(), QStringLiteral("function"));
+        QCOMPARE(holder.value("broken").setter.value("type").toString(), QStringLiteral("function"));
+
+        // A DOM element with the properties it shows.
+        const QMap<QString, LegacyDebugClient::Property> element = propertiesOf(locals.value("element").value);
+        QCOMPARE(element.value("id").value.value("value").toString(), QStringLiteral("probe"));
+        QCOMPARE(element.value("tagName").value.value("value").toString(), QStringLiteral("DIV"));
+
+        // A RegExp and an Error by their text, inline and looked up.
+        QCOMPARE(locals.value("pattern").value.value("type").toString(), QStringLiteral("regexp"));
+        QCOMPARE(locals.value("pattern").value.value("value").toString(), QStringLiteral("/ab+c/gi"));
+        QCOMPARE(locals.value("error").value.value("type").toString(), QStringLiteral("error"));
+        QCOMPARE(locals.value("error").value.value("value").toString(), QStringLiteral("Error: odd 5"));
+        const QString patternHandle = QString::number(locals.value("pattern").value.value("ref").toInt());
+        const QJsonObject pattern = lookup(locals.value("pattern").value).value("body").toObject().value(patternHandle).toObject();
+        QCOMPARE(pattern.value("text").toString(), QStringLiteral("/ab+c/gi"));
+        QCOMPARE(pattern.value("className").toString(), QStringLiteral("RegExp"));
+        const QString errorHandle = QString::number(locals.value("error").value.value("ref").toInt());
+        QCOMPARE(lookup(locals.value("error").value).value("body").toObject().value(errorHandle).toObject().value("text").toString(),
+                 QStringLiteral("Error: odd 5"));
+
+        // One object, one handle: cyc.child.parent is cyc.
+        const int cyc = handleOf(locals.value("cyc").value);
+        const QMap<QString, LegacyDebugClient::Property> child = propertiesOf(propertiesOf(locals.value("cyc").value).value("child").value);
+        QVERIFY2(client.error().isEmpty(), client.error());
+        QCOMPARE(handleOf(child.value("parent").value), cyc);
+
+        QVERIFY(client.request("continue").value("running").toBool());
+        QVERIFY2(client.error().isEmpty(), client.error());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+    }));
+}
+
+void tst_RemoteDebugSession::catchScopesAndSteppingOverAThrow()
+{
+    QVERIFY(openApp(QStringLiteral("thrower")));
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        client.request("scripts", {{"includeSource", false}});
+        QVERIFY(client.request("evaluate", {{"expression", "window.inner = function () {\n"
+                                                           "    throw new Error('thrown');\n"
+                                                           "};\n"
+                                                           "window.thrower = function () {\n"
+                                                           "    var local = 1;\n"
+                                                           "    try {\n"
+                                                           "        debugger;\n"
+                                                           "        inner();\n"
+                                                           "    } catch (e) {\n"
+                                                           "        var message = e.message;\n"
+                                                           "        return message;\n"
+                                                           "    }\n"
+                                                           "};\n"
+                                                           "setTimeout(function () { thrower(); }, 0); 1"},
+                                            {"global", true}})
+                    .value("success")
+                    .toBool());
+        QList<int> lines{waitForBreak(client).value("sourceLine").toInt()};
+        const auto step = [&](const char *action) {
+            client.sendDebuggerCommand("continue", {{"stepaction", action}, {"stepcount", 1}});
+            lines << waitForBreak(client).value("sourceLine").toInt(-1);
+        };
+
+        // Into the function that throws, over its throw into the catch
+        // block: one stop per statement.
+        step("in");
+        step("in");
+        step("in");
+        QCOMPARE(lines, QList<int>({6, 7, 1, 9}));
+
+        // In the catch block the scopes are catch, local, global, as V8 has them.
+        QList<int> types;
+        for (const QJsonValue &scope : topFrame(client).value("scopes").toArray())
+            types << scope.toObject().value("type").toInt();
+        QCOMPARE(types, QList<int>({4, 1, 0}));
+        const QJsonObject local = client.request("scope", {{"frameNumber", 0}, {"number", 1}, {"inlineRefs", true}});
+        QCOMPARE(local.value("body").toObject().value("type").toInt(), 1);
+        QVERIFY(LegacyDebugClient::byName(client.properties(local.value("body").toObject().value("object").toObject(),
+                                                            local.value("refs").toArray()))
+                    .contains("local"));
+
+        // Over the return in the catch block once, out to the caller.
+        step("next");
+        step("next");
+        QCOMPARE(lines, QList<int>({6, 7, 1, 9, 10, 13}));
+
+        QVERIFY(client.request("continue").value("running").toBool());
+        QVERIFY2(client.error().isEmpty(), client.error());
+        client.sendV8("{\"command\":\"detach\"}");
+        QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);
+    }));
+}
+
+void tst_RemoteDebugSession::suspendOfABusyPageIsAnsweredInTime()
+{
+    QVERIFY(openApp(QStringLiteral("busy")));
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(connectClient(client));
+        attach(client);
+        // A script that holds the page, and the program with it, for 5 s.
+        const int busyMs = 5000;
+        QVERIFY(client.request("evaluate", {{"expression", QStringLiteral("setTimeout(function () {"
+                                                                          " var end = Date.now() + %1;"
+                                                                          " while (Date.now() < end) {} }, 0); 1")
+                                                                   .arg(busyMs)},
+                                            {"global", true}})
+                    .value("success")
+                    .toBool());
+        // The program's thread no longer turns: the script runs.
+        QElapsedTimer busy;
+        busy.start();
+        for (;;) {
+            // Shared: a call the program's thread runs late must not outlive it.
+            const auto turned = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(qApp, [turned] { *turned = true; }, Qt::QueuedConnection);
+            QElapsedTimer wait;
+            wait.start();
+            while (!*turned && wait.elapsed() < 300)
+                QThread::msleep(5);
+            if (!*turned)
+                break;
+            QVERIFY(busy.elapsed() < LegacyDebugClient::WaitMs);
+        }
+
+        // The suspend is answered long before the script returns, and says why it failed.
+        QElapsedTimer clock;
+        clock.start();
+        const int seq = client.sendDebuggerCommand("suspend");
+        const QJsonObject suspend = client.response(seq, busyMs);
+        QVERIFY2(clock.elapsed() < busyMs - 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!suspend.value("success").toBool(true));
+        QVERIFY2(suspend.value("message").toString().startsWith(QStringLiteral("the page is busy")),
+                 QJsonDocument(suspend).toJson());
+
+        // Once the script has returned the session goes on, and the
+        // suspend is not answered a second time.
+        const QJsonObject version = client.request("version");
+        QVERIFY(version.value("running").toBool());
+        for (const LegacyDebugClient::Message &message : client.aside())
+            QVERIFY(message.body.value("data").toObject().value("request_seq").toInt() != seq);
         QVERIFY2(client.error().isEmpty(), client.error());
         client.sendV8("{\"command\":\"detach\"}");
         QCOMPARE(client.reply(QStringLiteral("detach")).value("result").toInt(-1), 0);

@@ -430,6 +430,162 @@ public class LegacyDriver {
         check("3 detach", vm.detach(), "detached");
     }
 
+    static String scriptIds(JavascriptVm vm, String nameEnd) throws InterruptedException {
+        final BlockingQueue<String> result = new LinkedBlockingQueue<String>();
+        vm.getScripts(new JavascriptVm.ScriptsCallback() {
+            public void success(Collection<Script> scripts) {
+                List<String> found = new ArrayList<String>();
+                for (Script s : scripts) {
+                    if (s.getName() != null && s.getName().endsWith(nameEnd))
+                        found.add("id " + s.getId() + " line " + s.getStartLine() + " "
+                                  + (s.getSource() == null ? "" : s.getSource().split("\n")[0]));
+                }
+                result.add(found.toString());
+            }
+            public void failure(String errorMessage) { result.add("failure: " + errorMessage); }
+        });
+        String r = result.poll(WAIT_S, TimeUnit.SECONDS);
+        return r == null ? "no answer" : r;
+    }
+
+    // The top frame: its function and line.
+    static String top(DebugContext context) {
+        CallFrame frame = context.getCallFrames().get(0);
+        return frame.getFunctionName() + ":" + frame.getStatementStartPosition().getLine();
+    }
+
+    static JsVariable named(Collection<? extends JsVariable> vars, String name) {
+        for (JsVariable var : vars) {
+            if (name.equals(var.getName()))
+                return var;
+        }
+        return null;
+    }
+
+    // What users of this protocol met: inline scripts a page adds at run
+    // time, values of every kind in one pause, a throw in a try block, and a
+    // page whose script does not return.
+    static void fourthSession() throws Exception {
+        Listener listener = new Listener();
+        BrowserTab vm = attach("4", listener);
+        if (vm == null) {
+            fail("4 attach", "no tab");
+            return;
+        }
+        step("4 scripts", scripts(vm));
+
+        step("4 two inline scripts added", later(vm, listener, "function addInline(code) {"
+             + " var s = document.createElement('script'); s.text = code; document.head.appendChild(s);"
+             + " document.head.removeChild(s); }"
+             + " addInline('function earlyFn() {\\n    return \\'early\\';\\n}\\n');"
+             + " addInline('function laterFn() {\\n    return \\'later\\';\\n}\\n');"));
+        String inline = scriptIds(vm, "index.html");
+        for (long end = System.currentTimeMillis() + WAIT_S * 1000L;
+             !inline.contains("laterFn") && System.currentTimeMillis() < end; inline = scriptIds(vm, "index.html"))
+            Thread.sleep(200);
+        check("4 getScripts lists both inline scripts", inline.contains("earlyFn") && inline.contains("laterFn"), inline);
+        long earlyId = -1;
+        java.util.regex.Matcher m = java.util.regex.Pattern.compile("id (\\d+) line \\d+ function earlyFn").matcher(inline);
+        if (m.find())
+            earlyId = Long.parseLong(m.group(1));
+        Breakpoint byId = setBreakpoint(vm, new Breakpoint.Target.ScriptId(earlyId), 1, null, Breakpoint.EMPTY_VALUE);
+        step("4 setbreakpoint by earlyFn's script id " + earlyId + ", line 1", byId == null ? "none" : "id " + byId.getId());
+        step("4 the page calls laterFn() then earlyFn()", later(vm, listener, "laterFn(); earlyFn();"));
+        DebugContext context = listener.nextSuspend();
+        check("4 break by script id: in earlyFn only", context != null
+              && "earlyFn".equals(context.getCallFrames().get(0).getFunctionName()),
+              context == null ? "no suspend" : frames(context) + " script id "
+              + context.getCallFrames().get(0).getScript().getId());
+        if (byId != null)
+            step("4 clear it", clear(byId));
+        if (context != null)
+            resume(context, DebugContext.StepAction.CONTINUE);
+
+        step("4 values in one pause", later(vm, listener, "(function () {"
+             + " var holder = { plain: 1 };"
+             + " Object.defineProperty(holder, 'answer', { get: function () { return 42; }, enumerable: true });"
+             + " Object.defineProperty(holder, 'broken', { get: function () { throw new Error('no'); }, enumerable: true });"
+             + " var element = document.createElement('div'); element.id = 'probe';"
+             + " var pattern = /ab+c/gi; var error = new Error('odd ' + 5);"
+             + " var cyc = { name: 'cyc' }; cyc.child = { parent: cyc };"
+             + " debugger; })();"));
+        context = listener.nextSuspend();
+        if (context != null) {
+            List<? extends JsVariable> locals = context.getCallFrames().get(0).getVariableScopes().get(0).getVariables();
+            JsObject holder = named(locals, "holder").getValue().asObject();
+            for (String name : new String[] {"answer", "broken"}) {
+                JsVariable p = holder.getProperty(name);
+                step("4 holder." + name, p == null ? "missing" : value(p.getValue()) + ", asObjectProperty "
+                     + (p.asObjectProperty() == null ? "null (not in this SDK)" : "getter " + value(p.asObjectProperty().getGetter())));
+            }
+            JsObject element = named(locals, "element").getValue().asObject();
+            JsVariable id = element.getProperty("id");
+            JsVariable tagName = element.getProperty("tagName");
+            check("4 DOM element's properties", element.getProperties().size() > 0 && id != null,
+                  element.getProperties().size() + " properties, id=" + (id == null ? "none" : value(id.getValue()))
+                  + ", tagName=" + (tagName == null ? "none" : value(tagName.getValue())));
+            JsValue pattern = named(locals, "pattern").getValue();
+            JsValue error = named(locals, "error").getValue();
+            check("4 RegExp getValueString", "/ab+c/gi".equals(pattern.getValueString()), value(pattern));
+            check("4 Error", error.getType() == JsValue.Type.TYPE_ERROR, value(error));
+            JsObject cyc = named(locals, "cyc").getValue().asObject();
+            JsObject parent = cyc.getProperty("child").getValue().asObject().getProperty("parent").getValue().asObject();
+            check("4 cyc.child.parent.getRefId() == cyc.getRefId()", cyc.getRefId().equals(parent.getRefId()),
+                  "cyc " + cyc.getRefId() + ", cyc.child.parent " + parent.getRefId());
+            resume(context, DebugContext.StepAction.CONTINUE);
+        }
+
+        step("4 a throw in a try block", later(vm, listener, "var inner = function () {\n"
+             + "    throw new Error('thrown');\n};\n(function () {\n    try {\n        debugger;\n"
+             + "        inner();\n    } catch (e) {\n        var message = e.message;\n        return message;\n"
+             + "    }\n})();"));
+        context = listener.nextSuspend();
+        List<String> stops = new ArrayList<String>();
+        for (int i = 0; i < 3 && context != null; ++i) {
+            stops.add(top(context));
+            resume(context, DebugContext.StepAction.IN);
+            context = listener.nextSuspend();
+        }
+        if (context != null) {
+            stops.add(top(context));
+            List<String> types = new ArrayList<String>();
+            for (JsScope scope : context.getCallFrames().get(0).getVariableScopes())
+                types.add(String.valueOf(scope.getType()));
+            step("4 step in x3 from debugger;", stops);
+            step("4 scopes in the catch block", types);
+            resume(context, DebugContext.StepAction.OVER);
+            context = listener.nextSuspend();
+            stops.clear();
+            stops.add(context == null ? "none" : top(context));
+            if (context != null) {
+                resume(context, DebugContext.StepAction.OVER);
+                context = listener.nextSuspend();
+            }
+            stops.add(context == null ? "none" : top(context));
+            step("4 step over x2 from the catch block", stops);
+            if (context != null)
+                resume(context, DebugContext.StepAction.CONTINUE);
+        }
+
+        step("4 a script that runs 8 s", later(vm, listener, "var end = Date.now() + 8000; while (Date.now() < end) {}"));
+        Thread.sleep(1500);
+        final BlockingQueue<String> suspended = new LinkedBlockingQueue<String>();
+        long asked = System.currentTimeMillis();
+        vm.suspend(new JavascriptVm.SuspendCallback() {
+            public void success() { suspended.add("ok"); }
+            public void failure(Exception reason) { suspended.add("failure: " + reason.getMessage()); }
+        });
+        String answer = suspended.poll(WAIT_S, TimeUnit.SECONDS);
+        step("4 suspend of the busy page", answer + " after " + (System.currentTimeMillis() - asked) + " ms");
+        if ("ok".equals(answer)) {
+            context = listener.nextSuspend();
+            if (context != null)
+                resume(context, DebugContext.StepAction.CONTINUE);
+        }
+        Thread.sleep(7000);
+        check("4 detach", vm.detach(), "detached");
+    }
+
     public static void main(String[] args) throws Exception {
         wire = new PrintWriter(new FileWriter(args.length > 0 ? args[0] : "wire.log"));
         Listener listener = new Listener();
@@ -568,6 +724,7 @@ public class LegacyDriver {
         }
         check("2 detach", vm2.detach(), "detached");
         thirdSession(args.length > 1 ? args[1] : null);
+        fourthSession();
         System.out.println(failures == 0 ? "ALL STEPS PASSED" : failures + " STEPS FAILED");
         wire.close();
         System.exit(failures == 0 ? 0 : 1);

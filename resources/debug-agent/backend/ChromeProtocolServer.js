@@ -74,6 +74,7 @@ function ChromeProtocolServer(connection)
     this.globalLexicalEmpty = false;
     this.pauseOnExceptions = "none";
     this.groupLevel = 0;
+    this.lastStop = null;     // where the debugger last heard of a stop
 }
 
 // The one tab the back end reports when it is asked directly.
@@ -173,6 +174,12 @@ ChromeProtocolServer.prototype = {
                 self.channel.call("Page.enable");
                 self.channel.call("Debugger.setBreakpointsActive", { active: true });
                 self.channel.call("Debugger.setPauseOnExceptions", { state: self.pauseOnExceptions }, function () {
+                    // A page another debugger holds at a break is paused for
+                    // this one too: V8 tells an attaching client so by its
+                    // "running", not by a break event.
+                    var pause = InspectorChannel.currentPause();
+                    if (pause)
+                        self.adoptPause(pause.params || {});
                     self.log(4, "attached");
                     self.connection.attached(0);
                 });
@@ -193,15 +200,26 @@ ChromeProtocolServer.prototype = {
             this.engineBreakpoints = {};
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
             this.handles.release(channel);
-            channel.call("Debugger.resume", {}, function () {
+            function gone() {
                 self.suspends = [];
                 self.failOutstanding("detached");
                 channel.close();
                 self.channel = null;
-                self.resumed();
                 self.scriptsRequested = false;
                 self.log(4, "detached");
                 self.connection.detached();
+            }
+            // Another debugger (the browser inspector) has the page too: a
+            // break stays its own, and is told as over once it is.
+            if (!this.running && channel.shares("Debugger")) {
+                gone();
+                this.callFrames = [];
+                this.watchResume();
+                return;
+            }
+            channel.call("Debugger.resume", {}, function () {
+                gone();
+                self.resumed();
             });
         },
 
@@ -277,6 +295,31 @@ ChromeProtocolServer.prototype = {
     {
         return this.pageEvaluations > 0 || this.outstanding.some(function (message) {
             return (message.request.data || {}).command === "evaluate";
+        });
+    },
+
+    // The page stands at a break another client made when this one comes.
+    adoptPause: function (params)
+    {
+        this.handles.reset();
+        this.callFrames = params.callFrames || [];
+        this.selectedFrame = 0;
+        this.running = false;
+        this.connection.paused(true);
+        if (this.callFrames.length)
+            this.preparePause(function () {});
+    },
+
+    // Hears of the end of a break this one no longer takes part in.
+    watchResume: function ()
+    {
+        var self = this;
+        var watcher = InspectorChannel.connect(function (event) {
+            if (event.method !== "Debugger.resumed" && event.method !== "Debugger.globalObjectCleared")
+                return;
+            watcher.close();
+            if (!self.channel)
+                self.resumed();
         });
     },
 

@@ -43,6 +43,32 @@ ChromeProtocolServer.include({
         });
     },
 
+    // The engine stops twice at a throw when it steps over or into it: at
+    // the statement, and at the same place again as the exception leaves
+    // it. V8 stops once per statement, so a step that ends where the last
+    // stop was, in the same frame, goes on with the same step.
+    stepsAgain: function (params)
+    {
+        var top = (params.callFrames || [])[0];
+        var last = this.lastStop;
+        var method = { next: "Debugger.stepOver", "in": "Debugger.stepInto" }[this.stepAction];
+        // Once per place: a loop that stands on one statement stops again.
+        if (!top || !last || !method || params.reason !== "other" || !this.channel || last.steppedAgain)
+            return false;
+        var here = top.location;
+        if (here.scriptId !== last.scriptId || here.lineNumber !== last.line
+            || params.callFrames.length !== last.depth
+            || ((here.columnNumber || 0) !== last.column && !last.atThrow))
+            return false;
+        var self = this;
+        last.steppedAgain = true;
+        this.channel.call(method, {}, function (error) {
+            if (error)
+                self.log(1, "stepping on from a throw failed: " + error.message);
+        });
+        return true;
+    },
+
     engineEvents: {
         // Code without a URL is a script too (V8's eval'd code). What the
         // debugger's own evaluations compile is told of only when the page
@@ -52,6 +78,7 @@ ChromeProtocolServer.include({
             var script = this.scripts.add(params);
             if (!script)
                 return;
+            this.followScript(script);
             script.byDebugger = this.debuggerEvaluating();
             if (!script.byDebugger && this.scriptsRequested) {
                 this.compiled.push(script);
@@ -72,6 +99,8 @@ ChromeProtocolServer.include({
 
         "Debugger.paused": function (params)
         {
+            if (this.stepsAgain(params))
+                return;
             this.handles.reset();
             this.callFrames = params.callFrames || [];
             this.selectedFrame = 0;
@@ -96,6 +125,10 @@ ChromeProtocolServer.include({
                     return;
                 }
                 var line = top.location.lineNumber;
+                self.lastStop = { scriptId: top.location.scriptId, line: line,
+                                  column: top.location.columnNumber || 0, depth: frames.length,
+                                  atThrow: /^throw\b/.test(script.source === null ? ""
+                                      : script.source.substring(script.position(line, top.location.columnNumber || 0))) };
                 var body = { invocationText: (top.functionName || "(anonymous function)") + "()",
                              sourceLine: line, sourceColumn: top.location.columnNumber || 0,
                              sourceLineText: script.lineText(line),

@@ -16,10 +16,13 @@ ChromeProtocolServer.include({
         }
         var handle = this.handles.add(value);
         var self = this;
-        this.handles.complete(this.channel, [handle], inline, function () {
-            response.body = self.handles.serialise(handle, inline);
-            response.refs = self.handles.refsFor([handle], inline);
-            answer(null);
+        this.handles.identify(this.channel, [handle], function () {
+            handle = self.handles.canonical(handle);
+            self.handles.complete(self.channel, [handle], inline, function () {
+                response.body = self.handles.serialise(handle, inline);
+                response.refs = self.handles.refsFor([handle], inline);
+                answer(null);
+            });
         });
     },
 

@@ -1,8 +1,10 @@
 // Frames and scopes of a paused page: the backtrace, one frame, a frame's
 // scopes with their variables, and values by handle.
 
-// V8's scope types: 0 global, 1 local, 2 with, 3 closure, 4 catch.
-ChromeProtocolServer.scopeType = function (scope, index)
+// V8's scope types: 0 global, 1 local, 2 with, 3 closure, 4 catch. The
+// engine reports a function's own scope as a closure: the first closure of
+// the chain is the frame's local scope, also behind a catch or with block.
+ChromeProtocolServer.scopeType = function (scope, index, chain)
 {
     switch (scope.type) {
     case "global":
@@ -12,10 +14,11 @@ ChromeProtocolServer.scopeType = function (scope, index)
         return 2;
     case "catch":
         return 4;
-    case "closure":
-        return index === 0 ? 1 : 3;
     }
-    return index === 0 ? 1 : 3;
+    var first = (chain || []).map(function (s) { return s.type; }).indexOf("closure");
+    if (first < 0)
+        return index === 0 ? 1 : 3;
+    return index === first ? 1 : 3;
 };
 
 ChromeProtocolServer.include({
@@ -68,7 +71,7 @@ ChromeProtocolServer.include({
         var line = frame.location.lineNumber;
         var column = frame.location.columnNumber || 0;
         var position = script.position(line, column);
-        var receiver = this.handles.add(frame.this || { type: "undefined" });
+        var receiver = this.handles.canonical(this.handles.add(frame.this || { type: "undefined" }));
         var func = { ref: this.handles.allocate(), type: "function", name: frame.functionName || "",
                      inferredName: frame.functionName || "", scriptId: script.id };
         var record = {
@@ -79,8 +82,8 @@ ChromeProtocolServer.include({
             arguments: [], locals: [],
             position: position, line: line, column: column,
             sourceLineText: script.lineText(line),
-            scopes: this.frameScopes(frame).map(function (scope, n) {
-                return { type: ChromeProtocolServer.scopeType(scope, n), index: n };
+            scopes: this.frameScopes(frame).map(function (scope, n, chain) {
+                return { type: ChromeProtocolServer.scopeType(scope, n, chain), index: n };
             }),
             text: "#" + (index < 10 ? "0" : "") + index + " " + (frame.functionName || "(anonymous function)")
                 + "() " + script.text() + " line " + (line + 1) + " column " + (column + 1)
@@ -90,6 +93,16 @@ ChromeProtocolServer.include({
         record.script = { ref: handle };
         refs.push(script.serialise(handle, false), script.context(handle));
         return record;
+    },
+
+    // The receivers of the frames from one to before another get their
+    // handles, one per object, then done().
+    identifyReceivers: function (from, to, done)
+    {
+        var handles = [];
+        for (var i = from; i < to; ++i)
+            handles.push(this.handles.add(this.callFrames[i].this || { type: "undefined" }));
+        this.handles.identify(this.channel, handles, done);
     },
 
     // The scripts of the stopped page's frames, each once.
@@ -110,13 +123,16 @@ ChromeProtocolServer.include({
         {
             var from = args.fromFrame || 0;
             var to = Math.min(args.toFrame === undefined ? 10 : args.toFrame, this.callFrames.length);
-            var refs = [];
-            var frames = [];
-            for (var i = from; i < to; ++i)
-                frames.push(this.frameRecord(i, refs));
-            response.body = { fromFrame: from, toFrame: to, totalFrames: this.callFrames.length, frames: frames };
-            response.refs = refs;
-            answer(null);
+            var self = this;
+            this.identifyReceivers(from, to, function () {
+                var refs = [];
+                var frames = [];
+                for (var i = from; i < to; ++i)
+                    frames.push(self.frameRecord(i, refs));
+                response.body = { fromFrame: from, toFrame: to, totalFrames: self.callFrames.length, frames: frames };
+                response.refs = refs;
+                answer(null);
+            });
         },
 
         frame: function (args, response, answer, request)
@@ -128,9 +144,12 @@ ChromeProtocolServer.include({
                 return;
             }
             this.selectedFrame = number;
-            response.refs = [];
-            response.body = this.frameRecord(number, response.refs);
-            answer(null);
+            var self = this;
+            this.identifyReceivers(number, number + 1, function () {
+                response.refs = [];
+                response.body = self.frameRecord(number, response.refs);
+                answer(null);
+            });
         },
 
         scopes: function (args, response, answer)
@@ -144,7 +163,7 @@ ChromeProtocolServer.include({
             var chain = this.frameScopes(frame);
             response.body = { fromScope: 0, toScope: chain.length - 1, totalScopes: chain.length,
                               scopes: chain.map(function (scope, n) {
-                                  return { type: ChromeProtocolServer.scopeType(scope, n), index: n,
+                                  return { type: ChromeProtocolServer.scopeType(scope, n, chain), index: n,
                                            frameIndex: frameNumber };
                               }) };
             answer(null);
@@ -163,24 +182,30 @@ ChromeProtocolServer.include({
             var handle = this.handles.add(chain[number].object);
             var inline = !!args.inlineRefs;
             var self = this;
-            this.handles.complete(this.channel, [handle], inline, function () {
+            this.handles.identify(this.channel, [handle], function () {
+                handle = self.handles.canonical(handle);
+                self.handles.complete(self.channel, [handle], inline, scopeRead);
+            });
+            function scopeRead() {
                 var object = self.handles.serialise(handle, inline);
                 object.handle = -handle;
-                response.body = { type: ChromeProtocolServer.scopeType(chain[number], number), index: number,
+                response.body = { type: ChromeProtocolServer.scopeType(chain[number], number, chain), index: number,
                                   frameIndex: frameNumber, object: object };
                 response.refs = self.handles.refsFor([handle], inline);
                 answer(null);
-            });
+            }
         },
 
         lookup: function (args, response, answer)
         {
             var handles = (args.handles || []).map(Math.abs);
+            var asked = handles;
+            handles = handles.map(this.handles.canonical, this.handles);
             var inline = !!args.inlineRefs;
             var self = this;
             this.handles.complete(this.channel, handles, inline, function () {
                 var body = {};
-                handles.forEach(function (handle) { body[handle] = self.handles.serialise(handle, inline); });
+                asked.forEach(function (handle, i) { body[handle] = self.handles.serialise(handles[i], inline); });
                 response.body = body;
                 response.refs = self.handles.refsFor(handles, inline);
                 answer(null);

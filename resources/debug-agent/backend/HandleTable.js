@@ -39,6 +39,29 @@ HandleTable.ownCopy = Script.internal(
     + "for (var i = 0; i < names.length; ++i) { var d = Object.getOwnPropertyDescriptor(this, names[i]); "
     + "copy[names[i]] = d && \"value\" in d ? d.value : undefined; } return copy; }");
 
+// The readable properties of a DOM node, as V8 lists a node's own: its own
+// properties, then the values of its interface's attributes (accessors of
+// its prototypes); an attribute that throws is left out.
+HandleTable.nodeCopy = Script.internal(
+    "function () { var copy = Object.create(null); var names = Object.getOwnPropertyNames(this); var i; "
+    + "for (i = 0; i < names.length; ++i) { try { copy[names[i]] = this[names[i]]; } catch (e) {} } "
+    + "for (var proto = Object.getPrototypeOf(this); proto && proto !== Object.prototype; "
+    + "proto = Object.getPrototypeOf(proto)) { names = Object.getOwnPropertyNames(proto); "
+    + "for (i = 0; i < names.length; ++i) { var d = Object.getOwnPropertyDescriptor(proto, names[i]); "
+    + "if (!d || !d.get || names[i] in copy) continue; try { copy[names[i]] = this[names[i]]; } catch (e) {} } } "
+    + "return copy; }");
+
+// Tells which objects of a pause are one: called on a WeakMap with pairs of
+// an object and the handle it was read under, it answers for each the
+// handle that object was first read under.
+HandleTable.identify = Script.internal(
+    "function () { var first = []; for (var i = 0; i + 1 < arguments.length; i += 2) { "
+    + "var known = this.get(arguments[i]); if (known === undefined) { known = arguments[i + 1]; "
+    + "this.set(arguments[i], known); } first.push(known); } return first; }");
+
+// V8's property type of an accessor (a property with a getter or setter).
+HandleTable.AccessorProperty = 3;
+
 HandleTable.isObject = function (value)
 {
     return !!value && !!value.objectId && value.subtype !== "null";
@@ -64,6 +87,11 @@ HandleTable.prototype = {
         this.references = {};  // handle -> { protoObject: handle, constructorFunction: ..., prototypeObject: ... }
         this.deferred = {};    // handle -> { of: handle, kind }: read when first asked for
         this.functions = {};   // handle -> the engine's function details, or {}
+        // The engine gives an object a new id each time it is read; one
+        // object has one handle while they are valid (a cycle shows as one).
+        this.aliases = {};     // handle -> the handle the same object was read under first
+        this.identified = {};
+        this.identityMap = null; // the page's WeakMap of objects to handles, once asked for
         this.next = 20;
     },
 
@@ -104,6 +132,63 @@ HandleTable.prototype = {
         return handle;
     },
 
+    canonical: function (handle)
+    {
+        return this.aliases[handle] || handle;
+    },
+
+    // Finds which of the handles name an object read before under another
+    // handle, then done(); such a handle stands for the first one from then on.
+    identify: function (channel, handles, done)
+    {
+        var self = this;
+        var fresh = handles.filter(function (handle) {
+            return HandleTable.isObject(self.values[handle]) && !self.identified[handle] && !self.aliases[handle];
+        });
+        if (!fresh.length) {
+            done();
+            return;
+        }
+        fresh.forEach(function (handle) { self.identified[handle] = true; });
+        this.withIdentityMap(channel, function (mapId) {
+            if (!mapId) {
+                done();
+                return;
+            }
+            var args = [];
+            fresh.forEach(function (handle) {
+                args.push({ objectId: self.values[handle].objectId }, { value: handle });
+            });
+            channel.call("Runtime.callFunctionOn", { objectId: mapId, functionDeclaration: HandleTable.identify,
+                                                     arguments: args, returnByValue: true },
+                         function (error, result) {
+                var first = !error && !result.wasThrown && result.result ? result.result.value : null;
+                (Array.isArray(first) ? first : []).forEach(function (handle, i) {
+                    if (handle !== fresh[i] && self.values[handle])
+                        self.aliases[fresh[i]] = handle;
+                });
+                done();
+            });
+        });
+    },
+
+    withIdentityMap: function (channel, done)
+    {
+        if (this.identityMap) {
+            if (this.identityMap.id !== undefined)
+                done(this.identityMap.id);
+            else
+                this.identityMap.waiting.push(done);
+            return;
+        }
+        var map = this.identityMap = { waiting: [done] };
+        channel.call("Runtime.evaluate", { expression: Script.internal("new WeakMap()"), objectGroup: "backtrace" },
+                     function (error, result) {
+            map.id = !error && !result.wasThrown && result.result ? result.result.objectId || null : null;
+            map.waiting.splice(0).forEach(function (f) { f(map.id); });
+        });
+    },
+
     // Makes the objects of the handles complete. The objects they reference
     // are read too: for inline references only what a reference shows of
     // them; else they are made complete, so that they can go into the refs,
@@ -127,7 +212,9 @@ HandleTable.prototype = {
     {
         var self = this;
         this.resolve(channel, handles, function () {
-            var objects = handles.filter(function (handle) { return HandleTable.isObject(self.values[handle]); });
+            var objects = handles.map(self.canonical, self).filter(function (handle) {
+                return HandleTable.isObject(self.values[handle]);
+            });
             var count = 1;
             function finished() {
                 if (--count === 0)
@@ -173,6 +260,15 @@ HandleTable.prototype = {
             done();
             return;
         }
+        var origins = pending.map(function (handle) { return self.deferred[handle]; });
+        function identified() {
+            self.identify(channel, pending, function () {
+                origins.forEach(function (origin, i) {
+                    self.references[origin.of][origin.kind] = self.canonical(pending[i]);
+                });
+                done();
+            });
+        }
         pending.forEach(function (handle) {
             var origin = self.deferred[handle];
             delete self.deferred[handle];
@@ -184,7 +280,7 @@ HandleTable.prototype = {
                 self.values[handle] = error || result.wasThrown ? { type: "object", subtype: "null", value: null }
                                                                 : result.result;
                 if (--count === 0)
-                    done();
+                    identified();
             });
         });
     },
@@ -200,24 +296,49 @@ HandleTable.prototype = {
             channel.call("Runtime.getProperties", { objectId: objectId, ownProperties: true },
                          function (error, result) {
                 var properties = [];
+                var read = [];
+                function handleOf(remote) {
+                    var added = self.add(remote);
+                    read.push(added);
+                    return added;
+                }
                 (error ? [] : result.result || []).forEach(function (property) {
-                    var value = property.value || { type: "undefined" };
-                    if (property.name === "__proto__")
-                        self.settle(handle, "protoObject", value);
-                    else
-                        properties.push({ name: HandleTable.propertyName(property.name), propertyType: 1,
-                                          ref: self.add(value) });
+                    if (property.name === "__proto__") {
+                        self.settle(handle, "protoObject", property.value || { type: "undefined" });
+                        return;
+                    }
+                    var name = HandleTable.propertyName(property.name);
+                    // An accessor is not called: V8 names its getter and setter.
+                    if (property.get || property.set) {
+                        var getter = property.get ? handleOf(property.get) : HandleTable.Undefined.handle;
+                        var setter = property.set ? handleOf(property.set) : HandleTable.Undefined.handle;
+                        properties.push({ name: name, propertyType: HandleTable.AccessorProperty,
+                                          ref: property.get ? getter : setter, getter: getter, setter: setter });
+                        return;
+                    }
+                    properties.push({ name: name, propertyType: 1,
+                                      ref: handleOf(property.value || { type: "undefined" }) });
                 });
-                self.properties[handle] = properties;
-                done();
+                self.identify(channel, read, function () {
+                    properties.forEach(function (property) {
+                        property.ref = self.canonical(property.ref);
+                        if (property.getter) {
+                            property.getter = self.canonical(property.getter);
+                            property.setter = self.canonical(property.setter);
+                        }
+                    });
+                    self.properties[handle] = properties;
+                    done();
+                });
             });
         }
         var value = this.values[handle];
-        if (value.subtype !== "array") {
+        var copy = value.subtype === "array" ? HandleTable.ownCopy : (value.subtype === "node" ? HandleTable.nodeCopy : null);
+        if (!copy) {
             read(value.objectId);
             return;
         }
-        channel.call("Runtime.callFunctionOn", { objectId: value.objectId, functionDeclaration: HandleTable.ownCopy },
+        channel.call("Runtime.callFunctionOn", { objectId: value.objectId, functionDeclaration: copy },
                      function (error, result) {
             if (error || result.wasThrown || !result.result || !result.result.objectId)
                 read(value.objectId);
@@ -259,6 +380,8 @@ HandleTable.prototype = {
             reference.className = mirror.className;
         if (mirror.value !== undefined)
             reference.value = mirror.value;
+        else if (mirror.type === "regexp" || mirror.type === "error")
+            reference.value = mirror.text;
         return reference;
     },
 
@@ -298,6 +421,13 @@ HandleTable.prototype = {
                 record.text = "null";
                 return record;
             }
+            if (value.subtype === "regexp" || value.subtype === "error") {
+                // Their text is what they show: "/ab+c/gi", "Error: odd 5".
+                record.type = value.subtype;
+                record.className = value.className || (value.subtype === "regexp" ? "RegExp" : "Error");
+                record.text = text;
+                break;
+            }
             record.type = "object";
             record.className = value.className || "Object";
             record.text = "#<" + record.className + ">";
@@ -310,8 +440,20 @@ HandleTable.prototype = {
             record[kind] = inline ? self.reference(references[kind]) : { ref: references[kind] };
         });
         var properties = this.properties[handle] || [];
-        record.properties = !inline ? properties : properties.map(function (property) {
-            return { name: property.name, value: self.reference(property.ref) };
+        record.properties = properties.map(function (property) {
+            var entry = { name: property.name };
+            if (inline)
+                entry.value = self.reference(property.ref);
+            else
+                entry.ref = property.ref;
+            if (property.getter) {
+                entry.propertyType = property.propertyType;
+                entry.getter = inline ? self.reference(property.getter) : { ref: property.getter };
+                entry.setter = inline ? self.reference(property.setter) : { ref: property.setter };
+            } else if (!inline) {
+                entry.propertyType = property.propertyType;
+            }
+            return entry;
         });
         if (record.type === "function")
             this.describeFunction(record, text, this.functions[handle] || {});
@@ -357,8 +499,10 @@ HandleTable.prototype = {
         handles.forEach(function (handle) {
             self.referencedHandles(handle).forEach(add);
             (self.properties[handle] || []).forEach(function (property) {
-                if (!HandleTable.isObject(self.values[property.ref]))
-                    add(property.ref);
+                [property.ref, property.getter, property.setter].forEach(function (ref) {
+                    if (ref && !HandleTable.isObject(self.values[ref]))
+                        add(ref);
+                });
             });
         });
         return refs;

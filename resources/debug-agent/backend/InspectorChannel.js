@@ -16,12 +16,17 @@
 // leaving does not switch the domain off under another; a client that enables
 // the debugger while another already has it gets the scripts parsed so far
 // replayed to it alone, as the engine only reports them on the first enable.
+// InspectorChannel.currentPause() is the engine's Debugger.paused event while
+// the page stands at a break, whichever client stopped it, or null: a client
+// that comes later learns that the page is paused. client.shares(domain)
+// tells whether another client has that domain enabled.
 // InspectorChannel.onError(text) is told of messages that could not be routed.
 var InspectorChannel = (function () {
     var clients = [];
     var pending = {};       // engine id -> { client, id }
     var nextEngineId = 1;
     var parsedScripts = []; // Debugger.scriptParsed events while the debugger is on
+    var pause = null;       // the Debugger.paused event while the page stands
 
     function enabledElsewhere(client, domain)
     {
@@ -72,8 +77,10 @@ var InspectorChannel = (function () {
                     answerLocally(this, message.id, {});
                     return;
                 }
-                if (domain === "Debugger")
+                if (domain === "Debugger") {
                     parsedScripts = [];
+                    pause = null;
+                }
             } else if (verb === "enable") {
                 var replay = domain === "Debugger" && enabledElsewhere(this, domain);
                 this.enabled[domain] = true;
@@ -99,6 +106,11 @@ var InspectorChannel = (function () {
             if (callback)
                 this.callbacks[id] = callback;
             this.send({ id: id, method: method, params: params || {} });
+        },
+
+        shares: function (domain)
+        {
+            return enabledElsewhere(this, domain);
         },
 
         close: function ()
@@ -149,6 +161,10 @@ var InspectorChannel = (function () {
             parsedScripts.push(message);
         else if (message.method === "Debugger.globalObjectCleared")
             parsedScripts = [];
+        if (message.method === "Debugger.paused")
+            pause = message;
+        else if (message.method === "Debugger.resumed" || message.method === "Debugger.globalObjectCleared")
+            pause = null;
         clients.slice().forEach(function (client) { client.take(message); });
     }
 
@@ -166,6 +182,8 @@ var InspectorChannel = (function () {
             clients.push(client);
             return client;
         },
+
+        currentPause: function () { return pause; },
 
         onError: function () {}
     };

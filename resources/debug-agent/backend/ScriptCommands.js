@@ -146,6 +146,24 @@ ChromeProtocolServer.include({
         });
     },
 
+    // A reloaded page's script that took an id again takes the breakpoints
+    // set by that id with it.
+    followScript: function (script)
+    {
+        var self = this;
+        Object.keys(this.breakpoints).map(function (id) { return self.breakpoints[id]; })
+            .filter(function (breakpoint) {
+                return breakpoint.type === "scriptId" && breakpoint.targetId === script.id
+                    && breakpoint.scriptId !== script.scriptId;
+            })
+            .forEach(function (breakpoint) {
+                var oldKey = self.engineKey(breakpoint);
+                breakpoint.scriptId = script.scriptId;
+                self.syncEngineBreakpoint(oldKey, function () {});
+                self.syncEngineBreakpoint(self.engineKey(breakpoint), function () {});
+            });
+    },
+
     breakpointBody: function (breakpoint, locations)
     {
         var self = this;
@@ -208,12 +226,10 @@ ChromeProtocolServer.include({
                            + this.scripts.list().map(function (s) { return s.id + " " + s.text(); }).join(", "));
                     return;
                 }
+                // It binds to that script only, not to others of its URL.
                 breakpoint.target = script.text();
                 breakpoint.targetId = script.id;
-                if (script.url)
-                    breakpoint.pattern = ScriptRegistry.targetPattern(script.url, "");
-                else
-                    breakpoint.scriptId = script.scriptId;
+                breakpoint.scriptId = script.scriptId;
             } else {
                 breakpoint.pattern = ScriptRegistry.targetPattern(target, this.connection.tabUrl());
             }

@@ -102,7 +102,9 @@ Script.prototype = {
 function ScriptRegistry()
 {
     this.byScriptId = {};
-    this.ids = {};     // url and starting line -> our own id, kept across reloads
+    // Where a script stands (URL, start and end) -> the ids scripts there
+    // had, in order: a reloaded page's scripts take their ids again.
+    this.ids = {};
     this.nextId = 1;
 }
 
@@ -133,12 +135,19 @@ ScriptRegistry.prototype = {
         var known = this.byScriptId[event.scriptId];
         if (url.indexOf("__WebInspector") === 0 || url === Script.InternalUrl || (known && known.known))
             return null;
-        var id;
+        // Every compiled script has an id of its own while it lives, also
+        // where several share a URL and first line (inline scripts a page
+        // adds at run time all come from the page's URL at line 0).
+        var id = 0;
         if (url) {
-            var key = url + "#" + (event.startLine || 0) + ":" + (event.startColumn || 0);
-            if (!this.ids[key])
-                this.ids[key] = this.nextId++;
-            id = this.ids[key];
+            var key = [url, event.startLine || 0, event.startColumn || 0, event.endLine, event.endColumn].join(":");
+            var taken = this.liveIds();
+            var ids = this.ids[key] || (this.ids[key] = []);
+            id = ids.filter(function (candidate) { return !taken[candidate]; })[0] || 0;
+            if (!id) {
+                id = this.nextId++;
+                ids.push(id);
+            }
         } else {
             id = this.nextId++;
         }
@@ -158,6 +167,14 @@ ScriptRegistry.prototype = {
             script.known = false;
         }
         return script;
+    },
+
+    liveIds: function ()
+    {
+        var taken = {};
+        for (var key in this.byScriptId)
+            taken[this.byScriptId[key].id] = true;
+        return taken;
     },
 
     // The scripts of the page that is gone; the next page's scripts start a

@@ -56,6 +56,8 @@ private:
     void receive(const QByteArray &tool, const QByteArray &json);
     // Answers every request to the engine that is still open with the result.
     void answerEngine(const QString &method, const QString &resultJson);
+    // Answers the back end's questions of which objects are one.
+    void answerIdentities();
     void engineEvent(const QString &method, const QString &paramsJson);
     QStringList engineMethods() { return run(QStringLiteral("engine.map(function (m) { return m.method; })")).toStringList(); }
     // The messages the page sent since the last call: header text and body.
@@ -112,13 +114,33 @@ void tst_BackendPage::receive(const QByteArray &tool, const QByteArray &json)
     run(QStringLiteral("conn.r(%1[0])").arg(QString::fromUtf8(quoted)));
 }
 
+void tst_BackendPage::answerIdentities()
+{
+    // Every object the back end asks about is one it had not read before.
+    const QString answer = QStringLiteral(
+        "var asked = engine.filter(function (m) {"
+        "  return m.method === 'Runtime.evaluate' && /new WeakMap/.test(m.params.expression)"
+        "      || m.method === 'Runtime.callFunctionOn' && /this\\.get\\(/.test(m.params.functionDeclaration); });"
+        "asked.forEach(function (m) {"
+        "  engine.splice(engine.indexOf(m), 1);"
+        "  var r = m.method === 'Runtime.evaluate' ? { type: 'object', objectId: 'identities' }"
+        "      : { type: 'object', value: m.params.arguments.filter(function (a, i) { return i % 2; })"
+        "                                 .map(function (a) { return a.value; }) };"
+        "  InspectorFrontendAPI.dispatchMessageAsync({ id: m.id, result: { result: r } }); });"
+        "asked.length");
+    while (run(answer).toInt() > 0)
+        QTest::qWait(0);
+}
+
 void tst_BackendPage::answerEngine(const QString &method, const QString &resultJson)
 {
+    answerIdentities();
     run(QStringLiteral("engine.filter(function (m) { return m.method === '%1'; }).forEach(function (m) {"
                        "  engine.splice(engine.indexOf(m), 1);"
                        "  InspectorFrontendAPI.dispatchMessageAsync({ id: m.id, result: %2 }); });")
             .arg(method, resultJson));
     QTest::qWait(0);
+    answerIdentities();
 }
 
 void tst_BackendPage::engineEvent(const QString &method, const QString &paramsJson)
@@ -530,6 +552,7 @@ void tst_BackendPage::evaluatedObjectComesCompleteWithWhatItReferences()
                                 "           { name: 'inner', value: { type: 'object', objectId: 'i', className: 'Object' } }] }"));
     QCOMPARE(engineMethods(), QStringList({"Runtime.callFunctionOn", "Runtime.callFunctionOn", "Runtime.callFunctionOn"}));
     run(internals);
+    answerIdentities();
     QVERIFY(sent().isEmpty());
     // What it references comes complete too; their own references wait for a
     // lookup. A native function has no place to ask for: its name is its text's.

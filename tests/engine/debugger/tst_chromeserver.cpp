@@ -458,6 +458,10 @@ void tst_ChromeServer::secondConnectionCannotTakeOrEndTheSession()
     other->send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"attach\"}");
     const QByteArray notAttached = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"attach\",\"result\":1}");
     QCOMPARE(other->readBytes(notAttached.size()), notAttached);
+    // Its detach ends nothing, and says so.
+    other->send("Tool:V8Debugger\r\nDestination:2\r\nContent-Length:20\r\n\r\n{\"command\":\"detach\"}");
+    const QByteArray notDetached = ChromeMessages::frame("V8Debugger", "2", "{\"command\":\"detach\",\"result\":1}");
+    QCOMPARE(other->readBytes(notDetached.size()), notDetached);
     delete other;
     QTRY_COMPARE(m_agent->chromeServer()->findChildren<ChromeRequestHandler *>().size(), 1);
 
