@@ -165,6 +165,10 @@ void PhoneUi::createSkin(const QString &skinFile, QString *problem)
 void PhoneUi::restoreSkin()
 {
     WriteLog(4, LogTag, "Keeping the device skin\n");
+    // Hidden, as a new skin is, until setUrl shows it: a view put into a
+    // shown skin is shown before it has its size, and its page is laid out
+    // for the wrong width.
+    m_deviceSkin->hide();
     m_deviceSkin->restoreFirstState();
     if (m_deviceSkin->supportsPortrait())
         m_deviceSkin->applyPortraitLayout();

@@ -374,6 +374,7 @@ void tst_PhoneUi::sameDeviceKeepsItsSkin()
     };
 
     // The default page hides the button; the user turns the phone.
+    host()->show();
     host()->setDefaultPage(true);
     host()->setDeviceProfile(skinFile.fileName(), 2, 2);
     host()->setOrientation(1);
@@ -386,9 +387,11 @@ void tst_PhoneUi::sameDeviceKeepsItsSkin()
 
     // A web app on the same device: its views sit in the same skin, which
     // stands as a new one would, upright and with every button.
+    QSignalSpy loaded(m_chrome.get(), &PhoneChrome::loadFinishedSignal);
     host()->setDefaultPage(false);
     host()->setDeviceProfile(skinFile.fileName(), 2, 2);
     host()->setOrientation(0);
+    host()->setUrl(m_pageUrl);
     QCOMPARE(host()->deviceSkin(), skin.data());
     QVERIFY(!host()->isLandscape());
     QCOMPARE(skin->size(), upright);
@@ -397,6 +400,10 @@ void tst_PhoneUi::sameDeviceKeepsItsSkin()
     QCOMPARE(view->parentWidget(), skin.data());
     QCOMPARE(skin->view(), view.data());
     QCOMPARE(view->geometry(), SkinLayout::portraitViewGeometry(QRect(16, 62, 240, 400), 0));
+    // The page is laid out for the phone's screen.
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+    QCOMPARE(host()->currentPage()->mainFrame()->evaluateJavaScript(QStringLiteral("window.innerWidth")).toInt(),
+             view->width());
 
     // Opened again: new views, the same skin, which outlives the old views.
     host()->setDeviceProfile(skinFile.fileName(), 2, 2);
