@@ -32,11 +32,12 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -255,8 +256,15 @@ int main(int argc, char *argv[])
     Measured m;
     bool ok = false;
     std::unique_ptr<QThread> debugger(QThread::create([&] { ok = measure(port, split, m); }));
+    // The program answers from an event loop that waits for its sockets,
+    // not from one that sleeps between rounds and would hold every answer
+    // of the GUI thread back by up to its sleep.
+    QEventLoop session;
+    QObject::connect(debugger.get(), &QThread::finished, &session, &QEventLoop::quit);
+    QTimer::singleShot(900000, &session, &QEventLoop::quit);
     debugger->start();
-    if (!QTest::qWaitFor([&] { return debugger->isFinished(); }, 900000)) {
+    session.exec();
+    if (!debugger->isFinished()) {
         std::fprintf(stderr, "the debugging session did not end in time\n");
         // A running thread cannot be destroyed; the process ends with it.
         debugger.release();
