@@ -357,8 +357,8 @@ void tst_PhoneUi::sameDeviceKeepsItsSkin()
     const QString shipped = Platform::programFolder() + QStringLiteral("/skins/vesk_240x400_ft/");
     const QString folder = m_dir.filePath(QStringLiteral("kept"));
     QDir().mkpath(folder);
-    for (const QString &picture : {QStringLiteral("vesk_240x400_ft_up.png"), QStringLiteral("vesk_240x400_ft_down.png")})
-        QVERIFY(QFile::copy(shipped + picture, folder + QLatin1Char('/') + picture));
+    for (const char *picture : {"vesk_240x400_ft_up.png", "vesk_240x400_ft_down.png"})
+        QVERIFY(QFile::copy(shipped + QLatin1String(picture), folder + QLatin1Char('/') + QLatin1String(picture)));
     QFile skinFile(folder + QStringLiteral("/kept.skin"));
     QVERIFY(skinFile.open(QIODevice::WriteOnly));
     skinFile.write("[SkinFile]\nUp=vesk_240x400_ft_up.png\nDown=vesk_240x400_ft_down.png\n"

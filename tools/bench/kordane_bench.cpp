@@ -562,31 +562,33 @@ int main(int argc, char *argv[])
         out() << qSetFieldWidth(44) << Qt::left << "kordane's first start / its warm start" << qSetFieldWidth(0) << "  "
               << QString::number(median(firstStart.kordane) / median(appStart.kordane), 'f', 2) << "\n";
     }
-    for (int files : {1, 500, 5000}) {
-        if (!options.plainReloads)
-            break;
-        const QString folder = scratch.path() + QStringLiteral("/reload%1").arg(files);
-        const QString reloadConfig = writeApp(folder, files - 1);
-        const QString reloadPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
-        Figure reload{QStringLiteral("reload of a %1-file app (IDE channel)").arg(files), {}, {},
-                      QStringLiteral(" ms"), files == 1 ? 1.2 : 1.3};
-        if (!compareReloads(options, scratch.path(), reloadConfig, reloadPage, reload))
-            return 1;
-        printFigure(reload);
-    }
-    // A reload after an edit costs what the edit changed, not the app's size.
-    for (const auto &shape : {std::make_pair(500, 1), std::make_pair(5000, 1), std::make_pair(5000, 100)}) {
-        if (!options.plainReloads)
-            break;
-        const QString folder = scratch.path() + QStringLiteral("/edit%1-%2").arg(shape.first).arg(shape.second);
-        const QString editConfig = writeApp(folder, shape.first - 1);
-        const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
-        Figure reload{QStringLiteral("%1-file edit, reload of a %2-file app").arg(shape.second).arg(shape.first), {},
-                      {}, QStringLiteral(" ms"), shape.second == 1 ? 3.0 : 30.0};
-        if (!compareReloads(options, scratch.path(), editConfig, editPage, reload,
-                            scriptsEdit(QFileInfo(editConfig).absolutePath(), shape.second)))
-            return 1;
-        printFigure(reload);
+    if (options.plainReloads) {
+        for (int files : {1, 500, 5000}) {
+            const QString folder = scratch.path() + QStringLiteral("/reload%1").arg(files);
+            const QString reloadConfig = writeApp(folder, files - 1);
+            const QString reloadPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+            Figure reload{QStringLiteral("reload of a %1-file app (IDE channel)").arg(files), {}, {},
+                          QStringLiteral(" ms"), files == 1 ? 1.2 : 1.3};
+            if (!compareReloads(options, scratch.path(), reloadConfig, reloadPage, reload))
+                return 1;
+            printFigure(reload);
+        }
+        // A reload after an edit costs what the edit changed, not the app's size.
+        for (const auto &shape : {std::make_pair(500, 1), std::make_pair(5000, 1), std::make_pair(5000, 100)}) {
+            const QString folder = scratch.path() + QStringLiteral("/edit%1-%2").arg(shape.first).arg(shape.second);
+            const QString editConfig = writeApp(folder, shape.first - 1);
+            const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+            Figure reload{
+                QStringLiteral("%1-file edit, reload of a %2-file app").arg(shape.second).arg(shape.first),
+                {},
+                {},
+                QStringLiteral(" ms"),
+                shape.second == 1 ? 3.0 : 30.0};
+            if (!compareReloads(options, scratch.path(), editConfig, editPage, reload,
+                                scriptsEdit(QFileInfo(editConfig).absolutePath(), shape.second)))
+                return 1;
+            printFigure(reload);
+        }
     }
     // A save of the start page or of config.xml opens the app anew in the
     // simulator; the page shown is checked to be the saved one.
