@@ -54,6 +54,9 @@ DeviceSkin::DeviceSkin(const DeviceSkinParameters &parameters, QWidget *parent)
     connect(m_repeatTimer, &QTimer::timeout, this, &DeviceSkin::skinKeyRepeat);
     connect(m_homeButton, &QPushButton::clicked, this, &DeviceSkin::homescreenClicked);
 
+    for (const SkinKeyArea &area : qAsConst(m_skin.areas))
+        m_firstToggles.append(area.toggleActive);
+
     for (const SkinFloatButton &record : qAsConst(m_skin.floatButtons)) {
         auto *button = new QPushButton(this);
         button->setFlat(true);
@@ -252,6 +255,27 @@ void DeviceSkin::setPhoneOpen(bool open)
         emit skinKeyPressEvent(Qt::Key_Flip, QString(), false);
     m_isOpen = open;
     repaint();
+}
+
+void DeviceSkin::restoreFirstState()
+{
+    m_repeatTimer->stop();
+    m_keyDown = false;
+    m_keyIndex = 0;
+    m_joystickDown = false;
+    m_joystickPending = -1;
+    for (int i = 0; i < m_skin.areas.size(); ++i)
+        m_skin.areas[i].toggleActive = m_firstToggles.at(i);
+    m_view = nullptr;
+    m_isOpen = true;
+    m_localPreview = false;
+    m_homeButton->hide();
+    for (QPushButton *button : qAsConst(m_floatButtonList))
+        button->show();
+    m_portraitLayout = m_skin.portrait || !m_skin.landscape;
+    if (isUsable("restoreFirstState"))
+        applyTransform(QTransform());
+    update();
 }
 
 void DeviceSkin::frameChanged(int frame)

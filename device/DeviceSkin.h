@@ -53,6 +53,11 @@ public:
     void setOrientation(bool localPreview);
     void setFloatButtonVisible(const QString &name, bool visible);
     void setPhoneOpen(bool open);
+    // Puts the skin back as it stood when it was built: no key held, every
+    // toggle key as the skin file sets it, the phone open, every float button
+    // shown, the first layout's picture and no view. Reusing a skin after
+    // this is building it anew, without reading and tracing its pictures.
+    void restoreFirstState();
 
 signals:
     void popupMenu();
@@ -88,6 +93,8 @@ private:
     QRect keyRect(int index) const;
 
     DeviceSkinParameters m_skin;
+    // Each key area's toggle state as the skin file sets it.
+    QVector<bool> m_firstToggles;
     QVector<QRegion> m_keyRegions;
     QList<QPushButton *> m_floatButtonList;
     QPixmap m_pixUp;

@@ -18,6 +18,9 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QUrl>
@@ -28,6 +31,19 @@ const char *const LogTag = "PhoneUi";
 const char *const OrientationButton = "Orientation";
 const char *const RotateText = "Rotate";
 const QKeySequence RotateShortcut(Qt::CTRL | Qt::Key_F11);
+
+// What the skin at skinFile is built from as it is now: the name, size and
+// modification time of each file in its folder, the pictures included.
+QByteArray skinStamp(const QString &skinFile)
+{
+    QFileInfo skin(skinFile);
+    const QDir folder = skin.isDir() ? QDir(skinFile) : skin.dir();
+    QByteArray stamp;
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        stamp += file.fileName().toUtf8() + '\0' + QByteArray::number(file.size()) + '\0'
+                 + QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + '\0';
+    return stamp;
+}
 
 } // namespace
 
@@ -70,8 +86,15 @@ void PhoneUi::setDefaultPage(bool defaultPage)
 
 bool PhoneUi::setDeviceProfile(const QString &skinFile, int mode, int resolution, QString *problem)
 {
-    closeViews();
-    createSkin(skinFile, problem);
+    const QByteArray stamp = skinStamp(skinFile);
+    // The same device keeps its skin: only its views are made anew.
+    const bool keepSkin = m_deviceSkin && skinFile == m_skinFile && stamp == m_skinStamp;
+    closeViews(keepSkin);
+    if (keepSkin)
+        restoreSkin();
+    else
+        createSkin(skinFile, problem);
+    m_skinStamp = stamp;
     if (m_defaultPage)
         createDefaultPageView(mode, resolution);
     else
@@ -84,7 +107,7 @@ bool PhoneUi::setDeviceProfile(const QString &skinFile, int mode, int resolution
     return m_deviceSkin;
 }
 
-void PhoneUi::closeViews()
+void PhoneUi::closeViews(bool keepSkin)
 {
     if (m_viewController) {
         if (QWidget *view = m_viewController->currentView()) {
@@ -100,6 +123,8 @@ void PhoneUi::closeViews()
         // The default page view outlives every skin.
         if (m_defaultPageView)
             m_defaultPageView->setParent(nullptr);
+        if (keepSkin)
+            return;
         m_deviceSkin->disconnect();
         m_deviceSkin->deleteLater();
         m_deviceSkin = nullptr;
@@ -135,6 +160,18 @@ void PhoneUi::createSkin(const QString &skinFile, QString *problem)
     else
         m_contextMenu->removeAction(m_rotateAction);
     WriteLog(4, LogTag, "DeviceSkin created\n");
+}
+
+void PhoneUi::restoreSkin()
+{
+    WriteLog(4, LogTag, "Keeping the device skin\n");
+    // Hidden, as a new skin is, until setUrl shows it: a view put into a
+    // shown skin is shown before it has its size, and its page is laid out
+    // for the wrong width.
+    m_deviceSkin->hide();
+    m_deviceSkin->restoreFirstState();
+    if (m_deviceSkin->supportsPortrait())
+        m_deviceSkin->applyPortraitLayout();
 }
 
 void PhoneUi::createDefaultPageView(int mode, int resolution)

@@ -18,8 +18,8 @@ class TorvalineViewController;
 // puts the page views into its screen, either the view controller's views
 // of an open web app or, while the default start page is shown, the default
 // page view. It is the only code that creates and destroys the skin and the
-// view controller; its phone frame rebuilds it on every open and every
-// change of the device profile.
+// view controller; its phone frame rebuilds the views on every open and
+// every change of the device profile, and the skin when the device changed.
 class PhoneUi : public QWidget
 {
     Q_OBJECT
@@ -29,9 +29,11 @@ public:
     ~PhoneUi() override;
 
     void setDefaultPage(bool defaultPage);
-    // Drops the old skin and views, then builds the skin of skinFile and the
-    // views of mode and resolution inside it. False, with the reason in
-    // problem, when the skin cannot be used: the phone then stays empty.
+    // Drops the old views, then builds the views of mode and resolution
+    // inside the skin of skinFile. The skin is built anew unless it is the
+    // one shown, from the same files: that one is put back as it was built.
+    // False, with the reason in problem, when the skin cannot be used: the
+    // phone then stays empty.
     bool setDeviceProfile(const QString &skinFile, int mode, int resolution, QString *problem = nullptr);
     void setUrl(const QString &url);
     // value is 0 for a local web app, which gets the local-preview style.
@@ -59,8 +61,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void closeViews();
+    // Closes the views; the skin goes too, unless keepSkin.
+    void closeViews(bool keepSkin);
     void createSkin(const QString &skinFile, QString *problem);
+    // The kept skin as createSkin would have built it.
+    void restoreSkin();
     void createDefaultPageView(int mode, int resolution);
     void createWebAppViews(int mode, int resolution);
     // Every page view the phone holds: the web-app and browser views, or the default page view.
@@ -75,6 +80,8 @@ private:
     QMenu *m_contextMenu;
     QAction *m_rotateAction;
     QString m_skinFile;
+    // The files m_deviceSkin was built from (skinStamp).
+    QByteArray m_skinStamp;
     int m_mode = 0;
     int m_resolution = 0;
 };

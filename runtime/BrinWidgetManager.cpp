@@ -193,6 +193,7 @@ void BrinWidgetManager::failShowing(const QString &reason)
 
 bool BrinWidgetManager::prepare(const QString &path, const QString &language)
 {
+    const WebAppInstaller::Check check = installCheck(path);
     setManifestPath(path);
     WebAppInstaller::Result staged = WebAppInstaller::Result::Staged;
     switch (webAppPathKind(path)) {
@@ -218,7 +219,7 @@ bool BrinWidgetManager::prepare(const QString &path, const QString &language)
             return false;
         setLocalWebApp(isVeskApp());
         setCurrentWidgetType();
-        staged = installer().stageFolder(QFileInfo(manifestPath()).absolutePath(), language);
+        staged = installer().stageFolder(QFileInfo(manifestPath()).absolutePath(), language, check);
         break;
     case WebAppPathKind::Url:
         return true;
@@ -231,6 +232,15 @@ bool BrinWidgetManager::prepare(const QString &path, const QString &language)
     }
     // An app without a start file would leave the phone blank.
     return chooseStartFile(installer().stagedAppFolder());
+}
+
+WebAppInstaller::Check BrinWidgetManager::installCheck(const QString &path) const
+{
+    // The shown app opened again (after an edit of its config.xml or start
+    // file, for a new device or language): its install has followed the
+    // folder's change notifications while it was shown, as for a reload.
+    // Any other open looks at every file, the install's own included.
+    return path == manifestPath() ? WebAppInstaller::Check::ReportedChanges : WebAppInstaller::Check::EveryFile;
 }
 
 void BrinWidgetManager::closeShownApp()

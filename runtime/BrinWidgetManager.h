@@ -92,6 +92,8 @@ private:
     bool showApp(const QString &url);
     // Reads, checks and stages the app at path for language; false when it cannot be shown.
     bool prepare(const QString &path, const QString &language);
+    // How the install of the folder app at path is checked before it is kept.
+    WebAppInstaller::Check installCheck(const QString &path) const;
     // Runs the shown app's unload handler and lets its watch go.
     void closeShownApp();
     // Puts the staged app in place and reads its start file: the results of installBundle.

@@ -351,7 +351,7 @@ void WebAppInstaller::discard()
         removeOffThread(trash);
 }
 
-WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, const QString &language)
+WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, const QString &language, Check check)
 {
     discard();
     m_problem.clear();
@@ -370,9 +370,8 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
             m_installed.root = root;
     }
     if (!m_installed.root.isEmpty()) {
-        // An open looks at every file, the install's own included.
         bool restage = false;
-        const Result updated = updateInPlace(language, false, nullptr, &restage);
+        const Result updated = updateInPlace(language, check == Check::ReportedChanges, nullptr, &restage);
         m_keepInstall = updated == Result::Staged;
         if (updated != Result::Failed)
             return updated;

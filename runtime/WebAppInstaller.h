@@ -42,11 +42,22 @@ public:
     // install folder when that holds the app already.
     QString stagedAppFolder() const { return m_keepInstall ? m_installFolder : stagingFolder(); }
 
+    // How an install of the same app folder is checked before it is kept.
+    enum class Check {
+        // Every file of the folder and of the install is looked at: an open
+        // trusts nothing that happened while the app was not shown.
+        EveryFile,
+        // Only what the folder's change notifications named since the install
+        // was last brought up to date, as a reload does; the folder is listed
+        // when they cannot name every change. For an app that stays shown.
+        ReportedChanges
+    };
+
     // Mirrors the app folder, without hidden entries and "locales", each
     // file taken from its copy for language when it has one. When the
     // install folder holds this app already, it is brought up to date in
-    // place and commit() keeps it.
-    Result stageFolder(const QString &appFolder, const QString &language);
+    // place, after the check asked for, and commit() keeps it.
+    Result stageFolder(const QString &appFolder, const QString &language, Check check = Check::EveryFile);
     // Brings the install of the app folder up to date in place with what
     // changed since it was installed, and names the files it replaced,
     // added or removed in *changed. False when the install folder does not

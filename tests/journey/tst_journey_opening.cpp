@@ -46,6 +46,8 @@ private slots:
     void editBringsPromptAndOkShowsIt();
     void reloadAfterEditShowsIt_data();
     void reloadAfterEditShowsIt();
+    void configEditShowsTheStartFileItNames_data();
+    void configEditShowsTheStartFileItNames();
     void twoHandOversInARowShowTheLater();
     void openRequestedWhileAnOpenRunsFollowsIt();
 
@@ -186,6 +188,41 @@ void tst_JourneyOpening::reloadAfterEditShowsIt()
     QCOMPARE(program.evaluate("document.title + ', ' + text").toString(),
              QStringLiteral("after, script after and more"));
     QVERIFY(program.dialogs().requests().isEmpty());
+}
+
+void tst_JourneyOpening::configEditShowsTheStartFileItNames_data()
+{
+    QTest::addColumn<bool>("prompt");
+    QTest::newRow("reload button") << false;
+    QTest::newRow("OK in the prompt") << true;
+}
+
+void tst_JourneyOpening::configEditShowsTheStartFileItNames()
+{
+    QFETCH(bool, prompt);
+    const QString app = writeApp("app", {{"config.xml", plainConfig()}, {"index.html", page("before")},
+                                         {"other.html", page("other")}});
+    JourneyFixture program;
+    QVERIFY(startWithApp(program, app));
+    QVERIFY(program.activatePhone());
+    program.dialogs().clear();
+
+    // Twice: the second reopen starts from an app that was itself reopened.
+    for (const QByteArray &startFile : {QByteArray("other.html"), QByteArray("index.html")}) {
+        edit(path("app/config.xml"), plainConfig("<content src='" + startFile + "'/>"));
+        QTRY_VERIFY(program.panel()->dirtyFlags() != 0);
+        program.markPage();
+        if (prompt) {
+            program.dialogs().pushButton(QMessageBox::Ok);
+            program.returnToProgram();
+        } else {
+            QTest::mouseClick(program.panel()->refreshButton, Qt::LeftButton);
+        }
+        QVERIFY(program.waitForPage());
+        QCOMPARE(program.evaluate("location.pathname.split('/').pop() + ': ' + document.body.textContent").toString(),
+                 QString::fromLatin1(startFile + ": " + (startFile == "index.html" ? "before" : "other")));
+    }
+    QCOMPARE(program.dialogs().requests().size(), prompt ? 2 : 0);
 }
 
 void tst_JourneyOpening::twoHandOversInARowShowTheLater()

@@ -289,6 +289,7 @@ void tst_PhoneChrome::languageChange()
     QFETCH(bool, local);
     QVERIFY(openAndWait(local ? m_localApp : m_http.url().toString()));
     QPointer<DeviceSkin> oldSkin = m_chrome->phoneUi()->deviceSkin();
+    QPointer<QWidget> oldView = m_chrome->phoneUi()->viewController()->currentView();
     QSignalSpy opened(m_manager, &WebAppManager::openWidget);
     // The control panel's road answers the phone's request to reopen.
     const QMetaObject::Connection road = connect(m_manager, &BrinWidgetManager::reopenRequested, this, [this] {
@@ -301,7 +302,9 @@ void tst_PhoneChrome::languageChange()
 
     QCOMPARE(opened.count(), local ? 1 : 0);
     QCOMPARE(log().count("deviceProfileChangedSlot complete"), completeLines + (local ? 0 : 1));
-    QVERIFY(m_chrome->phoneUi()->deviceSkin() != oldSkin);
+    // Only the language changed: the phone keeps its skin and gets new views.
+    QCOMPARE(m_chrome->phoneUi()->deviceSkin(), oldSkin.data());
+    QVERIFY(m_chrome->phoneUi()->viewController()->currentView() != oldView);
     QCOMPARE(m_chrome->language(), QStringLiteral("ru-RU"));
     QCOMPARE(m_chrome->skinFile(), shippedSkin(QStringLiteral("vesk_240x320_tt")));
     disconnect(road);

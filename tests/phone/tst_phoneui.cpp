@@ -1,6 +1,7 @@
 #include "tests/phone/PhoneFixture.h"
 
 #include "device/DeviceSkin.h"
+#include "device/SkinLayout.h"
 #include "phone/PhoneChrome.h"
 #include "phone/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
@@ -41,6 +42,7 @@ private slots:
     void rotate_data();
     void rotate();
     void destructionFreesViewsAtOnce();
+    void sameDeviceKeepsItsSkin();
 
 private:
     void buildWebApp(const QString &skin, int mode, int resolution);
@@ -346,6 +348,82 @@ void tst_PhoneUi::destructionFreesViewsAtOnce()
     QVERIFY(controller.isNull());
     QVERIFY(defaultView.isNull());
     QVERIFY(skin.isNull());
+}
+
+void tst_PhoneUi::sameDeviceKeepsItsSkin()
+{
+    // A skin of its own, so that its file can change: it turns, and has an
+    // "Orientation" float button.
+    const QString shipped = Platform::programFolder() + QStringLiteral("/skins/vesk_240x400_ft/");
+    const QString folder = m_dir.filePath(QStringLiteral("kept"));
+    QDir().mkpath(folder);
+    for (const char *picture : {"vesk_240x400_ft_up.png", "vesk_240x400_ft_down.png"})
+        QVERIFY(QFile::copy(shipped + QLatin1String(picture), folder + QLatin1Char('/') + QLatin1String(picture)));
+    QFile skinFile(folder + QStringLiteral("/kept.skin"));
+    QVERIFY(skinFile.open(QIODevice::WriteOnly));
+    skinFile.write("[SkinFile]\nUp=vesk_240x400_ft_up.png\nDown=vesk_240x400_ft_down.png\n"
+                   "Screen=16 62 240 400\nPortrait=true\nLandscape=true\nFloatButtons=1\n"
+                   "Orientation 0x1100020 10 10 24 24 bottom right\nAreas=1\nLeftSoft 0x1100004 26 482 85 513\n");
+    skinFile.close();
+    auto orientationButton = [this] {
+        for (QPushButton *child : host()->deviceSkin()->findChildren<QPushButton *>()) {
+            if (child->objectName().startsWith(QLatin1String("Orientation")))
+                return child;
+        }
+        return static_cast<QPushButton *>(nullptr);
+    };
+
+    // The default page hides the button; the user turns the phone.
+    host()->show();
+    host()->setDefaultPage(true);
+    host()->setDeviceProfile(skinFile.fileName(), 2, 2);
+    host()->setOrientation(1);
+    host()->setUrl(m_pageUrl);
+    QPointer<DeviceSkin> skin = host()->deviceSkin();
+    const QSize upright = skin->size();
+    QVERIFY(!orientationButton()->isVisibleTo(host()));
+    host()->rotateSlot();
+    QVERIFY(host()->isLandscape());
+
+    // A web app on the same device: its views sit in the same skin, which
+    // stands as a new one would, upright and with every button.
+    QSignalSpy loaded(m_chrome.get(), &PhoneChrome::loadFinishedSignal);
+    host()->setDefaultPage(false);
+    host()->setDeviceProfile(skinFile.fileName(), 2, 2);
+    host()->setOrientation(0);
+    host()->setUrl(m_pageUrl);
+    QCOMPARE(host()->deviceSkin(), skin.data());
+    QVERIFY(!host()->isLandscape());
+    QCOMPARE(skin->size(), upright);
+    QVERIFY(orientationButton()->isVisibleTo(host()));
+    QPointer<QWidget> view = host()->viewController()->currentView();
+    QCOMPARE(view->parentWidget(), skin.data());
+    QCOMPARE(skin->view(), view.data());
+    QCOMPARE(view->geometry(), SkinLayout::portraitViewGeometry(QRect(16, 62, 240, 400), 0));
+    // The page is laid out for the phone's screen.
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+    QCOMPARE(host()->currentPage()->mainFrame()->evaluateJavaScript(QStringLiteral("window.innerWidth")).toInt(),
+             view->width());
+
+    // Opened again: new views, the same skin, which outlives the old views.
+    host()->setDeviceProfile(skinFile.fileName(), 2, 2);
+    QCOMPARE(host()->deviceSkin(), skin.data());
+    QVERIFY(host()->viewController()->currentView() != view);
+    QCOMPARE(skin->view(), host()->viewController()->currentView());
+    QTRY_VERIFY(view.isNull());
+    QVERIFY(skin);
+
+    // The skin's file changed, or another device: the skin is built anew.
+    QVERIFY(skinFile.open(QIODevice::Append));
+    skinFile.write("# changed\n");
+    skinFile.close();
+    host()->setDeviceProfile(skinFile.fileName(), 2, 2);
+    QVERIFY(host()->deviceSkin() != skin);
+    QTRY_VERIFY(skin.isNull());
+    skin = host()->deviceSkin();
+    host()->setDeviceProfile(shippedSkin(QStringLiteral("vesk_240x320_tt")), 0, 0);
+    QVERIFY(host()->deviceSkin() != skin);
+    QCOMPARE(host()->viewController()->currentView()->parentWidget(), host()->deviceSkin());
 }
 
 QTEST_MAIN(tst_PhoneUi)

@@ -37,6 +37,7 @@ private slots:
     void everyEditIsBroughtIntoTheInstall_data();
     void everyEditIsBroughtIntoTheInstall();
     void onlyTheInstalledAppIsBroughtUpToDate();
+    void reopenOfTheShownAppLooksOnlyAtWhatChanged();
     void replacedInstallGoesAfterThePageLoaded();
     void bundleUnpacksWhileEventsRun();
 
@@ -479,6 +480,47 @@ void tst_WebAppInstaller::everyEditIsBroughtIntoTheInstall()
     QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
     QVERIFY(m_installer->commit());
     QCOMPARE(installedTree(), expected);
+}
+
+void tst_WebAppInstaller::reopenOfTheShownAppLooksOnlyAtWhatChanged()
+{
+    write("app", {{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "one"}});
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    const ino_t script = inode("js/app.js");
+
+    // An installed copy rewritten behind the installer's back, with its size
+    // and modification time put back: only a look at every file finds it.
+    struct stat before;
+    QVERIFY(::stat(QFile::encodeName(path("install/js/app.js")).constData(), &before) == 0);
+    write("install", {{"js/app.js", "ONE"}});
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path("install/js/app.js")).constData(), times, 0) == 0);
+    // The developer saves the start page and config.xml.
+    write("app", {{"config.xml", "<widget><content src='index.html'/></widget>"}, {"index.html", "hello again"}});
+
+    // The reopen takes what the folder's notifications named, in place.
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US", WebAppInstaller::Check::ReportedChanges),
+             WebAppInstaller::Result::Staged);
+    QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), (FileMap{{"config.xml", "<widget><content src='index.html'/></widget>"},
+                                       {"index.html", "hello again"},
+                                       {"js/app.js", "ONE"}}));
+    QCOMPARE(inode("js/app.js"), script);
+
+    // Notifications that cannot name every change are not trusted.
+    QVERIFY(QDir().rename(path("app/js"), path("app/scripts")));
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US", WebAppInstaller::Check::ReportedChanges),
+             WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedFiles(), (QStringList{"config.xml", "index.html", "scripts/app.js"}));
+
+    // Any other open looks at every file, the install's own included.
+    write("install", {{"index.html", "HELLO AGAIN"}});
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installed("index.html"), QByteArray("hello again"));
 }
 
 void tst_WebAppInstaller::onlyTheInstalledAppIsBroughtUpToDate()

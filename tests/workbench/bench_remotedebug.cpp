@@ -14,7 +14,9 @@
 //   before the first read, after it and after the last.
 // The client splits each message in two writes as the real clients do, the
 // second held until the first is acknowledged; the option "--whole" sends
-// each message in one write with Nagle's algorithm off. Runs the real
+// each message in one write with Nagle's algorithm off. The anchors always
+// go out whole: they time the program's own answer, not the client's held
+// second write. Runs the real
 // control panel on the program folder given as an argument (default: the
 // build's), with its home, data and temporary folders in a private
 // temporary folder.
@@ -30,11 +32,12 @@
 #include "workbench/TorvalineControlPanel.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,9 +83,37 @@ double residentMiB()
     return 0;
 }
 
-// One V8 round trip through the server, the back end and back.
+// While it lives, the client writes each message in one write with Nagle's
+// algorithm off, as a client that writes whole messages does.
+class WholeMessages
+{
+public:
+    explicit WholeMessages(LegacyDebugClient &client)
+        : m_client(client)
+        , m_fragmented(client.fragmented)
+    {
+        setFragmented(false);
+    }
+    ~WholeMessages() { setFragmented(m_fragmented); }
+    WholeMessages(const WholeMessages &) = delete;
+    WholeMessages &operator=(const WholeMessages &) = delete;
+
+private:
+    void setFragmented(bool fragmented)
+    {
+        m_client.fragmented = fragmented;
+        m_client.socket().setSocketOption(QAbstractSocket::LowDelayOption, fragmented ? 0 : 1);
+    }
+
+    LegacyDebugClient &m_client;
+    const bool m_fragmented;
+};
+
+// One V8 round trip through the server, the back end and back, the
+// request written whole.
 bool v8RoundTrip(LegacyDebugClient &client, std::vector<double> &times)
 {
+    const WholeMessages whole(client);
     QElapsedTimer clock;
     clock.start();
     if (!client.request("version").value("success").toBool())
@@ -145,11 +176,14 @@ bool measure(quint16 port, bool split, Measured &m)
         return false;
     QElapsedTimer clock;
     for (int i = 0; i < kAttachRounds; ++i) {
-        clock.start();
-        client.sendDevTools("{\"command\":\"version\"}");
-        if (client.reply(QStringLiteral("version")).value("data").toString().isEmpty())
-            return false;
-        m.attachAnchors.push_back(msSince(clock));
+        {
+            const WholeMessages whole(client);
+            clock.start();
+            client.sendDevTools("{\"command\":\"version\"}");
+            if (client.reply(QStringLiteral("version")).value("data").toString().isEmpty())
+                return false;
+            m.attachAnchors.push_back(msSince(clock));
+        }
         clock.start();
         if (!attach(client))
             return false;
@@ -222,8 +256,15 @@ int main(int argc, char *argv[])
     Measured m;
     bool ok = false;
     std::unique_ptr<QThread> debugger(QThread::create([&] { ok = measure(port, split, m); }));
+    // The program answers from an event loop that waits for its sockets,
+    // not from one that sleeps between rounds and would hold every answer
+    // of the GUI thread back by up to its sleep.
+    QEventLoop session;
+    QObject::connect(debugger.get(), &QThread::finished, &session, &QEventLoop::quit);
+    QTimer::singleShot(900000, &session, &QEventLoop::quit);
     debugger->start();
-    if (!QTest::qWaitFor([&] { return debugger->isFinished(); }, 900000)) {
+    session.exec();
+    if (!debugger->isFinished()) {
         std::fprintf(stderr, "the debugging session did not end in time\n");
         // A running thread cannot be destroyed; the process ends with it.
         debugger.release();
@@ -235,7 +276,8 @@ int main(int argc, char *argv[])
     }
     const Figures backtrace = figures(m.backtraces);
     const Figures evaluate = figures(m.evaluations);
-    std::printf("messages %s\n", split ? "split as the real clients write them" : "in one write each");
+    std::printf("messages %s; the anchors' in one write each\n",
+                split ? "split as the real clients write them" : "in one write each");
     printComparison("attach", m.attaches, "DevToolsService version round trip", m.attachAnchors);
     std::printf("%d round trips each, alternating\n", kRounds);
     std::printf("backtrace: median %.3f ms, p99 %.3f ms\n", backtrace.median, backtrace.p99);

@@ -1,6 +1,7 @@
 // The yardstick of kordane_bench: a process that shows one web view, loads
 // the URL it is given and prints "loaded" when a load has finished. With a
-// port it connects to 127.0.0.1 there and reloads for every line it reads.
+// port it connects to 127.0.0.1 there and, for every line it reads, reloads
+// (the line "reload") or loads the URL the line holds.
 
 #include <QApplication>
 #include <QHostAddress>
@@ -30,8 +31,11 @@ int main(int argc, char *argv[])
     if (arguments.size() > 2) {
         QObject::connect(&channel, &QTcpSocket::readyRead, &view, [&channel, &view] {
             while (channel.canReadLine()) {
-                channel.readLine();
-                view.reload();
+                const QByteArray line = channel.readLine().trimmed();
+                if (line == "reload")
+                    view.reload();
+                else
+                    view.load(QUrl::fromEncoded(line));
             }
         });
         channel.connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(arguments.at(2).toUShort()));

@@ -5,18 +5,23 @@
 // the app open, and reloads through the IDE channel of apps of 1, 500 and
 // 5,000 files, unchanged and after an edit of one file (of 100 files too, to
 // show the cost following the edit's size), against the bare view's reload
-// of one page. Runs of the two alternate; medians and their ratios are
-// printed.
+// of one page; and reloads after an edit of the start page or of config.xml,
+// which the simulator answers by opening the app anew, each checked to show
+// the edit. Runs of the two alternate; medians and their ratios are printed.
 //
 // The simulator reports a finished load with a level-3 "Page loaded:" line
 // in its log; every run gets a home, data, config and temporary folder of
-// its own under one scratch folder, removed at the end.
+// its own under one scratch folder, removed at the end. A page that is
+// checked names itself in a request for an image from a loopback server of
+// the benchmark, so the benchmark sees which version of it was shown.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -41,8 +46,10 @@ struct Options {
     QString bare;
     int runs = 11;
     int reloads = 21;
-    // "--starts 0" leaves the start-up comparisons out.
+    // "--starts 0" leaves the start-up comparisons out, "--plain-reloads 0"
+    // the reloads of unchanged apps and after edits of scripts.
     bool starts = true;
+    bool plainReloads = true;
 };
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -50,6 +57,15 @@ bool writeFile(const QString &path, const QByteArray &data)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A config.xml that declares the platform feature.
+QByteArray configNaming(const QByteArray &startFile, const QByteArray &name)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"http://example.org/bench\" version=\"1.0\">\n"
+           "  <name>" + name + "</name>\n  <content src=\"" + startFile + "\"/>\n"
+           "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n";
 }
 
 // A web app of one page beside its "config.xml", which declares the
@@ -61,13 +77,67 @@ QString writeApp(const QString &folder, int extraFiles = 0)
         writeFile(QStringLiteral("%1/lib/part%2/file%3.js").arg(folder).arg(i % 10).arg(i), "var unused = 1;\n");
     writeFile(folder + QStringLiteral("/index.html"),
               "<html><head><title>Bench</title></head><body><p>One page.</p></body></html>");
-    writeFile(folder + QStringLiteral("/config.xml"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"http://example.org/bench\" version=\"1.0\">\n"
-              "  <name>Bench</name>\n  <content src=\"index.html\"/>\n"
-              "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n");
+    writeFile(folder + QStringLiteral("/config.xml"), configNaming("index.html", "Bench"));
     return folder + QStringLiteral("/config.xml");
 }
+
+// A page that names itself (marker) in a request to the witness at port.
+QByteArray witnessedPage(const QByteArray &marker, quint16 port)
+{
+    return "<html><head><title>Bench</title></head><body><p>" + marker + "</p><img src=\"http://127.0.0.1:"
+           + QByteArray::number(port) + "/" + marker + "\"></body></html>";
+}
+
+// The loopback server that witnessed pages ask: it notes the marker each
+// request names and answers with no content at once.
+class PageWitness
+{
+public:
+    bool listen()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    void forget() { m_seen.clear(); }
+    // Whether a page named marker since the last call; forgets what it saw.
+    bool saw(const QByteArray &marker)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_seen.contains(marker) && timer.elapsed() < kTimeoutMs) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        const bool seen = m_seen.contains(marker);
+        m_seen.clear();
+        return seen;
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        // "GET /marker HTTP/1.1"
+        m_seen.insert(request.split(' ').value(1).mid(1));
+        m_requests.remove(socket);
+        socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_requests;
+    QSet<QByteArray> m_seen;
+};
 
 // A folder that stands for one user: HOME and the XDG folders under it,
 // with the simulator's log switched on at level 3.
@@ -100,6 +170,8 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root + QStringLiteral("/tmp"));
         env.insert(QStringLiteral("TMPDIR"), m_root + QStringLiteral("/tmp"));
+        // The witnessed pages ask the benchmark itself.
+        env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
         if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // A message box would wait for a user who is not there.
@@ -297,13 +369,22 @@ bool compareStarts(const Options &options, const QString &scratch, const QString
     return true;
 }
 
+// What is changed before each of the simulator's reloads (not timed), as a
+// save in an editor does, and what the page must show then; round counts
+// the reloads from 0.
+struct Edit {
+    std::function<void(int round)> write;
+    // The page the bare view loads in place of a reload of its own; empty: a reload.
+    std::function<QString(int round)> barePage;
+    // What the page shown by both must name after the reload; empty: not checked.
+    std::function<QByteArray(int round)> marker;
+};
+
 // Reload over the IDE channel: the benchmark is the IDE, listening on a
 // loopback port that both processes connect to; it sends the reload message
-// and waits for the next load. Reloads of the two alternate. With
-// editedFiles, that many of the app's scripts are written anew before each
-// of the simulator's reloads (not timed), as a save in an editor does.
+// and waits for the next load. Reloads of the two alternate.
 bool compareReloads(const Options &options, const QString &scratch, const QString &config, const QString &page,
-                    Figure &figure, int editedFiles = 0)
+                    Figure &figure, const Edit &edit = Edit(), PageWitness *witness = nullptr)
 {
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0))
@@ -340,19 +421,31 @@ bool compareReloads(const Options &options, const QString &scratch, const QStrin
             return -1.0;
         return timer.nsecsElapsed() / 1e9;
     };
+    auto shown = [&](const char *who, int round) {
+        if (!witness || !edit.marker || witness->saw(edit.marker(round)))
+            return true;
+        out() << "reload: " << who << " did not show the edit " << edit.marker(round) << "; see "
+              << kordaneHome.logFile() << "\n";
+        return false;
+    };
     const QByteArray message = "{\"type\":\"SimCoreMessage\",\"method\":\"reload\",\"params\":{}}\n";
-    const QString appFolder = QFileInfo(config).absolutePath();
+    // Both pages loaded before the first edit: what they asked for is not news.
+    if (witness)
+        witness->forget();
     // The first reload of each is not counted.
     for (int run = -1; run < options.reloads; ++run) {
-        for (int i = 0; i < editedFiles; ++i)
-            writeFile(QStringLiteral("%1/lib/part%2/file%3.js").arg(appFolder).arg(i % 10).arg(i),
-                      "var edited = " + QByteArray::number(run + 2) + ";\n");
+        const int round = run + 1;
+        if (edit.write)
+            edit.write(round);
         const double k = reload(kordane, *kordaneChannel, message, run + 3);
-        const double b = reload(bare, *bareChannel, "reload\n", run + 3);
+        const QByteArray bareMessage = edit.barePage ? edit.barePage(round).toUtf8() + '\n' : "reload\n";
+        const double b = k < 0 || !shown("kordane", round) ? -1 : reload(bare, *bareChannel, bareMessage, run + 3);
         if (k < 0 || b < 0) {
             out() << "reload: a reload did not finish; see " << kordaneHome.logFile() << "\n";
             return false;
         }
+        if (!shown("bare_webview", round))
+            return false;
         // Both settle before the next round.
         QThread::msleep(50);
         if (run < 0)
@@ -361,6 +454,48 @@ bool compareReloads(const Options &options, const QString &scratch, const QStrin
         figure.bare.push_back(b * 1000);
     }
     return true;
+}
+
+// The simulator's reload after a save of that many of the app's scripts.
+Edit scriptsEdit(const QString &appFolder, int editedFiles)
+{
+    Edit edit;
+    edit.write = [appFolder, editedFiles](int round) {
+        for (int i = 0; i < editedFiles; ++i)
+            writeFile(QStringLiteral("%1/lib/part%2/file%3.js").arg(appFolder).arg(i % 10).arg(i),
+                      "var edited = " + QByteArray::number(round + 1) + ";\n");
+    };
+    return edit;
+}
+
+// A save of the start page: the page shown must be the saved one.
+Edit startPageEdit(const QString &appFolder, quint16 witnessPort)
+{
+    Edit edit;
+    edit.marker = [](int round) { return "start-page-" + QByteArray::number(round); };
+    edit.write = [appFolder, witnessPort, marker = edit.marker](int round) {
+        writeFile(appFolder + QStringLiteral("/index.html"), witnessedPage(marker(round), witnessPort));
+    };
+    return edit;
+}
+
+// A save of config.xml that names the other of two start pages and a new
+// app name: the page shown must be the one named.
+Edit configEdit(const QString &appFolder, quint16 witnessPort)
+{
+    for (const char *name : {"first", "second"})
+        writeFile(QStringLiteral("%1/%2.html").arg(appFolder, QLatin1String(name)), witnessedPage(name, witnessPort));
+    Edit edit;
+    edit.marker = [](int round) { return QByteArray(round % 2 ? "second" : "first"); };
+    edit.write = [appFolder, marker = edit.marker](int round) {
+        writeFile(appFolder + QStringLiteral("/config.xml"),
+                  configNaming(marker(round) + ".html", "Bench " + QByteArray::number(round)));
+    };
+    edit.barePage = [appFolder, marker = edit.marker](int round) {
+        return QUrl::fromLocalFile(appFolder + QLatin1Char('/') + QString::fromLatin1(marker(round) + ".html"))
+            .toString();
+    };
+    return edit;
 }
 
 Options parseOptions()
@@ -380,6 +515,8 @@ Options parseOptions()
             options.kordane = value;
         else if (name == QLatin1String("--starts"))
             options.starts = value != QLatin1String("0");
+        else if (name == QLatin1String("--plain-reloads"))
+            options.plainReloads = value != QLatin1String("0");
     }
     return options;
 }
@@ -392,7 +529,7 @@ int main(int argc, char *argv[])
     const Options options = parseOptions();
     QTemporaryDir scratch;
     if (!scratch.isValid() || !QFile::exists(options.kordane) || !QFile::exists(options.bare)) {
-        out() << "usage: kordane_bench [--runs N] [--reloads N] [--kordane PATH] [--starts 0]\n"
+        out() << "usage: kordane_bench [--runs N] [--reloads N] [--kordane PATH] [--starts 0] [--plain-reloads 0]\n"
               << "needs " << options.kordane << " and " << options.bare << "\n";
         return 2;
     }
@@ -425,26 +562,54 @@ int main(int argc, char *argv[])
         out() << qSetFieldWidth(44) << Qt::left << "kordane's first start / its warm start" << qSetFieldWidth(0) << "  "
               << QString::number(median(firstStart.kordane) / median(appStart.kordane), 'f', 2) << "\n";
     }
-    for (int files : {1, 500, 5000}) {
-        const QString folder = scratch.path() + QStringLiteral("/reload%1").arg(files);
-        const QString reloadConfig = writeApp(folder, files - 1);
-        const QString reloadPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
-        Figure reload{QStringLiteral("reload of a %1-file app (IDE channel)").arg(files), {}, {},
-                      QStringLiteral(" ms"), files == 1 ? 1.2 : 1.3};
-        if (!compareReloads(options, scratch.path(), reloadConfig, reloadPage, reload))
-            return 1;
-        printFigure(reload);
+    if (options.plainReloads) {
+        for (int files : {1, 500, 5000}) {
+            const QString folder = scratch.path() + QStringLiteral("/reload%1").arg(files);
+            const QString reloadConfig = writeApp(folder, files - 1);
+            const QString reloadPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+            Figure reload{QStringLiteral("reload of a %1-file app (IDE channel)").arg(files), {}, {},
+                          QStringLiteral(" ms"), files == 1 ? 1.2 : 1.3};
+            if (!compareReloads(options, scratch.path(), reloadConfig, reloadPage, reload))
+                return 1;
+            printFigure(reload);
+        }
+        // A reload after an edit costs what the edit changed, not the app's size.
+        for (const auto &shape : {std::make_pair(500, 1), std::make_pair(5000, 1), std::make_pair(5000, 100)}) {
+            const QString folder = scratch.path() + QStringLiteral("/edit%1-%2").arg(shape.first).arg(shape.second);
+            const QString editConfig = writeApp(folder, shape.first - 1);
+            const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+            Figure reload{
+                QStringLiteral("%1-file edit, reload of a %2-file app").arg(shape.second).arg(shape.first),
+                {},
+                {},
+                QStringLiteral(" ms"),
+                shape.second == 1 ? 3.0 : 30.0};
+            if (!compareReloads(options, scratch.path(), editConfig, editPage, reload,
+                                scriptsEdit(QFileInfo(editConfig).absolutePath(), shape.second)))
+                return 1;
+            printFigure(reload);
+        }
     }
-    // A reload after an edit costs what the edit changed, not the app's size.
-    for (const auto &shape : {std::make_pair(500, 1), std::make_pair(5000, 1), std::make_pair(5000, 100)}) {
-        const QString folder = scratch.path() + QStringLiteral("/edit%1-%2").arg(shape.first).arg(shape.second);
-        const QString editConfig = writeApp(folder, shape.first - 1);
-        const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
-        Figure reload{QStringLiteral("%1-file edit, reload of a %2-file app").arg(shape.second).arg(shape.first), {},
-                      {}, QStringLiteral(" ms"), shape.second == 1 ? 3.0 : 30.0};
-        if (!compareReloads(options, scratch.path(), editConfig, editPage, reload, shape.second))
-            return 1;
-        printFigure(reload);
+    // A save of the start page or of config.xml opens the app anew in the
+    // simulator; the page shown is checked to be the saved one.
+    PageWitness witness;
+    if (!witness.listen())
+        return 1;
+    for (int files : {500, 5000}) {
+        for (bool config : {false, true}) {
+            const QString folder =
+                scratch.path() + QStringLiteral("/%1%2").arg(config ? "config" : "start").arg(files);
+            const QString editConfig = writeApp(folder, files - 1);
+            const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+            Figure reload{QStringLiteral("%1 edit, reload of a %2-file app")
+                              .arg(config ? "config.xml" : "start page")
+                              .arg(files),
+                          {}, {}, QStringLiteral(" ms"), 3.0};
+            const Edit edit = config ? configEdit(folder, witness.port()) : startPageEdit(folder, witness.port());
+            if (!compareReloads(options, scratch.path(), editConfig, editPage, reload, edit, &witness))
+                return 1;
+            printFigure(reload);
+        }
     }
     return 0;
 }
