@@ -200,7 +200,10 @@ QString SimWebAppView::widgetScript()
            + QLatin1String(";widget.height = ") + quoted(currentWidgetHeight())
            + QLatin1String(";widget.width = ") + quoted(currentWidgetWidth()) + QLatin1String("; \n")
            + preferencesLiteral()
-           + QLatin1String("window.onunload=function(){widget.preferences.saveKeyValueOnunload();}");
+           // A listener, so that the page's own onunload neither replaces it
+           // nor is replaced by it.
+           + QLatin1String("(function(p){window.addEventListener('unload',function(){p.saveKeyValueOnunload();});})"
+                           "(widget.preferences);");
 }
 
 void SimWebAppView::injectWidgetJSObject()
