@@ -44,6 +44,13 @@ QString savedPreferencesText()
     return text;
 }
 
+// The reader keeps a line break of "config.xml" as a backslash and "n";
+// the page gets the line break itself.
+QString withLineBreaks(QString text)
+{
+    return text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+}
+
 QString preferencesLiteral()
 {
     const QString declared = widgetPreferencesText();
@@ -193,10 +200,10 @@ QString SimWebAppView::widgetScript()
            + QLatin1String(";widget.shortName = ") + quoted(currentWidgetShortName())
            + QLatin1String(";widget.id = ") + quoted(currentWidgetId())
            + QLatin1String(";widget.version = ") + quoted(currentWidgetVersion())
-           + QLatin1String(";widget.author = ") + quoted(currentWidgetAuthor().trimmed())
+           + QLatin1String(";widget.author = ") + quoted(withLineBreaks(currentWidgetAuthor().trimmed()))
            + QLatin1String(";widget.authorEmail = ") + quoted(currentWidgetAuthorEmail())
            + QLatin1String(";widget.authorHref = ") + quoted(currentWidgetAuthorHref())
-           + QLatin1String(";widget.description = ") + quoted(currentWidgetDescription().trimmed())
+           + QLatin1String(";widget.description = ") + quoted(withLineBreaks(currentWidgetDescription().trimmed()))
            + QLatin1String(";widget.height = ") + quoted(currentWidgetHeight())
            + QLatin1String(";widget.width = ") + quoted(currentWidgetWidth()) + QLatin1String("; \n")
            + preferencesLiteral()
