@@ -38,7 +38,8 @@ QString quoted(const QString &value)
 QString savedPreferencesText()
 {
     QString text;
-    const QMap<QString, QString> saved = WebAppSettingsController::instance()->preferences(currentWidgetName());
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    const QMap<QString, QString> saved = settings->preferences(settings->currentAppKey());
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         text += quoted(it.key()) + QLatin1String(" : ") + quoted(it.value()) + QLatin1String(", ");
     return text;
@@ -159,7 +160,8 @@ void SimWebAppView::showDialogBox(const QString &text)
 
 void SimWebAppView::onClearPassword()
 {
-    WebAppSettingsController::instance()->askClearPassword(currentWidgetName());
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    settings->askClearPassword(settings->currentAppKey());
 }
 
 void SimWebAppView::openOptionsWindow()
@@ -219,7 +221,12 @@ void SimWebAppView::injectWidgetJSObject()
     if (m_orientation != 0)
         return;
     const QString script = widgetScript();
-    page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), WebAppPreference::instance());
+    // The page gets the object of the app it is shown for: what it saves
+    // later, even as it unloads after the next app opened, stays that app's.
+    const QString key = WebAppSettingsController::instance()->currentAppKey();
+    if (!m_preferences || m_preferences->key() != key)
+        m_preferences = new WebAppPreference(currentWidgetName(), key, this);
+    page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), m_preferences);
     page()->mainFrame()->evaluateJavaScript(ownPageScript(script));
 }
 
@@ -253,7 +260,8 @@ void SimWebAppView::fillSavedLogin()
     QWebElement password = frame->findFirstElement(QStringLiteral("input[type=password]"));
     if (user.isNull() || password.isNull())
         return;
-    const LoginInfo login = WebAppSettingsController::instance()->loginInfo(currentWidgetName());
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    const LoginInfo login = settings->loginInfo(settings->currentAppKey());
     if (login.webappname.isEmpty() || login.isblacklisted)
         return;
     user.setAttribute(QStringLiteral("value"), login.username);

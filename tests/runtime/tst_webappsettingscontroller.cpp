@@ -184,10 +184,10 @@ void tst_WebAppSettingsController::askClearPassword()
 
 void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
 {
-    WebAppPreference *preference = WebAppPreference::instance();
     const QString app = uniqueApp();
-    WebAppManager openApp;
-    openApp.setWebAppInfo({app});
+    const QString key = WebAppSettingsController::appKey(app, QStringLiteral("/apps/one/config.xml"));
+    WebAppPreference object(app, key);
+    WebAppPreference *preference = &object;
 
     QVERIFY(!preference->setWgtPreference(QString(), QStringLiteral("k"), QStringLiteral("v")));
     QVERIFY(!preference->setWgtPreference(app, QString(), QStringLiteral("v")));
@@ -197,16 +197,17 @@ void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
     QVERIFY(!preference->removeWgtPreference(app, QString()));
     QVERIFY(!preference->clearWgtPreference(QString()));
     QVERIFY(preference->getWgtPreferenceKey(QString(), 0).isNull());
-    QVERIFY(WebAppSettingsController::instance()->preferences(app).isEmpty());
+    QVERIFY(WebAppSettingsController::instance()->preferences(key).isEmpty());
 
     QVERIFY(preference->setWgtPreference(app, QStringLiteral("k"), QString()));
-    QCOMPARE(WebAppSettingsController::instance()->preferences(app),
+    QCOMPARE(WebAppSettingsController::instance()->preferences(key),
              (QMap<QString, QString>{{QStringLiteral("k"), QString()}}));
+    QVERIFY(WebAppSettingsController::instance()->preferences(app).isEmpty());
 
-    // An open app without a name has no preferences to reach.
-    openApp.setWebAppInfo({});
-    QVERIFY(!preference->setWgtPreference(app, QStringLiteral("k"), QStringLiteral("v")));
-    QVERIFY(preference->getWgtPreference(app, QStringLiteral("k")).isNull());
+    // An app without a name has no preferences to reach.
+    WebAppPreference nameless{QString(), QString()};
+    QVERIFY(!nameless.setWgtPreference(app, QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(nameless.getWgtPreference(app, QStringLiteral("k")).isNull());
 }
 
 QTEST_MAIN(tst_WebAppSettingsController)
