@@ -114,7 +114,6 @@ void tst_JourneyAppData::sameNameInAnotherFolderGetsNothing()
     QVERIFY(program.openApp(bankA));
     QCOMPARE(filledLogin(program), QStringLiteral("alice|alice-pw"));
     program.evaluate(QStringLiteral("widget.preferences.setItem('token', 'A-secret')"));
-    QVERIFY(!settings->hasLoginInfo(QStringLiteral("Bank")));
 
     // Another folder declaring the same name gets neither.
     QVERIFY(program.openApp(bankB));
@@ -131,6 +130,8 @@ void tst_JourneyAppData::sameNameInAnotherFolderGetsNothing()
     QCOMPARE(program.evaluate(QStringLiteral("widget.preferences.getItem('token') + ',' + widget.preferences.token"))
                  .toString(),
              QStringLiteral("A-secret,A-secret"));
+    // Nothing is left under the name alone.
+    QVERIFY(!settings->hasLoginInfo(QStringLiteral("Bank")));
 }
 
 void tst_JourneyAppData::multiLineTextsKeepTheirLineBreaks()
