@@ -86,9 +86,7 @@ ZipDirectory walk(const uchar *data, qint64 size, const QString &name, qint64 ma
                                       ? QString::fromUtf8(reinterpret_cast<const char *>(data + at + kDirectoryEntrySize),
                                                           int(nameLength))
                                       : QString();
-            return refused(tr("%1 holds an encrypted entry, %2: Kordane cannot decrypt it, and would show its "
-                              "encrypted bytes as the app's.")
-                               .arg(name, entry));
+            return refused(tr("%1 holds an encrypted entry, %2: an encrypted bundle cannot be opened.").arg(name, entry));
         }
         at += kDirectoryEntrySize + u16(data + at + 28) + u16(data + at + 30) + u16(data + at + 32);
         if (++directory.entries > maxEntries) {

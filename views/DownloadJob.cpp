@@ -96,7 +96,7 @@ void DownloadJob::chooseDestination()
     if (!destination.isEmpty()) {
         const QString unused = unusedDownloadPath(destination, reservedDestinations());
         if (unused != destination)
-            WriteLog(3, LogTag, "chooseDestination: %s exists, downloading to %s\n", destination, unused);
+            WriteLog(3, LogTag, "chooseDestination: %s is taken, downloading to %s\n", destination, unused);
         destination = unused;
         reservedDestinations().insert(destination);
         m_reserved = true;
