@@ -42,6 +42,7 @@ private slots:
     void askClearPassword_data();
     void askClearPassword();
     void preferenceObjectRefusesEmptyNamesAndKeys();
+    void rowsOfTheNameAloneGoToTheFirstAppOfThatName();
 
 private:
     QString uniqueApp();
@@ -208,6 +209,37 @@ void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
     WebAppPreference nameless{QString(), QString()};
     QVERIFY(!nameless.setWgtPreference(app, QStringLiteral("k"), QStringLiteral("v")));
     QVERIFY(nameless.getWgtPreference(app, QStringLiteral("k")).isNull());
+}
+
+// Rows an earlier version kept under the name alone belong to the first app
+// of that name that asks for its key, login and preferences alike; another
+// folder declaring the name finds none, and a key names its app whatever
+// the name holds.
+void tst_WebAppSettingsController::rowsOfTheNameAloneGoToTheFirstAppOfThatName()
+{
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    const QString name = uniqueApp() + QStringLiteral("\nwith a line break");
+    QVERIFY(settings->saveLoginInfo({name, QStringLiteral("ann"), QStringLiteral("pw"), false}));
+    QVERIFY(settings->setPreference(name, QStringLiteral("theme"), QStringLiteral("dark")));
+    QVERIFY(settings->setPreference(name, QStringLiteral("size"), QStringLiteral("big")));
+
+    WebAppManager app;
+    app.setWebAppInfo({name});
+    app.setManifestPath(QStringLiteral("/apps/first/config.xml"));
+    const QString first = settings->currentAppKey();
+    QCOMPARE(first, WebAppSettingsController::appKey(name, QStringLiteral("/apps/first/config.xml")));
+    QCOMPARE(WebAppSettingsController::appName(first), name);
+    QCOMPARE(settings->loginInfo(first).password, QStringLiteral("pw"));
+    QCOMPARE(settings->preferences(first),
+             (QMap<QString, QString>{{QStringLiteral("size"), QStringLiteral("big")}, {QStringLiteral("theme"), QStringLiteral("dark")}}));
+    QVERIFY(!settings->hasLoginInfo(name));
+    QVERIFY(settings->preferences(name).isEmpty());
+
+    app.setManifestPath(QStringLiteral("/apps/second/config.xml"));
+    const QString second = settings->currentAppKey();
+    QVERIFY(second != first);
+    QVERIFY(!settings->hasLoginInfo(second));
+    QVERIFY(settings->preferences(second).isEmpty());
 }
 
 QTEST_MAIN(tst_WebAppSettingsController)
