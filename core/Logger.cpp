@@ -29,9 +29,58 @@ long long leadingNumber(const QByteArray &text)
     return std::strtoll(text.constData(), nullptr, 10);
 }
 
+// Length of the well-formed UTF-8 sequence at text[i] that is no C1 control
+// character; 0 when there is none.
+int printableSequence(const QByteArray &text, int i)
+{
+    const auto byte = [&text](int at) { return at < text.size() ? uchar(text.at(at)) : 0; };
+    const auto continues = [&byte](int at) { return byte(at) >= 0x80 && byte(at) <= 0xbf; };
+    const uchar lead = byte(i);
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return continues(i + 1) && !(lead == 0xc2 && byte(i + 1) < 0xa0) ? 2 : 0;
+    if (lead >= 0xe0 && lead <= 0xef) {
+        const uchar second = byte(i + 1);
+        const bool inRange = lead == 0xe0 ? second >= 0xa0 : lead == 0xed ? second <= 0x9f : true;
+        return inRange && continues(i + 1) && continues(i + 2) ? 3 : 0;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4) {
+        const uchar second = byte(i + 1);
+        const bool inRange = lead == 0xf0 ? second >= 0x90 : lead == 0xf4 ? second <= 0x8f : true;
+        return inRange && continues(i + 1) && continues(i + 2) && continues(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A text argument as the log shows it. Arguments quote peers (the IDE, the
+// debug clients, pages): a control byte, or a byte that is no UTF-8, is
+// written as \xNN, so that no argument can break a line, forge one or make
+// the log unreadable as text.
+QByteArray escapedText(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size();) {
+        const uchar byte = uchar(text.at(i));
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += char(byte);
+            ++i;
+            continue;
+        }
+        const int length = byte >= 0x80 ? printableSequence(text, i) : 0;
+        if (length > 0) {
+            out += text.mid(i, length);
+            i += length;
+            continue;
+        }
+        out += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+        ++i;
+    }
+    return out;
+}
+
 QByteArray formatArg(const LogArg &arg)
 {
-    return arg.isText() ? arg.text() : QByteArray::number(arg.number());
+    return arg.isText() ? escapedText(arg.text()) : QByteArray::number(arg.number());
 }
 
 } // namespace
@@ -378,9 +427,9 @@ QByteArray Logger::expand(const char *format, const LogArg *args, int count)
             continue;
         const LogArg &arg = args[next++];
         if (letter == 'c' && !arg.isText())
-            out += char(arg.number());
+            out += escapedText(QByteArray(1, char(arg.number())));
         else if (letter == 'c')
-            out += arg.text().left(1);
+            out += escapedText(arg.text().left(1));
         else
             out += formatArg(arg);
     }

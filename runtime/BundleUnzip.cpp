@@ -34,7 +34,8 @@ struct EntryPlan {
     quint64 declaredSize = 0;
     quint64 compressedSize = 0;
     quint32 crc = 0;
-    bool stored = false; // plain, unencrypted bytes in the mapped archive
+    bool encrypted = false; // the entry's bytes are encrypted: there is no password to read them
+    bool stored = false; // plain bytes in the mapped archive
     quint64 dataOffset = 0; // where a stored entry's bytes start in the archive
     unz64_file_pos position = {}; // where a compressed entry is found again
     bool intact = false; // a stored entry's bytes match its check value
@@ -77,7 +78,9 @@ bool currentEntry(unzFile archive, QString *name, EntryPlan *entry)
     entry->declaredSize = info.uncompressed_size;
     entry->compressedSize = info.compressed_size;
     entry->crc = quint32(info.crc);
-    entry->stored = info.compression_method == 0 && (info.flag & 1) == 0;
+    // Traditional or strong encryption.
+    entry->encrypted = (info.flag & (0x0001 | 0x0040)) != 0;
+    entry->stored = info.compression_method == 0;
     return true;
 }
 
@@ -201,6 +204,9 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
         EntryPlan entry;
         if (!currentEntry(archive.get(), &name, &entry))
             return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "damaged entry"));
+        if (entry.encrypted)
+            return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "encrypted entry, which cannot be read without its password:"),
+                          name);
         entry.target = bundleEntryTarget(root, name);
         if (entry.target.isEmpty())
             return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "entry outside the folder:"), name);

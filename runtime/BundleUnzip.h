@@ -9,8 +9,8 @@ constexpr qint64 gMaxUnpackedBundleBytes = Q_INT64_C(1) << 30;
 
 // Unpacks the zip archive at archivePath into destinationFolder. Returns 0 when
 // every entry was written, -1 when the archive cannot be read or must be
-// refused: an entry whose name leaves the folder, an unreadable, truncated or
-// corrupt entry, an entry that cannot be written, or more than maxUnpackedBytes
+// refused: an entry whose name leaves the folder, an encrypted entry, an
+// unreadable, truncated or corrupt entry, an entry that cannot be written, or more than maxUnpackedBytes
 // in all. Names, sizes and the check values of stored entries are checked
 // before anything is written; an entry named twice is written once, with the
 // last content. No event loop runs meanwhile. The archive is mapped while it

@@ -277,7 +277,7 @@ void VeskNetworkAccessManager::processPasswordManagerSubmission(Operation operat
 void VeskNetworkAccessManager::askSavePassword(const QString &username, const QString &password)
 {
     // Asked from the event loop: a modal question must not run inside WebKit's loader.
-    const QString webApp = currentWidgetName();
+    const QString webApp = WebAppSettingsController::instance()->currentAppKey();
     QMetaObject::invokeMethod(this, [webApp, username, password] {
         WebAppSettingsController::instance()->askSavePassword(webApp, username, password);
     }, Qt::QueuedConnection);

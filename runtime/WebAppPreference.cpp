@@ -1,31 +1,27 @@
 #include "runtime/WebAppPreference.h"
 
 #include "core/Log.h"
-#include "core/WebAppMetadata.h"
 
 #include "runtime/WebAppSettingsController.h"
 
-WebAppPreference *WebAppPreference::instance()
-{
-    static WebAppPreference *preference = nullptr;
-    if (!preference)
-        preference = new WebAppPreference;
-    return preference;
-}
-
-WebAppPreference::WebAppPreference()
+WebAppPreference::WebAppPreference(const QString &name, const QString &key, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_key(key)
 {
     WriteLog(4, "WebAppPreference", "Constructing..\n");
 }
 
-QString WebAppPreference::boundWebApp(const QString &webappname)
+WebAppPreference::~WebAppPreference()
 {
-    // A page names its own app (widget.name). Only the open app's page is
-    // heard: a page that names another app, such as the page of the app
-    // just replaced, saving its preferences as it unloads, would write them
-    // under the open app's name.
-    const QString open = currentWidgetName();
-    return !webappname.isEmpty() && webappname == open ? open : QString();
+    WriteLog(4, "WebAppPreference", "Destructing...\n");
+}
+
+QString WebAppPreference::boundWebApp(const QString &webappname) const
+{
+    // A page names its own app (widget.name); a call naming another app
+    // touches nothing.
+    return !webappname.isEmpty() && webappname == m_name ? m_key : QString();
 }
 
 bool WebAppPreference::setWgtPreference(const QString &webappname, const QString &key, const QString &value)

@@ -3,17 +3,23 @@
 #include <QObject>
 #include <QString>
 
-// The "objWebAppPref" object of web-app pages: per-app key/value
-// preferences, kept by the saved-logins controller. Whatever app a page
-// names, it reaches only the preferences of the open web app. Empty names
-// and keys, and an open app without a name, are refused with false or a null
-// text.
+// The "objWebAppPref" object of a web-app page: per-app key/value
+// preferences, kept by the saved-logins controller under the key of the app
+// the page was given it for. Whatever app a page names, and whichever app is
+// open when it calls, it reaches only that app's preferences: the page of a
+// replaced app saves as it unloads, after the next app (which may declare
+// the same name) opened. Empty names and keys, and an app without a name,
+// are refused with false or a null text.
 class WebAppPreference : public QObject
 {
     Q_OBJECT
 
 public:
-    static WebAppPreference *instance();
+    // For the app that declares name, whose preferences are kept under key.
+    WebAppPreference(const QString &name, const QString &key, QObject *parent = nullptr);
+    ~WebAppPreference() override;
+
+    QString key() const { return m_key; }
 
 public slots:
     bool setWgtPreference(const QString &webappname, const QString &key, const QString &value);
@@ -23,9 +29,10 @@ public slots:
     QString getWgtPreferenceKey(const QString &webappname, int index);
 
 private:
-    WebAppPreference();
+    // The key of the preferences a call naming webappname may touch: this
+    // app's when it is the one named, else empty.
+    QString boundWebApp(const QString &webappname) const;
 
-    // The app whose preferences a call naming webappname may touch: the
-    // open one when it is the one named, or none.
-    static QString boundWebApp(const QString &webappname);
+    const QString m_name;
+    const QString m_key;
 };

@@ -5,10 +5,27 @@
 
 #include "core/Log.h"
 #include "core/Platform.h"
+#include "core/WebAppManager.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
 const char *const kTag = "WebAppSettingsController";
+// Between the name and the source in a key. The source is percent-encoded,
+// so it holds none: the last one splits any key in one way only.
+const QChar kKeySeparator = QLatin1Char('\n');
+
+// Where the app comes from, one text for each: a file by its canonical
+// path (a link or another spelling of the folder is the same app).
+QString sourceOf(const QString &manifestPath)
+{
+    const QFileInfo file(manifestPath);
+    if (manifestPath.contains(QLatin1String("://")) || !file.exists())
+        return manifestPath;
+    return file.canonicalFilePath();
+}
 
 WebAppSettingsController *s_instance = nullptr;
 
@@ -32,6 +49,34 @@ WebAppSettingsController::~WebAppSettingsController()
     WriteLog(4, kTag, "Destructing...\n");
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+QString WebAppSettingsController::appKey(const QString &name, const QString &source)
+{
+    if (name.isEmpty())
+        return QString();
+    return name + kKeySeparator + QString::fromLatin1(QUrl::toPercentEncoding(source));
+}
+
+QString WebAppSettingsController::appName(const QString &key)
+{
+    const int separator = key.lastIndexOf(kKeySeparator);
+    return separator < 0 ? key : key.left(separator);
+}
+
+QString WebAppSettingsController::currentAppKey()
+{
+    const WebAppManager *app = WebAppManager::current();
+    if (!app)
+        return QString();
+    const QString name = app->webAppInfo().value(WebAppManager::InfoName);
+    const QString key = appKey(name, sourceOf(app->manifestPath()));
+    if (!key.isEmpty() && !m_adopted.contains(key)) {
+        m_adopted.insert(key);
+        if (m_database->adoptRows(name, key))
+            WriteLog(1, kTag, "Saved login and preferences of %s now belong to %s\n", name, app->manifestPath());
+    }
+    return key;
 }
 
 bool WebAppSettingsController::hasLoginInfo(const QString &webappname) const
@@ -85,7 +130,7 @@ void WebAppSettingsController::askSavePassword(const QString &webappname, const 
 bool WebAppSettingsController::askClearPassword(const QString &webappname)
 {
     const QMessageBox::StandardButton answer = PhonePrompt::ask(
-        tr("clear password"), tr("Clear saved password on %1?").arg(webappname), QMessageBox::Yes | QMessageBox::No);
+        tr("clear password"), tr("Clear saved password on %1?").arg(appName(webappname)), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
     return m_database->deleteLoginInfo(webappname);

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,19 @@ class WebAppSettingsController : public QObject
 public:
     static WebAppSettingsController *instance();
     ~WebAppSettingsController() override;
+
+    // The name an app's login and preferences are kept under: the name it
+    // declares and where it comes from (its config.xml, bundle or address),
+    // so that another folder or bundle declaring the same name reaches none
+    // of them. Empty when the app declares no name.
+    static QString appKey(const QString &name, const QString &source);
+    // The declared name within a key, as the user knows the app.
+    static QString appName(const QString &key);
+    // The key of the app open now; empty when there is none or it has no
+    // name. Rows kept under the bare name, as earlier versions kept them,
+    // go to the first app of that name that asks for its key: nothing tells
+    // which folder wrote them, and from then on they are that app's alone.
+    QString currentAppKey();
 
     bool hasLoginInfo(const QString &webappname) const;
     LoginInfo loginInfo(const QString &webappname) const;
@@ -45,4 +59,6 @@ private:
     WebAppSettingsController();
 
     std::unique_ptr<WebAppSettingsDatabase> m_database;
+    // Keys whose bare-name rows were looked for in this run.
+    QSet<QString> m_adopted;
 };

@@ -324,3 +324,23 @@ QMap<QString, QString> WebAppSettingsDatabase::preferences(const QString &webapp
         result.insert(query.value(0).toString(), query.value(1).toString());
     return result;
 }
+
+bool WebAppSettingsDatabase::adoptRows(const QString &from, const QString &to)
+{
+    m_logins.remove(from);
+    m_logins.remove(to);
+    QSqlDatabase db = connection();
+    db.transaction();
+    const QSqlQuery login = run(QStringLiteral("UPDATE webapp_login_info SET webappname = ? WHERE webappname = ? "
+                                               "AND NOT EXISTS (SELECT 1 FROM webapp_login_info WHERE webappname = ?)"),
+                                {textValue(to), textValue(from), textValue(to)});
+    const QSqlQuery preferences =
+        run(QStringLiteral("UPDATE webapp_preference_info SET webappname = ? WHERE webappname = ? AND key NOT IN "
+                           "(SELECT key FROM webapp_preference_info WHERE webappname = ?)"),
+            {textValue(to), textValue(from), textValue(to)});
+    if (!login.isActive() || !preferences.isActive() || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return login.numRowsAffected() > 0 || preferences.numRowsAffected() > 0;
+}

@@ -44,6 +44,10 @@ public:
     QString preferenceKey(const QString &webappname, int index) const;
     QMap<QString, QString> preferences(const QString &webappname) const;
 
+    // Moves the login and the preferences kept under from to to, where to
+    // has none of its own; true when a row moved.
+    bool adoptRows(const QString &from, const QString &to);
+
 private:
     bool hasConnection() const;
     void addConnection();

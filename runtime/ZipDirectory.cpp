@@ -20,6 +20,9 @@ constexpr qint64 kZip64LocatorSize = 20;
 constexpr qint64 kZip64EndSize = 56;
 constexpr qint64 kDirectoryEntrySize = 46;
 constexpr qint64 kMaxComment = 0xffff;
+// General-purpose flags of an entry: its data is encrypted (traditional or
+// strong encryption).
+constexpr quint16 kEncryptedFlags = 0x0001 | 0x0040;
 
 quint16 u16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
 quint32 u32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
@@ -77,6 +80,14 @@ ZipDirectory walk(const uchar *data, qint64 size, const QString &name, qint64 ma
     while (at < directoryEnd) {
         if (directoryEnd - at < kDirectoryEntrySize || u32(data + at) != kDirectoryEntrySignature)
             return refused(tr("%1 has a damaged central directory.").arg(name));
+        const qint64 nameLength = u16(data + at + 28);
+        if (u16(data + at + 8) & kEncryptedFlags) {
+            const QString entry = directoryEnd - at - kDirectoryEntrySize >= nameLength
+                                      ? QString::fromUtf8(reinterpret_cast<const char *>(data + at + kDirectoryEntrySize),
+                                                          int(nameLength))
+                                      : QString();
+            return refused(tr("%1 holds an encrypted entry, %2: an encrypted bundle cannot be opened.").arg(name, entry));
+        }
         at += kDirectoryEntrySize + u16(data + at + 28) + u16(data + at + 30) + u16(data + at + 32);
         if (++directory.entries > maxEntries) {
             directory.status = ZipDirectory::Status::TooManyEntries;

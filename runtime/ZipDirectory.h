@@ -20,7 +20,8 @@ struct ZipDirectory {
 // Opens only a regular file, without blocking. The archive is refused when
 // it has no end record, when the directory's entries do not fill exactly
 // the size its end record (or Zip64 record) declares, or when their number
-// differs from the declared count. The walk stops after maxEntries + 1.
+// differs from the declared count, or when an entry is encrypted (there is
+// no password to read it with). The walk stops after maxEntries + 1.
 ZipDirectory readZipDirectory(const QString &archivePath, qint64 maxEntries);
 
 #endif // ZIPDIRECTORY_H

@@ -11,6 +11,14 @@ namespace {
 
 const char *const LogTag = "DownloadJob";
 
+// Destinations of the downloads running now: their files appear only when
+// they finish, so the folder alone does not show that the names are taken.
+QSet<QString> &reservedDestinations()
+{
+    static QSet<QString> reserved;
+    return reserved;
+}
+
 } // namespace
 
 DownloadJob::DownloadJob(const QString &fullFilePath, QNetworkAccessManager *manager, QObject *parent)
@@ -23,6 +31,7 @@ DownloadJob::DownloadJob(const QString &fullFilePath, QNetworkAccessManager *man
 DownloadJob::~DownloadJob()
 {
     releaseReply();
+    releaseDestination();
 }
 
 QNetworkRequest DownloadJob::withRedirectLimit(QNetworkRequest request)
@@ -83,8 +92,24 @@ void DownloadJob::chooseDestination()
         WriteLog(1, LogTag, "chooseDestination: %s is outside the download folder\n", destination);
         destination = isPathInsideFolder(urlPath, folder) ? urlPath : QString();
     }
+    releaseDestination();
+    if (!destination.isEmpty()) {
+        const QString unused = unusedDownloadPath(destination, reservedDestinations());
+        if (unused != destination)
+            WriteLog(3, LogTag, "chooseDestination: %s is taken, downloading to %s\n", destination, unused);
+        destination = unused;
+        reservedDestinations().insert(destination);
+        m_reserved = true;
+    }
     m_destPath = destination;
     m_file = std::make_unique<QSaveFile>(m_destPath);
+}
+
+void DownloadJob::releaseDestination()
+{
+    if (m_reserved)
+        reservedDestinations().remove(m_destPath);
+    m_reserved = false;
 }
 
 void DownloadJob::readData()
@@ -126,6 +151,8 @@ void DownloadJob::replyFinished()
     else if (m_reply->bytesAvailable() > 0)
         readData();
     releaseReply();
+    // Nothing runs between here and the commit below.
+    releaseDestination();
 
     if (m_state == Stopped || m_error != QNetworkReply::NoError) {
         m_file.reset();

@@ -12,9 +12,10 @@
 class QNetworkAccessManager;
 
 // One download: takes a reply and writes its body to a file, whole or not
-// at all. The file only appears (or replaces an older one) when the reply
-// ended without error and the data reached the disk; a stopped or failed
-// download leaves the destination as it was. Rows of the download screen
+// at all. The file only appears when the reply ended without error and the
+// data reached the disk; a stopped or failed download leaves the folder as it
+// was. A name that a file or another running download already has gets a
+// number, "name (1).ext": no download replaces a file. Rows of the download screen
 // observe a job; they own no network or file logic.
 class DownloadJob : public QObject
 {
@@ -72,6 +73,8 @@ signals:
 
 private:
     void chooseDestination();
+    // Gives the destination's name back for other downloads to use.
+    void releaseDestination();
     void readData();
     void replyError(QNetworkReply::NetworkError error);
     void replyFinished();
@@ -90,6 +93,8 @@ private:
     qint64 m_bytesReceived = 0;
     qint64 m_bytesTotal = -1;
     bool m_fileFailed = false;
+    // Whether m_destPath is among the names running downloads hold.
+    bool m_reserved = false;
     State m_state = Idle;
 };
 

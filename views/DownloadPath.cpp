@@ -26,3 +26,20 @@ QString downloadFileNameFromUrl(const QUrl &url)
         baseName = QStringLiteral("unnamed_download");
     return baseName + QLatin1Char('.') + suffix;
 }
+
+QString unusedDownloadPath(const QString &path, const QSet<QString> &taken)
+{
+    const auto isFree = [&taken](const QString &candidate) {
+        return !taken.contains(candidate) && !QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink();
+    };
+    if (isFree(path))
+        return path;
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int number = 1;; ++number) {
+        const QString candidate = stem + QStringLiteral(" (%1)").arg(number) + suffix;
+        if (isFree(candidate))
+            return candidate;
+    }
+}

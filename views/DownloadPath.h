@@ -1,6 +1,7 @@
 #ifndef KORDANE_VIEWS_DOWNLOADPATH_H
 #define KORDANE_VIEWS_DOWNLOADPATH_H
 
+#include <QSet>
 #include <QString>
 
 class QUrl;
@@ -15,5 +16,10 @@ QString downloadFolder();
 // The file name a URL downloads to: the base name and suffix of its last
 // path part ("unnamed_download." when there is no usable base name).
 QString downloadFileNameFromUrl(const QUrl &url);
+
+// path itself when no file has it and it is not taken, else the first of
+// "name (1).ext", "name (2).ext"... that is free: a download never replaces a
+// file already there.
+QString unusedDownloadPath(const QString &path, const QSet<QString> &taken);
 
 #endif

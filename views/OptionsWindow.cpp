@@ -236,7 +236,8 @@ void OptionsWindow::showHidePasswordButton()
 {
     if (!menuFrame || !clearPasswordButton)
         return;
-    const bool saved = WebAppSettingsController::instance()->hasLoginInfo(currentWebAppName());
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    const bool saved = settings->hasLoginInfo(settings->currentAppKey());
     // The frame changes only when the entry does, so opening the menu again
     // and again never grows or shrinks it further.
     if (saved != clearPasswordButton->isHidden())

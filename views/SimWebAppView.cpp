@@ -38,10 +38,18 @@ QString quoted(const QString &value)
 QString savedPreferencesText()
 {
     QString text;
-    const QMap<QString, QString> saved = WebAppSettingsController::instance()->preferences(currentWidgetName());
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    const QMap<QString, QString> saved = settings->preferences(settings->currentAppKey());
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         text += quoted(it.key()) + QLatin1String(" : ") + quoted(it.value()) + QLatin1String(", ");
     return text;
+}
+
+// The reader keeps a line break of "config.xml" as a backslash and "n";
+// the page gets the line break itself.
+QString withLineBreaks(QString text)
+{
+    return text.replace(QLatin1String("\\n"), QLatin1String("\n"));
 }
 
 QString preferencesLiteral()
@@ -152,7 +160,8 @@ void SimWebAppView::showDialogBox(const QString &text)
 
 void SimWebAppView::onClearPassword()
 {
-    WebAppSettingsController::instance()->askClearPassword(currentWidgetName());
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    settings->askClearPassword(settings->currentAppKey());
 }
 
 void SimWebAppView::openOptionsWindow()
@@ -193,14 +202,17 @@ QString SimWebAppView::widgetScript()
            + QLatin1String(";widget.shortName = ") + quoted(currentWidgetShortName())
            + QLatin1String(";widget.id = ") + quoted(currentWidgetId())
            + QLatin1String(";widget.version = ") + quoted(currentWidgetVersion())
-           + QLatin1String(";widget.author = ") + quoted(currentWidgetAuthor().trimmed())
+           + QLatin1String(";widget.author = ") + quoted(withLineBreaks(currentWidgetAuthor().trimmed()))
            + QLatin1String(";widget.authorEmail = ") + quoted(currentWidgetAuthorEmail())
            + QLatin1String(";widget.authorHref = ") + quoted(currentWidgetAuthorHref())
-           + QLatin1String(";widget.description = ") + quoted(currentWidgetDescription().trimmed())
+           + QLatin1String(";widget.description = ") + quoted(withLineBreaks(currentWidgetDescription().trimmed()))
            + QLatin1String(";widget.height = ") + quoted(currentWidgetHeight())
            + QLatin1String(";widget.width = ") + quoted(currentWidgetWidth()) + QLatin1String("; \n")
            + preferencesLiteral()
-           + QLatin1String("window.onunload=function(){widget.preferences.saveKeyValueOnunload();}");
+           // A listener, so that the page's own onunload neither replaces it
+           // nor is replaced by it.
+           + QLatin1String("(function(p){window.addEventListener('unload',function(){p.saveKeyValueOnunload();});})"
+                           "(widget.preferences);");
 }
 
 void SimWebAppView::injectWidgetJSObject()
@@ -209,7 +221,12 @@ void SimWebAppView::injectWidgetJSObject()
     if (m_orientation != 0)
         return;
     const QString script = widgetScript();
-    page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), WebAppPreference::instance());
+    // The page gets the object of the app it is shown for: what it saves
+    // later, even as it unloads after the next app opened, stays that app's.
+    const QString key = WebAppSettingsController::instance()->currentAppKey();
+    if (!m_preferences || m_preferences->key() != key)
+        m_preferences = new WebAppPreference(currentWidgetName(), key, this);
+    page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), m_preferences);
     page()->mainFrame()->evaluateJavaScript(ownPageScript(script));
 }
 
@@ -243,7 +260,8 @@ void SimWebAppView::fillSavedLogin()
     QWebElement password = frame->findFirstElement(QStringLiteral("input[type=password]"));
     if (user.isNull() || password.isNull())
         return;
-    const LoginInfo login = WebAppSettingsController::instance()->loginInfo(currentWidgetName());
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    const LoginInfo login = settings->loginInfo(settings->currentAppKey());
     if (login.webappname.isEmpty() || login.isblacklisted)
         return;
     user.setAttribute(QStringLiteral("value"), login.username);

@@ -3,6 +3,7 @@
 #include "views/SimWebView.h"
 
 class GeoDialog;
+class WebAppPreference;
 
 // The page view of the web app itself. Every time the window object of one
 // of the app's own pages is cleared it gives the page the platform's
@@ -48,5 +49,7 @@ private:
     void injectSMSMailToApi(bool showErrors);
 
     GeoDialog *m_geoDialog = nullptr;
+    // The "objWebAppPref" of the app the view's pages are shown for.
+    WebAppPreference *m_preferences = nullptr;
     QUrl m_reportedForeignPage;
 };

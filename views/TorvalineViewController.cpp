@@ -142,7 +142,6 @@ void TorvalineViewController::connectViews()
     TorvalineWebPage *appPage = app->torvalinePage();
     connect(app, &QWebView::loadStarted, this, &TorvalineViewController::loadStartedWebViewSlot);
     connect(app, &QWebView::loadFinished, this, &TorvalineViewController::loadFinishedWebViewSlot);
-    connect(appPage, &QWebPage::frameCreated, this, &TorvalineViewController::frameCreatedSlot);
     connect(appPage->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
             &TorvalineViewController::jsWindowObjectClearedSlot);
     connect(appPage, &QWebPage::linkClicked, this, &TorvalineViewController::linkChangedSlot);
@@ -163,7 +162,6 @@ void TorvalineViewController::connectViews()
     connect(browser, &QWebView::loadStarted, this, &TorvalineViewController::loadStartedBrowserViewSlot);
     connect(browser, &QWebView::loadFinished, this, &TorvalineViewController::loadFinishedBrowserViewSlot);
     connect(browser, &QWebView::loadProgress, this, &TorvalineViewController::setProgressSlot);
-    connect(browserPage, &QWebPage::frameCreated, this, &TorvalineViewController::frameCreatedSlot);
     connect(browserPage->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
             &TorvalineViewController::jsWindowObjectClearedSlot);
     connect(browser, &QWebView::linkClicked, this, &TorvalineViewController::linkChangedSlot);
@@ -251,7 +249,9 @@ void TorvalineViewController::executeWindowOnUnload()
     if (!m_currentView)
         return;
     m_currentView->page()->mainFrame()->evaluateJavaScript(
-        ownPageScript(QStringLiteral("if(window.onunload){window.onunload();}")));
+        // The event, not window.onunload alone: the platform keeps the page's
+        // preferences from a listener of its own, beside the page's handler.
+        ownPageScript(QStringLiteral("window.dispatchEvent(new Event('unload'));")));
     WriteLog(4, LogTag, "executeWindowOnUnload \n");
 }
 
@@ -337,16 +337,12 @@ void TorvalineViewController::loadFinishedBrowserViewSlot(bool status)
     clearPageLinkClicked();
 }
 
-void TorvalineViewController::frameCreatedSlot(QWebFrame *frame)
-{
-    if (SimWebView *view = viewShowing(frame))
-        view->injectApis();
-}
-
 void TorvalineViewController::jsWindowObjectClearedSlot()
 {
     // The objects go to the page whose window was cleared, current or not:
     // the app page is reloaded behind the browser view after an upload.
+    // Only the main frame's clearing counts: a frame the page adds must not
+    // rebuild the objects the page holds and has set values on.
     if (SimWebView *view = viewShowing(qobject_cast<QWebFrame *>(sender())))
         view->injectApis();
 }

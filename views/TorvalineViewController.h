@@ -61,7 +61,6 @@ public slots:
     void reloadSlot();
     void loadStartedWebViewSlot();
     void loadFinishedWebViewSlot(bool status);
-    void frameCreatedSlot(QWebFrame *frame);
     void jsWindowObjectClearedSlot();
     void linkChangedSlot(const QUrl &url);
     void urlChangedSlot(const QUrl &url);

@@ -88,6 +88,21 @@ void tst_Logger::expand_data()
     QTest::newRow("missing argument prints nothing") << QByteArray("a%sb%ic") << QVector<LogArg>{} << QByteArray("abc");
     QTest::newRow("number under %s") << QByteArray("%s") << QVector<LogArg>{12} << QByteArray("12");
     QTest::newRow("text under %i") << QByteArray("%i") << QVector<LogArg>{"t"} << QByteArray("t");
+    // What peers send is quoted as text: its control bytes and bytes that are
+    // no UTF-8 cannot break, forge or spoil a line.
+    QTest::newRow("IDE bytes NUL, 0x01, 0xFF are escaped")
+        << QByteArray("got: %s\n") << QVector<LogArg>{QByteArray("a\0b\x01" "c\xff", 6)}
+        << QByteArray("got: a\\x00b\\x01c\\xff\n");
+    QTest::newRow("a line break in a text forges no line")
+        << QByteArray("%s\n") << QVector<LogArg>{QByteArray("x\n\tFake\tline\r")}
+        << QByteArray("x\\x0a\\x09Fake\\x09line\\x0d\n");
+    QTest::newRow("DEL and C1 controls are escaped, other UTF-8 stays")
+        << QByteArray("%s") << QVector<LogArg>{QByteArray("\x7f\xc2\x9b\xc2\xa0\xe2\x82\xac\xf0\x9f\x98\x80")}
+        << QByteArray("\\x7f\\xc2\\x9b\xc2\xa0\xe2\x82\xac\xf0\x9f\x98\x80");
+    QTest::newRow("cut and overlong sequences are escaped")
+        << QByteArray("%s|%s") << QVector<LogArg>{QByteArray("\xe2\x82"), QByteArray("\xc0\xaf")}
+        << QByteArray("\\xe2\\x82|\\xc0\\xaf");
+    QTest::newRow("%c of a control code is escaped") << QByteArray("%c") << QVector<LogArg>{7} << QByteArray("\\x07");
 }
 
 void tst_Logger::expand()

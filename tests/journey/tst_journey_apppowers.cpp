@@ -70,7 +70,7 @@ void tst_JourneyAppPowers::serverPagesGetNoPowers()
     QVERIFY(program.evaluate(QStringLiteral("objWebAppPref.setWgtPreference(widget.name, 'planted', 'x')")).toBool());
     WebAppSettingsController *settings = WebAppSettingsController::instance();
     QVERIFY(settings->preferences(QStringLiteral("CookieApp")).isEmpty());
-    QCOMPARE(settings->preference(QStringLiteral("PowersApp"), QStringLiteral("planted")), QStringLiteral("x"));
+    QCOMPARE(settings->preference(settings->currentAppKey(), QStringLiteral("planted")), QStringLiteral("x"));
 
     // The user logs in and saves the login.
     program.evaluate(QStringLiteral("for (var f of [['user', 'ann'], ['pass', 'secret']]) {"
@@ -86,7 +86,7 @@ void tst_JourneyAppPowers::serverPagesGetNoPowers()
     QVERIFY(program.waitForPage());
     QCOMPARE(pageTitle(program), QStringLiteral("answer"));
     QTRY_COMPARE(question, QStringLiteral("save password"));
-    QTRY_VERIFY(settings->hasLoginInfo(QStringLiteral("PowersApp")));
+    QTRY_VERIFY(settings->hasLoginInfo(settings->currentAppKey()));
     QCOMPARE(server.requestsFor("/login").size(), 1);
 
     // The server's page, in the app's view, has none of the app's powers.
@@ -103,7 +103,7 @@ void tst_JourneyAppPowers::serverPagesGetNoPowers()
                                              "document.getElementById('pass').value")).toString(),
              QStringLiteral("|"));
     // Its form was not taken for the app's login either.
-    QCOMPARE(settings->loginInfo(QStringLiteral("PowersApp")).password, QStringLiteral("secret"));
+    QCOMPARE(settings->loginInfo(settings->currentAppKey()).password, QStringLiteral("secret"));
 
     // Back on the app's page: the platform and the saved login are there.
     QVERIFY(goBack(program));

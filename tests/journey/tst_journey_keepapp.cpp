@@ -6,6 +6,7 @@
 #include "phone/PhoneChrome.h"
 #include "phone/PhoneUi.h"
 #include "runtime/BrinWidgetManager.h"
+#include "runtime/WebAppSettingsController.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/WebInspector.h"
 #include "workbench/TorvalineControlPanel.h"
@@ -270,9 +271,13 @@ void tst_JourneyKeepApp::appsOpenedInTurnKeepTheirPreferences()
     QVERIFY(rows.exec(QStringLiteral("SELECT webappname, key, value FROM webapp_preference_info "
                                      "ORDER BY webappname, key")));
     QStringList stored;
-    while (rows.next())
-        stored << rows.value(0).toString() + QLatin1Char('/') + rows.value(1).toString() + QLatin1Char('=')
-                      + rows.value(2).toString();
+    // Each app's rows are kept under its name and its folder.
+    while (rows.next()) {
+        const QString name = WebAppSettingsController::appName(rows.value(0).toString());
+        QCOMPARE(rows.value(0).toString(),
+                 WebAppSettingsController::appKey(name, QFileInfo(path(name + QStringLiteral("/config.xml"))).canonicalFilePath()));
+        stored << name + QLatin1Char('/') + rows.value(1).toString() + QLatin1Char('=') + rows.value(2).toString();
+    }
     db.close();
     QCOMPARE(stored, (QStringList{QStringLiteral("Plain/runs=1"), QStringLiteral("Themed/runs=1"),
                                   QStringLiteral("Themed/theme=a"), QStringLiteral("Third/runs=1")}));

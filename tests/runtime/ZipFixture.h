@@ -19,6 +19,8 @@ struct ZipFixtureEntry {
     // When set, the entry is written raw with this declared size and check value.
     qint64 declaredSize = -1;
     qint64 crc = -1;
+    // When set, the entry is encrypted with it (traditional zip encryption).
+    QByteArray password;
 };
 
 inline ZipFixtureEntry zipEntry(const QByteArray &name, const QByteArray &data = QByteArray())
@@ -38,15 +40,17 @@ inline bool writeZipFixture(const QString &path, const QVector<ZipFixtureEntry> 
     for (const ZipFixtureEntry &entry : entries) {
         const bool raw = entry.declaredSize >= 0 || entry.crc >= 0;
         const int method = entry.deflate && !raw ? Z_DEFLATED : 0;
-        ok = ok && zipOpenNewFileInZip2(zip, entry.name.constData(), nullptr, nullptr, 0, nullptr, 0,
-                                        nullptr, method, method ? Z_BEST_COMPRESSION : 0, raw ? 1 : 0) == ZIP_OK;
+        const uLong dataCrc = crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), uInt(entry.data.size()));
+        ok = ok && zipOpenNewFileInZip3(zip, entry.name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, method,
+                                        method ? Z_BEST_COMPRESSION : 0, raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                        Z_DEFAULT_STRATEGY,
+                                        entry.password.isEmpty() ? nullptr : entry.password.constData(), dataCrc)
+                       == ZIP_OK;
         ok = ok && (entry.data.isEmpty()
                     || zipWriteInFileInZip(zip, entry.data.constData(), unsigned(entry.data.size())) == ZIP_OK);
         if (raw) {
-            const uLong realCrc = crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()),
-                                        uInt(entry.data.size()));
             ok = ok && zipCloseFileInZipRaw64(zip, ZPOS64_T(entry.declaredSize >= 0 ? entry.declaredSize : entry.data.size()),
-                                              entry.crc >= 0 ? uLong(entry.crc) : realCrc) == ZIP_OK;
+                                              entry.crc >= 0 ? uLong(entry.crc) : dataCrc) == ZIP_OK;
         } else {
             ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
         }

@@ -1,4 +1,5 @@
 #include "runtime/BundleUnzip.h"
+#include "runtime/ZipDirectory.h"
 #include "tests/runtime/ZipFixture.h"
 
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@ private slots:
     void refusesHostileEntries();
     void refusesDamagedData_data();
     void refusesDamagedData();
+    void refusesEncryptedEntries_data();
+    void refusesEncryptedEntries();
     void refusesUnreadableArchives_data();
     void refusesUnreadableArchives();
     void capsUnpackedSize_data();
@@ -139,6 +142,52 @@ void tst_BundleUnzip::refusesDamagedData()
     QCOMPARE(unzipBundle(file("bad.wgt"), file("out")), -1);
     // Damaged data is found before anything is written.
     QCOMPARE(allFiles(), QStringList{"bad.wgt"});
+}
+
+void tst_BundleUnzip::refusesEncryptedEntries_data()
+{
+    QTest::addColumn<bool>("deflate");
+    QTest::addColumn<QByteArray>("password"); // empty: only the entry's flag says it is encrypted
+
+    QTest::newRow("stored, encrypted") << false << QByteArray("secret");
+    QTest::newRow("deflated, encrypted") << true << QByteArray("secret");
+    QTest::newRow("plain bytes under the flag") << false << QByteArray();
+}
+
+// There is no password to read an encrypted entry with: its bytes are never
+// unpacked as the app's, and the user is told which entry it is.
+void tst_BundleUnzip::refusesEncryptedEntries()
+{
+    QFETCH(bool, deflate);
+    QFETCH(QByteArray, password);
+    ZipFixtureEntry locked = zipEntry("locked.js", QByteArray(3000, 'p'));
+    locked.deflate = deflate;
+    locked.password = password;
+    QVERIFY(writeZipFixture(file("app.wgt"), {zipEntry("config.xml", "<widget/>"), locked}));
+    if (password.isEmpty()) {
+        // The flag in the local header and in the directory entry of the second entry.
+        QByteArray zip = contentOf(file("app.wgt"));
+        for (const QByteArray &signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+            const int at = zip.indexOf(signature, zip.indexOf(signature) + 1);
+            QVERIFY(at > 0);
+            const int flag = at + (signature.endsWith('\x04') ? 6 : 8);
+            zip[flag] = char(zip.at(flag) | 1);
+        }
+        QFile out(file("app.wgt"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(zip);
+    }
+
+    const ZipDirectory directory = readZipDirectory(file("app.wgt"), 100);
+    QCOMPARE(directory.status, ZipDirectory::Status::Refused);
+    QVERIFY2(directory.problem.contains(QLatin1String("encrypted")) && directory.problem.contains(QLatin1String("locked.js")),
+             qPrintable(directory.problem));
+
+    QString problem;
+    QCOMPARE(unzipBundle(file("app.wgt"), file("out"), gMaxUnpackedBundleBytes, &problem), -1);
+    QVERIFY2(problem.contains(QLatin1String("encrypted")) && problem.contains(QLatin1String("locked.js")),
+             qPrintable(problem));
+    QCOMPARE(allFiles(), QStringList{"app.wgt"});
 }
 
 void tst_BundleUnzip::refusesUnreadableArchives_data()

@@ -329,7 +329,7 @@ void tst_VeskNetworkAccessManager::passwordCapture()
     if (asked) {
         QTRY_COMPARE(dialogs.requests().size(), 1);
         QCOMPARE(dialogs.requests().first().title, QStringLiteral("save password"));
-        const LoginInfo saved = WebAppSettingsController::instance()->loginInfo(appName);
+        const LoginInfo saved = WebAppSettingsController::instance()->loginInfo(WebAppSettingsController::instance()->currentAppKey());
         QCOMPARE(saved.password, page.mainFrame()->findFirstElement(QStringLiteral("input[type=password]"))
                                          .attribute(QStringLiteral("value")));
         QVERIFY(!saved.username.isEmpty());
@@ -371,8 +371,8 @@ void tst_VeskNetworkAccessManager::passwordCaptureFromSubmittedForm()
         "f.user.value = 'mary'; f.pass.value = 'hunter2'; f.submit();").arg(method));
     QVERIFY(finished.wait(10000));
     QTRY_COMPARE(dialogs.requests().size(), 1);
-    QCOMPARE(WebAppSettingsController::instance()->loginInfo(appName).username, QStringLiteral("mary"));
-    QCOMPARE(WebAppSettingsController::instance()->loginInfo(appName).password, QStringLiteral("hunter2"));
+    QCOMPARE(WebAppSettingsController::instance()->loginInfo(WebAppSettingsController::instance()->currentAppKey()).username, QStringLiteral("mary"));
+    QCOMPARE(WebAppSettingsController::instance()->loginInfo(WebAppSettingsController::instance()->currentAppKey()).password, QStringLiteral("hunter2"));
     QVERIFY(!readLog().contains("hunter2"));
 }
 

@@ -28,6 +28,9 @@ private slots:
     void replacedAppsPageKeepsItsPreferences();
 
 private:
+    // Where the open app's preferences are kept: the test's apps have a
+    // name and no source.
+    static QString keyOf(const QString &name) { return WebAppSettingsController::appKey(name, QString()); }
     void loadApp(const QString &name, const QString &declaredPairs);
     QVariant js(const QString &script);
 
@@ -65,7 +68,7 @@ void tst_WebAppPreference::loadApp(const QString &name, const QString &declaredP
     m_openApp.setWebAppInfo({name});
     m_page->mainFrame()->setHtml(QStringLiteral("<html><body></body></html>"));
     QString savedPairs;
-    const QMap<QString, QString> saved = WebAppSettingsController::instance()->preferences(name);
+    const QMap<QString, QString> saved = WebAppSettingsController::instance()->preferences(keyOf(name));
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         savedPairs += QStringLiteral("'") + it.key() + QStringLiteral("' : '") + it.value() + QStringLiteral("', ");
 
@@ -78,7 +81,8 @@ void tst_WebAppPreference::loadApp(const QString &name, const QString &declaredP
                   + QStringLiteral("};");
     script += QStringLiteral("window.onunload=function(){widget.preferences.saveKeyValueOnunload();}");
 
-    m_page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"), WebAppPreference::instance());
+    m_page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"),
+                                                     new WebAppPreference(name, keyOf(name), m_page));
     m_page->mainFrame()->evaluateJavaScript(script);
     QCOMPARE(js(QStringLiteral("typeof widget.preferences.setItem")).toString(), QStringLiteral("function"));
 }
@@ -100,12 +104,12 @@ void tst_WebAppPreference::storesThroughThePreferenceObject()
     QVERIFY(js(QStringLiteral("widget.preferences.getItem('empty') === ''")).toBool());
     QVERIFY(js(QStringLiteral("widget.preferences.getItem('count') === '3'")).toBool());
     QCOMPARE(js(QStringLiteral("widget.preferences.colour")).toString(), QStringLiteral("red"));
-    QCOMPARE(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("colour")), QStringLiteral("red"));
+    QCOMPARE(WebAppSettingsController::instance()->preference(keyOf(m_app), QStringLiteral("colour")), QStringLiteral("red"));
 
     js(QStringLiteral("widget.preferences.removeItem('colour');"));
     QVERIFY(js(QStringLiteral("widget.preferences.getItem('colour') === null")).toBool());
     QVERIFY(js(QStringLiteral("widget.preferences.colour === undefined")).toBool());
-    QVERIFY(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("colour")).isNull());
+    QVERIFY(WebAppSettingsController::instance()->preference(keyOf(m_app), QStringLiteral("colour")).isNull());
 
     // A key named like a member is stored without replacing the member.
     js(QStringLiteral("widget.preferences.setItem('clear', 'soon');"));
@@ -114,14 +118,15 @@ void tst_WebAppPreference::storesThroughThePreferenceObject()
 
     // A quote in the name is data, not script or SQL.
     const QString quoted = m_app + QStringLiteral("'s");
-    m_openApp.setWebAppInfo({quoted});
+    m_page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("objWebAppPref"),
+                                                     new WebAppPreference(quoted, keyOf(quoted), m_page));
     js(QStringLiteral("widget.name = \"%1\"; widget.preferences.setItem('k', 'v');").arg(quoted));
-    QCOMPARE(WebAppSettingsController::instance()->preference(quoted, QStringLiteral("k")), QStringLiteral("v"));
+    QCOMPARE(WebAppSettingsController::instance()->preference(keyOf(quoted), QStringLiteral("k")), QStringLiteral("v"));
 }
 
 void tst_WebAppPreference::declaredPairsAndSavedPairs()
 {
-    QVERIFY(WebAppSettingsController::instance()->setPreference(m_app, QStringLiteral("theme"), QStringLiteral("dark")));
+    QVERIFY(WebAppSettingsController::instance()->setPreference(keyOf(m_app), QStringLiteral("theme"), QStringLiteral("dark")));
     loadApp(m_app, QStringLiteral("'theme' : 'light', 'lang' : 'fi', "));
 
     QCOMPARE(js(QStringLiteral("widget.preferences.theme")).toString(), QStringLiteral("dark"));
@@ -145,7 +150,7 @@ void tst_WebAppPreference::keysAndClear()
     QVERIFY(js(QStringLiteral("widget.preferences.key(0) === null")).toBool());
     QVERIFY(js(QStringLiteral("widget.preferences.a === undefined && "
                               "typeof widget.preferences.getItem === 'function'")).toBool());
-    QVERIFY(WebAppSettingsController::instance()->preferences(m_app).isEmpty());
+    QVERIFY(WebAppSettingsController::instance()->preferences(keyOf(m_app)).isEmpty());
     QCOMPARE(WebAppSettingsController::instance()->preference(QStringLiteral("Bystander"), QStringLiteral("k")),
              QStringLiteral("v"));
 }
@@ -154,10 +159,10 @@ void tst_WebAppPreference::propertiesAreSavedOnUnload()
 {
     loadApp(m_app, QString());
     js(QStringLiteral("widget.preferences.score = 42;"));
-    QVERIFY(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("score")).isNull());
+    QVERIFY(WebAppSettingsController::instance()->preference(keyOf(m_app), QStringLiteral("score")).isNull());
 
     m_page->mainFrame()->setHtml(QStringLiteral("<html><body>next</body></html>"));
-    QCOMPARE(WebAppSettingsController::instance()->preference(m_app, QStringLiteral("score")), QStringLiteral("42"));
+    QCOMPARE(WebAppSettingsController::instance()->preference(keyOf(m_app), QStringLiteral("score")), QStringLiteral("42"));
 
     loadApp(m_app, QString());
     QCOMPARE(js(QStringLiteral("widget.preferences.getItem('score')")).toString(), QStringLiteral("42"));
@@ -179,20 +184,25 @@ void tst_WebAppPreference::otherAppsAreOutOfReach()
     QVERIFY(!js(QStringLiteral("objWebAppPref.removeWgtPreference(%1, 'secret')").arg(name)).toBool());
     QVERIFY(!js(QStringLiteral("objWebAppPref.clearWgtPreference(%1)").arg(name)).toBool());
     QCOMPARE(settings->preferences(other), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("theirs")}}));
-    QCOMPARE(settings->preferences(m_app), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("mine")}}));
+    QCOMPARE(settings->preferences(keyOf(m_app)), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("mine")}}));
 }
 
 void tst_WebAppPreference::replacedAppsPageKeepsItsPreferences()
 {
     // The page of the app that is being replaced unloads after the next app
-    // became the open one: what it saves must not land under that app's name.
+    // became the open one, which may declare the same name: what it saves
+    // stays its own app's.
     loadApp(m_app, QStringLiteral("'theme' : 'a', "));
     js(QStringLiteral("widget.preferences.runs = 3;"));
-    const QString next = m_app + QStringLiteral(" next");
-    m_openApp.setWebAppInfo(QStringList{next});
+    const QString next = WebAppSettingsController::appKey(m_app, QStringLiteral("/elsewhere/config.xml"));
+    m_openApp.setWebAppInfo(QStringList{m_app});
+    m_openApp.setManifestPath(QStringLiteral("/elsewhere/config.xml"));
 
     m_page->mainFrame()->setHtml(QStringLiteral("<html><body>next</body></html>"));
+    QCOMPARE(WebAppSettingsController::instance()->currentAppKey(), next);
     QVERIFY(WebAppSettingsController::instance()->preferences(next).isEmpty());
+    QCOMPARE(WebAppSettingsController::instance()->preference(keyOf(m_app), QStringLiteral("runs")), QStringLiteral("3"));
+    m_openApp.setManifestPath(QString());
 }
 
 QTEST_MAIN(tst_WebAppPreference)

@@ -42,6 +42,7 @@ private slots:
     void askClearPassword_data();
     void askClearPassword();
     void preferenceObjectRefusesEmptyNamesAndKeys();
+    void rowsOfTheNameAloneGoToTheFirstAppOfThatName();
 
 private:
     QString uniqueApp();
@@ -184,10 +185,10 @@ void tst_WebAppSettingsController::askClearPassword()
 
 void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
 {
-    WebAppPreference *preference = WebAppPreference::instance();
     const QString app = uniqueApp();
-    WebAppManager openApp;
-    openApp.setWebAppInfo({app});
+    const QString key = WebAppSettingsController::appKey(app, QStringLiteral("/apps/one/config.xml"));
+    WebAppPreference object(app, key);
+    WebAppPreference *preference = &object;
 
     QVERIFY(!preference->setWgtPreference(QString(), QStringLiteral("k"), QStringLiteral("v")));
     QVERIFY(!preference->setWgtPreference(app, QString(), QStringLiteral("v")));
@@ -197,16 +198,48 @@ void tst_WebAppSettingsController::preferenceObjectRefusesEmptyNamesAndKeys()
     QVERIFY(!preference->removeWgtPreference(app, QString()));
     QVERIFY(!preference->clearWgtPreference(QString()));
     QVERIFY(preference->getWgtPreferenceKey(QString(), 0).isNull());
-    QVERIFY(WebAppSettingsController::instance()->preferences(app).isEmpty());
+    QVERIFY(WebAppSettingsController::instance()->preferences(key).isEmpty());
 
     QVERIFY(preference->setWgtPreference(app, QStringLiteral("k"), QString()));
-    QCOMPARE(WebAppSettingsController::instance()->preferences(app),
+    QCOMPARE(WebAppSettingsController::instance()->preferences(key),
              (QMap<QString, QString>{{QStringLiteral("k"), QString()}}));
+    QVERIFY(WebAppSettingsController::instance()->preferences(app).isEmpty());
 
-    // An open app without a name has no preferences to reach.
-    openApp.setWebAppInfo({});
-    QVERIFY(!preference->setWgtPreference(app, QStringLiteral("k"), QStringLiteral("v")));
-    QVERIFY(preference->getWgtPreference(app, QStringLiteral("k")).isNull());
+    // An app without a name has no preferences to reach.
+    WebAppPreference nameless{QString(), QString()};
+    QVERIFY(!nameless.setWgtPreference(app, QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(nameless.getWgtPreference(app, QStringLiteral("k")).isNull());
+}
+
+// Rows an earlier version kept under the name alone belong to the first app
+// of that name that asks for its key, login and preferences alike; another
+// folder declaring the name finds none, and a key names its app whatever
+// the name holds.
+void tst_WebAppSettingsController::rowsOfTheNameAloneGoToTheFirstAppOfThatName()
+{
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    const QString name = uniqueApp() + QStringLiteral("\nwith a line break");
+    QVERIFY(settings->saveLoginInfo({name, QStringLiteral("ann"), QStringLiteral("pw"), false}));
+    QVERIFY(settings->setPreference(name, QStringLiteral("theme"), QStringLiteral("dark")));
+    QVERIFY(settings->setPreference(name, QStringLiteral("size"), QStringLiteral("big")));
+
+    WebAppManager app;
+    app.setWebAppInfo({name});
+    app.setManifestPath(QStringLiteral("/apps/first/config.xml"));
+    const QString first = settings->currentAppKey();
+    QCOMPARE(first, WebAppSettingsController::appKey(name, QStringLiteral("/apps/first/config.xml")));
+    QCOMPARE(WebAppSettingsController::appName(first), name);
+    QCOMPARE(settings->loginInfo(first).password, QStringLiteral("pw"));
+    QCOMPARE(settings->preferences(first),
+             (QMap<QString, QString>{{QStringLiteral("size"), QStringLiteral("big")}, {QStringLiteral("theme"), QStringLiteral("dark")}}));
+    QVERIFY(!settings->hasLoginInfo(name));
+    QVERIFY(settings->preferences(name).isEmpty());
+
+    app.setManifestPath(QStringLiteral("/apps/second/config.xml"));
+    const QString second = settings->currentAppKey();
+    QVERIFY(second != first);
+    QVERIFY(!settings->hasLoginInfo(second));
+    QVERIFY(settings->preferences(second).isEmpty());
 }
 
 QTEST_MAIN(tst_WebAppSettingsController)

@@ -40,6 +40,7 @@ private slots:
     void downloadsToTheUrlNameInTheFolder();
     void existingFile_data();
     void existingFile();
+    void twoDownloadsOfOneName();
     void chosenPathOutsideTheFolderStaysInside();
     void redirects_data();
     void redirects();
@@ -115,26 +116,56 @@ void tst_DownloadJob::downloadsToTheUrlNameInTheFolder()
 void tst_DownloadJob::existingFile_data()
 {
     QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("success replaces the old file") << 200 << QByteArray("new content");
-    QTest::newRow("failure leaves the old file") << 404 << QByteArray("old content");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("success takes the next free name") << 200 << QStringList{"kept.txt"} << "kept (1).txt";
+    QTest::newRow("numbered names are passed over")
+        << 200 << QStringList{"kept.txt", "kept (1).txt"} << "kept (2).txt";
+    QTest::newRow("failure writes nothing") << 404 << QStringList{"kept.txt"} << QString();
 }
 
+// A file already there is never replaced: the download gets a numbered
+// name, and a failed one leaves the folder as it was.
 void tst_DownloadJob::existingFile()
 {
     QFETCH(int, status);
-    QFETCH(QByteArray, expected);
-    const QString chosen = m_folder->filePath(QStringLiteral("kept.txt"));
-    writeFile(chosen, "old content");
+    QFETCH(QStringList, existing);
+    QFETCH(QString, written);
+    for (const QString &name : qAsConst(existing))
+        writeFile(m_folder->filePath(name), "old content");
     HttpFixtureResponse response;
     response.status = status;
     response.body = "new content";
     m_http.setResponse("/other.txt", response);
-    DownloadJob *job = startJob(m_http.url(QStringLiteral("/other.txt")), chosen);
+    DownloadJob *job = startJob(m_http.url(QStringLiteral("/other.txt")), m_folder->filePath(QStringLiteral("kept.txt")));
     QSignalSpy finished(job, &DownloadJob::finished);
     QVERIFY(finished.wait());
-    QCOMPARE(readFile(chosen), expected);
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+    for (const QString &name : qAsConst(existing))
+        QCOMPARE(readFile(m_folder->filePath(name)), QByteArray("old content"));
+    QStringList files = existing;
+    if (!written.isEmpty()) {
+        QCOMPARE(job->destinationPath(), m_folder->filePath(written));
+        QCOMPARE(readFile(m_folder->filePath(written)), QByteArray("new content"));
+        files << written;
+    }
+    files.sort();
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files, QDir::Name), files);
+}
+
+// Two downloads of one name running at once keep both files, although
+// neither file is there until its download ends.
+void tst_DownloadJob::twoDownloadsOfOneName()
+{
+    m_http.setResponse("/a/same.txt", QByteArray("first"), "text/plain");
+    m_http.setResponse("/b/same.txt", QByteArray("second"), "text/plain");
+    DownloadJob *first = startJob(m_http.url(QStringLiteral("/a/same.txt")));
+    DownloadJob *second = startJob(m_http.url(QStringLiteral("/b/same.txt")));
+    QCOMPARE(first->destinationPath(), m_folder->filePath(QStringLiteral("same.txt")));
+    QCOMPARE(second->destinationPath(), m_folder->filePath(QStringLiteral("same (1).txt")));
+    QTRY_COMPARE(first->state(), DownloadJob::Finished);
+    QTRY_COMPARE(second->state(), DownloadJob::Finished);
+    QCOMPARE(readFile(first->destinationPath()), QByteArray("first"));
+    QCOMPARE(readFile(second->destinationPath()), QByteArray("second"));
 }
 
 void tst_DownloadJob::chosenPathOutsideTheFolderStaysInside()

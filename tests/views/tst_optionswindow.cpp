@@ -267,7 +267,8 @@ void tst_OptionsWindow::clearPasswordEntry()
     const QString name = saved ? QStringLiteral("Mail") : QStringLiteral("Weather");
     describeApp(screen.webApp(), name, QStringLiteral("1.1"));
     if (saved)
-        QVERIFY(WebAppSettingsController::instance()->saveLoginInfo({name, "ann", "secret", false}));
+        QVERIFY(WebAppSettingsController::instance()->saveLoginInfo(
+            {WebAppSettingsController::instance()->currentAppKey(), "ann", "secret", false}));
     QScopedPointer<OptionsWindow> menu(openMenu(screen));
     const QFrame *frame = child<QFrame>(menu.data(), "menuFrame");
     QPushButton *clear = child<QPushButton>(menu.data(), "clearPasswordButton");

@@ -110,12 +110,12 @@ void tst_SimWebAppView::savedPreferenceOverridesDeclared()
     setWebApp(QStringLiteral("prefs"));
     m_screen->webApp().setWidgetPreferences({{QStringLiteral("colour"), QStringLiteral("red")},
                                             {QStringLiteral("size"), QStringLiteral("big")}});
-    QVERIFY(WebAppSettingsController::instance()->setPreference(QStringLiteral("prefs"), QStringLiteral("colour"),
-                                                                QStringLiteral("it's blue")));
+    WebAppSettingsController *settings = WebAppSettingsController::instance();
+    QVERIFY(settings->setPreference(settings->currentAppKey(), QStringLiteral("colour"), QStringLiteral("it's blue")));
     QVERIFY(loadAppPage(QStringLiteral("<p>x</p>")));
     QCOMPARE(evaluate(m_view, "widget.preferences.colour"), QStringLiteral("it's blue"));
     QCOMPARE(evaluate(m_view, "widget.preferences.size"), QStringLiteral("big"));
-    WebAppSettingsController::instance()->clearPreferences(QStringLiteral("prefs"));
+    settings->clearPreferences(settings->currentAppKey());
 }
 
 void tst_SimWebAppView::noWidgetObjectWhenTurned()
@@ -174,7 +174,7 @@ void tst_SimWebAppView::savedLoginIsFilled()
     QFETCH(QString, password);
     setWebApp(QStringLiteral("login app"));
     LoginInfo login;
-    login.webappname = QStringLiteral("login app");
+    login.webappname = WebAppSettingsController::instance()->currentAppKey();
     login.username = QStringLiteral("ann");
     login.password = QStringLiteral("secret");
     QVERIFY(WebAppSettingsController::instance()->saveLoginInfo(login));
@@ -203,7 +203,7 @@ void tst_SimWebAppView::pagesOfOtherSitesGetNothing()
     QFETCH(QUrl, page);
     setWebApp(QStringLiteral("guarded app"));
     LoginInfo login;
-    login.webappname = QStringLiteral("guarded app");
+    login.webappname = WebAppSettingsController::instance()->currentAppKey();
     login.username = QStringLiteral("ann");
     login.password = QStringLiteral("secret");
     QVERIFY(WebAppSettingsController::instance()->saveLoginInfo(login));

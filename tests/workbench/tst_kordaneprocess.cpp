@@ -326,9 +326,13 @@ void tst_KordaneProcess::handOverCarriesAnyPath()
     QVERIFY(second.waitForFinished(120000));
     QCOMPARE(second.exitCode(), 0);
 
-    // The running instance opened exactly that path.
+    // The running instance opened exactly that path; the log writes its
+    // control characters as \xNN.
+    QString logged;
+    for (const QChar c : config)
+        logged += c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
     QTRY_VERIFY_WITH_TIMEOUT(
-        logText().contains(QStringLiteral("doActivateConsoleActions filename= ") + config + QLatin1Char(';')), 120000);
+        logText().contains(QStringLiteral("doActivateConsoleActions filename= ") + logged + QLatin1Char(';')), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("doActivateConsoleActions open(fileName) ; \n")),
                              120000);
     QVERIFY(!logText().contains(QStringLiteral("cannot be read")));
