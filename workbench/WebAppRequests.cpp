@@ -392,6 +392,11 @@ WebAppRequests::Outcome WebAppRequests::opened(bool opened) const
     return opened ? done() : Outcome{Outcome::Failed, m_manager->openFailureDetail(), QString()};
 }
 
+int WebAppRequests::heldCount() const
+{
+    return m_gate ? m_gate->heldCount() : 0;
+}
+
 bool WebAppRequests::submit(const char *what, Steps steps, Answer answer)
 {
     Request request{what, std::move(steps), std::move(answer)};

@@ -112,6 +112,8 @@ public:
     bool submit(const char *what, Steps steps, Answer answer = {});
     bool isRunning() const { return m_running; }
     int waitingCount() const { return m_waiting.size(); }
+    // Requests (and window closes) held until the page runs again.
+    int heldCount() const;
 
     static Outcome done() { return Outcome(); }
     static Outcome refused(const QString &reason) { return {Outcome::Refused, reason, QString()}; }
