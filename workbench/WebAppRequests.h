@@ -41,7 +41,13 @@ public:
     struct Outcome
     {
         enum Kind { Done, Refused, Failed };
-        Kind kind = Done;
+        Outcome(Kind kind = Done, QString reason = QString(), QString text = QString())
+            : kind(kind)
+            , reason(std::move(reason))
+            , text(std::move(text))
+        {
+        }
+        Kind kind;
         // Why it was refused or failed, as the user reads it.
         QString reason;
         // A failure's box text; the manager's open failure when empty.
