@@ -335,7 +335,7 @@ bool TorvalineControlPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && m_shortcuts.handle(*static_cast<QKeyEvent *>(event)))
         return true;
     // The phone window shows the page: closed at a break, it waits.
-    if (event->type() == QEvent::Close && watched == phoneWindow()
+    if (event->type() == QEvent::Close && m_phone && watched == phoneWindow()
         && m_requests->holdWindowClose("Closing the phone", phoneWindow())) {
         event->ignore();
         return true;
