@@ -4,7 +4,6 @@
 
 #include "core/Constants.h"
 #include "core/Diagnostics.h"
-#include "core/DialogService.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/ProfileHelpers.h"
@@ -58,7 +57,6 @@ PhoneChrome::PhoneChrome()
     connect(m_widgetManager, &WebAppManager::openWidget, this, &PhoneChrome::open);
     TorvalineDeviceEngine *engine = TorvalineDeviceEngine::instance();
     connect(engine, &TorvalineDeviceEngine::settingsChanged, this, &PhoneChrome::deviceProfileChangedSlot);
-    connect(engine, &TorvalineDeviceEngine::beforeSettingsChanged, this, &PhoneChrome::beforeSettingsChangedSlot);
     m_phoneUi = new PhoneUi(this);
     WriteLog(4, LogTag, "Construction complete...\n");
 }
@@ -178,26 +176,24 @@ void PhoneChrome::deviceProfileChangedSlot(bool reload)
 {
     WriteLog(4, LogTag, "deviceProfileChangedSlot reload=%s , \n", reload ? "true" : "false");
     if (reload) {
-        // A local web app picks its localized start file when it is opened:
-        // the control panel's road opens it again.
-        if (m_language != m_widgetManager->currentLanguage() && m_nonLocal == 0) {
-            WriteLog(4, LogTag, "deviceProfileChangedSlot open called");
-            m_widgetManager->requestReopen();
-            return;
-        }
-        updateDeviceProfile();
-        QString problem;
-        if (!applyDeviceProfile(&problem))
-            DialogService::warningWithDetail(this, tr("Error"), tr("The phone cannot be shown as this device."),
-                                             problem);
+        // The page goes (its unload handler first): the control panel's road
+        // holds that while the page stands at a break or another request runs.
+        m_widgetManager->requestDeviceChange();
+        return;
     }
     WriteLog(4, LogTag, "deviceProfileChangedSlot complete");
 }
 
-void PhoneChrome::beforeSettingsChangedSlot(bool reload)
+PhoneChrome::DeviceChange PhoneChrome::applyDeviceChange(QString *problem)
 {
-    if (reload)
-        executeWindowOnUnload();
+    if (m_language != m_widgetManager->currentLanguage() && m_nonLocal == 0) {
+        WriteLog(4, LogTag, "deviceProfileChangedSlot open called");
+        return DeviceChange::ReopenApp;
+    }
+    updateDeviceProfile();
+    const bool applied = applyDeviceProfile(problem);
+    WriteLog(4, LogTag, "deviceProfileChangedSlot complete");
+    return applied ? DeviceChange::Rebuilt : DeviceChange::Failed;
 }
 
 void PhoneChrome::loadStartedSlot()

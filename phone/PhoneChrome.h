@@ -25,6 +25,16 @@ class PhoneChrome : public QWidget
     Q_OBJECT
 
 public:
+    // How a device change the user agreed to was applied.
+    enum class DeviceChange {
+        Rebuilt,
+        // A local web app whose language changed, which picks its localized
+        // start file when it is opened: it is to be opened again.
+        ReopenApp,
+        // The profile's skin cannot be used.
+        Failed
+    };
+
     PhoneChrome();
     ~PhoneChrome() override;
 
@@ -43,6 +53,9 @@ public:
     // Rebuilds the phone and loads the URL; false, with the reason for the
     // user in problem, when the profile's skin cannot be used.
     bool applyDeviceProfile(QString *problem);
+    // A device change's step once the page has been unloaded: rebuilds the
+    // phone as the device now chosen, the reason in problem when it fails.
+    DeviceChange applyDeviceChange(QString *problem);
     void updateTitleBarText();
     void storeDeviceIDState();
 
@@ -70,7 +83,6 @@ public slots:
     void loadStartedSlot();
     void loadFinishedSlot(bool status);
     void showControlPanelOSX();
-    void beforeSettingsChangedSlot(bool reload);
 
 private:
     // Created on first use on the file "cookies.ini" of the data folder.

@@ -38,9 +38,9 @@ public:
     // cannot be shown (the phone's skin cannot be used, say), so the open
     // fails with this reason.
     void failShowing(const QString &reason);
-    // Asks the control panel's road to open the shown app again with the
-    // phone's language: the device or its language changed.
-    void requestReopen() { emit reopenRequested(); }
+    // Asks the control panel's road to show the app as the device the user
+    // chose: the device or its language changed.
+    void requestDeviceChange() { emit deviceChangeRequested(); }
     // Asks the control panel's road to close the shown app to the start
     // page: the app's own Exit, the phone's Close.
     void requestClose() { emit closeRequested(); }
@@ -77,7 +77,7 @@ public:
     void resetLanguage();
 
 signals:
-    void reopenRequested();
+    void deviceChangeRequested();
     void closeRequested();
 
 public slots:

@@ -6,17 +6,14 @@
 #include "workbench/AppReloadPromptHost.h"
 #include "workbench/MessageBoxRaiser.h"
 #include "workbench/TorvalineSettings.h"
-#include "workbench/WebAppOpener.h"
 #include "workbench/WebAppRequests.h"
 
 AppReloadPrompt::AppReloadPrompt(QWidget *owner, AppReloadPromptHost &host, BrinWidgetManager *manager,
-                                 AppChangeWatcher &changes, WebAppRequests &requests, WebAppOpener &opener,
-                                 MessageBoxRaiser &boxes)
+                                 AppChangeWatcher &changes, WebAppRequests &requests, MessageBoxRaiser &boxes)
     : m_host(host)
     , m_manager(manager)
     , m_changes(changes)
     , m_requests(requests)
-    , m_opener(opener)
     , m_boxes(boxes)
     , m_prompt(new CheckboxMessageWindow(owner, Qt::WindowTitleHint | Qt::WindowSystemMenuHint))
 {
@@ -62,26 +59,15 @@ void AppReloadPrompt::offerReload(const AppChangeWatcher::Decision &decision, co
     if (answer != QMessageBox::Ok)
         return;
     m_host.bringToFront();
-    if (!decision.reopenManifest) {
-        m_requests.submit("Reloading the changed app", [this, manifest] {
-            return m_requests.opened(m_manager->open(manifest, true));
-        });
-        return;
-    }
-    const QString changedManifest = decision.changedFile;
-    m_requests.submit("Opening the changed config.xml", [this, changedManifest] {
-        m_manager->setDefaultPageOpened(false);
-        m_manager->setFeatureDeclared(true);
-        return m_requests.opened(m_manager->open(changedManifest, false));
-    });
+    if (decision.reopenManifest)
+        m_requests.reopenAfterChanges("Opening the changed config.xml", decision.changedFile, false, true);
+    else
+        m_requests.reopenAfterChanges("Reloading the changed app", manifest, true);
 }
 
 void AppReloadPrompt::closeGoneApp()
 {
-    m_requests.submit("Closing the app whose files are gone", [this] {
-        m_opener.openDefaultPageOrClose();
-        return WebAppRequests::done();
-    });
+    m_requests.close("Closing the app whose files are gone", true);
 }
 
 void AppReloadPrompt::updateReloadOption()

@@ -11,7 +11,6 @@ class BrinWidgetManager;
 class CheckboxMessageWindow;
 class MessageBoxRaiser;
 class QWidget;
-class WebAppOpener;
 class WebAppRequests;
 
 // The panel's prompts about the open app's edited files: the reload prompt
@@ -24,9 +23,9 @@ class AppReloadPrompt
 
 public:
     // The reload prompt is a child of `owner`; a reload or a close goes
-    // through `requests`, the close with the steps of `opener`.
+    // through `requests`.
     AppReloadPrompt(QWidget *owner, AppReloadPromptHost &host, BrinWidgetManager *manager, AppChangeWatcher &changes,
-                    WebAppRequests &requests, WebAppOpener &opener, MessageBoxRaiser &boxes);
+                    WebAppRequests &requests, MessageBoxRaiser &boxes);
 
     CheckboxMessageWindow *prompt() const { return m_prompt; }
     bool isAskReload() const { return m_askReload; }
@@ -46,7 +45,6 @@ private:
     BrinWidgetManager *m_manager;
     AppChangeWatcher &m_changes;
     WebAppRequests &m_requests;
-    WebAppOpener &m_opener;
     MessageBoxRaiser &m_boxes;
     CheckboxMessageWindow *m_prompt;
     bool m_askReload = true;

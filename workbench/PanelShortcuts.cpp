@@ -31,16 +31,23 @@ bool PanelShortcuts::handle(const QKeyEvent &event) const
     });
     if (action == Action::None)
         return false;
+    // The requests on the app take the road; the rest are the panel's tools.
+    if (action == Action::Open) {
+        m_panel.requests().openDialog();
+        return true;
+    }
+    if (action == Action::Reload) {
+        m_panel.requests().reload();
+        return true;
+    }
     using Slot = void (TorvalineControlPanel::*)();
     static const std::map<Action, Slot> handlers = {
-        {Action::Open, &TorvalineControlPanel::openClicked},
         {Action::Help, &TorvalineControlPanel::helpClicked},
         {Action::Settings, &TorvalineControlPanel::networkClicked},
         {Action::Location, &TorvalineControlPanel::locationClicked},
         {Action::DeviceForm, &TorvalineControlPanel::settingsClicked},
         {Action::Keyboard, &TorvalineControlPanel::keyboardClicked},
         {Action::Inspector, &TorvalineControlPanel::webInspectorClicked},
-        {Action::Reload, &TorvalineControlPanel::refreshClicked},
         {Action::Rotate, &TorvalineControlPanel::rotateClicked},
     };
     const auto handler = handlers.find(action);

@@ -3,32 +3,42 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
 
 class DebugAgent;
+class QWebPage;
 
 // Holds back what would destroy the debugged page (closing, reloading,
-// opening another app) while a remote debugger has it stopped at a break:
-// the engine is then inside the page's scripts, in a nested event loop, and
-// the page must outlive it. Held actions run in order once the page resumes.
+// opening another app, rebuilding the phone) while a debugger has it stopped
+// at a break: the engine is then inside the page's scripts, in a nested event
+// loop, and the page must outlive it. The pause is learnt from the engine,
+// whichever debugger made it (the inspector window, a browser's inspector,
+// the legacy client). Held actions run in order once the page runs again.
 class PausedPageGate : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PausedPageGate(DebugAgent *agent, QObject *parent = nullptr);
+    // `inspectedPage` is the page a debugger's front end is attached to, or
+    // null; `agent` tells of its remote debugger's pauses as they happen.
+    PausedPageGate(std::function<QWebPage *()> inspectedPage, DebugAgent *agent, QObject *parent = nullptr);
 
+    bool isPaused() const;
     // True when the action was held; false when it may run now, and the
     // caller goes on.
     bool holdWhilePaused(const char *what, std::function<void()> action);
     int heldCount() const { return int(m_held.size()); }
 
 private:
-    void pausedChanged(bool paused);
+    void releaseIfRunning();
 
+    std::function<QWebPage *()> m_inspectedPage;
     QPointer<DebugAgent> m_agent;
+    // The engine tells nobody that a page runs again: held actions look.
+    QTimer m_watch;
     std::vector<std::function<void()>> m_held;
 };
 

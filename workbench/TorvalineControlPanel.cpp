@@ -27,8 +27,8 @@
 #include "workbench/RemoteDebugCoordinator.h"
 #include "workbench/ResMonitorController.h"
 #include "workbench/ToolWindow.h"
+#include "workbench/WebInspector.h"
 #include "workbench/TorvalineSettings.h"
-#include "workbench/WebAppOpener.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -72,7 +72,6 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     // Fetched early, so the manager's own connections run before the panel's.
     m_BrinWidgetManager = BrinWidgetManager::instance();
     m_requests = std::make_unique<WebAppRequests>(this, m_BrinWidgetManager, m_boxes, [this] { return phoneWindow(); });
-    m_opener = std::make_unique<WebAppOpener>(this, *this, m_BrinWidgetManager, *m_requests, m_changes, m_boxes);
     m_inspectorKeeper = std::make_unique<InspectorWindowKeeper>(this, *this, m_boxes);
     m_debugHost = std::make_unique<PanelDebugHost>(*this, *m_inspectorKeeper);
     // Before the phone's own connection, which starts the app's first page.
@@ -92,14 +91,15 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
     }
 
     createPhone();
+    m_requests->setPanel(this, m_phone, &m_changes);
     phoneWindow()->move(area.width() / 2 - m_phone->width() / 4, height() + 30);
     m_phone->setPhoneParent(this, ToolWindow::Flags);
     setStyleSheet(styleSheet() + QStringLiteral("QWidget, QLabel, QPushButton, QToolButton{font: 8pt \"Helvetica\";}"));
     phoneWindow()->hide();
     m_settingsWindow.place(m_BrinWidgetManager);
 
-    m_reloadOffer = std::make_unique<AppReloadPrompt>(this, *this, m_BrinWidgetManager, m_changes, *m_requests,
-                                                      *m_opener, m_boxes);
+    m_reloadOffer =
+        std::make_unique<AppReloadPrompt>(this, *this, m_BrinWidgetManager, m_changes, *m_requests, m_boxes);
     propertyButton->hide();
     connectSignals();
     QCoreApplication::instance()->installEventFilter(this);
@@ -111,15 +111,14 @@ TorvalineControlPanel::TorvalineControlPanel(StartupParameters *parameters, QWid
 
     if (m_parameters->idePort > 0)
         initMerrowSimChannel();
-    if (m_parameters->fromCommandLine
-        && !m_requests->submit("The command line's request", [this] { return m_opener->doActivateConsoleActions(); })) {
+    if (m_parameters->fromCommandLine && !m_requests->startUp()) {
         // The user has been told why; nothing is left to show.
         closePhone();
         m_constructed = false;
         return;
     }
     if (m_BrinWidgetManager->manifestPath().isEmpty() && !m_BrinWidgetManager->openDefaultPage())
-        m_opener->reportFailureAndClose(MessageBoxRaiser::SoonMs);
+        m_requests->reportFailureAndClose(MessageBoxRaiser::SoonMs);
     // The inspector that "-debug" asked for stays with the app, as it does
     // for a later instance's "-debug".
     resetTools(true, m_parameters->debug);
@@ -184,7 +183,7 @@ void TorvalineControlPanel::connectSignals()
     connect(helpButton, &QToolButton::clicked, this, &TorvalineControlPanel::helpClicked);
     connect(webInspectorButton, &QToolButton::clicked, this, &TorvalineControlPanel::webInspectorClicked);
     connect(locationButton, &QToolButton::clicked, this, &TorvalineControlPanel::locationClicked);
-    connect(refreshButton, &QToolButton::clicked, this, &TorvalineControlPanel::refreshClicked);
+    connect(refreshButton, &QToolButton::clicked, this, [this] { m_requests->reload(); });
 
     connect(m_BrinWidgetManager, &WebAppManager::manifestModified, this, &TorvalineControlPanel::setWidgetDirty);
     connect(m_BrinWidgetManager, &WebAppManager::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
@@ -192,11 +191,9 @@ void TorvalineControlPanel::connectSignals()
             &TorvalineControlPanel::setDefaultPageSettings);
     connect(m_BrinWidgetManager, &WebAppManager::currentWebAppClosing, this,
             &TorvalineControlPanel::currentWebAppClosingSlot);
-    // The phone's language changed: the app opens again with the files for it.
-    connect(m_BrinWidgetManager, &BrinWidgetManager::reopenRequested, this,
-            [this] { m_opener->reopen("Reopening for the phone language", true); });
-    connect(m_BrinWidgetManager, &BrinWidgetManager::closeRequested, this,
-            &TorvalineControlPanel::closeCurrentWebApp);
+    connect(m_BrinWidgetManager, &BrinWidgetManager::deviceChangeRequested, this,
+            [this] { m_requests->changeDevice(); });
+    connect(m_BrinWidgetManager, &BrinWidgetManager::closeRequested, this, [this] { m_requests->close(); });
 
     // A singleton's own connection: made once, however many panels a
     // process builds.
@@ -218,11 +215,18 @@ void TorvalineControlPanel::setUpDebugAgent()
                                   RemoteDebugAccess::configuredAddress());
     m_debugAgent->setParent(this);
     m_remoteDebug = new RemoteDebugCoordinator(m_debugAgent, m_debugHost.get(), this);
-    connect(m_debugAgent, &DebugAgent::launchTabRequested, this, &TorvalineControlPanel::launchTab);
-    m_pausedPageGate = new PausedPageGate(m_debugAgent, this);
+    connect(m_debugAgent, &DebugAgent::launchTabRequested, this,
+            [this](const QString &url) { m_requests->launchDebugger(url); });
+    m_requests->setDebugAgent(m_debugAgent);
+    // Every debugger reaches the page through the inspector window's front end.
+    m_pausedPageGate = new PausedPageGate(
+        [this] {
+            ParentInspector *inspector = m_inspectorKeeper ? m_inspectorKeeper->existing() : nullptr;
+            return inspector ? inspector->inspector()->page() : nullptr;
+        },
+        m_debugAgent, this);
     m_requests->holdWhilePausedBy(m_pausedPageGate);
-    m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone, *m_inspectorKeeper,
-                                                 *m_requests);
+    m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone);
 }
 
 QWidget *TorvalineControlPanel::phoneWindow() const
@@ -304,9 +308,12 @@ void TorvalineControlPanel::mouseMoveEvent(QMouseEvent *event)
 
 void TorvalineControlPanel::closeEvent(QCloseEvent *event)
 {
-    // The app stands at a break: it is let go first, and closed once it runs.
-    if (m_pausedPageGate && m_pausedPageGate->holdWhilePaused("Closing the simulator", [this] { close(); })) {
+    // The app stands at a break: every debugger lets it go, and the
+    // simulator closes once it runs.
+    if (m_requests->holdWindowClose("Closing the simulator", this)) {
         m_debugAgent->endDebuggerSession();
+        if (ParentInspector *inspector = m_inspectorKeeper->existing())
+            inspector->inspector()->closeFrontend();
         event->ignore();
         return;
     }
@@ -327,6 +334,12 @@ bool TorvalineControlPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && m_shortcuts.handle(*static_cast<QKeyEvent *>(event)))
         return true;
+    // The phone window shows the page: closed at a break, it waits.
+    if (event->type() == QEvent::Close && m_phone && watched == phoneWindow()
+        && m_requests->holdWindowClose("Closing the phone", phoneWindow())) {
+        event->ignore();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -365,7 +378,7 @@ void TorvalineControlPanel::controlPanelButtonsDisplayDisable(bool disabled)
 void TorvalineControlPanel::resetToolbar(bool reset)
 {
     // A reload of a platform app rebuilds the views under the inspector.
-    resetTools(reset, m_reloading);
+    resetTools(reset, m_requests->isReloading());
 }
 
 void TorvalineControlPanel::resetTools(bool reset, bool keepInspector)
@@ -385,29 +398,19 @@ void TorvalineControlPanel::resetTools(bool reset, bool keepInspector)
 
 // Opening web apps
 
-void TorvalineControlPanel::openClicked()
-{
-    m_opener->openClicked();
-}
-
 bool TorvalineControlPanel::openWebAppChecked(const QString &configPath)
 {
-    return m_opener->openWebAppChecked(configPath);
+    return m_requests->open(configPath);
 }
 
 bool TorvalineControlPanel::openWebAppUrl(const QString &configPath, const QString &serverUrl)
 {
-    return m_opener->openWebAppUrl(configPath, serverUrl);
-}
-
-void TorvalineControlPanel::messageReceived(const QString &message)
-{
-    m_opener->messageReceived(message);
+    return m_requests->preview(configPath, serverUrl);
 }
 
 void TorvalineControlPanel::messageReceived(const QString &message, LocalPeer::Answer answer)
 {
-    m_opener->messageReceived(message, [answer](const WebAppRequests::Outcome &outcome) {
+    m_requests->handOver(message, [answer](const WebAppRequests::Outcome &outcome) {
         if (outcome.kind == WebAppRequests::Outcome::Done)
             answer(QString());
         else
@@ -422,25 +425,7 @@ void TorvalineControlPanel::laterInstanceRefused(const QString &reason)
 
 QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) const
 {
-    return m_opener->laterInstanceRefusal(message);
-}
-
-bool TorvalineControlPanel::doActivateConsoleActions()
-{
-    return m_requests->submit("The start-up record", [this] { return m_opener->doActivateConsoleActions(); });
-}
-
-void TorvalineControlPanel::openDefaultWidget()
-{
-    if (m_phone->currentPage())
-        return;
-    m_requests->submit("Opening the start page", [this] {
-        if (ParentInspector *inspector = m_inspectorKeeper->existing())
-            inspector->setRemoteDebugging(false);
-        m_BrinWidgetManager->closeCurrentWidget();
-        m_opener->openDefaultPageOrClose();
-        return WebAppRequests::done();
-    });
+    return m_requests->handOverRefusal(message);
 }
 
 void TorvalineControlPanel::setDefaultPageSettings(bool opened)
@@ -470,20 +455,14 @@ void TorvalineControlPanel::closeInvalidWebApp()
     DialogService::information(phoneWindow(), tr("Web app invalid"), tr("The web app is closed because it is invalid."));
 }
 
-bool TorvalineControlPanel::closeCurrentWebApp()
-{
-    return m_requests->submit("Closing the web app",
-                              [this] { return m_requests->opened(m_phone->closeWebApp()); });
-}
-
 void TorvalineControlPanel::closeWebApp()
 {
-    closeCurrentWebApp();
+    m_requests->close("Closing the invalid web app");
 }
 
 void TorvalineControlPanel::onActivateControlPanel()
 {
-    if (m_opening)
+    if (m_requests->isOpening())
         return;
     WriteLog(4, kActionsTag, "onActivateControlPanel \n");
     if (m_BrinWidgetManager->isLocalWebApp() && !m_BrinWidgetManager->isDefaultPageOpened()) {
@@ -546,7 +525,7 @@ void TorvalineControlPanel::setReloadStatus(bool reload)
 void TorvalineControlPanel::reopenCurrentWebApp()
 {
     // The IDE's changed files: opened anew, the phone language reset.
-    m_opener->reopen("Reopening the app the IDE changed", false);
+    m_requests->reopenAfterChanges("Reopening the app the IDE changed", m_BrinWidgetManager->manifestPath(), false);
 }
 
 void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *controller)
@@ -557,27 +536,7 @@ void TorvalineControlPanel::connectUpdateWebAppContents(ResMonitorController *co
 
 void TorvalineControlPanel::refreshClicked()
 {
-    m_requests->submit("Reload", [this] {
-        if (m_BrinWidgetManager->isVeskApp())
-            m_reloading = true;
-        // The phone shows an installed copy: after an edit the copy is
-        // renewed, and a plain reload would show the stale one.
-        if (!m_BrinWidgetManager->isDefaultPageOpened() && !m_BrinWidgetManager->bringInstallUpToDate()) {
-            WriteLog(4, kActionsTag, "reload: the app changed, opened again from its folder\n");
-            const bool opened = m_BrinWidgetManager->open(m_BrinWidgetManager->manifestPath(), true);
-            if (opened)
-                m_changes.forgetChanges();
-            else
-                m_reloading = false;
-            return m_requests->opened(opened);
-        }
-        // The changes the watcher saw are shown now.
-        m_changes.forgetChanges();
-        // The pages' network manager keeps its connections: the views answer
-        // its TLS errors, after a reload as before it.
-        m_phone->reload(true);
-        return WebAppRequests::done();
-    });
+    m_requests->reload();
 }
 
 // Debugging, inspector and tools
@@ -586,11 +545,6 @@ void TorvalineControlPanel::startDebugger(const QString &inspectorUrl)
 {
     qCDebug(lcWorkbench) << "TorvalineControlPanel::startDebugger" << "inspectorUrl" << inspectorUrl;
     m_remoteDebug->startDebugger();
-}
-
-void TorvalineControlPanel::launchTab(const QString &url)
-{
-    m_debugLink->launchTab(url);
 }
 
 void TorvalineControlPanel::listTabs()
@@ -652,7 +606,7 @@ void TorvalineControlPanel::loadStartedSlot()
     // the app, as a reload does; an app just opened starts without it.
     const bool ownNavigation = !m_appOpened;
     m_appOpened = false;
-    resetTools(m_BrinWidgetManager->isVeskApp(), m_reloading || ownNavigation || m_inspectorWithApp);
+    resetTools(m_BrinWidgetManager->isVeskApp(), m_requests->isReloading() || ownNavigation || m_inspectorWithApp);
     m_inspectorWithApp = false;
     if (!m_BrinWidgetManager->isDefaultPageOpened())
         m_location.followPage(m_phone->currentPage());
@@ -663,7 +617,7 @@ void TorvalineControlPanel::loadStartedSlot()
 
 void TorvalineControlPanel::loadFinishedSlot()
 {
-    m_reloading = false;
+    m_requests->reloadEnded();
     if (m_BrinWidgetManager->isDefaultPageOpened())
         m_tools.disableAll();
     else

@@ -14,8 +14,8 @@
 #include "workbench/SettingsWindowAdopter.h"
 #include "workbench/ToolbarTools.h"
 #include "workbench/ToolbarUi.h"
-#include "workbench/WebAppOpenerHost.h"
 #include "workbench/WebAppRequests.h"
+#include "workbench/WebAppRequestsHost.h"
 #include "workbench/WindowDrag.h"
 
 #include <QPoint>
@@ -31,7 +31,6 @@ class DebugAppLink;
 class InspectorWindowKeeper;
 class DebugAgent;
 class MapLocation;
-class WebAppOpener;
 class ParentInspector;
 class PanelDebugHost;
 class PausedPageGate;
@@ -50,7 +49,7 @@ struct StartupParameters;
 class TorvalineControlPanel : public TorvalineWidget,
                               public Ui::Toolbar,
                               public IdeChannelPanel,
-                              public WebAppOpenerHost,
+                              public WebAppRequestsHost,
                               public InspectorWindowHost,
                               public AppReloadPromptHost
 {
@@ -80,8 +79,8 @@ public:
     ChannelWrapper *ideChannel() const { return m_ide.channel(); }
     CheckboxMessageWindow *reloadPrompt() const;
     int dirtyFlags() const { return m_changes.flags(); }
-    bool isOpening() const override { return m_opening; }
-    bool isReloading() const { return m_reloading; }
+    bool isOpening() const override { return m_requests->isOpening(); }
+    bool isReloading() const { return m_requests->isReloading(); }
 
     // Why a later instance's text cannot be taken now (it is no start-up
     // record, a dialog or a debugging session stops it, or what it opens is
@@ -95,7 +94,6 @@ public:
     bool doActivateConsoleActions();
     void initMerrowSimChannel() override;
     bool askReloadWebApp() override;
-    bool closeCurrentWebApp();
 
     // The one road of every request to open, reopen, reload or close an app.
     WebAppRequests &requests() { return *m_requests; }
@@ -105,7 +103,7 @@ public:
     void laterInstanceRefused(const QString &reason);
 
     // The IDE channel's view of the panel.
-    void setOpening(bool opening) override { m_opening = opening; }
+    void setOpening(bool opening) override { m_requests->setOpening(opening); }
     bool openWebAppChecked(const QString &configPath) override;
     bool openWebAppUrl(const QString &configPath, const QString &serverUrl) override;
     void closeWebApp() override;
@@ -128,7 +126,6 @@ signals:
     void updateWebAppContents(const QString &manifestPath);
 
 public slots:
-    void openClicked();
     void locationClicked();
     void refreshClicked() override;
     void settingsClicked();
@@ -142,9 +139,7 @@ public slots:
     void setDefaultPageSettings(bool opened);
     void startInspector();
     void startDebugger(const QString &inspectorUrl);
-    void launchTab(const QString &url);
     void debuggerDisconnected();
-    void openDefaultWidget();
     void minimizeWindow();
     void removeDeviceIDCookie();
     void resetWebInspector();
@@ -156,8 +151,6 @@ public slots:
     void loadFinishedSlot();
     void setWidgetDirty(const QString &path);
     void moveWindow(const QPoint &start, const QPoint &end);
-    // A later instance's start-up record in its text form.
-    void messageReceived(const QString &message);
     void listTabs();
     void traslateUi();
     void activateMessageBox();
@@ -176,7 +169,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The opener's, the inspector keeper's and the reload prompts' view of
+    // The requests', the inspector keeper's and the reload prompts' view of
     // the panel.
     StartupParameters &startupRecord() override { return *m_parameters; }
     void setStartupRecord(std::unique_ptr<StartupParameters> record) override;
@@ -207,15 +200,12 @@ private:
     MessageBoxRaiser m_boxes;
     StorageManager *m_storage = nullptr;
     BrinWidgetManager *m_BrinWidgetManager = nullptr;
-    bool m_reloading = false;
     // An app was opened since the last page load started.
     bool m_appOpened = false;
     QNetworkAccessManager *m_networkManager = nullptr;
-    bool m_opening = false;
     // The inspector stays open over the page of the app that has just opened.
     bool m_inspectorWithApp = false;
     std::unique_ptr<WebAppRequests> m_requests;
-    std::unique_ptr<WebAppOpener> m_opener;
     std::unique_ptr<AppReloadPrompt> m_reloadOffer;
     std::unique_ptr<InspectorWindowKeeper> m_inspectorKeeper;
     std::unique_ptr<PanelDebugHost> m_debugHost;

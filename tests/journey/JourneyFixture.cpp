@@ -100,7 +100,7 @@ void JourneyFixture::handOver(const QStringList &arguments)
             // The window comes forward as it does for a real hand-over.
             if (app)
                 emit app->messageReceived(message);
-            panel->messageReceived(message);
+            panel->requests().handOver(message);
         },
         Qt::QueuedConnection);
 }

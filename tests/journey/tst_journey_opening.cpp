@@ -261,7 +261,7 @@ void tst_JourneyOpening::openRequestedWhileAnOpenRunsFollowsIt()
                      [&](const QString &) {
                          installed << BrinWidgetManager::instance()->manifestPath();
                          if (installed.size() == 1)
-                             program.panel()->messageReceived(message);
+                             program.panel()->requests().handOver(message);
                      });
 
     QVERIFY(program.openApp(first));

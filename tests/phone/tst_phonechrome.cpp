@@ -88,6 +88,8 @@ private:
     HttpFixture m_http;
     BrinWidgetManager *m_manager = nullptr;
     std::unique_ptr<PhoneChrome> m_chrome;
+    // Why the last device change could not be shown.
+    QString m_deviceProblem;
 };
 
 void tst_PhoneChrome::initTestCase()
@@ -138,6 +140,13 @@ void tst_PhoneChrome::init()
     QFile::remove(Platform::dataFolder() + QStringLiteral("cookies.ini"));
     m_chrome.reset(new PhoneChrome);
     m_dialogs.clear();
+    m_deviceProblem.clear();
+    // The control panel's road runs a device change's steps.
+    connect(m_manager, &BrinWidgetManager::deviceChangeRequested, m_chrome.get(), [this] {
+        m_chrome->executeWindowOnUnload();
+        if (m_chrome->applyDeviceChange(&m_deviceProblem) == PhoneChrome::DeviceChange::ReopenApp)
+            QVERIFY(m_manager->open(m_manager->manifestPath(), true));
+    });
 }
 
 void tst_PhoneChrome::cleanup()
@@ -291,10 +300,6 @@ void tst_PhoneChrome::languageChange()
     QPointer<DeviceSkin> oldSkin = m_chrome->phoneUi()->deviceSkin();
     QPointer<QWidget> oldView = m_chrome->phoneUi()->viewController()->currentView();
     QSignalSpy opened(m_manager, &WebAppManager::openWidget);
-    // The control panel's road answers the phone's request to reopen.
-    const QMetaObject::Connection road = connect(m_manager, &BrinWidgetManager::reopenRequested, this, [this] {
-        QVERIFY(m_manager->open(m_manager->manifestPath(), true));
-    });
     const int completeLines = log().count("deviceProfileChangedSlot complete");
 
     changeDevice(QStringLiteral("Veskline Local"), QStringLiteral("240x320"), QStringLiteral("Russian (ru-RU)"),
@@ -307,7 +312,6 @@ void tst_PhoneChrome::languageChange()
     QVERIFY(m_chrome->phoneUi()->viewController()->currentView() != oldView);
     QCOMPARE(m_chrome->language(), QStringLiteral("ru-RU"));
     QCOMPARE(m_chrome->skinFile(), shippedSkin(QStringLiteral("vesk_240x320_tt")));
-    disconnect(road);
 }
 
 void tst_PhoneChrome::settingsKeptWithoutReopen()
@@ -352,13 +356,10 @@ void tst_PhoneChrome::skinTokenReplacedCaseSensitively()
     m_chrome->removeDeviceIDCookie();
     m_chrome->storeDeviceIDState();
     QVERIFY(log().contains("PhoneUi\tReading skin file failed ,ErrorMeesage="));
-    // The user is told why the phone went empty.
-    const DialogRequest box = m_dialogs.requests().last();
-    QCOMPARE(box.title, QStringLiteral("Error"));
-    QCOMPARE(box.text, QStringLiteral("The phone cannot be shown as this device."));
-    QCOMPARE(box.detail, QStringLiteral("The phone's skin cannot be used: The skin directory "
-                                        "'$torvalinepath/skins/vesk_240x320_tt/vesk_240x320_tt.skin' does not "
-                                        "contain a configuration file."));
+    // The road is told why the phone went empty.
+    QCOMPARE(m_deviceProblem, QStringLiteral("The phone's skin cannot be used: The skin directory "
+                                             "'$torvalinepath/skins/vesk_240x320_tt/vesk_240x320_tt.skin' does not "
+                                             "contain a configuration file."));
 }
 
 void tst_PhoneChrome::deviceIdCookieTravelsThroughThePersistentJar()

@@ -389,7 +389,7 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
 
     // Closing the app detaches the interface, which says so and waits;
     // the next app is inspected without a hand on the browser.
-    QVERIFY(panel.closeCurrentWebApp());
+    QVERIFY(panel.requests().close());
     const QString status = QStringLiteral("document.getElementById('status').textContent");
     QTRY_VERIFY_WITH_TIMEOUT(
         m_control->evaluate(status).toString().startsWith(QStringLiteral("Detached: The web app was closed.")),

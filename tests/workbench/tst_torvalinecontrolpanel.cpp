@@ -248,7 +248,7 @@ void tst_TorvalineControlPanel::laterInstanceOpensItsWebApp()
     StartupParameters sent;
     QString error;
     QVERIFY(applyCommandLine({"kordane", "-f", config, "-port", "4100"}, sent, error));
-    panel.messageReceived(serializeStartupParameters(sent));
+    panel.requests().handOver(serializeStartupParameters(sent));
 
     QVERIFY(dialogs.requests().isEmpty());
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), config);
@@ -274,7 +274,7 @@ void tst_TorvalineControlPanel::unreadableMessageIsIgnored()
     const QString record = serializeStartupParameters(panel.startupParameters());
     // The later instance is told, and ends with a failure.
     QCOMPARE(panel.laterInstanceRefusal(message), QStringLiteral("The request cannot be read."));
-    panel.messageReceived(message);
+    panel.requests().handOver(message);
     QCOMPARE(serializeStartupParameters(panel.startupParameters()), record);
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), manifest);
     QCOMPARE(dialogs.requests().size(), 1);
@@ -298,7 +298,7 @@ void tst_TorvalineControlPanel::messageRefusedWhileDialogIsOpen()
     QCOMPARE(panel.laterInstanceRefusal(serializeStartupParameters(sent)),
              QStringLiteral("Unable to open a new web app while the current web app has an open dialog. "
                             "Please close the dialog and try again."));
-    panel.messageReceived(serializeStartupParameters(sent));
+    panel.requests().handOver(serializeStartupParameters(sent));
 
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests().at(0).text,
@@ -318,7 +318,7 @@ void tst_TorvalineControlPanel::messageWithDebugOpensAndShowsInspector()
     sent.fromCommandLine = true;
     sent.webAppPath = writeDemoWebApp(m_dir.filePath(QStringLiteral("debugged")));
     sent.debug = true;
-    panel.messageReceived(serializeStartupParameters(sent));
+    panel.requests().handOver(serializeStartupParameters(sent));
 
     QVERIFY(dialogs.requests().isEmpty());
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), sent.webAppPath);
@@ -336,7 +336,7 @@ void tst_TorvalineControlPanel::messageRefusedWhileDebugging()
     StartupParameters sent;
     sent.fromCommandLine = true;
     sent.webAppPath = writeDemoWebApp(m_dir.filePath(QStringLiteral("whileDebugging")));
-    panel.messageReceived(serializeStartupParameters(sent));
+    panel.requests().handOver(serializeStartupParameters(sent));
 
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests().at(0).text,
@@ -373,7 +373,7 @@ void tst_TorvalineControlPanel::ideOpenRefusedWhileDialogIsOpen()
     sent.fromCommandLine = true;
     sent.webAppPath = config;
     QVERIFY(!panel.laterInstanceRefusal(serializeStartupParameters(sent)).isEmpty());
-    panel.messageReceived(serializeStartupParameters(sent));
+    panel.requests().handOver(serializeStartupParameters(sent));
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), manifest);
     QCOMPARE(dialogs.requests().size(), 3);
 }
@@ -384,7 +384,7 @@ void tst_TorvalineControlPanel::openDialogStartsInLastFolder()
     TorvalineControlPanel panel(freshRecord());
     StorageManager::instance()->clearAllEntries(QString(gSettingsGroup));
 
-    panel.openClicked();
+    panel.requests().openDialog();
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests().at(0).kind, DialogRequest::OpenFile);
     QCOMPARE(dialogs.requests().at(0).title, QStringLiteral("Open Web App"));
@@ -395,11 +395,11 @@ void tst_TorvalineControlPanel::openDialogStartsInLastFolder()
 
     const QString config = writeDemoWebApp(m_dir.filePath(QStringLiteral("chosen")));
     dialogs.pushFiles({config});
-    panel.openClicked();
+    panel.requests().openDialog();
     QCOMPARE(BrinWidgetManager::instance()->manifestPath(), config);
     QCOMPARE(settingsValue(QStringLiteral("lastaccessedpath")).toString(), QFileInfo(config).absolutePath());
 
-    panel.openClicked();
+    panel.requests().openDialog();
     QCOMPARE(dialogs.requests().size(), 3);
     QCOMPARE(dialogs.requests().at(2).directory, QFileInfo(config).absolutePath());
 }
@@ -922,7 +922,7 @@ void tst_TorvalineControlPanel::ideChannelStartsOncePerPort()
     QVERIFY(second.listen(QHostAddress::LocalHost, 0));
     StartupParameters sent;
     sent.idePort = second.serverPort();
-    panel.messageReceived(serializeStartupParameters(sent));
+    panel.requests().handOver(serializeStartupParameters(sent));
     QVERIFY(second.waitForNewConnection(5000));
     QVERIFY(panel.ideChannel());
 
@@ -935,7 +935,7 @@ void tst_TorvalineControlPanel::ideChannelStartsOncePerPort()
     second.close();
     QTRY_VERIFY(!panel.ideChannel()->isConnected());
     QVERIFY(second.listen(QHostAddress::LocalHost, port));
-    panel.messageReceived(serializeStartupParameters(sent));
+    panel.requests().handOver(serializeStartupParameters(sent));
     QVERIFY(panel.ideChannel()->isConnected());
 }
 

@@ -1,28 +1,24 @@
-#ifndef KORDANE_WORKBENCH_WEBAPPOPENERHOST_H
-#define KORDANE_WORKBENCH_WEBAPPOPENERHOST_H
+#ifndef KORDANE_WORKBENCH_WEBAPPREQUESTSHOST_H
+#define KORDANE_WORKBENCH_WEBAPPREQUESTSHOST_H
 
 #include <memory>
 
-class QWidget;
 struct StartupParameters;
 
-// What the roads to an open app ask of the control panel, which implements
-// this.
-class WebAppOpenerHost
+// What the requests' steps change in the control panel around the app they
+// show; the panel implements this.
+class WebAppRequestsHost
 {
 public:
-    virtual ~WebAppOpenerHost() = default;
+    virtual ~WebAppRequestsHost() = default;
 
     // The start-up record the panel applies, and a later instance's one in
     // its place.
     virtual StartupParameters &startupRecord() = 0;
     virtual void setStartupRecord(std::unique_ptr<StartupParameters> record) = 0;
 
-    // The window of the phone, which the failure boxes sit on, and its end.
-    virtual QWidget *phoneWindow() const = 0;
+    // Runs the page's unload handler and closes the phone window.
     virtual void closePhone() = 0;
-    // While an open runs, the file-change prompts wait.
-    virtual void setOpening(bool opening) = 0;
     virtual bool isDebuggerConnected() const = 0;
 
     // The panel's windows and tools around an open.
@@ -32,9 +28,8 @@ public:
     virtual void raiseWindows() = 0;
     virtual void bringToFront() = 0;
 
-    // What a start-up record asks for besides an app.
-    virtual void refreshClicked() = 0;
-    // The inspector shows, and stays, with the app that has just opened.
+    // What a start-up record asks for besides an app: the inspector shows,
+    // and stays, with the app that has just opened; the IDE's channel.
     virtual void showInspectorWithApp() = 0;
     virtual void initMerrowSimChannel() = 0;
 };
