@@ -186,9 +186,9 @@ int main(int argc, char *argv[])
                     headless);
         return kFailureExitCode;
     case LocalPeer::HandOver::NoResult:
-        tellFailure(held ? QCoreApplication::translate("main", "Kordane is running and still holds this request after "
-                                                               "%1 seconds: nothing was opened yet, and the request "
-                                                               "runs once Kordane can.")
+        tellFailure(held ? QCoreApplication::translate("main", "Kordane is running and still held this request after "
+                                                               "%1 seconds: nothing was opened yet, though the "
+                                                               "request may still run once Kordane can.")
                                .arg(kHandOverResultTimeout / 1000)
                          : QCoreApplication::translate("main", "Kordane is running and took this request, but did not "
                                                                "tell within %1 seconds whether it was done.")

@@ -197,9 +197,10 @@ LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QSt
     }
     QByteArray frame(4, '\0');
     qToBigEndian(quint32(payload.size()), frame.data());
-    // Written past the socket: a running instance that turned this connection
-    // away for being busy has closed it, and the write fails, but its answer
-    // waits to be read, which the socket would drop with the failed write.
+    // Written on the descriptor, not through the socket: a running instance
+    // that turned this connection away as busy has closed it, so the write
+    // can fail while the busy answer is still there to read, and the socket
+    // would drop it along with the failed write.
     if (!writeAll(int(socket.socketDescriptor()), frame + payload, deadline)) {
         if (errno != EPIPE)
             return HandOver::NoAnswer;
