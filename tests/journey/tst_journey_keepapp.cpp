@@ -304,6 +304,29 @@ QStringList commandLineOf(pid_t pid)
     return arguments;
 }
 
+// While it lives, the boxes that later instances leave behind come to this
+// process when the ones that showed them have gone; it closes them at the end.
+class BoxCatcher
+{
+public:
+    BoxCatcher() { m_catching = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; }
+    ~BoxCatcher()
+    {
+        for (const pid_t box : childrenWith("--notice")) {
+            ::kill(box, SIGTERM);
+            ::waitpid(box, nullptr, 0);
+        }
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    BoxCatcher(const BoxCatcher &) = delete;
+    BoxCatcher &operator=(const BoxCatcher &) = delete;
+
+    bool isCatching() const { return m_catching; }
+
+private:
+    bool m_catching = false;
+};
+
 } // namespace
 
 void tst_JourneyKeepApp::laterInstanceWithoutTerminalDoesNotWaitForAClick()
@@ -314,9 +337,8 @@ void tst_JourneyKeepApp::laterInstanceWithoutTerminalDoesNotWaitForAClick()
     QVERIFY(program.start({QStringLiteral("-f"), appA}));
     QVERIFY(program.waitForPage());
     program.evaluate(QStringLiteral("window.marker = 'A'"));
-    // The box that a later instance leaves behind comes to this process
-    // when the one that showed it has gone.
-    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const BoxCatcher boxes;
+    QVERIFY(boxes.isCatching());
 
     // Started as a script or an IDE's task starts it, with no terminal and
     // a real box that nobody clicks: it asks for an address the phone refuses.
@@ -328,14 +350,11 @@ void tst_JourneyKeepApp::laterInstanceWithoutTerminalDoesNotWaitForAClick()
                                         "https://127.0.0.1:1/ is refused");
     QVERIFY2(later.errors.contains(told), qPrintable(later.errors));
     // Its box stays on screen, shown by a process of its own.
-    QList<pid_t> boxes;
-    QTRY_VERIFY_WITH_TIMEOUT(!(boxes = childrenWith("--notice")).isEmpty(), Ide::WaitMs);
-    QCOMPARE(boxes.size(), 1);
-    const QStringList shown = commandLineOf(boxes.first());
-    QVERIFY2(shown.size() > 2 && shown.at(2).startsWith(told), qPrintable(shown.join(QLatin1Char(' '))));
-    ::kill(boxes.first(), SIGTERM);
-    QCOMPARE(::waitpid(boxes.first(), nullptr, 0), boxes.first());
-    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
+    QList<pid_t> shown;
+    QTRY_VERIFY_WITH_TIMEOUT(!(shown = childrenWith("--notice")).isEmpty(), Ide::WaitMs);
+    QCOMPARE(shown.size(), 1);
+    const QStringList box = commandLineOf(shown.first());
+    QVERIFY2(box.size() > 2 && box.at(2).startsWith(told), qPrintable(box.join(QLatin1Char(' '))));
 
     QVERIFY(stillShowsA(program, appA));
     QCOMPARE(program.lastMessageBox().text, QString());
