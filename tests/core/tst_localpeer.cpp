@@ -51,6 +51,7 @@ private slots:
     void idleConnectionsMakeRoomForNewOnes();
     void busyInstanceIsToldSo();
     void requestsTakenMeanwhileWaitTheirTurn();
+    void senderThatGivesUpWithdrawsItsWaitingRequest();
 
 private:
     // A socket's path has a small size limit, which a temporary folder deep
@@ -397,6 +398,41 @@ void tst_LocalPeer::requestsTakenMeanwhileWaitTheirTurn()
     QCOMPARE(first.readAllStandardError(), QByteArray());
     QCOMPARE(second.exitCode(), int(LocalPeer::HandOver::Taken));
     QCOMPARE(second.readAllStandardError(), QByteArray("waits\n"));
+}
+
+void tst_LocalPeer::senderThatGivesUpWithdrawsItsWaitingRequest()
+{
+    const QString id = uniqueId();
+    LocalPeer running(id);
+    QVERIFY(!running.isClient());
+    QStringList handled;
+    QProcess second;
+    running.setMessageHandler([&](const QString &message, LocalPeer::Answer answer) {
+        handled << message;
+        if (message == QLatin1String("first")) {
+            // The second comes while the first runs, and gives up before it ends.
+            second.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--send"), id, QStringLiteral("second"), QStringLiteral("300")});
+            QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 120000);
+        }
+        answer(QString());
+    });
+
+    QProcess first;
+    first.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--send"), id, QStringLiteral("first"), QStringLiteral("60000")});
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(first.exitCode(), int(LocalPeer::HandOver::Taken));
+    QCOMPARE(second.exitCode(), int(LocalPeer::HandOver::NoResult));
+    QCOMPARE(second.readAllStandardError(), QByteArray("waits\n"));
+    // What the second asked for is not done behind its back: the next
+    // request runs after the first.
+    QProcess third;
+    third.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--send"), id, QStringLiteral("third"), QStringLiteral("60000")});
+    QTRY_VERIFY_WITH_TIMEOUT(third.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(third.exitCode(), int(LocalPeer::HandOver::Taken));
+    QCOMPARE(handled, (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
 }
 
 namespace {
