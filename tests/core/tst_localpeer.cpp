@@ -333,7 +333,7 @@ void tst_LocalPeer::idleConnectionsMakeRoomForNewOnes()
     QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("late"));
     QVERIFY(later.bytesAvailable() > 0 || later.waitForReadyRead(2000));
     QCOMPARE(later.read(1), QByteArray("\x06"));
-    QCOMPARE(closed(), (QList<int>{0, 1, 2, 3, 4}));
+    QTRY_COMPARE(closed(), (QList<int>{0, 1, 2, 3, 4}));
 }
 
 void tst_LocalPeer::busyInstanceIsToldSo()
