@@ -313,19 +313,13 @@ void LocalPeer::admit(int descriptor)
     if (m_acceptFailing)
         WriteLog(1, kTag, "Accepting on %s again\n", m_serverName);
     m_acceptFailing = false;
-    while (m_open.size() >= maxConnections()) {
-        // In a rush the oldest may have sent its message since it was
-        // accepted, unread yet: it is taken, not turned away.
-        const QPointer<QLocalSocket> oldest = m_open.first();
-        oldest->waitForReadyRead(0);
-        if (!oldest || m_open.isEmpty() || m_open.first() != oldest)
-            continue;
+    if (m_open.size() >= maxConnections()) {
         if (!m_warnedFull)
             WriteLog(1, kTag, "%i connections wait for their message; closing the oldest\n", int(m_open.size()));
         m_warnedFull = true;
         // A later instance among them is told why, not left to guess that
         // nobody answered.
-        m_open.removeFirst();
+        QLocalSocket *oldest = m_open.takeFirst();
         if (oldest->state() == QLocalSocket::ConnectedState) {
             oldest->putChar(kBusy);
             oldest->flush();
