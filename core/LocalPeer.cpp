@@ -320,10 +320,10 @@ void LocalPeer::admit(int descriptor)
         // A later instance among them is told why, not left to guess that
         // nobody answered.
         QLocalSocket *oldest = m_open.takeFirst();
-        if (oldest->state() == QLocalSocket::ConnectedState) {
-            oldest->putChar(kBusy);
-            oldest->flush();
-        }
+        // Sent on the descriptor: a peer that has gone already must not
+        // end this process with SIGPIPE.
+        if (oldest->state() == QLocalSocket::ConnectedState)
+            ::send(int(oldest->socketDescriptor()), &kBusy, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         oldest->abort();
         oldest->deleteLater();
     }
