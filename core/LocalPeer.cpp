@@ -14,7 +14,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,11 +28,15 @@ const char kAcknowledge = '\x06';
 const char kRefusal = '\x15';
 const char kWorking = '\x16';
 const char kFailure = '\x18';
+const char kWaiting = '\x13';
+const char kBusy = '\x1a';
 const char *const kTag = "LocalPeer";
 // A socket's bytes received so far, kept on the socket itself.
 const char *const kBufferProperty = "kordaneBuffer";
 // The socket's message is whole: it waits for the request's result.
 const char *const kTakenProperty = "kordaneTaken";
+// The socket's sender was told that its request waits.
+const char *const kWaitingToldProperty = "kordaneWaitingTold";
 
 // The text that follows a refusal or failure byte, up to the close.
 QString readReason(QLocalSocket &socket, const QDeadlineTimer &deadline)
@@ -46,7 +52,11 @@ LocalPeer::LocalPeer(const QString &identifier, QObject *parent)
     : QObject(parent)
     , m_serverName(Platform::tempFolder() + QLatin1Char('/') + identifier + QStringLiteral(".socket"))
     , m_acceptRetry(new QTimer(this))
+    , m_dispatch(new QTimer(this))
 {
+    m_dispatch->setSingleShot(true);
+    m_dispatch->setInterval(0);
+    connect(m_dispatch, &QTimer::timeout, this, &LocalPeer::dispatch);
     m_acceptRetry->setSingleShot(true);
     m_acceptRetry->setInterval(acceptRetryInterval());
     connect(m_acceptRetry, &QTimer::timeout, this, &LocalPeer::acceptConnections);
@@ -161,7 +171,8 @@ bool LocalPeer::probeServer()
     return probe.waitForConnected(1000) || probe.error() == QLocalSocket::SocketTimeoutError;
 }
 
-LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QString *reason, int resultTimeout)
+LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QString *reason, int resultTimeout,
+                                        const Waiting &waiting)
 {
     if (!isClient())
         return HandOver::NoInstance;
@@ -186,9 +197,12 @@ LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QSt
     }
     QByteArray frame(4, '\0');
     qToBigEndian(quint32(payload.size()), frame.data());
-    socket.write(frame + payload);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+    // Written on the descriptor, not through the socket: a running instance
+    // that turned this connection away as busy has closed it, so the write
+    // can fail while the busy answer is still there to read, and the socket
+    // would drop it along with the failed write.
+    if (!writeAll(int(socket.socketDescriptor()), frame + payload, deadline)) {
+        if (errno != EPIPE)
             return HandOver::NoAnswer;
     }
     char answer = 0;
@@ -198,6 +212,12 @@ LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QSt
         const QDeadlineTimer resultDeadline(resultTimeout);
         if (!readAnswer(socket, resultDeadline, &answer))
             return HandOver::NoResult;
+        if (answer == kWaiting) {
+            if (waiting)
+                waiting();
+            if (!readAnswer(socket, resultDeadline, &answer))
+                return HandOver::NoResult;
+        }
         if (answer == kFailure) {
             const QString failure = readReason(socket, resultDeadline);
             if (reason)
@@ -208,6 +228,8 @@ LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QSt
     }
     if (answer == kAcknowledge)
         return HandOver::Taken;
+    if (answer == kBusy)
+        return HandOver::Busy;
     if (answer != kRefusal)
         return HandOver::NoAnswer;
     // The reason ends where the running instance closes the connection.
@@ -215,6 +237,32 @@ LocalPeer::HandOver LocalPeer::handOver(const QString &message, int timeout, QSt
     if (reason)
         *reason = refusal;
     return HandOver::Refused;
+}
+
+bool LocalPeer::writeAll(int descriptor, const QByteArray &bytes, const QDeadlineTimer &deadline)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t sent = ::send(descriptor, bytes.constData() + written, size_t(bytes.size() - written),
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            written += sent;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        pollfd writable {descriptor, POLLOUT, 0};
+        const int ready = ::poll(&writable, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+    return true;
 }
 
 bool LocalPeer::readAnswer(QLocalSocket &socket, const QDeadlineTimer &deadline, char *answer)
@@ -269,7 +317,13 @@ void LocalPeer::admit(int descriptor)
         if (!m_warnedFull)
             WriteLog(1, kTag, "%i connections wait for their message; closing the oldest\n", int(m_open.size()));
         m_warnedFull = true;
+        // A later instance among them is told why, not left to guess that
+        // nobody answered.
         QLocalSocket *oldest = m_open.takeFirst();
+        // Sent on the descriptor: a peer that has gone already must not
+        // end this process with SIGPIPE.
+        if (oldest->state() == QLocalSocket::ConnectedState)
+            ::send(int(oldest->socketDescriptor()), &kBusy, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         oldest->abort();
         oldest->deleteLater();
     }
@@ -353,9 +407,42 @@ void LocalPeer::readFrom(QLocalSocket *socket)
     socket->setProperty(kTakenProperty, true);
     socket->putChar(kWorking);
     socket->flush();
+    // Handled on a later turn of the event loop, one at a time: every
+    // sender is answered at once, even while the requests before it run.
+    if (!m_taken.isEmpty() || m_dispatching)
+        tellWaiting(socket);
+    m_taken.enqueue({message, socket});
+    m_dispatch->start();
     emit messageReceived(message);
-    const QPointer<QLocalSocket> sender(socket);
-    m_handler(message, [sender](const QString &failure) {
+}
+
+void LocalPeer::tellWaiting(QLocalSocket *socket)
+{
+    if (socket->property(kWaitingToldProperty).toBool())
+        return;
+    socket->setProperty(kWaitingToldProperty, true);
+    socket->putChar(kWaiting);
+    socket->flush();
+}
+
+void LocalPeer::dispatch()
+{
+    // Within a handler the next waits until it has returned.
+    if (m_dispatching)
+        return;
+    // A sender that gave up has withdrawn its request.
+    while (!m_taken.isEmpty()
+           && (!m_taken.head().sender || m_taken.head().sender->state() != QLocalSocket::ConnectedState)) {
+        WriteLog(1, kTag, "Dropped a message whose sender has gone: %s\n", m_taken.dequeue().message);
+    }
+    if (m_taken.isEmpty())
+        return;
+    const Taken next = m_taken.dequeue();
+    const QPointer<QLocalSocket> sender = next.sender;
+    const auto answered = std::make_shared<bool>(false);
+    m_dispatching = true;
+    m_handler(next.message, [sender, answered](const QString &failure) {
+        *answered = true;
         if (!sender)
             return;
         if (failure.isEmpty())
@@ -365,4 +452,9 @@ void LocalPeer::readFrom(QLocalSocket *socket)
         sender->flush();
         sender->disconnectFromServer();
     });
+    m_dispatching = false;
+    if (!*answered && sender)
+        tellWaiting(sender);
+    if (!m_taken.isEmpty())
+        m_dispatch->start();
 }

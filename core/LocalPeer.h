@@ -3,6 +3,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QQueue>
 #include <QString>
 
 #include <functional>
@@ -20,16 +22,17 @@ class QTimer;
 // On the wire a message is its UTF-8 length as 4 bytes (big-endian), then
 // the bytes. The receiver answers once it holds the whole text: a refusal
 // byte followed by the reason in UTF-8 when it cannot take the request;
-// otherwise, with a message handler, a working byte at once and, when the
-// request has run, an acknowledge byte or a failure byte followed by the
-// reason; without one, an acknowledge byte. Anything longer than
-// maxMessageSize(), or slower than the time-out, is dropped.
+// otherwise, with a message handler, a working byte at once, a waiting byte
+// when the handler holds the request for later and, when the request has
+// run, an acknowledge byte or a failure byte followed by the reason; without
+// one, an acknowledge byte. Anything longer than maxMessageSize(), or slower
+// than the time-out, is dropped.
 //
 // The running instance holds at most maxConnections() unfinished
 // connections: a new one closes the one that has waited longest, so idle
-// local clients cannot keep a later instance out. When accepting fails (the
-// process is out of descriptors) the listener tries again shortly rather
-// than giving up.
+// local clients cannot keep a later instance out; the one closed hears a
+// busy byte first. When accepting fails (the process is out of descriptors)
+// the listener tries again shortly rather than giving up.
 class LocalPeer : public QObject
 {
     Q_OBJECT
@@ -63,13 +66,17 @@ public:
         Refused,    // the running instance answered that it cannot take it
         NoAnswer,   // an instance runs but did not answer in time
         Failed,     // the running instance took it, and what it asked for failed
-        NoResult    // the running instance took it, but told no result in time
+        NoResult,   // the running instance took it, but told no result in time
+        Busy        // the running instance held too many connections and closed this one
     };
+    // Called when the running instance tells that it holds the request for later.
+    using Waiting = std::function<void()>;
     // Hands `message` to the running instance, waiting at most `timeout`
     // milliseconds for its answer and, once it works on the request, at most
     // `resultTimeout` more for the result; a refusal's or failure's reason
     // goes to *reason.
-    HandOver handOver(const QString &message, int timeout, QString *reason = nullptr, int resultTimeout = 0);
+    HandOver handOver(const QString &message, int timeout, QString *reason = nullptr, int resultTimeout = 0,
+                      const Waiting &waiting = {});
     // True only when the running instance took the message.
     bool sendMessage(const QString &message, int timeout);
 
@@ -84,8 +91,11 @@ public:
     // Tells the sender how its request ended: an empty text when it was
     // done, else why it failed. Called once; a sender gone by then is not told.
     using Answer = std::function<void(const QString &failure)>;
-    // Runs each message taken, after messageReceived(); the sender waits for
-    // the answer.
+    // Runs each message taken, after messageReceived(), in the order taken
+    // and never within another's handler; the sender waits for the answer. A
+    // sender whose request waits behind another's, or whose handler returns
+    // before it answers (holding the request for later), is told that it
+    // waits; one that gives up meanwhile withdraws a request not handled yet.
     using MessageHandler = std::function<void(const QString &message, Answer answer)>;
     void setMessageHandler(MessageHandler handler) { m_handler = std::move(handler); }
 
@@ -100,12 +110,18 @@ private:
     void readFrom(QLocalSocket *socket);
     // The connection no longer counts against maxConnections().
     void forget(QLocalSocket *socket);
+    void tellWaiting(QLocalSocket *socket);
+    // Hands the next message taken to the handler.
+    void dispatch();
     enum class Lock { Taken, Held, Unusable };
     // Takes the lock that marks the running instance, held until this peer
     // is destroyed or the process ends.
     Lock takeLock();
     // Whether something answers at the name, for when the lock cannot tell.
     bool probeServer();
+    // Writes all of `bytes` to the connected socket before the deadline;
+    // false with errno set when it cannot.
+    static bool writeAll(int descriptor, const QByteArray &bytes, const QDeadlineTimer &deadline);
     // The next answer byte, false when none came before the deadline.
     static bool readAnswer(QLocalSocket &socket, const QDeadlineTimer &deadline, char *answer);
 
@@ -121,6 +137,15 @@ private:
     int m_lock = -1;
     MessageCheck m_check;
     MessageHandler m_handler;
+    struct Taken
+    {
+        QString message;
+        QPointer<QLocalSocket> sender;
+    };
+    // Messages taken whose handler has not run yet, oldest first.
+    QQueue<Taken> m_taken;
+    QTimer *m_dispatch;
+    bool m_dispatching = false;
 };
 
 #endif

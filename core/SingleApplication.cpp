@@ -22,9 +22,9 @@ bool SingleApplication::sendMessage(const QString &message, int timeout)
 }
 
 LocalPeer::HandOver SingleApplication::handOver(const QString &message, int timeout, QString *reason,
-                                                int resultTimeout)
+                                                int resultTimeout, const LocalPeer::Waiting &waiting)
 {
-    return m_peer->handOver(message, timeout, reason, resultTimeout);
+    return m_peer->handOver(message, timeout, reason, resultTimeout, waiting);
 }
 
 void SingleApplication::setMessageCheck(LocalPeer::MessageCheck check)

@@ -22,8 +22,10 @@ public:
     bool isRunning();
     bool sendMessage(const QString &message, int timeout = 5000);
     // As sendMessage(), telling apart nobody running, a refusal (its reason
-    // in *reason) and a running instance that did not answer in time.
-    LocalPeer::HandOver handOver(const QString &message, int timeout, QString *reason, int resultTimeout = 0);
+    // in *reason) and a running instance that did not answer in time; see
+    // LocalPeer::handOver.
+    LocalPeer::HandOver handOver(const QString &message, int timeout, QString *reason, int resultTimeout = 0,
+                                 const LocalPeer::Waiting &waiting = {});
     // See LocalPeer::setMessageCheck and LocalPeer::setMessageHandler.
     void setMessageCheck(LocalPeer::MessageCheck check);
     void setMessageHandler(LocalPeer::MessageHandler handler);

@@ -418,11 +418,6 @@ void TorvalineControlPanel::messageReceived(const QString &message, LocalPeer::A
     });
 }
 
-void TorvalineControlPanel::laterInstanceRefused(const QString &reason)
-{
-    m_requests->report(WebAppRequests::refused(reason));
-}
-
 QString TorvalineControlPanel::laterInstanceRefusal(const QString &message) const
 {
     return m_requests->handOverRefusal(message);

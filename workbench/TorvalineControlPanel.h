@@ -99,8 +99,6 @@ public:
     WebAppRequests &requests() { return *m_requests; }
     // A later instance's request; `answer` tells it how the request ended.
     void messageReceived(const QString &message, LocalPeer::Answer answer);
-    // A later instance's request was refused (laterInstanceRefusal): the user here is told too.
-    void laterInstanceRefused(const QString &reason);
 
     // The IDE channel's view of the panel.
     void setOpening(bool opening) override { m_requests->setOpening(opening); }

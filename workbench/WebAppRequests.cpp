@@ -437,7 +437,10 @@ bool WebAppRequests::runNow(const Request &request)
     // Told first: a requester in another process must not wait on a box.
     if (request.answer)
         request.answer(outcome);
-    report(outcome);
+    // A refusal is told once, to whoever asked: a box here would refuse the
+    // next request for an open dialog.
+    if (!request.answer || outcome.kind != Outcome::Refused)
+        report(outcome);
     return outcome.kind == Outcome::Done;
 }
 

@@ -31,7 +31,8 @@ class WebAppRequestsHost;
 // from inside another), and ends every request the same way: done; refused,
 // the reason in the panel's box; or failed, the reason in a box on the phone.
 // A request that is refused or fails leaves the current app's state as it
-// was; whoever asked is told the outcome before the user is.
+// was; whoever asked is told the outcome before the user is, and a refusal
+// told to whoever asked shows no box.
 class WebAppRequests
 {
     // The texts are the panel's.

@@ -49,6 +49,9 @@ private slots:
     void silentInstanceIsNoAnswer();
     void laterPeerWaitsForOneStillStarting();
     void idleConnectionsMakeRoomForNewOnes();
+    void busyInstanceIsToldSo();
+    void requestsTakenMeanwhileWaitTheirTurn();
+    void senderThatGivesUpWithdrawsItsWaitingRequest();
 
 private:
     // A socket's path has a small size limit, which a temporary folder deep
@@ -220,6 +223,7 @@ void tst_LocalPeer::handOverTellsTheAnswer()
 
 void tst_LocalPeer::handOverWaitsForTheResult_data()
 {
+    // 0: answered before the handler returns; -1: never answered.
     QTest::addColumn<int>("answerAfterMs");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("resultTimeoutMs");
@@ -227,11 +231,13 @@ void tst_LocalPeer::handOverWaitsForTheResult_data()
 
     QTest::newRow("done") << 0 << QString() << 60000 << int(LocalPeer::HandOver::Taken);
     QTest::newRow("failed") << 0 << QStringLiteral("line 5: mismatch, ä") << 60000 << int(LocalPeer::HandOver::Failed);
+    QTest::newRow("held, then done") << 300 << QString() << 60000 << int(LocalPeer::HandOver::Taken);
+    QTest::newRow("held, then failed") << 300 << QStringLiteral("gone") << 60000 << int(LocalPeer::HandOver::Failed);
     // Longer than a sender is given to finish its message: the wait for
     // the result is not cut off with it.
     QTest::newRow("done after the message time-out")
         << LocalPeer::receiveTimeout() + 500 << QString() << 60000 << int(LocalPeer::HandOver::Taken);
-    QTest::newRow("no result in time") << -1 << QString() << 500 << int(LocalPeer::HandOver::NoResult);
+    QTest::newRow("held past the bound") << -1 << QString() << 500 << int(LocalPeer::HandOver::NoResult);
 }
 
 void tst_LocalPeer::handOverWaitsForTheResult()
@@ -247,7 +253,9 @@ void tst_LocalPeer::handOverWaitsForTheResult()
     QStringList handled;
     running.setMessageHandler([&](const QString &message, LocalPeer::Answer answer) {
         handled << message;
-        if (answerAfterMs >= 0)
+        if (answerAfterMs == 0)
+            answer(failure);
+        else if (answerAfterMs > 0)
             QTimer::singleShot(answerAfterMs, &running, [answer, failure] { answer(failure); });
     });
 
@@ -258,6 +266,8 @@ void tst_LocalPeer::handOverWaitsForTheResult()
     QCOMPARE(later.exitCode(), expected);
     QCOMPARE(QString::fromUtf8(later.readAllStandardOutput()), failure);
     QCOMPARE(handled, QStringList{QStringLiteral("open this")});
+    // A request the handler held for later: the sender heard that it waits.
+    QCOMPARE(later.readAllStandardError(), QByteArray(answerAfterMs != 0 ? "waits\n" : ""));
 }
 
 void tst_LocalPeer::silentInstanceIsNoAnswer()
@@ -309,8 +319,10 @@ void tst_LocalPeer::idleConnectionsMakeRoomForNewOnes()
         return indexes;
     };
     // The peer keeps only its limit, closing the ones that waited longest,
-    // long before their time-out.
+    // long before their time-out, and telling them why.
     QTRY_COMPARE(closed(), (QList<int>{0, 1, 2, 3}));
+    for (int i = 0; i < extra; ++i)
+        QCOMPARE(idle[i]->readAll(), QByteArray("\x1a"));
 
     // A later instance still gets through: its message is taken.
     QLocalSocket later;
@@ -321,20 +333,121 @@ void tst_LocalPeer::idleConnectionsMakeRoomForNewOnes()
     QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("late"));
     QVERIFY(later.bytesAvailable() > 0 || later.waitForReadyRead(2000));
     QCOMPARE(later.read(1), QByteArray("\x06"));
-    QCOMPARE(closed(), (QList<int>{0, 1, 2, 3, 4}));
+    QTRY_COMPARE(closed(), (QList<int>{0, 1, 2, 3, 4}));
+}
+
+void tst_LocalPeer::busyInstanceIsToldSo()
+{
+    // A running instance full of connections, as the peer above: it answers
+    // the busy byte at once and closes, whether the message came or not.
+    const QString id = uniqueId();
+    LocalPeer lockHolder(id);
+    QVERIFY(!lockHolder.isClient());
+    QLocalServer::removeServer(lockHolder.serverName());
+    QLocalServer full;
+    QVERIFY(full.listen(lockHolder.serverName()));
+    connect(&full, &QLocalServer::newConnection, &full, [&full] {
+        while (QLocalSocket *connection = full.nextPendingConnection()) {
+            connection->putChar('\x1a');
+            connection->flush();
+            connection->abort();
+            connection->deleteLater();
+        }
+    });
+
+    QProcess later;
+    later.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--send"), id, QStringLiteral("open this")});
+    QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(later.exitCode(), int(LocalPeer::HandOver::Busy));
+}
+
+void tst_LocalPeer::requestsTakenMeanwhileWaitTheirTurn()
+{
+    const QString id = uniqueId();
+    LocalPeer running(id);
+    QVERIFY(!running.isClient());
+    QSignalSpy received(&running, &LocalPeer::messageReceived);
+    QStringList handled;
+    int depth = 0;
+    QProcess second;
+    running.setMessageHandler([&](const QString &message, LocalPeer::Answer answer) {
+        handled << QStringLiteral("%1 at depth %2").arg(message).arg(depth);
+        ++depth;
+        if (message == QLatin1String("first")) {
+            // A request that runs long and turns the event loop meanwhile,
+            // as opening an app does; another later instance comes.
+            second.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--send"), id, QStringLiteral("second"), QStringLiteral("60000")});
+            QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 120000);
+            QTest::qWait(200);
+        }
+        answer(QString());
+        --depth;
+    });
+
+    QProcess first;
+    first.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--send"), id, QStringLiteral("first"), QStringLiteral("60000")});
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning && second.state() == QProcess::NotRunning
+                                 && handled.size() == 2,
+                             120000);
+    // The second was answered at once and told that it waits; its request
+    // ran once the first had ended, not inside it.
+    QCOMPARE(handled, (QStringList{QStringLiteral("first at depth 0"), QStringLiteral("second at depth 0")}));
+    QCOMPARE(first.exitCode(), int(LocalPeer::HandOver::Taken));
+    QCOMPARE(first.readAllStandardError(), QByteArray());
+    QCOMPARE(second.exitCode(), int(LocalPeer::HandOver::Taken));
+    QCOMPARE(second.readAllStandardError(), QByteArray("waits\n"));
+}
+
+void tst_LocalPeer::senderThatGivesUpWithdrawsItsWaitingRequest()
+{
+    const QString id = uniqueId();
+    LocalPeer running(id);
+    QVERIFY(!running.isClient());
+    QStringList handled;
+    QProcess second;
+    running.setMessageHandler([&](const QString &message, LocalPeer::Answer answer) {
+        handled << message;
+        if (message == QLatin1String("first")) {
+            // The second comes while the first runs, and gives up before it ends.
+            second.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--send"), id, QStringLiteral("second"), QStringLiteral("300")});
+            QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 120000);
+        }
+        answer(QString());
+    });
+
+    QProcess first;
+    first.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--send"), id, QStringLiteral("first"), QStringLiteral("60000")});
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(first.exitCode(), int(LocalPeer::HandOver::Taken));
+    QCOMPARE(second.exitCode(), int(LocalPeer::HandOver::NoResult));
+    QCOMPARE(second.readAllStandardError(), QByteArray("waits\n"));
+    // What the second asked for is not done behind its back: the next
+    // request runs after the first.
+    QProcess third;
+    third.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--send"), id, QStringLiteral("third"), QStringLiteral("60000")});
+    QTRY_VERIFY_WITH_TIMEOUT(third.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(third.exitCode(), int(LocalPeer::HandOver::Taken));
+    QCOMPARE(handled, (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
 }
 
 namespace {
 
 // A later instance: hands argv[3] to the peer named argv[2] and exits with
-// the answer, printing a refusal's reason.
+// the answer, printing a refusal's reason, and "waits" on standard error
+// when told that the request waits.
 int sendAsLaterInstance(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     LocalPeer later(QString::fromUtf8(argv[2]));
     QString reason;
     const int resultTimeout = argc > 4 ? QString::fromUtf8(argv[4]).toInt() : 0;
-    const LocalPeer::HandOver answer = later.handOver(QString::fromUtf8(argv[3]), 60000, &reason, resultTimeout);
+    const LocalPeer::HandOver answer = later.handOver(QString::fromUtf8(argv[3]), 60000, &reason, resultTimeout,
+                                                      [] { std::fputs("waits\n", stderr); });
     std::fputs(reason.toUtf8().constData(), stdout);
     return int(answer);
 }

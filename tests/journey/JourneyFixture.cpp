@@ -81,7 +81,6 @@ bool JourneyFixture::start(const QStringList &arguments)
         app->setMessageCheck([panel](const QString &message) { return panel->laterInstanceRefusal(message); });
         app->setMessageHandler(
             [panel](const QString &message, LocalPeer::Answer answer) { panel->messageReceived(message, answer); });
-        QObject::connect(app, &SingleApplication::messageRefused, panel, &TorvalineControlPanel::laterInstanceRefused);
         QObject::connect(app, &SimSingleApp::applicationActivateEvent, m_panel.get(),
                          &TorvalineControlPanel::onActivateControlPanel);
     }

@@ -10,6 +10,7 @@
 #include "workbench/ParentInspector.h"
 #include "workbench/WebInspector.h"
 #include "workbench/TorvalineControlPanel.h"
+#include "workbench/WebAppRequests.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -25,6 +26,11 @@
 #include <QWebView>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace PhoneJourney;
 
 namespace {
@@ -37,20 +43,34 @@ struct LaterInstance
     QString errors;
 };
 
-LaterInstance startLaterInstance(const QStringList &arguments, const QString &folder)
+// Its boxes are answered at once unless it shows real ones.
+void prepareLaterInstance(QProcess &later, const QString &folder, bool realBoxes = false)
 {
-    QProcess later;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KORDANE_HEADLESS_DIALOGS"), QStringLiteral("1"));
+    if (realBoxes)
+        env.remove(QStringLiteral("KORDANE_HEADLESS_DIALOGS"));
+    else
+        env.insert(QStringLiteral("KORDANE_HEADLESS_DIALOGS"), QStringLiteral("1"));
     later.setProcessEnvironment(env);
     later.setWorkingDirectory(folder);
+}
+
+QString laterInstanceProgram()
+{
+    return qEnvironmentVariable("KORDANE_PROGRAM_DIR") + QStringLiteral("/kordane");
+}
+
+LaterInstance startLaterInstance(const QStringList &arguments, const QString &folder, bool realBoxes = false)
+{
+    QProcess later;
+    prepareLaterInstance(later, folder, realBoxes);
     // This process is the running instance: its event loop must turn while
     // the later one waits for its answer.
     QEventLoop loop;
     QObject::connect(&later, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
     QObject::connect(&later, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(Ide::WaitMs, &loop, &QEventLoop::quit);
-    later.start(qEnvironmentVariable("KORDANE_PROGRAM_DIR") + QStringLiteral("/kordane"), arguments);
+    later.start(laterInstanceProgram(), arguments);
     loop.exec();
     if (later.state() != QProcess::NotRunning) {
         later.kill();
@@ -99,6 +119,8 @@ private slots:
     void failedRequestsLeaveTheRunningApp();
     void laterInstanceOpensItsOwnPathAndWaits();
     void laterInstanceIsRefusedWhileThePageAsks();
+    void laterInstanceWithoutTerminalDoesNotWaitForAClick();
+    void laterInstanceSaysItWaitsAndEndsOnceTheAppOpens();
     void appsOpenedInTurnKeepTheirPreferences();
     void debugShowsTheInspectorOnTheFirstStart();
     void phoneCloseShowsTheStartPage();
@@ -235,6 +257,150 @@ void tst_JourneyKeepApp::laterInstanceIsRefusedWhileThePageAsks()
                                                   "current web app has an open dialog.")),
              qPrintable(later.errors));
     QVERIFY(stillShowsA(program, appA));
+    // The refusal was told where the request came from: the program shows
+    // no box of its own, which would refuse the next request in turn.
+    QCOMPARE(program.lastMessageBox().text, QString());
+
+    // The page no longer asks: the next later instance opens its app.
+    const LaterInstance next = startLaterInstance({QStringLiteral("-f"), appB}, path(QString()));
+    QVERIFY2(next.exitCode == 0, qPrintable(next.errors));
+    QCOMPARE(BrinWidgetManager::instance()->manifestPath(), appB);
+    QCOMPARE(program.lastMessageBox().text, QString());
+}
+
+namespace {
+
+// The processes this one is parent of, orphans included, whose command line
+// holds `argument`.
+QList<pid_t> childrenWith(const QByteArray &argument)
+{
+    QList<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const pid_t pid = pid_t(entry.toInt(&isProcess));
+        if (!isProcess)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
+            continue;
+        // The parent's id is the second field after the parenthesised name.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> afterName = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (afterName.size() > 1 && afterName.at(1).toInt() == ::getpid()
+            && commandLine.readAll().split('\0').contains(argument))
+            found << pid;
+    }
+    return found;
+}
+
+QStringList commandLineOf(pid_t pid)
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return QStringList();
+    QStringList arguments;
+    for (const QByteArray &argument : commandLine.readAll().split('\0'))
+        arguments << QString::fromLocal8Bit(argument);
+    return arguments;
+}
+
+// While it lives, the boxes that later instances leave behind come to this
+// process when the ones that showed them have gone; it closes them at the end.
+class BoxCatcher
+{
+public:
+    BoxCatcher() { m_catching = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; }
+    ~BoxCatcher()
+    {
+        for (const pid_t box : childrenWith("--notice")) {
+            ::kill(box, SIGTERM);
+            ::waitpid(box, nullptr, 0);
+        }
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    BoxCatcher(const BoxCatcher &) = delete;
+    BoxCatcher &operator=(const BoxCatcher &) = delete;
+
+    bool isCatching() const { return m_catching; }
+
+private:
+    bool m_catching = false;
+};
+
+} // namespace
+
+void tst_JourneyKeepApp::laterInstanceWithoutTerminalDoesNotWaitForAClick()
+{
+    const QString appA = writePlatformApp(path(QStringLiteral("a")), "Alpha", "1.0", pageOf("app A"));
+    const QString appB = writePlatformApp(path(QStringLiteral("b")), "Beta", "1.0", pageOf("app B"));
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), appA}));
+    QVERIFY(program.waitForPage());
+    program.evaluate(QStringLiteral("window.marker = 'A'"));
+    const BoxCatcher boxes;
+    QVERIFY(boxes.isCatching());
+
+    // Started as a script or an IDE's task starts it, with no terminal and
+    // a real box that nobody clicks: it asks for an address the phone refuses.
+    const LaterInstance later = startLaterInstance(
+        {QStringLiteral("-f"), appB, QStringLiteral("-url"), QStringLiteral("https://127.0.0.1:1/")}, path(QString()),
+        true);
+    QCOMPARE(later.exitCode, 1);
+    const QString told = QStringLiteral("Kordane is running and did not take this request: The address "
+                                        "https://127.0.0.1:1/ is refused");
+    QVERIFY2(later.errors.contains(told), qPrintable(later.errors));
+    // Its box stays on screen, shown by a process of its own.
+    QList<pid_t> shown;
+    QTRY_VERIFY_WITH_TIMEOUT(!(shown = childrenWith("--notice")).isEmpty(), Ide::WaitMs);
+    QCOMPARE(shown.size(), 1);
+    const QStringList box = commandLineOf(shown.first());
+    QVERIFY2(box.size() > 2 && box.at(2).startsWith(told), qPrintable(box.join(QLatin1Char(' '))));
+
+    QVERIFY(stillShowsA(program, appA));
+    QCOMPARE(program.lastMessageBox().text, QString());
+}
+
+void tst_JourneyKeepApp::laterInstanceSaysItWaitsAndEndsOnceTheAppOpens()
+{
+    const QString appA = writePlatformApp(path(QStringLiteral("a")), "Alpha", "1.0", pageOf("app A"));
+    const QString appB = writePlatformApp(path(QStringLiteral("b")), "Beta", "1.0", pageOf("app B"));
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-f"), appA}));
+    QVERIFY(program.waitForPage());
+
+    // Another request runs (as a large bundle's unpacking does) when a
+    // later instance hands over B: B waits its turn.
+    QProcess later;
+    prepareLaterInstance(later, path(QString()));
+    QString errors;
+    bool toldItWaits = false;
+    program.markPage();
+    program.panel()->requests().submit("A request that runs long", [&] {
+        later.start(laterInstanceProgram(), {QStringLiteral("-f"), appB});
+        toldItWaits = QTest::qWaitFor(
+            [&] {
+                errors += QString::fromUtf8(later.readAllStandardError());
+                return errors.contains(QStringLiteral("Kordane is running and holds this request until it can open "
+                                                      "the app"));
+            },
+            Ide::WaitMs);
+        // Until the request that runs has ended, B is not shown and the
+        // later instance waits.
+        if (toldItWaits && (later.state() == QProcess::NotRunning
+                            || BrinWidgetManager::instance()->manifestPath() == appB))
+            toldItWaits = false;
+        return WebAppRequests::done();
+    });
+    QVERIFY2(toldItWaits, qPrintable(errors));
+    // The request ran after it: B opened, and then the later instance ended.
+    QVERIFY(later.waitForFinished(Ide::WaitMs));
+    errors += QString::fromUtf8(later.readAllStandardError());
+    QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(later.exitCode() == 0, qPrintable(errors));
+    QCOMPARE(BrinWidgetManager::instance()->manifestPath(), appB);
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.evaluate(QStringLiteral("document.body.textContent")).toString().contains(QStringLiteral("app B")));
 }
 
 void tst_JourneyKeepApp::appsOpenedInTurnKeepTheirPreferences()

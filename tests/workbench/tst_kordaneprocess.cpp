@@ -373,11 +373,25 @@ void tst_KordaneProcess::refusedHandOverIsTold()
     QVERIFY2(errors.contains(QStringLiteral("Kordane is running and did not take this request: The address "
                                             "https://127.0.0.1:1/ is refused")),
              qPrintable(errors));
-    // The running instance tells its own user too, acts on nothing, and goes on.
+    // The refusal was the later instance's to tell: the running instance
+    // logs it, shows no box (which would refuse the next request), acts on
+    // nothing, and goes on.
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Refused a message: The address https://127.0.0.1:1/")),
                              120000);
     QVERIFY(!logText().contains(QStringLiteral("doActivateConsoleActions")));
     QCOMPARE(m_first.state(), QProcess::Running);
+
+    // The next later instance opens its app; by its end the running
+    // instance has long shown any box of the refusal.
+    QProcess next;
+    next.setProcessEnvironment(environment());
+    next.start(QStringLiteral(KORDANE_PROGRAM),
+               {QStringLiteral("-f"), writeDemoWebApp(m_home.filePath(QStringLiteral("after-refusal")))});
+    QVERIFY(next.waitForFinished(120000));
+    QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+    QCoreApplication::processEvents();
+    const QByteArray firstErrors = m_first.readAllStandardError();
+    QVERIFY2(!firstErrors.contains("Dialog:"), firstErrors.constData());
 }
 
 namespace {

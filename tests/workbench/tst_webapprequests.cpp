@@ -32,20 +32,26 @@ private:
 void tst_WebAppRequests::outcomeIsReportedOneWay_data()
 {
     QTest::addColumn<int>("kind");
+    // Whoever asked hears the outcome (a later instance does).
+    QTest::addColumn<bool>("answered");
     QTest::addColumn<bool>("result");
     // The box the user sees: its title and text, under it the reason.
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("stateKept");
 
-    QTest::newRow("done") << int(WebAppRequests::Outcome::Done) << true << QString() << false;
-    QTest::newRow("refused") << int(WebAppRequests::Outcome::Refused) << false << QStringLiteral("|why|") << true;
-    QTest::newRow("failed") << int(WebAppRequests::Outcome::Failed) << false
+    QTest::newRow("done") << int(WebAppRequests::Outcome::Done) << true << true << QString() << false;
+    // A refusal is told once: to whoever asked, else in the panel's box.
+    QTest::newRow("refused, told") << int(WebAppRequests::Outcome::Refused) << true << false << QString() << true;
+    QTest::newRow("refused") << int(WebAppRequests::Outcome::Refused) << false << false << QStringLiteral("|why|")
+                             << true;
+    QTest::newRow("failed") << int(WebAppRequests::Outcome::Failed) << true << false
                             << QStringLiteral("Error|Invalid Web App|why") << true;
 }
 
 void tst_WebAppRequests::outcomeIsReportedOneWay()
 {
     QFETCH(int, kind);
+    QFETCH(bool, answered);
     QFETCH(bool, result);
     QFETCH(QString, box);
     QFETCH(bool, stateKept);
@@ -65,13 +71,14 @@ void tst_WebAppRequests::outcomeIsReportedOneWay()
             road.manager.setLaunchPath(QStringLiteral("http://127.0.0.1/"));
             return WebAppRequests::Outcome{WebAppRequests::Outcome::Kind(kind), QStringLiteral("why")};
         },
-        [&](const WebAppRequests::Outcome &outcome) {
+        answered ? WebAppRequests::Answer([&](const WebAppRequests::Outcome &outcome) {
             // The requester hears before the user is asked to read a box.
             heard << QStringLiteral("%1:%2:%3").arg(outcome.kind).arg(outcome.reason).arg(dialogs.requests().size());
-        });
+        })
+                 : WebAppRequests::Answer());
 
     QCOMPARE(returned, result);
-    QCOMPARE(heard, QStringList{QStringLiteral("%1:why:0").arg(kind)});
+    QCOMPARE(heard, answered ? QStringList{QStringLiteral("%1:why:0").arg(kind)} : QStringList());
     QStringList boxes;
     for (const DialogRequest &request : dialogs.requests())
         boxes << request.title + QLatin1Char('|') + request.text + QLatin1Char('|') + request.detail;
