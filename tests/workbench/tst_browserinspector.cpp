@@ -18,6 +18,7 @@
 #include "workbench/WebInspector.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -522,18 +523,33 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     });
     // The page stands until someone resumes it, and this thread's checks run
     // only once it does: when the legacy debugger did not, the browser does.
+    // The browser hears of a continue over its own socket, so it is given
+    // time to hear it before it resumes the page itself.
     bool browserResumed = false;
+    bool asking = false;
+    QElapsedTimer sinceLegacy;
     QTimer afterLegacy;
     connect(&afterLegacy, &QTimer::timeout, this, [&] {
-        if (!legacy || !legacy->isFinished())
+        if (!legacy || !legacy->isFinished() || asking)
             return;
-        afterLegacy.stop();
-        m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return false;"
-                                                       "w.WebInspector.debuggerManager.resume(); return true;")),
-                            [&](const QJsonValue &resumed) { browserResumed = resumed.toBool(); });
+        if (!sinceLegacy.isValid())
+            sinceLegacy.start();
+        const bool resume = sinceLegacy.hasExpired(kOutsideProcessWaitMs);
+        asking = true;
+        m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return 'running';"
+                                                       "if (!%1) return 'paused';"
+                                                       "w.WebInspector.debuggerManager.resume(); return 'resumed';")
+                                            .arg(resume ? QStringLiteral("true") : QStringLiteral("false"))),
+                            [&](const QJsonValue &state) {
+            asking = false;
+            browserResumed = state.toString() == QLatin1String("resumed");
+            if (state.toString() != QLatin1String("paused"))
+                afterLegacy.stop();
+        });
     });
     afterLegacy.start(50);
     QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!afterLegacy.isActive(), 2 * kOutsideProcessWaitMs);
     QVERIFY(!browserResumed);
     QCOMPARE(seen.attach, 0);
     QVERIFY(!seen.versionRunning);
