@@ -524,7 +524,10 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     // The page stands until someone resumes it, and this thread's checks run
     // only once it does: when the legacy debugger did not, the browser does.
     // The browser hears of a continue over its own socket, so it is given
-    // time to hear it before it resumes the page itself.
+    // time to hear it before it resumes the page itself; from then on it
+    // resumes every stop, so that a check that failed cannot leave this
+    // thread at a break.
+    constexpr int kHearingWaitMs = 30000;
     bool browserResumed = false;
     bool asking = false;
     QElapsedTimer sinceLegacy;
@@ -534,7 +537,7 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
             return;
         if (!sinceLegacy.isValid())
             sinceLegacy.start();
-        const bool resume = sinceLegacy.hasExpired(kOutsideProcessWaitMs);
+        const bool resume = sinceLegacy.hasExpired(kHearingWaitMs);
         asking = true;
         m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return 'running';"
                                                        "if (!%1) return 'paused';"
@@ -542,14 +545,16 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
                                             .arg(resume ? QStringLiteral("true") : QStringLiteral("false"))),
                             [&](const QJsonValue &state) {
             asking = false;
-            browserResumed = state.toString() == QLatin1String("resumed");
-            if (state.toString() != QLatin1String("paused"))
+            if (state.toString() == QLatin1String("resumed"))
+                browserResumed = true;
+            else if (state.toString() == QLatin1String("running") && !browserResumed)
                 afterLegacy.stop();
         });
     });
     afterLegacy.start(50);
     QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!afterLegacy.isActive(), 2 * kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!afterLegacy.isActive() || browserResumed, 2 * kHearingWaitMs);
+    afterLegacy.stop();
     QVERIFY(!browserResumed);
     QCOMPARE(seen.attach, 0);
     QVERIFY(!seen.versionRunning);
