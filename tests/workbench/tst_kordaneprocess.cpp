@@ -423,6 +423,11 @@ int connectIdle(const QString &socketPath)
 void tst_KordaneProcess::handOverWorksAgainOnceDescriptorsAreFreed()
 {
     startFirstInstance();
+    // Its start-up is over only once the default page has loaded: the web
+    // engine sets up its media back end for it, and on a fresh profile that
+    // scans the media plugins with a helper process and starts GLib threads,
+    // which abort the program when no descriptor is left to them.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tSimWebView\tPage loaded: ")), kOutsideProcessWaitMs);
     const qint64 pid = m_first.processId();
     const QString socketPath = m_home.filePath(QStringLiteral("tmp/Kordane-%1/Kordane.socket").arg(::geteuid()));
     QVERIFY(QFile::exists(socketPath));
