@@ -11,7 +11,7 @@
 class QtScrollEvent : public QEvent
 {
 public:
-    static const QEvent::Type Type = QEvent::Type(15057);
+    static constexpr QEvent::Type Type = QEvent::Type(15057);
 
     enum ScrollState { ScrollBegins = 0, ScrollContinues = 1, ScrollEnds = 2 };
 

@@ -13,7 +13,7 @@
 class QtScrollPrepareEvent : public QEvent
 {
 public:
-    static const QEvent::Type Type = QEvent::Type(15056);
+    static constexpr QEvent::Type Type = QEvent::Type(15056);
 
     explicit QtScrollPrepareEvent(const QPointF &pressPosition);
     ~QtScrollPrepareEvent() override;

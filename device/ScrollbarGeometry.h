@@ -10,7 +10,7 @@
 class ScrollbarGeometry
 {
 public:
-    static const int Thickness = 4;
+    static constexpr int Thickness = 4;
 
     static QRectF verticalBar(const QSizeF &viewport, const QSizeF &content, const QPointF &position);
     static QRectF horizontalBar(const QSizeF &viewport, const QSizeF &content, const QPointF &position);

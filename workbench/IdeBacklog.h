@@ -21,8 +21,8 @@ class IMessageItem;
 class IdeBacklog
 {
 public:
-    static const int MaxMessages = 64;
-    static const int MaxBytes = 1024 * 1024;
+    static constexpr int MaxMessages = 64;
+    static constexpr int MaxBytes = 1024 * 1024;
 
     // Called, on the thread that freed it, whenever a full backlog gets
     // room again.

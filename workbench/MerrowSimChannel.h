@@ -36,9 +36,9 @@ public:
     static MerrowSimChannel *instance();
     ~MerrowSimChannel() override;
 
-    static const int ConnectTimeoutMs = 5000;
-    static const int RetryIntervalMs = 1000;
-    static const qint64 MaxUnsentBytes = 1024 * 1024;
+    static constexpr int ConnectTimeoutMs = 5000;
+    static constexpr int RetryIntervalMs = 1000;
+    static constexpr qint64 MaxUnsentBytes = 1024 * 1024;
 
     // Blocks up to ConnectTimeoutMs for the first attempt; when it fails,
     // the channel keeps trying.

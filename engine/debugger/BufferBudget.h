@@ -8,7 +8,7 @@
 class BufferBudget
 {
 public:
-    static const qint64 DefaultLimit = 64 * 1024 * 1024;
+    static constexpr qint64 DefaultLimit = 64 * 1024 * 1024;
 
     explicit BufferBudget(qint64 limit = DefaultLimit) : m_limit(limit) {}
 

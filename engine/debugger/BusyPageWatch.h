@@ -20,8 +20,8 @@
 class BusyPageWatch
 {
 public:
-    static const int BusyAfterMs = 1000;
-    static const int CheckEveryMs = 100;
+    static constexpr int BusyAfterMs = 1000;
+    static constexpr int CheckEveryMs = 100;
 
     BusyPageWatch();
     ~BusyPageWatch();

@@ -28,9 +28,9 @@ class ChromeRequestHandler : public DebugAgentRequestHandler
     Q_OBJECT
 
 public:
-    static const int SocketReadBufferSize = 64 * 1024;
+    static constexpr int SocketReadBufferSize = 64 * 1024;
     // Clients give up on an attach or detach after 3 s.
-    static const int AnswerTimeoutMs = 2500;
+    static constexpr int AnswerTimeoutMs = 2500;
 
     enum class Session { Detached, Attaching, Attached, Detaching };
 

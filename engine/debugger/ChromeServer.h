@@ -26,7 +26,7 @@ class ChromeServer : public QObject
 public:
     // The network access manager is accepted for symmetry with the HTTP
     // server; this server fetches nothing.
-    static const int MaxConnections = 16;
+    static constexpr int MaxConnections = 16;
 
     ChromeServer(DebugAgent *agent, QNetworkAccessManager *nam, int port,
                  const QHostAddress &remoteAddress = QHostAddress());

@@ -42,7 +42,7 @@ class DebugAgent : public QObject
 public:
     // A queue keeps at most this many messages and drops its oldest beyond:
     // a peer that never collects must not grow it without bound.
-    static const int MaxQueuedMessages = 256;
+    static constexpr int MaxQueuedMessages = 256;
 
     // The servers listen on the local host, and also on the remote address
     // when one is given, for debugging from another machine.

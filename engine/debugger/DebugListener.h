@@ -37,7 +37,7 @@ public:
     void setIdleTest(const std::function<bool(const QTcpSocket *)> &isIdle) { m_isIdle = isIdle; }
 
     // How long it waits before it accepts again after a failure.
-    static const int AcceptRetryMs = 200;
+    static constexpr int AcceptRetryMs = 200;
 
 signals:
     void accepted(QTcpSocket *socket);

@@ -30,7 +30,7 @@ class HttpRequestHandler : public DebugAgentRequestHandler
 
 public:
     // The socket reads ahead at most this much; the rest waits in the kernel.
-    static const int SocketReadBufferSize = 64 * 1024;
+    static constexpr int SocketReadBufferSize = 64 * 1024;
     // Where the inspector interface opens its WebSocket to the page.
     static constexpr const char *InspectorSocketPath = "/devtools/page/";
 

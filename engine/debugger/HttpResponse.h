@@ -10,7 +10,7 @@
 // an empty line, the body. A 304 never has a body, and so no content-length.
 struct HttpResponse
 {
-    static const int NotModified = 304;
+    static constexpr int NotModified = 304;
 
     int status = 200;
     QByteArray contentType;

@@ -25,10 +25,10 @@ class HttpServer : public QObject
     Q_OBJECT
 
 public:
-    static const int MaxConnections = 64;
+    static constexpr int MaxConnections = 64;
     // How many seconds a browser may use the program's files it keeps
     // before it asks whether they are still current.
-    static const int DefaultResourceMaxAge = 3600;
+    static constexpr int DefaultResourceMaxAge = 3600;
 
     HttpServer(DebugAgent *agent, QNetworkAccessManager *nam, int port,
                const QHostAddress &remoteAddress = QHostAddress());

@@ -24,14 +24,14 @@ public:
     // Close codes the interface page acts on: start again on the new page,
     // wait for a web app, or stay without one, since a newer interface
     // has the page.
-    static const int PageReplacedCode = 4000;
-    static const int AppClosedCode = 4001;
-    static const int ReplacedCode = 4002;
+    static constexpr int PageReplacedCode = 4000;
+    static constexpr int AppClosedCode = 4001;
+    static constexpr int ReplacedCode = 4002;
     // How long a browser told to go may take to end its connection.
-    static const int CloseWaitMs = 5000;
+    static constexpr int CloseWaitMs = 5000;
     // A message of the interface is small; a larger one ends the connection.
-    static const int MaxMessageBytes = 4 * 1024 * 1024;
-    static const int MaxHeldMessages = 1024;
+    static constexpr int MaxMessageBytes = 4 * 1024 * 1024;
+    static constexpr int MaxHeldMessages = 1024;
 
     // The budget, when given, is the HTTP server's: the messages held back,
     // those the engine has not yet answered and those not yet sent count

@@ -7,7 +7,7 @@
 // descriptors.
 struct ServerLimits
 {
-    static const int DefaultTimeoutMs = 30000;
+    static constexpr int DefaultTimeoutMs = 30000;
 
     explicit ServerLimits(int maxConnections) : maxConnections(maxConnections) {}
 

@@ -17,7 +17,7 @@ class LegacyReplyChecker
 {
 public:
     // V8's property type of a property with a getter or setter.
-    static const int AccessorProperty = 3;
+    static constexpr int AccessorProperty = 3;
 
     static const QMap<QString, QStringList> &requiredFields()
     {
