@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWebView>
@@ -139,6 +140,12 @@ void tst_JourneyUpload::fileThatCannotGoIsRefusedAtOnce()
     // The page's own timer shows that the program never stops.
     program.evaluate(QStringLiteral("window.ticks = 0; setInterval(function () { ++window.ticks; }, 20);"));
 
+    // Refused before a byte is copied: the upload folder never holds a
+    // copy, not even for a moment.
+    QFileSystemWatcher uploads({fileUploadPath()});
+    QCOMPARE(uploads.directories(), QStringList{fileUploadPath()});
+    QSignalSpy copied(&uploads, &QFileSystemWatcher::directoryChanged);
+
     QString told;
     whenBoxShows(program, [&](TorvalineMessageBox *box) {
         told = boxText(box);
@@ -150,8 +157,8 @@ void tst_JourneyUpload::fileThatCannotGoIsRefusedAtOnce()
     QCOMPARE(program.evaluate(QStringLiteral("document.getElementById('file').value")).toString(), QString());
     const int ticks = program.evaluate(QStringLiteral("window.ticks")).toInt();
     QTRY_VERIFY(program.evaluate(QStringLiteral("window.ticks")).toInt() > ticks);
-    // Nothing of it was copied.
     QCOMPARE(QDir(fileUploadPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(copied.count(), 0);
 }
 
 JOURNEY_MAIN(tst_JourneyUpload)
