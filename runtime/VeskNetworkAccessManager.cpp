@@ -18,7 +18,6 @@
 #include "core/WebAppManager.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
@@ -112,13 +111,13 @@ VeskNetworkAccessManager::VeskNetworkAccessManager()
 {
     WriteLog(4, LogTag, "Constructing..\n");
     applyProxy();
-    // A local app is known by where it came from and the id it declares:
-    // another folder or bundle never gets its file: cookies.
+    // A local app is known by where it came from, as its logins are, and the
+    // id it declares: another folder or bundle never gets its file: cookies.
     const auto shownApp = [] {
         const WebAppManager *app = WebAppManager::current();
         if (!app || app->isDefaultPageOpened() || app->manifestPath().isEmpty())
             return QString();
-        return QFileInfo(app->manifestPath()).absoluteFilePath() + QLatin1Char('\n')
+        return WebAppSettingsController::appSource(app->manifestPath()) + QLatin1Char('\n')
                + app->webAppInfo().value(WebAppManager::InfoId);
     };
     setCookieJar(new PageCookieJar(shownApp, QDir(Platform::dataFolder()).filePath(QStringLiteral("AppCookies"))));

@@ -17,16 +17,6 @@ const char *const kTag = "WebAppSettingsController";
 // so it holds none: the last one splits any key in one way only.
 const QChar kKeySeparator = QLatin1Char('\n');
 
-// Where the app comes from, one text for each: a file by its canonical
-// path (a link or another spelling of the folder is the same app).
-QString sourceOf(const QString &manifestPath)
-{
-    const QFileInfo file(manifestPath);
-    if (manifestPath.contains(QLatin1String("://")) || !file.exists())
-        return manifestPath;
-    return file.canonicalFilePath();
-}
-
 WebAppSettingsController *s_instance = nullptr;
 
 } // namespace
@@ -58,6 +48,14 @@ QString WebAppSettingsController::appKey(const QString &name, const QString &sou
     return name + kKeySeparator + QString::fromLatin1(QUrl::toPercentEncoding(source));
 }
 
+QString WebAppSettingsController::appSource(const QString &manifestPath)
+{
+    const QFileInfo file(manifestPath);
+    if (manifestPath.contains(QLatin1String("://")) || !file.exists())
+        return manifestPath;
+    return file.canonicalFilePath();
+}
+
 QString WebAppSettingsController::appName(const QString &key)
 {
     const int separator = key.lastIndexOf(kKeySeparator);
@@ -70,7 +68,7 @@ QString WebAppSettingsController::currentAppKey()
     if (!app)
         return QString();
     const QString name = app->webAppInfo().value(WebAppManager::InfoName);
-    const QString key = appKey(name, sourceOf(app->manifestPath()));
+    const QString key = appKey(name, appSource(app->manifestPath()));
     if (!key.isEmpty() && !m_adopted.contains(key)) {
         m_adopted.insert(key);
         if (m_database->adoptRows(name, key))

@@ -28,6 +28,10 @@ public:
     // so that another folder or bundle declaring the same name reaches none
     // of them. Empty when the app declares no name.
     static QString appKey(const QString &name, const QString &source);
+    // Where the app of `manifestPath` comes from, one text for each: a file
+    // by its canonical path (a link or another spelling of the folder is the
+    // same app), an address as it is.
+    static QString appSource(const QString &manifestPath);
     // The declared name within a key, as the user knows the app.
     static QString appName(const QString &key);
     // The key of the app open now; empty when there is none or it has no

@@ -183,7 +183,7 @@ void TorvalineControlPanel::connectSignals()
     connect(helpButton, &QToolButton::clicked, this, &TorvalineControlPanel::helpClicked);
     connect(webInspectorButton, &QToolButton::clicked, this, &TorvalineControlPanel::webInspectorClicked);
     connect(locationButton, &QToolButton::clicked, this, &TorvalineControlPanel::locationClicked);
-    connect(refreshButton, &QToolButton::clicked, this, [this] { m_requests->reload(); });
+    connect(refreshButton, &QToolButton::clicked, this, &TorvalineControlPanel::refreshClicked);
 
     connect(m_BrinWidgetManager, &WebAppManager::manifestModified, this, &TorvalineControlPanel::setWidgetDirty);
     connect(m_BrinWidgetManager, &WebAppManager::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);

@@ -10,8 +10,9 @@ class HttpHeader;
 // a browser names the server's host in Host (another name means a page sent
 // it there after a DNS rebinding), the page's origin in Origin (when it sends
 // one) and its address in Referer (when it sends one), and in Sec-Fetch-Site
-// whether a page of another origin made the request. The server's host is the local host by any of its names, and
-// the address opened for debugging from another machine, when there is one.
+// whether a page of another origin made the request. The server's host is
+// the local host by any of its names, and the address opened for debugging
+// from another machine, when there is one.
 class RequestPolicy
 {
 public:
