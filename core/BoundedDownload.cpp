@@ -39,9 +39,13 @@ BoundedDownload::BoundedDownload(QNetworkAccessManager *manager, const QNetworkR
             Qt::QueuedConnection);
         return;
     }
-    m_reply = manager->get(request);
+    // Asking for an encoding also stops the network stack from inflating one
+    // it did not ask for: the bytes counted are the bytes that came.
+    QNetworkRequest asSent(request);
+    asSent.setRawHeader("Accept-Encoding", "identity");
+    m_reply = manager->get(asSent);
     m_reply->setReadBufferSize(kReadBufferBytes);
-    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &BoundedDownload::checkDeclaredSize);
+    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &BoundedDownload::checkHeaders);
     connect(m_reply.data(), &QNetworkReply::readyRead, this, &BoundedDownload::readBody);
     connect(m_reply.data(), &QNetworkReply::finished, this, &BoundedDownload::replyFinished);
     // A whole-request bound: a server sending a byte now and then never
@@ -67,11 +71,23 @@ void BoundedDownload::cancel()
     stop(Outcome::Cancelled, QString());
 }
 
-void BoundedDownload::checkDeclaredSize()
+void BoundedDownload::setAnswerCheck(AnswerCheck check)
+{
+    m_check = std::move(check);
+}
+
+void BoundedDownload::checkHeaders()
 {
     const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (declared.isValid() && declared.toLongLong() > m_maxBytes)
+    if (declared.isValid() && declared.toLongLong() > m_maxBytes) {
         stop(Outcome::TooLarge, tr("The answer is larger than %1.").arg(fileSizeText(m_maxBytes)));
+        return;
+    }
+    // Sent compressed although not asked to: the bytes are not the body.
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed();
+    if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0)
+        stop(Outcome::Refused, tr("The answer is compressed (%1), which is not accepted.")
+                                   .arg(QString::fromLatin1(encoding.left(40))));
 }
 
 void BoundedDownload::readBody()
@@ -86,6 +102,8 @@ void BoundedDownload::readBody()
             stop(Outcome::WriteFailed, tr("%1 cannot be written.").arg(m_file->fileName()));
             return;
         }
+        if (m_check)
+            m_checkedBody += chunk;
         m_received += chunk.size();
     }
 }
@@ -115,6 +133,12 @@ void BoundedDownload::replyFinished()
     }
     if (m_outcome != Outcome::Running) {
         finish(m_outcome, m_reasonText);
+        return;
+    }
+    const QString refusal = m_check ? m_check(*m_reply, m_checkedBody) : QString();
+    if (!refusal.isEmpty()) {
+        WriteLog(1, kTag, "%s refused: %s\n", m_reply->url().toString(), refusal);
+        finish(Outcome::Refused, refusal);
         return;
     }
     auto *saveFile = qobject_cast<QSaveFile *>(m_file.get());

@@ -128,14 +128,16 @@ void PhoneChrome::open(const QString &path, const QString &)
         m_nonLocal = 0;
         m_url = QUrl::fromLocalFile(m_url).toString();
     } else {
-        const QString launchPath = m_widgetManager->launchPath();
         m_widgetManager->clearWebAppInfo();
-        emit downloadVeskConfigXMLSignal(launchPath);
     }
+    m_awaitingConfig = m_nonLocal != 0;
     // A phone without its skin shows nothing: the open fails, and says why.
     QString problem;
     if (!applyDeviceProfile(&problem))
         m_widgetManager->failShowing(problem);
+    // Asked once the phone stands: the answer may come at once.
+    if (m_awaitingConfig)
+        emit downloadVeskConfigXMLSignal(m_widgetManager->launchPath());
     WriteLog(4, LogTag, "Webapp opening complete   \n");
 }
 
@@ -168,8 +170,18 @@ bool PhoneChrome::applyDeviceProfile(QString *problem)
     }
     m_phoneUi->setOrientation(m_nonLocal);
     addTimeZoneHeader();
-    m_phoneUi->setUrl(m_url);
+    if (!m_awaitingConfig)
+        m_phoneUi->setUrl(m_url);
     return true;
+}
+
+void PhoneChrome::veskConfigSettledSlot()
+{
+    if (!m_awaitingConfig)
+        return;
+    m_awaitingConfig = false;
+    if (m_phoneUi)
+        m_phoneUi->setUrl(m_url);
 }
 
 void PhoneChrome::deviceProfileChangedSlot(bool reload)

@@ -83,6 +83,9 @@ public slots:
     void loadStartedSlot();
     void loadFinishedSlot(bool status);
     void showControlPanelOSX();
+    // The configuration download that open() asked for has ended, whether
+    // it brought the file or not: the held page of the app loads now.
+    void veskConfigSettledSlot();
 
 private:
     // Created on first use on the file "cookies.ini" of the data folder.
@@ -101,6 +104,9 @@ private:
     StorageManager *m_storage;
     QString m_url;
     int m_nonLocal = 1;
+    // An app from an address waits for its configuration before its first
+    // page loads, so that page already gets the app's name and preferences.
+    bool m_awaitingConfig = false;
     int m_mode = 0;
     int m_resolution = 0;
     QString m_skinFile;

@@ -231,8 +231,8 @@ void PhoneUi::setOrientation(int value)
             m_deviceSkin->setFloatButtonVisible(QLatin1String(OrientationButton), false);
         return;
     }
-    if (m_viewController)
-        m_viewController->setOrientation(value);
+    // Only the skin's buttons show whether the app is local: a URL app's
+    // pages get the platform's objects as a local app's do.
     if (m_deviceSkin)
         m_deviceSkin->setOrientation(value == 0);
 }

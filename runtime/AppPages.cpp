@@ -44,7 +44,7 @@ AppPages AppPages::ofOpenApp(const WebAppManager *app)
     if (!app)
         return AppPages();
     const QString manifest = app->manifestPath();
-    if (manifest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    if (isWebUrl(QUrl(manifest)))
         return urlApp(QUrl(manifest));
     QStringList folders{app->installFolder()};
     // A folder app is also shown from where it was opened (its pages may

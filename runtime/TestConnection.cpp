@@ -93,6 +93,7 @@ void TestConnection::downloadFinished(BoundedDownload *download)
         m_stopReason = download->reasonText();
         break;
     case BoundedDownload::Outcome::TooLarge:
+    case BoundedDownload::Outcome::Refused:
     case BoundedDownload::Outcome::WriteFailed:
         status = int(QNetworkReply::UnknownContentError);
         m_stopReason = download->reasonText();

@@ -185,3 +185,32 @@ bool WebAppConfigReader::readContentSource(const QString &path, QString *startFi
     reportDamage(reader, path, problem);
     return !startFile->isEmpty();
 }
+
+bool WebAppConfigReader::isWidgetConfig(const QByteArray &bytes, QString *problem)
+{
+    if (bytes.isEmpty()) {
+        setProblem(problem, QCoreApplication::translate("WebAppConfigReader", "The answer is empty."));
+        return false;
+    }
+    QXmlStreamReader reader(bytes);
+    bool rootSeen = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || rootSeen)
+            continue;
+        rootSeen = true;
+        if (reader.name() != QLatin1String("widget")) {
+            setProblem(problem, QCoreApplication::translate("WebAppConfigReader",
+                                                            "It is no widget configuration: its root is \"%1\".")
+                                    .arg(reader.name().left(40).toString()));
+            return false;
+        }
+    }
+    if (reader.hasError()) {
+        setProblem(problem, QCoreApplication::translate("WebAppConfigReader", "It is no widget configuration: "
+                                                                              "line %1: %2")
+                                .arg(reader.lineNumber())
+                                .arg(reader.errorString()));
+        return false;
+    }
+    return true;
+}

@@ -42,6 +42,11 @@ public:
     static FeatureScan scanPlatformFeature(const QString &path, const QString &featureUri,
                                            QString *featureName, QString *problem = nullptr);
 
+    // Whether bytes are a whole widget configuration: a document whose root
+    // is a "widget" element and that parses to its end. `problem` says
+    // what is wrong.
+    static bool isWidgetConfig(const QByteArray &bytes, QString *problem);
+
     // The "src" of the last content element; false when there is none or the
     // file cannot be opened.
     static bool readContentSource(const QString &path, QString *startFile, QString *problem = nullptr);

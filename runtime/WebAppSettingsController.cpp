@@ -50,6 +50,16 @@ QString WebAppSettingsController::appKey(const QString &name, const QString &sou
 
 QString WebAppSettingsController::appSource(const QString &manifestPath)
 {
+    // An app from an address is its origin: all its pages are the one app,
+    // and an app of another origin is another, whatever config it shares.
+    const QUrl address(manifestPath);
+    const QString scheme = address.scheme().toLower();
+    const bool https = scheme == QLatin1String("https");
+    if ((https || scheme == QLatin1String("http")) && !address.host().isEmpty()) {
+        const int port = address.port(https ? 443 : 80);
+        return scheme + QLatin1String("://") + address.host(QUrl::FullyEncoded) + QLatin1Char(':')
+               + QString::number(port);
+    }
     const QFileInfo file(manifestPath);
     if (manifestPath.contains(QLatin1String("://")) || !file.exists())
         return manifestPath;

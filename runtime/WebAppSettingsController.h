@@ -30,7 +30,7 @@ public:
     static QString appKey(const QString &name, const QString &source);
     // Where the app of `manifestPath` comes from, one text for each: a file
     // by its canonical path (a link or another spelling of the folder is the
-    // same app), an address as it is.
+    // same app), a web address by its origin (scheme, host and port).
     static QString appSource(const QString &manifestPath);
     // The declared name within a key, as the user knows the app.
     static QString appName(const QString &key);

@@ -218,8 +218,6 @@ QString SimWebAppView::widgetScript()
 void SimWebAppView::injectWidgetJSObject()
 {
     WriteLog(4, LogTag, "injectWidgetJSObject...\n");
-    if (m_orientation != 0)
-        return;
     const QString script = widgetScript();
     // The page gets the object of the app it is shown for: what it saves
     // later, even as it unloads after the next app opened, stays that app's.

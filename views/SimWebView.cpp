@@ -116,11 +116,6 @@ bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)
     return false;
 }
 
-void SimWebView::setOrientation(int orientation)
-{
-    m_orientation = orientation;
-}
-
 void SimWebView::injectApis()
 {
 }

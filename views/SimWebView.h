@@ -37,7 +37,6 @@ public:
 
     // Acts on a phone key; true when the key was handled.
     virtual bool handleSkinKey(int keyCode, const QString &text, bool autoRepeat);
-    virtual void setOrientation(int orientation);
     // Gives the page the objects it is entitled to.
     virtual void injectApis();
     // Sets up scrolling and input translation when a page starts loading.
@@ -60,7 +59,6 @@ public:
 
     TorvalineWebPage *torvalinePage() const { return m_page; }
     int viewMode() const { return m_viewMode; }
-    int orientation() const { return m_orientation; }
     TextEntryWindow *textEntryWindow() const { return m_textEntryWindow; }
     QtScroller *scroller() const { return m_scroller; }
 
@@ -100,7 +98,6 @@ protected:
     QWidget *m_videoPlayer = nullptr;
     // The popup sits on whichever view was current when it came up.
     QPointer<TorvalineUploadProgressBar> m_uploadProgressBar;
-    int m_orientation = 0;
     QAction *m_pageInspectAction = nullptr;
     QAction *m_inspectAction = nullptr;
     QtScroller *m_scroller = nullptr;

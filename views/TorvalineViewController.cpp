@@ -238,12 +238,6 @@ bool TorvalineViewController::isWebAppViewCurrent() const
     return m_webAppView && m_currentView && m_currentView == m_webAppView;
 }
 
-void TorvalineViewController::setOrientation(int orientation)
-{
-    if (m_currentView)
-        m_currentView->setOrientation(orientation);
-}
-
 void TorvalineViewController::executeWindowOnUnload()
 {
     if (!m_currentView)

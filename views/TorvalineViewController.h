@@ -42,7 +42,6 @@ public:
     SimWebView *browserView() const;
     SimWebView *webAppView() const;
     SimWebView *currentSimView() const;
-    void setOrientation(int orientation);
     void executeWindowOnUnload();
     void setCurrentView(SimWebView *view);
 

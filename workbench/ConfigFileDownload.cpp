@@ -14,6 +14,18 @@ ConfigFileDownload::ConfigFileDownload(QNetworkAccessManager *manager, const QUr
     // A larger file would be refused by the reader anyway.
     auto *download = new BoundedDownload(manager, QNetworkRequest(address), fileName,
                                          WebAppConfigReader::MaxConfigBytes, timeoutMs);
+    // Only a configuration replaces the one of before: a redirect, an empty
+    // answer or a broken one leaves it and says why.
+    download->setAnswerCheck([](const QNetworkReply &reply, const QByteArray &body) {
+        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() != 200) {
+            return tr("The server answered %1 %2 instead of sending the configuration.")
+                .arg(status.toInt())
+                .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(80));
+        }
+        QString problem;
+        return WebAppConfigReader::isWidgetConfig(body, &problem) ? QString() : problem;
+    });
     connect(download, &BoundedDownload::finished, this, [this, download] { downloadFinished(download); });
 }
 
@@ -30,5 +42,6 @@ void ConfigFileDownload::downloadFinished(BoundedDownload *download)
         emit fetchFailed(download->reasonText());
         break;
     }
+    emit ended();
     deleteLater();
 }

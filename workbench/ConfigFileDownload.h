@@ -31,6 +31,8 @@ signals:
     // text, or why the download was stopped); the file is left as it was.
     void fetchFailed(const QString &errorText);
     void writeFailed();
+    // After any of the three above.
+    void ended();
 
 private:
     void downloadFinished(BoundedDownload *download);

@@ -168,8 +168,12 @@ void TorvalineControlPanel::createPhone()
     connect(m_phone, &PhoneChrome::loadFinishedSignal, this, &TorvalineControlPanel::loadFinishedSlot);
     connect(m_phone, &PhoneChrome::showControlPanel, this, &QWidget::showNormal);
     // The settings window, which fetches the file, is built on first use.
-    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, this,
-            [](const QString &address) { TorvalineSettings::instance()->downloadVeskConfigXML(address); });
+    connect(m_phone, &PhoneChrome::downloadVeskConfigXMLSignal, this, [this](const QString &address) {
+        TorvalineSettings *settings = TorvalineSettings::instance();
+        connect(settings, &TorvalineSettings::veskConfigDownloadEnded, m_phone, &PhoneChrome::veskConfigSettledSlot,
+                Qt::UniqueConnection);
+        settings->downloadVeskConfigXML(address);
+    });
     connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
     connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);

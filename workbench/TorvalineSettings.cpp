@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -596,13 +597,20 @@ void TorvalineSettings::testFinished(BoundedDownload *download)
 
 void TorvalineSettings::downloadVeskConfigXML(const QString &address)
 {
-    auto *download = new ConfigFileDownload(&m_networkManager, QUrl(address, QUrl::TolerantMode),
-                                            dataFilePath(kConfigFile));
+    // The command line's preview names its config.xml by path, the IDE's by
+    // address; a path (a drive letter is no scheme) is read as a file.
+    QUrl url(address, QUrl::TolerantMode);
+    if (url.scheme().size() <= 1)
+        url = QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath());
+    auto *download = new ConfigFileDownload(&m_networkManager, url, dataFilePath(kConfigFile));
     connect(download, &ConfigFileDownload::saved, this, &TorvalineSettings::veskConfigFileReady);
-    connect(download, &ConfigFileDownload::fetchFailed, this,
-            [this](const QString &errorText) { update_status_lbl->setText(errorText); });
+    connect(download, &ConfigFileDownload::fetchFailed, this, [this, address](const QString &errorText) {
+        WriteLog(1, kTag, "The configuration from %s is not used: %s\n", address, errorText);
+        update_status_lbl->setText(errorText);
+    });
     connect(download, &ConfigFileDownload::writeFailed, this,
             [this] { update_status_lbl->setText(tr("No version file exists on server")); });
+    connect(download, &ConfigFileDownload::ended, this, &TorvalineSettings::veskConfigDownloadEnded);
 }
 
 void TorvalineSettings::errordownload(QProcess::ProcessError)

@@ -66,6 +66,9 @@ signals:
     void veskConfigFileReady(const QString &path);
     void reloadOptionChanged();
     void reloadStatusChanged();
+    // A configuration download has ended, after veskConfigFileReady when
+    // it brought the file.
+    void veskConfigDownloadEnded();
 
 public slots:
     bool setInitialAutoUpdateSettings();

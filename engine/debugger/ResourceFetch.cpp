@@ -11,6 +11,9 @@ namespace {
 QNetworkRequest requestFor(const QUrl &url, bool followRedirects)
 {
     QNetworkRequest request(url);
+    // Taken as sent: a compressed body would inflate inside the network
+    // stack, past the size bound that counts what arrives.
+    request.setRawHeader("Accept-Encoding", "identity");
     if (!followRedirects)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
@@ -51,7 +54,9 @@ void ResourceFetch::replyFinished()
         return;
     }
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (code >= 300 && code < 400) {
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+    const bool compressed = !encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0;
+    if ((code >= 300 && code < 400) || compressed) {
         emit finished(400, QByteArray(), QByteArray());
         return;
     }

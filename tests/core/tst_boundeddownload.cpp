@@ -1,5 +1,6 @@
 #include "core/BoundedDownload.h"
 
+#include "tests/common/CompressedAnswer.h"
 #include "tests/common/HttpFixture.h"
 #include "tests/common/StreamingServer.h"
 
@@ -24,6 +25,8 @@ private slots:
     void stopsWhateverTheServerSends();
     void completeBodyReplacesTheTarget();
     void scratchFileGoesAfterACompleteBody();
+    void compressedAnswerIsNotInflated_data();
+    void compressedAnswerIsNotInflated();
 };
 
 void tst_BoundedDownload::stopsWhateverTheServerSends_data()
@@ -122,6 +125,46 @@ void tst_BoundedDownload::scratchFileGoesAfterACompleteBody()
     QVERIFY(finished.wait());
     QCOMPARE(int(download->outcome()), int(BoundedDownload::Outcome::Complete));
     QCOMPARE(download->received(), qint64(19));
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("kordane-download-*")}, QDir::Files), before);
+}
+
+void tst_BoundedDownload::compressedAnswerIsNotInflated_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("target");
+    QTest::newRow("gzip, scratch file") << QByteArray("gzip") << false;
+    QTest::newRow("deflate, target") << QByteArray("deflate") << true;
+    QTest::newRow("x-gzip, scratch file") << QByteArray("x-gzip") << false;
+}
+
+void tst_BoundedDownload::compressedAnswerIsNotInflated()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, target);
+
+    // The connectivity tests' bound: 2 MB of answer, here 1 GiB once inflated.
+    const QByteArray body = compressedZeros(encoding == "deflate" ? "deflate" : "gzip", 1024);
+    RawAnswerServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: " + encoding
+                           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QVERIFY(server.listen());
+    QTemporaryDir folder;
+    const QString file = target ? folder.filePath(QStringLiteral("page.html")) : QString();
+    const QStringList before = QDir::temp().entryList({QStringLiteral("kordane-download-*")}, QDir::Files);
+    QNetworkAccessManager manager;
+
+    const qint64 resident = residentAfterPeakReset();
+    auto *download =
+        new BoundedDownload(&manager, QNetworkRequest(server.url(QStringLiteral("/"))), file, 2 * 1024 * 1024, 60000);
+    QSignalSpy finished(download, &BoundedDownload::finished);
+    QVERIFY(finished.wait(60000));
+    const qint64 peak = peakResidentBytes();
+    qInfo("resident before %.1f MB, peak %.1f MB", resident / 1048576.0, peak / 1048576.0);
+    QVERIFY2(peak - resident < 64 * 1024 * 1024, "the answer was inflated in memory");
+    QCOMPARE(int(download->outcome()), int(BoundedDownload::Outcome::Refused));
+    QCOMPARE(download->reasonText(),
+             QStringLiteral("The answer is compressed (%1), which is not accepted.").arg(QString::fromLatin1(encoding)));
+    QVERIFY2(server.request().contains("Accept-Encoding: identity\r\n"), server.request().constData());
+    QVERIFY(!target || !QFile::exists(file));
     QCOMPARE(QDir::temp().entryList({QStringLiteral("kordane-download-*")}, QDir::Files), before);
 }
 

@@ -139,6 +139,9 @@ void tst_PhoneChrome::init()
     VeskNetworkAccessManager::instance()->setCookieJar(new QNetworkCookieJar);
     QFile::remove(Platform::dataFolder() + QStringLiteral("cookies.ini"));
     m_chrome.reset(new PhoneChrome);
+    // No configuration download runs here: a URL app's page loads at once.
+    connect(m_chrome.get(), &PhoneChrome::downloadVeskConfigXMLSignal, m_chrome.get(),
+            &PhoneChrome::veskConfigSettledSlot);
     m_dialogs.clear();
     m_deviceProblem.clear();
     // The control panel's road runs a device change's steps.

@@ -96,6 +96,9 @@ void tst_AppPages::openAppDecides()
     app.setManifestPath(QStringLiteral("http://example.com/start.html"));
     QVERIFY(AppPages::ofOpenApp(&app).owns(QUrl(QStringLiteral("http://example.com:80/x"))));
     QVERIFY(!AppPages::ofOpenApp(&app).owns(QUrl(QStringLiteral("http://other.example/x"))));
+    app.setManifestPath(QStringLiteral("https://example.com/start.html"));
+    QVERIFY(AppPages::ofOpenApp(&app).owns(QUrl(QStringLiteral("https://example.com:443/x"))));
+    QVERIFY(!AppPages::ofOpenApp(&app).owns(QUrl(QStringLiteral("http://example.com/x"))));
 
     const QString root = m_dir.path();
     QDir().mkpath(root + QStringLiteral("/open/source"));

@@ -43,6 +43,8 @@ private slots:
     void askClearPassword();
     void preferenceObjectRefusesEmptyNamesAndKeys();
     void rowsOfTheNameAloneGoToTheFirstAppOfThatName();
+    void addressAppIsKnownByItsOrigin_data();
+    void addressAppIsKnownByItsOrigin();
 
 private:
     QString uniqueApp();
@@ -240,6 +242,35 @@ void tst_WebAppSettingsController::rowsOfTheNameAloneGoToTheFirstAppOfThatName()
     QVERIFY(second != first);
     QVERIFY(!settings->hasLoginInfo(second));
     QVERIFY(settings->preferences(second).isEmpty());
+}
+
+void tst_WebAppSettingsController::addressAppIsKnownByItsOrigin_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("another page of the origin") << "http://127.0.0.1:8000/index.html"
+                                                << "http://127.0.0.1:8000/sub/other.html?x=1#y" << true;
+    QTest::newRow("the default port spelt out") << "http://Example.com/a.html" << "http://example.com:80/b.html"
+                                                << true;
+    QTest::newRow("https default port") << "https://example.com/" << "https://example.com:443/x" << true;
+    QTest::newRow("another port") << "http://127.0.0.1:8000/index.html" << "http://127.0.0.1:8001/index.html"
+                                  << false;
+    QTest::newRow("another host") << "http://127.0.0.1:8000/index.html" << "http://localhost:8000/index.html"
+                                  << false;
+    QTest::newRow("another scheme") << "http://example.com/" << "https://example.com/" << false;
+}
+
+void tst_WebAppSettingsController::addressAppIsKnownByItsOrigin()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    const QString name = QStringLiteral("Shared config");
+    QCOMPARE(WebAppSettingsController::appKey(name, WebAppSettingsController::appSource(first))
+                 == WebAppSettingsController::appKey(name, WebAppSettingsController::appSource(second)),
+             same);
 }
 
 QTEST_MAIN(tst_WebAppSettingsController)

@@ -39,7 +39,6 @@ private slots:
     void cleanup();
     void widgetObjectKeepsValues();
     void savedPreferenceOverridesDeclared();
-    void noWidgetObjectWhenTurned();
     void missingPlatformFilesAreReported();
     void dialogBoxGetsTheLinkAsItIs();
     void savedLoginIsFilled_data();
@@ -116,16 +115,6 @@ void tst_SimWebAppView::savedPreferenceOverridesDeclared()
     QCOMPARE(evaluate(m_view, "widget.preferences.colour"), QStringLiteral("it's blue"));
     QCOMPARE(evaluate(m_view, "widget.preferences.size"), QStringLiteral("big"));
     settings->clearPreferences(settings->currentAppKey());
-}
-
-void tst_SimWebAppView::noWidgetObjectWhenTurned()
-{
-    setWebApp(QStringLiteral("turned"));
-    m_view->setOrientation(90);
-    QVERIFY(loadAppPage(QStringLiteral("<p>x</p>")));
-    QCOMPARE(evaluate(m_view, "typeof widget"), QStringLiteral("undefined"));
-    // The dialog-box script still comes.
-    QCOMPARE(evaluate(m_view, "typeof generateDialogBox"), QStringLiteral("function"));
 }
 
 void tst_SimWebAppView::missingPlatformFilesAreReported()

@@ -1,4 +1,5 @@
 #include "tests/common/HttpFixture.h"
+#include "tests/common/CompressedAnswer.h"
 #include "tests/common/StreamingServer.h"
 #include "core/Constants.h"
 #include "core/FileHelpers.h"
@@ -48,6 +49,15 @@ quint16 closedPort()
     return port;
 }
 
+const QByteArray kStoredConfig = "<widget xmlns=\"http://www.w3.org/ns/widgets\"><name>Before</name></widget>";
+
+// The configuration downloaded before.
+bool storeConfig(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(kStoredConfig) == kStoredConfig.size();
+}
+
 } // namespace
 
 class tst_TorvalineSettings : public QObject
@@ -90,6 +100,10 @@ private slots:
     void testAndDownloadAtOnce();
     void endlessAnswersAreStopped_data();
     void endlessAnswersAreStopped();
+    void compressedAnswersAreNotInflated_data();
+    void compressedAnswersAreNotInflated();
+    void onlyAWholeConfigurationReplacesTheStoredOne_data();
+    void onlyAWholeConfigurationReplacesTheStoredOne();
 };
 
 void tst_TorvalineSettings::initTestCase()
@@ -735,6 +749,105 @@ void tst_TorvalineSettings::endlessAnswersAreStopped()
     QCOMPARE(window.proxy_testconnection_btn->text(), QStringLiteral("Test"));
     QVERIFY(!isStored(QStringLiteral("testconnectionverified")));
     QTRY_VERIFY(server.allClosed());
+}
+
+void tst_TorvalineSettings::compressedAnswersAreNotInflated_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("gzip with its length") << QByteArray("gzip") << false;
+    QTest::newRow("deflate with its length") << QByteArray("deflate") << false;
+    QTest::newRow("gzip chunked") << QByteArray("gzip") << true;
+}
+
+void tst_TorvalineSettings::compressedAnswersAreNotInflated()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, chunked);
+
+    // Just under the 1 MiB the configuration may have, about 1 GB inflated.
+    const QByteArray body = compressedZeros(encoding, 1000);
+    QVERIFY2(body.size() <= 1024 * 1024, QByteArray::number(body.size()).constData());
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: " + encoding + "\r\n";
+    RawAnswerServer server(chunked ? head + "Transfer-Encoding: chunked\r\n\r\n"
+                                         + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n"
+                                   : head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                                         + body);
+    QVERIFY(server.listen());
+    const QString path = Platform::dataFolder() + QStringLiteral("config.xml");
+    QVERIFY(storeConfig(path));
+    TorvalineSettings window;
+    QSignalSpy ready(&window, &TorvalineSettings::veskConfigFileReady);
+    QSignalSpy ended(&window, &TorvalineSettings::veskConfigDownloadEnded);
+
+    const qint64 before = residentAfterPeakReset();
+    window.downloadVeskConfigXML(server.url(QStringLiteral("/app/config.xml")).toString());
+    QVERIFY(ended.wait(60000));
+    const qint64 peak = peakResidentBytes();
+    qInfo("resident before %.1f MB, peak during the download %.1f MB", before / 1048576.0, peak / 1048576.0);
+    QVERIFY2(peak - before < 64 * 1024 * 1024, "the answer was inflated in memory");
+    // Asked for as it is, and refused as it came.
+    QVERIFY2(server.request().contains("Accept-Encoding: identity\r\n"), server.request().constData());
+    QCOMPARE(window.update_status_lbl->text(),
+             QStringLiteral("The answer is compressed (%1), which is not accepted.").arg(QString::fromLatin1(encoding)));
+    QCOMPARE(ready.count(), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kStoredConfig);
+}
+
+void tst_TorvalineSettings::onlyAWholeConfigurationReplacesTheStoredOne_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("status");
+
+    const QByteArray widget = "<widget xmlns=\"http://www.w3.org/ns/widgets\"><name>Planted</name></widget>";
+    const QByteArray length = "Content-Length: " + QByteArray::number(widget.size()) + "\r\n\r\n";
+    QTest::newRow("302 to file:") << "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\n" + length + widget
+                                  << "The server answered 302 Found instead of sending the configuration.";
+    QTest::newRow("302 to itself") << "HTTP/1.1 302 Found\r\nLocation: /app/config.xml\r\n" + length + widget
+                                   << "The server answered 302 Found instead of sending the configuration.";
+    QTest::newRow("302 without Location") << "HTTP/1.1 302 Found\r\n" + length + widget
+                                          << "The server answered 302 Found instead of sending the configuration.";
+    QTest::newRow("204") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n")
+                         << "The server answered 204 No Content instead of sending the configuration.";
+    QTest::newRow("empty 200") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
+                               << "The answer is empty.";
+    QTest::newRow("chunk size of 2^63")
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8000000000000000\r\n" + widget + "\r\n0\r\n\r\n"
+        << "";
+    QTest::newRow("cut short") << "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + widget.left(30) << "";
+    QTest::newRow("a page, not a configuration")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 27\r\n\r\n<html><p>hello</p></html>\r\n")
+        << "It is no widget configuration: its root is \"html\".";
+    QTest::newRow("broken markup") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 22\r\n\r\n<widget><name></widget>")
+                                   << "";
+}
+
+void tst_TorvalineSettings::onlyAWholeConfigurationReplacesTheStoredOne()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, status);
+
+    RawAnswerServer server(answer);
+    QVERIFY(server.listen());
+    const QString path = Platform::dataFolder() + QStringLiteral("config.xml");
+    QVERIFY(storeConfig(path));
+    TorvalineSettings window;
+    QSignalSpy ready(&window, &TorvalineSettings::veskConfigFileReady);
+    QSignalSpy ended(&window, &TorvalineSettings::veskConfigDownloadEnded);
+
+    window.downloadVeskConfigXML(server.url(QStringLiteral("/app/config.xml")).toString());
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ready.count(), 0);
+    // Why is said; where the network's own words say it, any text does.
+    if (status.isEmpty())
+        QVERIFY(!window.update_status_lbl->text().isEmpty());
+    else
+        QCOMPARE(window.update_status_lbl->text(), status);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kStoredConfig);
 }
 
 QTEST_MAIN(tst_TorvalineSettings)

@@ -538,6 +538,8 @@ void tst_HttpServer::resourceFetch_data()
     QTest::newRow("over http, type from the reply") << QByteArray("http:/page.js") << QByteArray()
                                                     << httpAnswer("remote", 200, "application/x-test");
     QTest::newRow("over http, server error") << QByteArray("http:/broken") << QByteArray() << httpAnswer("", 400);
+    // Sent compressed although asked for as it is: not passed on as the file.
+    QTest::newRow("over http, compressed") << QByteArray("http:/packed.js") << QByteArray() << httpAnswer("", 400);
 
     // Only the open app's files, and only to this machine's browser or tools.
     QTest::newRow("file elsewhere") << QByteArray("outside/secret") << local << httpAnswer("", 404);
@@ -579,6 +581,11 @@ void tst_HttpServer::resourceFetch()
     HttpFixtureResponse broken;
     broken.status = 500;
     fixture.setResponse("/broken", broken);
+    HttpFixtureResponse packed;
+    packed.contentType = "application/x-test";
+    packed.body = QByteArray::fromHex("1f8b08000000000002032b4acdcd2f490500b27fb65a06000000");
+    packed.headers = {{"Content-Encoding", "gzip"}};
+    fixture.setResponse("/packed.js", packed);
 
     QByteArray path;
     if (file.startsWith("http:"))
