@@ -3,6 +3,7 @@
 #include "core/DialogService.h"
 #include "engine/debugger/DebugAgent.h"
 #include "workbench/InspectorWindowHost.h"
+#include "workbench/FrontendWatch.h"
 #include "workbench/MessageBoxRaiser.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/ToolWindow.h"
@@ -52,9 +53,15 @@ ParentInspector *InspectorWindowKeeper::window()
 void InspectorWindowKeeper::toggle()
 {
     if (!window()->isRemoteDebugging()) {
+        // A page stopped at a break keeps the debugger that can resume it on screen.
+        const bool hide = m_window->isVisible() && !m_window->inspector()->frontendWatch()->isPaused();
         if (!m_window->isVisible() && m_window->isOnScreen())
             placeBesidePhone();
-        m_window->setVisible(!m_window->isVisible());
+        m_window->setVisible(!hide);
+        if (!hide) {
+            m_window->raise();
+            m_window->activateWindow();
+        }
         return;
     }
     m_boxes.expect(MessageBoxRaiser::SoonMs);

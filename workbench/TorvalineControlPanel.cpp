@@ -27,6 +27,7 @@
 #include "workbench/RemoteDebugCoordinator.h"
 #include "workbench/ResMonitorController.h"
 #include "workbench/ToolWindow.h"
+#include "workbench/FrontendWatch.h"
 #include "workbench/WebInspector.h"
 #include "workbench/TorvalineSettings.h"
 
@@ -222,7 +223,7 @@ void TorvalineControlPanel::setUpDebugAgent()
     m_pausedPageGate = new PausedPageGate(
         [this] {
             ParentInspector *inspector = m_inspectorKeeper ? m_inspectorKeeper->existing() : nullptr;
-            return inspector ? inspector->inspector()->page() : nullptr;
+            return inspector && inspector->inspector()->frontendWatch()->isPaused();
         },
         m_debugAgent, this);
     m_requests->holdWhilePausedBy(m_pausedPageGate);

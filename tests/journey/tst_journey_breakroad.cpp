@@ -11,6 +11,7 @@
 #include "workbench/TorvalineControlPanel.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WebAppRequests.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -41,7 +42,11 @@ const int kWaitMs = 20000;
 QByteArray breakingPage(const QByteArray &name)
 {
     return "<html><head><title>" + name + "</title></head><body>" + name
-           + "<script>\nwindow.breakNow = function () { debugger; window.afterBreak = true; };\n</script>"
+           + "<script>\nwindow.breakNow = function () { debugger; window.afterBreak = true; };\n"
+             "window.onunload = function () {\n"
+             "    if (window.stopOnUnload) { debugger; }\n"
+             "    if (window.unloadCounter) unloadCounter.hit();\n"
+             "};\n</script>"
              "</body></html>\n";
 }
 
@@ -66,7 +71,46 @@ const QByteArray kFilesModified =
 // loaded again, or the start page.
 enum class Shown { OtherApp, SameAppAgain, StartPage, PhoneClosed };
 
+// Records, in the inspector's front end, the anonymous one-line scripts the
+// engine announces (what the program would run to probe the page) with
+// their sources, and the scripts the page stops in.
+const char kScriptRecorder[] = R"JS(
+(function () {
+    window.kordaneTest = { oneLiners: [], stops: [], pending: 0 };
+    var record = window.kordaneTest;
+    function source(id, into) {
+        ++record.pending;
+        DebuggerAgent.getScriptSource(id, function (error, text) {
+            into.push(error ? "?" : text);
+            --record.pending;
+        });
+    }
+    var entry = InspectorFrontendAPI.dispatchMessageAsync;
+    InspectorFrontendAPI.dispatchMessageAsync = function (message) {
+        var event = typeof message === "string" ? JSON.parse(message) : message;
+        var params = event.params || {};
+        if (event.method === "Debugger.scriptParsed" && !params.url && params.startLine === params.endLine)
+            setTimeout(function () { source(params.scriptId, record.oneLiners); }, 0);
+        if (event.method === "Debugger.paused" && params.callFrames && params.callFrames.length)
+            source(params.callFrames[0].location.scriptId, record.stops);
+        return entry.apply(this, arguments);
+    };
+})();
+)JS";
+
 } // namespace
+
+// Counts the runs of a page's unload handler; the page finds it on its window.
+class UnloadCounter : public QObject
+{
+    Q_OBJECT
+
+public:
+    int runs = 0;
+
+public slots:
+    void hit() { ++runs; }
+};
 
 // The app's page stands at a `debugger;` statement in the inspector window
 // (Ctrl+I) while a request comes from each of its sources. The request
@@ -82,6 +126,11 @@ private slots:
     void initTestCase();
     void requestWaitsForTheResume_data();
     void requestWaitsForTheResume();
+    void unloadRunsOncePerRequest_data();
+    void unloadRunsOncePerRequest();
+    void breakInUnloadIsAnOrdinaryBreak();
+    void pauseOnIdlePageStopsNotInTheProgram();
+    void debuggerButtonAtBreakKeepsInspector();
     void closingThePanelLetsThePageGo();
 
 private:
@@ -89,7 +138,10 @@ private:
     // `request` there, checks that it waits and resumes; the problems seen,
     // empty when none.
     // `userResumes` false: the request itself lets the page go.
-    QString requestAtBreak(const std::function<void()> &request, bool userResumes = true);
+    QString requestAtBreak(const std::function<void()> &request, bool userResumes = true, bool held = true);
+    // Puts a counter on the shown page's window; the page's unload handler counts on it.
+    void countUnloads(UnloadCounter *counter);
+    void resumeInFrontend();
     bool showFirstAppWithInspector();
     ParentInspector *inspector() const { return m_program.panel()->inspectorWindow(); }
     QWebPage *frontend() const;
@@ -161,7 +213,17 @@ bool tst_JourneyBreakRoad::showFirstAppWithInspector()
         kWaitMs);
 }
 
-QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &request, bool userResumes)
+void tst_JourneyBreakRoad::countUnloads(UnloadCounter *counter)
+{
+    m_program.pageView()->page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("unloadCounter"), counter);
+}
+
+void tst_JourneyBreakRoad::resumeInFrontend()
+{
+    frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector.debuggerManager.resume()"));
+}
+
+QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &request, bool userResumes, bool held)
 {
     QString problem;
     bool acted = false;
@@ -177,7 +239,7 @@ QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &reques
         QPointer<QWebPage> page = panel->phoneChrome()->currentPage();
         const QString config = shownConfig();
         request();
-        if (!QTest::qWaitFor([&] { return panel->requests().heldCount() > 0; }, kWaitMs))
+        if (held && !QTest::qWaitFor([&] { return panel->requests().heldCount() > 0; }, kWaitMs))
             problem += QStringLiteral("the request did not wait; ");
         if (!page || page != panel->phoneChrome()->currentPage() || shownConfig() != config)
             problem += QStringLiteral("the page went while it stood at the break; ");
@@ -186,7 +248,7 @@ QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &reques
         if (!frontendPaused())
             problem += QStringLiteral("the page ran on before the resume; ");
         // The user resumes in the inspector window.
-        frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector.debuggerManager.resume()"));
+        resumeInFrontend();
     });
     watch.start();
     // The inspector may still be enabling its debugger: the page asks again.
@@ -216,6 +278,7 @@ void tst_JourneyBreakRoad::requestWaitsForTheResume_data()
     QTest::newRow("F5") << "F5" << int(Shown::SameAppAgain);
     QTest::newRow("Ctrl+R") << "Ctrl+R" << int(Shown::SameAppAgain);
     QTest::newRow("inspector's reload") << "inspector's reload" << int(Shown::SameAppAgain);
+    QTest::newRow("inspector's own Ctrl+R") << "inspector's own Ctrl+R" << int(Shown::SameAppAgain);
     QTest::newRow("phone's Close") << "phone's Close" << int(Shown::StartPage);
     QTest::newRow("app's Exit") << "app's Exit" << int(Shown::StartPage);
     QTest::newRow("language change") << "language change" << int(Shown::SameAppAgain);
@@ -278,6 +341,9 @@ void tst_JourneyBreakRoad::requestWaitsForTheResume()
         };
     } else if (source == QLatin1String("inspector's reload")) {
         request = [this] { inspector()->inspector()->close(); };
+    } else if (source == QLatin1String("inspector's own Ctrl+R")) {
+        // What the engine's interface runs on its Ctrl+R and its reload button.
+        request = [this] { frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector._reloadPage()")); };
     } else if (source == QLatin1String("device change") || source == QLatin1String("language change")) {
         const bool language = source == QLatin1String("language change");
         request = [this, language] {
@@ -344,6 +410,167 @@ void tst_JourneyBreakRoad::requestWaitsForTheResume()
         QCOMPARE(later->exitCode(), 0);
     }
     QCOMPARE(panel->requests().heldCount(), 0);
+}
+
+// Each request that replaces or closes the page runs its unload handler
+// once: the page hears that it goes, and the engine, tearing the page down
+// afterwards, does not run the handler again.
+void tst_JourneyBreakRoad::unloadRunsOncePerRequest_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("hand-over") << "hand-over";
+    QTest::newRow("close") << "close";
+    QTest::newRow("device change") << "device change";
+}
+
+void tst_JourneyBreakRoad::unloadRunsOncePerRequest()
+{
+    QFETCH(QString, request);
+
+    PhoneUi *phone = m_program.panel()->phoneChrome()->phoneUi();
+    if (!phone->isVisible())
+        phone->show();
+    QVERIFY(m_program.openApp(m_first, kWaitMs));
+    UnloadCounter counter;
+    countUnloads(&counter);
+    QPointer<QWebPage> page = m_program.panel()->phoneChrome()->currentPage();
+    m_program.markPage();
+
+    if (request == QLatin1String("hand-over")) {
+        m_program.handOver({QStringLiteral("-f"), m_other});
+        QVERIFY(m_program.waitForPage(kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(pageTitle(m_program), QStringLiteral("other"), kWaitMs);
+    } else if (request == QLatin1String("close")) {
+        QVERIFY(m_program.clickKey(QStringLiteral("RightSoft")));
+        QTRY_VERIFY_WITH_TIMEOUT(BrinWidgetManager::instance()->isDefaultPageOpened(), kWaitMs);
+    } else {
+        const bool nonTouch = BrinWidgetManager::instance()->touchType() == QLatin1String("Non touch");
+        QVERIFY(applyDevice(m_program, nonTouch ? QStringLiteral("Touch and Type") : QStringLiteral("Non touch"),
+                            QStringLiteral("240x320")));
+    }
+    // The old page is gone, and with it every chance of another run.
+    QTRY_VERIFY_WITH_TIMEOUT(!page, kWaitMs);
+    QCOMPARE(counter.runs, 1);
+}
+
+// A break in the unload handler during a hand-over from a later instance is
+// an ordinary break: the later one waits while the page stands; after one
+// resume the new app opens and runs, nothing stops again, and the later one
+// is told the app opened.
+void tst_JourneyBreakRoad::breakInUnloadIsAnOrdinaryBreak()
+{
+    QVERIFY(showFirstAppWithInspector());
+    // The inspector's debugger is on once the page has stopped in it.
+    const QString ready = requestAtBreak([] {}, true, false);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    QTRY_VERIFY_WITH_TIMEOUT(!frontendPaused(), kWaitMs);
+    UnloadCounter counter;
+    countUnloads(&counter);
+    QPointer<QWebPage> page = m_program.panel()->phoneChrome()->currentPage();
+    m_program.evaluate(QStringLiteral("window.stopOnUnload = true"));
+    m_program.markPage();
+
+    QProcess later;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORDANE_HEADLESS_DIALOGS"), QStringLiteral("1"));
+    later.setProcessEnvironment(env);
+    int stops = 0;
+    bool stopped = false;
+    QString problem;
+    QTimer watch;
+    watch.setInterval(10);
+    // Every stop is resumed, so a stop no debugger shows cannot hang the test.
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const bool paused = frontendPaused();
+        if (paused && !stopped) {
+            ++stops;
+            if (stops == 1) {
+                if (later.state() == QProcess::NotRunning)
+                    problem += QStringLiteral("the later instance ended at the break; ");
+                if (page != m_program.panel()->phoneChrome()->currentPage())
+                    problem += QStringLiteral("the page went at the break; ");
+            }
+            resumeInFrontend();
+        }
+        stopped = paused;
+    });
+    watch.start();
+    later.start(qEnvironmentVariable("KORDANE_PROGRAM_DIR") + QStringLiteral("/kordane"),
+                {QStringLiteral("-f"), m_other});
+
+    QVERIFY(m_program.waitForPage(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(m_program), QStringLiteral("other"), kWaitMs);
+    // The new app's script runs.
+    QTRY_VERIFY_WITH_TIMEOUT(m_program.evaluate(QStringLiteral("typeof breakNow")).toString() == QLatin1String("function"),
+                             kWaitMs);
+    QVERIFY(later.waitForFinished(kWaitMs));
+    QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(later.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page, kWaitMs);
+    watch.stop();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(stops, 1);
+    QCOMPARE(counter.runs, 1);
+    QCOMPARE(m_program.panel()->requests().heldCount(), 0);
+}
+
+// The user pauses an app that runs no script, then asks for a reload: the
+// program learns whether the page is paused without running a script of its
+// own in it, so no such script is announced and none is where the page stops.
+void tst_JourneyBreakRoad::pauseOnIdlePageStopsNotInTheProgram()
+{
+    QVERIFY(showFirstAppWithInspector());
+    frontend()->mainFrame()->evaluateJavaScript(QLatin1String(kScriptRecorder));
+    frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector.debuggerManager.pause()"));
+    m_program.markPage();
+    QTimer watch;
+    watch.setInterval(10);
+    bool stopped = false;
+    // A stop, wherever it is, is recorded and resumed.
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const bool paused = frontendPaused();
+        if (paused && !stopped)
+            resumeInFrontend();
+        stopped = paused;
+    });
+    watch.start();
+    m_program.activatePhone();
+    m_program.pressShortcut(Qt::Key_F5);
+    QVERIFY(m_program.waitForPage(kWaitMs));
+    QCOMPARE(pageTitle(m_program), QStringLiteral("first"));
+    const auto recorded = [this](const char *what) {
+        return frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("kordaneTest.") + QLatin1String(what));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(recorded("pending").toInt(), 0, kWaitMs);
+    watch.stop();
+    const QStringList oneLiners = recorded("oneLiners").toStringList();
+    const QStringList stops = recorded("stops").toStringList();
+    QVERIFY2(!oneLiners.contains(QStringLiteral("true")), qPrintable(oneLiners.join(QLatin1String(" | "))));
+    QVERIFY2(!stops.contains(QStringLiteral("true")), qPrintable(stops.join(QLatin1String(" | "))));
+    QCOMPARE(m_program.panel()->requests().heldCount(), 0);
+}
+
+// The Debugger button (and Ctrl+I) at a break leaves the inspector on
+// screen: the stopped page keeps the debugger that can resume it.
+void tst_JourneyBreakRoad::debuggerButtonAtBreakKeepsInspector()
+{
+    QVERIFY(showFirstAppWithInspector());
+    TorvalineControlPanel *panel = m_program.panel();
+    bool shownAfterButton = false;
+    bool shownAfterShortcut = false;
+    const QString problem = requestAtBreak(
+        [&] {
+            QTest::mouseClick(panel->webInspectorButton, Qt::LeftButton);
+            shownAfterButton = inspector()->isVisible();
+            m_program.pressShortcut(Qt::Key_I, Qt::ControlModifier);
+            shownAfterShortcut = inspector()->isVisible();
+        },
+        true, false);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(shownAfterButton);
+    QVERIFY(shownAfterShortcut);
+    QVERIFY(inspector()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_program.evaluate(QStringLiteral("window.afterBreak")).toBool(), kWaitMs);
 }
 
 void tst_JourneyBreakRoad::closingThePanelLetsThePageGo()
