@@ -227,6 +227,12 @@ void TorvalineControlPanel::setUpDebugAgent()
         },
         m_debugAgent, this);
     m_requests->holdWhilePausedBy(m_pausedPageGate);
+    if (PhoneUi *phone = m_phone->phoneUi()) {
+        phone->setPausedHold([gate = QPointer<PausedPageGate>(m_pausedPageGate)](const char *what,
+                                                                                 std::function<void()> action) {
+            return gate && gate->holdWhilePaused(what, std::move(action));
+        });
+    }
     m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone);
 }
 

@@ -13,6 +13,7 @@
 #include "workbench/WebInspector.h"
 #include "workbench/WebAppRequests.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -131,6 +132,7 @@ private slots:
     void breakInUnloadIsAnOrdinaryBreak();
     void pauseOnIdlePageStopsNotInTheProgram();
     void debuggerButtonAtBreakKeepsInspector();
+    void rotationAtBreakWaits();
     void closingThePanelLetsThePageGo();
 
 private:
@@ -495,6 +497,12 @@ void tst_JourneyBreakRoad::breakInUnloadIsAnOrdinaryBreak()
         stopped = paused;
     });
     watch.start();
+    // What the phone shows when the later one is told the app opened.
+    QString shownAtAnswer;
+    connect(&later, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [&] {
+        shownAtAnswer = pageTitle(m_program) + QLatin1Char(' ')
+                        + m_program.evaluate(QStringLiteral("typeof breakNow")).toString();
+    });
     later.start(qEnvironmentVariable("KORDANE_PROGRAM_DIR") + QStringLiteral("/kordane"),
                 {QStringLiteral("-f"), m_other});
 
@@ -506,6 +514,7 @@ void tst_JourneyBreakRoad::breakInUnloadIsAnOrdinaryBreak()
     QVERIFY(later.waitForFinished(kWaitMs));
     QCOMPARE(later.exitStatus(), QProcess::NormalExit);
     QCOMPARE(later.exitCode(), 0);
+    QCOMPARE(shownAtAnswer, QStringLiteral("other function"));
     QTRY_VERIFY_WITH_TIMEOUT(!page, kWaitMs);
     watch.stop();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -571,6 +580,32 @@ void tst_JourneyBreakRoad::debuggerButtonAtBreakKeepsInspector()
     QVERIFY(shownAfterShortcut);
     QVERIFY(inspector()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(m_program.evaluate(QStringLiteral("window.afterBreak")).toBool(), kWaitMs);
+}
+
+// Turning a phone that can turn (Ctrl+F11) at a break waits for the resume,
+// as the requests on the app do, and leaves the inspector where it is.
+void tst_JourneyBreakRoad::rotationAtBreakWaits()
+{
+    QVERIFY(showFirstAppWithInspector());
+    QVERIFY(applyDevice(m_program, QStringLiteral("Full Touch"), QStringLiteral("240x400")));
+    QVERIFY(showFirstAppWithInspector());
+    PhoneUi *phone = m_program.panel()->phoneChrome()->phoneUi();
+    QVERIFY(phone->rotateAction()->isEnabled());
+    const bool landscape = phone->isLandscape();
+    bool turnedAtBreak = true;
+    bool inspectorAtBreak = false;
+    const QString problem = requestAtBreak([&] {
+        m_program.activatePhone();
+        m_program.pressShortcut(Qt::Key_F11, Qt::ControlModifier);
+        turnedAtBreak = phone->isLandscape() != landscape;
+        inspectorAtBreak = inspector()->isVisible();
+    });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(!turnedAtBreak);
+    QVERIFY(inspectorAtBreak);
+    QTRY_VERIFY_WITH_TIMEOUT(phone->isLandscape() != landscape, kWaitMs);
+    QVERIFY(inspector()->isVisible());
+    QCOMPARE(m_program.panel()->requests().heldCount(), 0);
 }
 
 void tst_JourneyBreakRoad::closingThePanelLetsThePageGo()
