@@ -77,24 +77,32 @@ enum class Shown { OtherApp, SameAppAgain, StartPage, PhoneClosed };
 // their sources, and the scripts the page stops in.
 const char kScriptRecorder[] = R"JS(
 (function () {
-    window.kordaneTest = { oneLiners: [], stops: [], pending: 0 };
+    window.kordaneTest = { oneLiners: {}, stops: [], pending: 0 };
     var record = window.kordaneTest;
-    function source(id, into) {
-        ++record.pending;
-        DebuggerAgent.getScriptSource(id, function (error, text) {
-            into.push(error ? "?" : text);
-            --record.pending;
-        });
-    }
     var entry = InspectorFrontendAPI.dispatchMessageAsync;
     InspectorFrontendAPI.dispatchMessageAsync = function (message) {
         var event = typeof message === "string" ? JSON.parse(message) : message;
         var params = event.params || {};
-        if (event.method === "Debugger.scriptParsed" && !params.url && params.startLine === params.endLine)
-            setTimeout(function () { source(params.scriptId, record.oneLiners); }, 0);
+        if (event.method === "Debugger.scriptParsed" && !params.url && params.startLine === params.endLine) {
+            ++record.pending;
+            setTimeout(function () {
+                DebuggerAgent.getScriptSource(params.scriptId, function (error, text) {
+                    record.oneLiners[params.scriptId] = error ? "?" : text;
+                    --record.pending;
+                });
+            }, 0);
+        }
         if (event.method === "Debugger.paused" && params.callFrames && params.callFrames.length)
-            source(params.callFrames[0].location.scriptId, record.stops);
+            record.stops.push(params.callFrames[0].location.scriptId);
         return entry.apply(this, arguments);
+    };
+    // The probes announced, and the stops in them.
+    record.probes = function () {
+        return Object.keys(record.oneLiners).filter(function (id) { return record.oneLiners[id] === "true"; });
+    };
+    record.stopsInProbes = function () {
+        var probes = record.probes();
+        return record.stops.filter(function (id) { return probes.indexOf(id) >= 0; });
     };
 })();
 )JS";
@@ -529,9 +537,12 @@ void tst_JourneyBreakRoad::breakInUnloadIsAnOrdinaryBreak()
 void tst_JourneyBreakRoad::pauseOnIdlePageStopsNotInTheProgram()
 {
     QVERIFY(showFirstAppWithInspector());
+    const QString ready = requestAtBreak([] {}, true, false);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    QTRY_VERIFY_WITH_TIMEOUT(!frontendPaused(), kWaitMs);
+    m_program.markPage();
     frontend()->mainFrame()->evaluateJavaScript(QLatin1String(kScriptRecorder));
     frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector.debuggerManager.pause()"));
-    m_program.markPage();
     QTimer watch;
     watch.setInterval(10);
     bool stopped = false;
@@ -552,10 +563,8 @@ void tst_JourneyBreakRoad::pauseOnIdlePageStopsNotInTheProgram()
     };
     QTRY_COMPARE_WITH_TIMEOUT(recorded("pending").toInt(), 0, kWaitMs);
     watch.stop();
-    const QStringList oneLiners = recorded("oneLiners").toStringList();
-    const QStringList stops = recorded("stops").toStringList();
-    QVERIFY2(!oneLiners.contains(QStringLiteral("true")), qPrintable(oneLiners.join(QLatin1String(" | "))));
-    QVERIFY2(!stops.contains(QStringLiteral("true")), qPrintable(stops.join(QLatin1String(" | "))));
+    QCOMPARE(recorded("stopsInProbes()").toStringList(), QStringList());
+    QCOMPARE(recorded("probes()").toStringList(), QStringList());
     QCOMPARE(m_program.panel()->requests().heldCount(), 0);
 }
 
