@@ -46,14 +46,6 @@ void WebAppRequests::setPanel(WebAppRequestsHost *host, PhoneChrome *phone, AppC
     m_host = host;
     m_phone = phone;
     m_changes = changes;
-    QObject::connect(phone, &PhoneChrome::loadStartedSignal, m_owner, [this] { m_pageLoading = true; });
-    QObject::connect(phone, &PhoneChrome::loadFinishedSignal, m_owner, [this] {
-        m_pageLoading = false;
-        std::vector<std::function<void()>> answers;
-        answers.swap(m_afterLoad);
-        for (const std::function<void()> &answer : answers)
-            answer();
-    });
 }
 
 // open
@@ -144,18 +136,7 @@ void WebAppRequests::handOver(const QString &message, Answer answer)
                 m_changes->forgetChanges();
             return outcome;
         },
-        answer ? Answer([this, answer](const Outcome &outcome) { answerWhenShown(answer, outcome); }) : Answer());
-}
-
-void WebAppRequests::answerWhenShown(const Answer &answer, const Outcome &outcome)
-{
-    // The app is opened once its page has loaded and runs: a break in the
-    // page keeps whoever asked waiting, as it keeps the page.
-    if (outcome.kind != Outcome::Done || !m_pageLoading) {
-        answer(outcome);
-        return;
-    }
-    m_afterLoad.push_back([answer, outcome] { answer(outcome); });
+        std::move(answer));
 }
 
 QString WebAppRequests::handOverRefusal(const QString &message) const

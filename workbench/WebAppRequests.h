@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 class AppChangeWatcher;
 class BrinWidgetManager;
@@ -77,8 +76,7 @@ public:
     // preview: an app the IDE serves from an address, with its launch path.
     bool preview(const QString &configPath, const QString &serverUrl);
     // hand-over: a later instance's start-up record in its text form;
-    // `answer` hears the outcome, for an app that opened once its page has
-    // loaded.
+    // `answer` hears the outcome.
     void handOver(const QString &message, Answer answer = {});
     // Why a later instance's record cannot be taken now; empty when it can.
     QString handOverRefusal(const QString &message) const;
@@ -152,8 +150,6 @@ private:
     Outcome opening(const std::function<Outcome()> &steps);
     Outcome applyStartupRecord();
     Outcome applyLaterInstance(const QString &message);
-    // Tells `answer` the outcome; an app that opened, once its page has loaded.
-    void answerWhenShown(const Answer &answer, const Outcome &outcome);
 
     QWidget *m_owner;
     BrinWidgetManager *m_manager;
@@ -170,9 +166,6 @@ private:
     bool m_refusalShown = false;
     bool m_opening = false;
     bool m_reloading = false;
-    // The phone's page is loading; answers wait for its end.
-    bool m_pageLoading = false;
-    std::vector<std::function<void()>> m_afterLoad;
 };
 
 #endif

@@ -505,12 +505,6 @@ void tst_JourneyBreakRoad::breakInUnloadIsAnOrdinaryBreak()
         stopped = paused;
     });
     watch.start();
-    // What the phone shows when the later one is told the app opened.
-    QString shownAtAnswer;
-    connect(&later, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [&] {
-        shownAtAnswer = pageTitle(m_program) + QLatin1Char(' ')
-                        + m_program.evaluate(QStringLiteral("typeof breakNow")).toString();
-    });
     later.start(qEnvironmentVariable("KORDANE_PROGRAM_DIR") + QStringLiteral("/kordane"),
                 {QStringLiteral("-f"), m_other});
 
@@ -522,7 +516,6 @@ void tst_JourneyBreakRoad::breakInUnloadIsAnOrdinaryBreak()
     QVERIFY(later.waitForFinished(kWaitMs));
     QCOMPARE(later.exitStatus(), QProcess::NormalExit);
     QCOMPARE(later.exitCode(), 0);
-    QCOMPARE(shownAtAnswer, QStringLiteral("other function"));
     QTRY_VERIFY_WITH_TIMEOUT(!page, kWaitMs);
     watch.stop();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
