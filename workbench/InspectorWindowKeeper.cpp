@@ -53,15 +53,16 @@ ParentInspector *InspectorWindowKeeper::window()
 void InspectorWindowKeeper::toggle()
 {
     if (!window()->isRemoteDebugging()) {
-        // A page stopped at a break keeps the debugger that can resume it on screen.
-        const bool hide = m_window->isVisible() && !m_window->inspector()->frontendWatch()->isPaused();
-        if (!m_window->isVisible() && m_window->isOnScreen())
-            placeBesidePhone();
-        m_window->setVisible(!hide);
-        if (!hide) {
+        // A page stopped at a break keeps the debugger that can resume it
+        // on screen: the window comes forward instead of going.
+        if (m_window->isVisible() && m_window->inspector()->frontendWatch()->isPaused()) {
             m_window->raise();
             m_window->activateWindow();
+            return;
         }
+        if (!m_window->isVisible() && m_window->isOnScreen())
+            placeBesidePhone();
+        m_window->setVisible(!m_window->isVisible());
         return;
     }
     m_boxes.expect(MessageBoxRaiser::SoonMs);
