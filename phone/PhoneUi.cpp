@@ -294,6 +294,10 @@ void PhoneUi::rotateSlot()
 {
     if (!m_deviceSkin || !m_deviceSkin->canRotate())
         return;
+    // The pages learn of the turn from a script, which a stopped page
+    // cannot run: the turn waits for the resume.
+    if (m_pausedHold && m_pausedHold("Turning the phone", [this] { rotateSlot(); }))
+        return;
     const bool landscape = m_deviceSkin->isPortraitLayout();
     WriteLog(4, LogTag, "rotate to %s\n", landscape ? "landscape" : "portrait");
     if (landscape)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class DeviceSkin;
 class QAction;
 class PhoneChrome;
@@ -49,6 +51,10 @@ public:
     // "Rotate": in the context menu of a phone that can turn, and its shortcut.
     QAction *rotateAction() const { return m_rotateAction; }
     bool isLandscape() const;
+    // Holds `action` while a debugger has the page stopped at a break and
+    // runs it once the page runs again; false when it may run now.
+    using PausedHold = std::function<bool(const char *what, std::function<void()> action)>;
+    void setPausedHold(PausedHold hold) { m_pausedHold = std::move(hold); }
 
 public slots:
     void viewChangedSlot(QWidget *view);
@@ -84,6 +90,7 @@ private:
     QByteArray m_skinStamp;
     int m_mode = 0;
     int m_resolution = 0;
+    PausedHold m_pausedHold;
 };
 
 #endif

@@ -107,6 +107,11 @@ void TorvalineViewController::releaseViews()
         view->disconnect(this);
         view->page()->disconnect(this);
         view->page()->mainFrame()->disconnect(this);
+        // A page that has heard of its unload hears of it no more: the
+        // engine tells it again as it tears the page down, and then finds
+        // no script it may run.
+        if (view->page() == m_unloadedPage)
+            view->page()->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
         view->deleteLater();
     }
     m_webAppView = nullptr;
@@ -242,7 +247,13 @@ void TorvalineViewController::executeWindowOnUnload()
 {
     if (!m_currentView)
         return;
-    m_currentView->page()->mainFrame()->evaluateJavaScript(
+    QWebPage *page = m_currentView->page();
+    // Once per document, however many steps of a request announce the end.
+    if (page == m_unloadedPage)
+        return;
+    // Marked first: a break in the handler lets other requests come meanwhile.
+    m_unloadedPage = page;
+    page->mainFrame()->evaluateJavaScript(
         // The event, not window.onunload alone: the platform keeps the page's
         // preferences from a listener of its own, beside the page's handler.
         ownPageScript(QStringLiteral("window.dispatchEvent(new Event('unload'));")));
@@ -337,8 +348,13 @@ void TorvalineViewController::jsWindowObjectClearedSlot()
     // the app page is reloaded behind the browser view after an upload.
     // Only the main frame's clearing counts: a frame the page adds must not
     // rebuild the objects the page holds and has set values on.
-    if (SimWebView *view = viewShowing(qobject_cast<QWebFrame *>(sender())))
-        view->injectApis();
+    SimWebView *view = viewShowing(qobject_cast<QWebFrame *>(sender()));
+    if (!view)
+        return;
+    // Another document: its unload is still to come.
+    if (view->page() == m_unloadedPage)
+        m_unloadedPage = nullptr;
+    view->injectApis();
 }
 
 SimWebView *TorvalineViewController::viewShowing(const QWebFrame *frame) const

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -102,4 +103,6 @@ private:
     QString m_errorString;
     // Shown while a clicked web link is asked about.
     LinkCheckOverlay *m_linkCheckOverlay;
+    // The page whose shown document has had its unload handlers run.
+    QPointer<QWebPage> m_unloadedPage;
 };

@@ -3,6 +3,7 @@
 #include "core/DialogService.h"
 #include "engine/debugger/DebugAgent.h"
 #include "workbench/InspectorWindowHost.h"
+#include "workbench/FrontendWatch.h"
 #include "workbench/MessageBoxRaiser.h"
 #include "workbench/ParentInspector.h"
 #include "workbench/ToolWindow.h"
@@ -52,6 +53,13 @@ ParentInspector *InspectorWindowKeeper::window()
 void InspectorWindowKeeper::toggle()
 {
     if (!window()->isRemoteDebugging()) {
+        // A page stopped at a break keeps the debugger that can resume it
+        // on screen: the window comes forward instead of going.
+        if (m_window->isVisible() && m_window->inspector()->frontendWatch()->isPaused()) {
+            m_window->raise();
+            m_window->activateWindow();
+            return;
+        }
         if (!m_window->isVisible() && m_window->isOnScreen())
             placeBesidePhone();
         m_window->setVisible(!m_window->isVisible());

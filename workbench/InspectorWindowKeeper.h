@@ -25,7 +25,8 @@ public:
     ParentInspector *existing() const { return m_window; }
     // Lets the window, if any, go with the owner's end.
     void release();
-    // Shows or hides the window; while a debugger is attached the user is told why not.
+    // Shows or hides the window; while a debugger is attached the user is told
+    // why not. At a break it stays shown.
     void toggle();
     void followPage();
     void close();

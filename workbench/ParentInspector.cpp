@@ -1,6 +1,7 @@
 #include "workbench/ParentInspector.h"
 
 #include "core/Diagnostics.h"
+#include "workbench/FrontendWatch.h"
 #include "workbench/WebInspector.h"
 #include "workbench/WindowPlacement.h"
 
@@ -64,6 +65,9 @@ ParentInspector::ParentInspector()
     setWindowTitle(QStringLiteral("Web Inspector"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icons/i_noIcon.png")));
     connect(m_inspector, &WebInspector::reloadInspector, this, &ParentInspector::reload);
+    // The front end's own reload (its Ctrl+R, the browser inspector's) is
+    // the program's reload, which waits while the page stands at a break.
+    connect(m_inspector->frontendWatch(), &FrontendWatch::reloadRequested, this, &ParentInspector::reload);
 }
 
 void ParentInspector::buildFrame()

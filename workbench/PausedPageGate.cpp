@@ -3,29 +3,15 @@
 #include "core/Log.h"
 #include "engine/debugger/DebugAgent.h"
 
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
-
 namespace {
 
 const int kWatchMs = 50;
 
-// While a debugger holds a page at a break, the engine runs none of the
-// page's scripts but the paused one: a script that always answers tells
-// whether the page runs, whichever client stopped it.
-bool standsAtBreak(QWebPage *page)
-{
-    if (!page || !page->settings()->testAttribute(QWebSettings::JavascriptEnabled))
-        return false;
-    return !page->mainFrame()->evaluateJavaScript(QStringLiteral("true")).toBool();
-}
-
 } // namespace
 
-PausedPageGate::PausedPageGate(std::function<QWebPage *()> inspectedPage, DebugAgent *agent, QObject *parent)
+PausedPageGate::PausedPageGate(std::function<bool()> frontendPaused, DebugAgent *agent, QObject *parent)
     : QObject(parent)
-    , m_inspectedPage(std::move(inspectedPage))
+    , m_frontendPaused(std::move(frontendPaused))
     , m_agent(agent)
 {
     m_watch.setInterval(kWatchMs);
@@ -38,7 +24,7 @@ PausedPageGate::PausedPageGate(std::function<QWebPage *()> inspectedPage, DebugA
 
 bool PausedPageGate::isPaused() const
 {
-    return (m_agent && m_agent->isPaused()) || standsAtBreak(m_inspectedPage());
+    return (m_agent && m_agent->isPaused()) || m_frontendPaused();
 }
 
 bool PausedPageGate::holdWhilePaused(const char *what, std::function<void()> action)

@@ -9,22 +9,23 @@
 #include <vector>
 
 class DebugAgent;
-class QWebPage;
 
 // Holds back what would destroy the debugged page (closing, reloading,
 // opening another app, rebuilding the phone) while a debugger has it stopped
 // at a break: the engine is then inside the page's scripts, in a nested event
-// loop, and the page must outlive it. The pause is learnt from the engine,
-// whichever debugger made it (the inspector window, a browser's inspector,
-// the legacy client). Held actions run in order once the page runs again.
+// loop, and the page must outlive it. The pause is learnt from the debuggers,
+// whichever made it (the inspector window, a browser's inspector, the legacy
+// client), never by running a script in the page. Held actions run in order
+// once the page runs again.
 class PausedPageGate : public QObject
 {
     Q_OBJECT
 
 public:
-    // `inspectedPage` is the page a debugger's front end is attached to, or
-    // null; `agent` tells of its remote debugger's pauses as they happen.
-    PausedPageGate(std::function<QWebPage *()> inspectedPage, DebugAgent *agent, QObject *parent = nullptr);
+    // `frontendPaused` tells whether the engine has stopped the page for the
+    // inspector's front end; `agent` tells of its remote debugger's pauses
+    // as they happen.
+    PausedPageGate(std::function<bool()> frontendPaused, DebugAgent *agent, QObject *parent = nullptr);
 
     bool isPaused() const;
     // True when the action was held; false when it may run now, and the
@@ -35,9 +36,9 @@ public:
 private:
     void releaseIfRunning();
 
-    std::function<QWebPage *()> m_inspectedPage;
+    std::function<bool()> m_frontendPaused;
     QPointer<DebugAgent> m_agent;
-    // The engine tells nobody that a page runs again: held actions look.
+    // Held actions look again now and then, whoever tells of the resume.
     QTimer m_watch;
     std::vector<std::function<void()>> m_held;
 };

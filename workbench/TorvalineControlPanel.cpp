@@ -27,6 +27,7 @@
 #include "workbench/RemoteDebugCoordinator.h"
 #include "workbench/ResMonitorController.h"
 #include "workbench/ToolWindow.h"
+#include "workbench/FrontendWatch.h"
 #include "workbench/WebInspector.h"
 #include "workbench/TorvalineSettings.h"
 
@@ -226,10 +227,16 @@ void TorvalineControlPanel::setUpDebugAgent()
     m_pausedPageGate = new PausedPageGate(
         [this] {
             ParentInspector *inspector = m_inspectorKeeper ? m_inspectorKeeper->existing() : nullptr;
-            return inspector ? inspector->inspector()->page() : nullptr;
+            return inspector && inspector->inspector()->frontendWatch()->isPaused();
         },
         m_debugAgent, this);
     m_requests->holdWhilePausedBy(m_pausedPageGate);
+    if (PhoneUi *phone = m_phone->phoneUi()) {
+        phone->setPausedHold([gate = QPointer<PausedPageGate>(m_pausedPageGate)](const char *what,
+                                                                                 std::function<void()> action) {
+            return gate && gate->holdWhilePaused(what, std::move(action));
+        });
+    }
     m_debugLink = std::make_unique<DebugAppLink>(m_debugAgent, m_BrinWidgetManager, m_phone);
 }
 

@@ -1,6 +1,7 @@
 #include "workbench/WebInspector.h"
 
 #include "core/Diagnostics.h"
+#include "workbench/FrontendWatch.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -29,6 +30,7 @@ const char kSeedSettings[] =
 
 WebInspector::WebInspector(QWidget *parent)
     : QWebInspector(parent)
+    , m_frontendWatch(new FrontendWatch(this))
 {
     qCDebug(lcWorkbench) << "WebInspector::WebInspector(QWidget* parent)" << this;
 }
@@ -58,8 +60,10 @@ void WebInspector::childEvent(QChildEvent *event)
     // land on that view, which would otherwise show its own menu.
     if (event->added() && event->child()->isWidgetType()) {
         event->child()->installEventFilter(this);
-        if (auto *view = qobject_cast<QWebView *>(event->child()))
+        if (auto *view = qobject_cast<QWebView *>(event->child())) {
             keepFrontendSettings(view->page());
+            m_frontendWatch->watch(view->page());
+        }
     }
     QWebInspector::childEvent(event);
 }

@@ -3,6 +3,7 @@
 
 #include <QWebInspector>
 
+class FrontendWatch;
 class QWebPage;
 
 // The web engine's inspector as the inspector window holds it. It never
@@ -21,6 +22,9 @@ public:
     // page keeps it: the engine gives the same one back.
     void closeFrontend();
 
+    // What the engine and the front end tell each other: a break, a reload.
+    FrontendWatch *frontendWatch() const { return m_frontendWatch; }
+
 signals:
     void reloadInspector();
 
@@ -32,6 +36,8 @@ protected:
 
 private:
     static void keepFrontendSettings(QWebPage *frontend);
+
+    FrontendWatch *m_frontendWatch;
 };
 
 #endif

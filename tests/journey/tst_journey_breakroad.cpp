@@ -11,7 +11,9 @@
 #include "workbench/TorvalineControlPanel.h"
 #include "workbench/TorvalineSettings.h"
 #include "workbench/WebInspector.h"
+#include "workbench/WebAppRequests.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -41,7 +43,11 @@ const int kWaitMs = 20000;
 QByteArray breakingPage(const QByteArray &name)
 {
     return "<html><head><title>" + name + "</title></head><body>" + name
-           + "<script>\nwindow.breakNow = function () { debugger; window.afterBreak = true; };\n</script>"
+           + "<script>\nwindow.breakNow = function () { debugger; window.afterBreak = true; };\n"
+             "window.onunload = function () {\n"
+             "    if (window.stopOnUnload) { debugger; }\n"
+             "    if (window.unloadCounter) unloadCounter.hit();\n"
+             "};\n</script>"
              "</body></html>\n";
 }
 
@@ -66,7 +72,54 @@ const QByteArray kFilesModified =
 // loaded again, or the start page.
 enum class Shown { OtherApp, SameAppAgain, StartPage, PhoneClosed };
 
+// Records, in the inspector's front end, the anonymous one-line scripts the
+// engine announces (what the program would run to probe the page) with
+// their sources, and the scripts the page stops in.
+const char kScriptRecorder[] = R"JS(
+(function () {
+    window.kordaneTest = { oneLiners: {}, stops: [], pending: 0 };
+    var record = window.kordaneTest;
+    var entry = InspectorFrontendAPI.dispatchMessageAsync;
+    InspectorFrontendAPI.dispatchMessageAsync = function (message) {
+        var event = typeof message === "string" ? JSON.parse(message) : message;
+        var params = event.params || {};
+        if (event.method === "Debugger.scriptParsed" && !params.url && params.startLine === params.endLine) {
+            ++record.pending;
+            setTimeout(function () {
+                DebuggerAgent.getScriptSource(params.scriptId, function (error, text) {
+                    record.oneLiners[params.scriptId] = error ? "?" : text;
+                    --record.pending;
+                });
+            }, 0);
+        }
+        if (event.method === "Debugger.paused" && params.callFrames && params.callFrames.length)
+            record.stops.push(params.callFrames[0].location.scriptId);
+        return entry.apply(this, arguments);
+    };
+    // The probes announced, and the stops in them.
+    record.probes = function () {
+        return Object.keys(record.oneLiners).filter(function (id) { return record.oneLiners[id] === "true"; });
+    };
+    record.stopsInProbes = function () {
+        var probes = record.probes();
+        return record.stops.filter(function (id) { return probes.indexOf(id) >= 0; });
+    };
+})();
+)JS";
+
 } // namespace
+
+// Counts the runs of a page's unload handler; the page finds it on its window.
+class UnloadCounter : public QObject
+{
+    Q_OBJECT
+
+public:
+    int runs = 0;
+
+public slots:
+    void hit() { ++runs; }
+};
 
 // The app's page stands at a `debugger;` statement in the inspector window
 // (Ctrl+I) while a request comes from each of its sources. The request
@@ -82,6 +135,12 @@ private slots:
     void initTestCase();
     void requestWaitsForTheResume_data();
     void requestWaitsForTheResume();
+    void unloadRunsOncePerRequest_data();
+    void unloadRunsOncePerRequest();
+    void breakInUnloadIsAnOrdinaryBreak();
+    void pauseOnIdlePageStopsNotInTheProgram();
+    void debuggerButtonAtBreakKeepsInspector();
+    void rotationAtBreakWaits();
     void closingThePanelLetsThePageGo();
 
 private:
@@ -89,7 +148,10 @@ private:
     // `request` there, checks that it waits and resumes; the problems seen,
     // empty when none.
     // `userResumes` false: the request itself lets the page go.
-    QString requestAtBreak(const std::function<void()> &request, bool userResumes = true);
+    QString requestAtBreak(const std::function<void()> &request, bool userResumes = true, bool held = true);
+    // Puts a counter on the shown page's window; the page's unload handler counts on it.
+    void countUnloads(UnloadCounter *counter);
+    void resumeInFrontend();
     bool showFirstAppWithInspector();
     ParentInspector *inspector() const { return m_program.panel()->inspectorWindow(); }
     QWebPage *frontend() const;
@@ -161,7 +223,17 @@ bool tst_JourneyBreakRoad::showFirstAppWithInspector()
         kWaitMs);
 }
 
-QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &request, bool userResumes)
+void tst_JourneyBreakRoad::countUnloads(UnloadCounter *counter)
+{
+    m_program.pageView()->page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("unloadCounter"), counter);
+}
+
+void tst_JourneyBreakRoad::resumeInFrontend()
+{
+    frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector.debuggerManager.resume()"));
+}
+
+QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &request, bool userResumes, bool held)
 {
     QString problem;
     bool acted = false;
@@ -177,7 +249,7 @@ QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &reques
         QPointer<QWebPage> page = panel->phoneChrome()->currentPage();
         const QString config = shownConfig();
         request();
-        if (!QTest::qWaitFor([&] { return panel->requests().heldCount() > 0; }, kWaitMs))
+        if (held && !QTest::qWaitFor([&] { return panel->requests().heldCount() > 0; }, kWaitMs))
             problem += QStringLiteral("the request did not wait; ");
         if (!page || page != panel->phoneChrome()->currentPage() || shownConfig() != config)
             problem += QStringLiteral("the page went while it stood at the break; ");
@@ -186,7 +258,7 @@ QString tst_JourneyBreakRoad::requestAtBreak(const std::function<void()> &reques
         if (!frontendPaused())
             problem += QStringLiteral("the page ran on before the resume; ");
         // The user resumes in the inspector window.
-        frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector.debuggerManager.resume()"));
+        resumeInFrontend();
     });
     watch.start();
     // The inspector may still be enabling its debugger: the page asks again.
@@ -216,6 +288,7 @@ void tst_JourneyBreakRoad::requestWaitsForTheResume_data()
     QTest::newRow("F5") << "F5" << int(Shown::SameAppAgain);
     QTest::newRow("Ctrl+R") << "Ctrl+R" << int(Shown::SameAppAgain);
     QTest::newRow("inspector's reload") << "inspector's reload" << int(Shown::SameAppAgain);
+    QTest::newRow("inspector's own Ctrl+R") << "inspector's own Ctrl+R" << int(Shown::SameAppAgain);
     QTest::newRow("phone's Close") << "phone's Close" << int(Shown::StartPage);
     QTest::newRow("app's Exit") << "app's Exit" << int(Shown::StartPage);
     QTest::newRow("language change") << "language change" << int(Shown::SameAppAgain);
@@ -278,6 +351,9 @@ void tst_JourneyBreakRoad::requestWaitsForTheResume()
         };
     } else if (source == QLatin1String("inspector's reload")) {
         request = [this] { inspector()->inspector()->close(); };
+    } else if (source == QLatin1String("inspector's own Ctrl+R")) {
+        // What the engine's interface runs on its Ctrl+R and its reload button.
+        request = [this] { frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector._reloadPage()")); };
     } else if (source == QLatin1String("device change") || source == QLatin1String("language change")) {
         const bool language = source == QLatin1String("language change");
         request = [this, language] {
@@ -344,6 +420,194 @@ void tst_JourneyBreakRoad::requestWaitsForTheResume()
         QCOMPARE(later->exitCode(), 0);
     }
     QCOMPARE(panel->requests().heldCount(), 0);
+}
+
+// Each request that replaces or closes the page runs its unload handler
+// once: the page hears that it goes, and the engine, tearing the page down
+// afterwards, does not run the handler again.
+void tst_JourneyBreakRoad::unloadRunsOncePerRequest_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("hand-over") << "hand-over";
+    QTest::newRow("close") << "close";
+    QTest::newRow("device change") << "device change";
+}
+
+void tst_JourneyBreakRoad::unloadRunsOncePerRequest()
+{
+    QFETCH(QString, request);
+
+    PhoneUi *phone = m_program.panel()->phoneChrome()->phoneUi();
+    if (!phone->isVisible())
+        phone->show();
+    QVERIFY(m_program.openApp(m_first, kWaitMs));
+    UnloadCounter counter;
+    countUnloads(&counter);
+    QPointer<QWebPage> page = m_program.panel()->phoneChrome()->currentPage();
+    m_program.markPage();
+
+    if (request == QLatin1String("hand-over")) {
+        m_program.handOver({QStringLiteral("-f"), m_other});
+        QVERIFY(m_program.waitForPage(kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(pageTitle(m_program), QStringLiteral("other"), kWaitMs);
+    } else if (request == QLatin1String("close")) {
+        QVERIFY(m_program.clickKey(QStringLiteral("RightSoft")));
+        QTRY_VERIFY_WITH_TIMEOUT(BrinWidgetManager::instance()->isDefaultPageOpened(), kWaitMs);
+    } else {
+        const bool nonTouch = BrinWidgetManager::instance()->touchType() == QLatin1String("Non touch");
+        QVERIFY(applyDevice(m_program, nonTouch ? QStringLiteral("Touch and Type") : QStringLiteral("Non touch"),
+                            QStringLiteral("240x320")));
+    }
+    // The old page is gone, and with it every chance of another run.
+    QTRY_VERIFY_WITH_TIMEOUT(!page, kWaitMs);
+    QCOMPARE(counter.runs, 1);
+}
+
+// A break in the unload handler during a hand-over from a later instance is
+// an ordinary break: the later one waits while the page stands; after one
+// resume the new app opens and runs, nothing stops again, and the later one
+// is told the app opened.
+void tst_JourneyBreakRoad::breakInUnloadIsAnOrdinaryBreak()
+{
+    QVERIFY(showFirstAppWithInspector());
+    // The inspector's debugger is on once the page has stopped in it.
+    const QString ready = requestAtBreak([] {}, true, false);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    QTRY_VERIFY_WITH_TIMEOUT(!frontendPaused(), kWaitMs);
+    UnloadCounter counter;
+    countUnloads(&counter);
+    QPointer<QWebPage> page = m_program.panel()->phoneChrome()->currentPage();
+    m_program.evaluate(QStringLiteral("window.stopOnUnload = true"));
+    m_program.markPage();
+
+    QProcess later;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORDANE_HEADLESS_DIALOGS"), QStringLiteral("1"));
+    later.setProcessEnvironment(env);
+    int stops = 0;
+    bool stopped = false;
+    QString problem;
+    QTimer watch;
+    watch.setInterval(10);
+    // Every stop is resumed, so a stop no debugger shows cannot hang the test.
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const bool paused = frontendPaused();
+        if (paused && !stopped) {
+            ++stops;
+            if (stops == 1) {
+                if (later.state() == QProcess::NotRunning)
+                    problem += QStringLiteral("the later instance ended at the break; ");
+                if (page != m_program.panel()->phoneChrome()->currentPage())
+                    problem += QStringLiteral("the page went at the break; ");
+            }
+            resumeInFrontend();
+        }
+        stopped = paused;
+    });
+    watch.start();
+    later.start(qEnvironmentVariable("KORDANE_PROGRAM_DIR") + QStringLiteral("/kordane"),
+                {QStringLiteral("-f"), m_other});
+
+    QVERIFY(m_program.waitForPage(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(pageTitle(m_program), QStringLiteral("other"), kWaitMs);
+    // The new app's script runs.
+    QTRY_VERIFY_WITH_TIMEOUT(m_program.evaluate(QStringLiteral("typeof breakNow")).toString() == QLatin1String("function"),
+                             kWaitMs);
+    QVERIFY(later.waitForFinished(kWaitMs));
+    QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(later.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page, kWaitMs);
+    watch.stop();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(stops, 1);
+    QCOMPARE(counter.runs, 1);
+    QCOMPARE(m_program.panel()->requests().heldCount(), 0);
+}
+
+// The user pauses an app that runs no script, then asks for a reload: the
+// program learns whether the page is paused without running a script of its
+// own in it, so no such script is announced and none is where the page stops.
+void tst_JourneyBreakRoad::pauseOnIdlePageStopsNotInTheProgram()
+{
+    QVERIFY(showFirstAppWithInspector());
+    const QString ready = requestAtBreak([] {}, true, false);
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    QTRY_VERIFY_WITH_TIMEOUT(!frontendPaused(), kWaitMs);
+    m_program.markPage();
+    frontend()->mainFrame()->evaluateJavaScript(QLatin1String(kScriptRecorder));
+    frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("WebInspector.debuggerManager.pause()"));
+    QTimer watch;
+    watch.setInterval(10);
+    bool stopped = false;
+    // A stop, wherever it is, is recorded and resumed.
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const bool paused = frontendPaused();
+        if (paused && !stopped)
+            resumeInFrontend();
+        stopped = paused;
+    });
+    watch.start();
+    m_program.activatePhone();
+    m_program.pressShortcut(Qt::Key_F5);
+    QVERIFY(m_program.waitForPage(kWaitMs));
+    QCOMPARE(pageTitle(m_program), QStringLiteral("first"));
+    const auto recorded = [this](const char *what) {
+        return frontend()->mainFrame()->evaluateJavaScript(QStringLiteral("kordaneTest.") + QLatin1String(what));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(recorded("pending").toInt(), 0, kWaitMs);
+    watch.stop();
+    QCOMPARE(recorded("stopsInProbes()").toStringList(), QStringList());
+    QCOMPARE(recorded("probes()").toStringList(), QStringList());
+    QCOMPARE(m_program.panel()->requests().heldCount(), 0);
+}
+
+// The Debugger button (and Ctrl+I) at a break leaves the inspector on
+// screen: the stopped page keeps the debugger that can resume it.
+void tst_JourneyBreakRoad::debuggerButtonAtBreakKeepsInspector()
+{
+    QVERIFY(showFirstAppWithInspector());
+    TorvalineControlPanel *panel = m_program.panel();
+    bool shownAfterButton = false;
+    bool shownAfterShortcut = false;
+    const QString problem = requestAtBreak(
+        [&] {
+            QTest::mouseClick(panel->webInspectorButton, Qt::LeftButton);
+            shownAfterButton = inspector()->isVisible();
+            m_program.pressShortcut(Qt::Key_I, Qt::ControlModifier);
+            shownAfterShortcut = inspector()->isVisible();
+        },
+        true, false);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(shownAfterButton);
+    QVERIFY(shownAfterShortcut);
+    QVERIFY(inspector()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_program.evaluate(QStringLiteral("window.afterBreak")).toBool(), kWaitMs);
+}
+
+// Turning a phone that can turn (Ctrl+F11) at a break waits for the resume,
+// as the requests on the app do, and leaves the inspector where it is.
+void tst_JourneyBreakRoad::rotationAtBreakWaits()
+{
+    QVERIFY(showFirstAppWithInspector());
+    QVERIFY(applyDevice(m_program, QStringLiteral("Full Touch"), QStringLiteral("240x400")));
+    QVERIFY(showFirstAppWithInspector());
+    PhoneUi *phone = m_program.panel()->phoneChrome()->phoneUi();
+    QVERIFY(phone->rotateAction()->isEnabled());
+    const bool landscape = phone->isLandscape();
+    bool turnedAtBreak = true;
+    bool inspectorAtBreak = false;
+    const QString problem = requestAtBreak([&] {
+        m_program.activatePhone();
+        m_program.pressShortcut(Qt::Key_F11, Qt::ControlModifier);
+        turnedAtBreak = phone->isLandscape() != landscape;
+        inspectorAtBreak = inspector()->isVisible();
+    });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(!turnedAtBreak);
+    QVERIFY(inspectorAtBreak);
+    QTRY_VERIFY_WITH_TIMEOUT(phone->isLandscape() != landscape, kWaitMs);
+    QVERIFY(inspector()->isVisible());
+    QCOMPARE(m_program.panel()->requests().heldCount(), 0);
 }
 
 void tst_JourneyBreakRoad::closingThePanelLetsThePageGo()
