@@ -19,9 +19,6 @@ public:
     // The signals end the process again, as they did before.
     ~TerminationSignals() override;
 
-    // False when the signals could not be caught (the log says why).
-    bool isWatching() const { return m_notifier != nullptr; }
-
 signals:
     void requested(int signalNumber);
 
