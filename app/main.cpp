@@ -6,6 +6,7 @@
 #include "core/PathEnvironment.h"
 #include "core/SimSingleApp.h"
 #include "core/StartupParameters.h"
+#include "core/TerminationSignals.h"
 #include "device/TorvalineDeviceUi.h"
 #include "workbench/TorvalineControlPanel.h"
 
@@ -211,6 +212,10 @@ int main(int argc, char *argv[])
         WriteLog(4, kTag, "Exiting with return code %i\n", kFailureExitCode);
         return kFailureExitCode;
     }
+    // A logout or a kill that asks first closes the program as its panel's
+    // close does: the page unloads and what the user made is kept.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &panel, &QWidget::close);
 
     // A later instance whose request the panel cannot take is told why; the
     // refusal is its to tell, and this instance shows no box for it.

@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/DialogService.h"
+#include "core/FileBackup.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 
@@ -15,12 +16,41 @@
 
 namespace {
 
+const char *const kTag = "StorageManager";
 bool gErrorShown = false;
+// Backups of files that could not be used, as the other stores keep them.
+const int kMaxBackups = 3;
 
 // The store's named connection, not opened by the look-up.
 QSqlDatabase connection()
 {
     return QSqlDatabase::database(StorageManager::connectionName(), false);
+}
+
+// Why an open database cannot be used; null when it can. SQLite opens any
+// file: one that is not a database, or is cut short, fails only at the
+// statements that read it, so the whole file is checked. This program
+// leaves the user version at 0: another one was set by a newer version.
+const char *unusableReason(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery check(db);
+    if (!check.exec(gIntegrityCheckSql) || !check.next()) {
+        *error = check.lastError().text();
+        return QT_TRANSLATE_NOOP("StorageManager", "it is damaged");
+    }
+    if (check.value(0).toString() != QLatin1String("ok")) {
+        *error = check.value(0).toString();
+        return QT_TRANSLATE_NOOP("StorageManager", "it is damaged");
+    }
+    if (!check.exec(gGetUserVersionSql) || !check.next()) {
+        *error = check.lastError().text();
+        return QT_TRANSLATE_NOOP("StorageManager", "it is damaged");
+    }
+    if (check.value(0).toInt() != 0) {
+        *error = QStringLiteral("user version %1").arg(check.value(0).toInt());
+        return QT_TRANSLATE_NOOP("StorageManager", "a newer version of Kordane wrote it");
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -68,14 +98,34 @@ bool StorageManager::openDatabase()
         return true;
     QString error;
     if (db.open()) {
-        // SQLite opens any file; a file that is not a database only fails
-        // at its first statement, so ask for the schema before trusting it.
-        QSqlQuery probe(db);
-        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        const char *reason = unusableReason(db, &error);
+        if (!reason)
             return true;
-        error = probe.lastError().text();
-        probe.clear();
         db.close();
+        // The settings are the user's: the file is kept beside a new one
+        // that starts from the defaults, never deleted or written over.
+        const QString backup = moveToNumberedBackup(path, kMaxBackups);
+        if (!backup.isEmpty()) {
+            WriteLog(1, kTag, "%s (%s) moved to %s\n", path, error, backup);
+            const QString text = QCoreApplication::translate("StorageManager",
+                                                             "The settings file could not be used (%1). It was moved "
+                                                             "to %2, and the settings start from their defaults.")
+                                     .arg(QCoreApplication::translate("StorageManager", reason),
+                                          QDir::toNativeSeparators(backup));
+            // The store opens on first use, which may be inside the engine's
+            // page loading: the user is told from the event loop instead.
+            QMetaObject::invokeMethod(
+                qApp,
+                [text] {
+                    DialogService::warning(nullptr, QCoreApplication::translate("StorageManager", "Settings"), text);
+                },
+                Qt::QueuedConnection);
+            if (db.open())
+                return true;
+            error = db.lastError().text();
+        } else {
+            WriteLog(1, kTag, "cannot move %s (%s) aside\n", path, error);
+        }
     } else {
         error = db.lastError().text();
     }

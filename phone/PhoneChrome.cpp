@@ -27,6 +27,7 @@ namespace {
 
 const char *const LogTag = "PhoneChrome";
 const char *const ProgramFolderToken = "$TORVALINEPATH";
+const int CookieSaveDelayMs = 1000;
 
 bool isDeviceIdCookie(const QNetworkCookie &cookie)
 {
@@ -58,6 +59,9 @@ PhoneChrome::PhoneChrome()
     TorvalineDeviceEngine *engine = TorvalineDeviceEngine::instance();
     connect(engine, &TorvalineDeviceEngine::settingsChanged, this, &PhoneChrome::deviceProfileChangedSlot);
     m_phoneUi = new PhoneUi(this);
+    m_cookieSave.setSingleShot(true);
+    m_cookieSave.setInterval(CookieSaveDelayMs);
+    connect(&m_cookieSave, &QTimer::timeout, this, &PhoneChrome::savePageCookies);
     WriteLog(4, LogTag, "Construction complete...\n");
 }
 
@@ -275,10 +279,30 @@ void PhoneChrome::setDeviceIDCookie()
     const QList<QNetworkCookie> cookies = persistentJar()->storedCookies();
     qCDebug(lcPhone).noquote() << QString(60, QLatin1Char('='));
     qCDebug(lcPhone) << "setDeviceIDCookie cookie list to send for url:" << m_url;
+    // Only "file:" pages, which have no host, set cookies without a domain:
+    // those in the sites' file were kept by an earlier version for every
+    // local app alike, and go to the next local app shown.
+    QList<QNetworkCookie> earlierAppCookies;
     for (const QNetworkCookie &cookie : cookies) {
         printCookie("", cookie);
-        pageJar->insertCookie(cookie);
+        if (cookie.domain().isEmpty())
+            earlierAppCookies.append(cookie);
+        else
+            pageJar->insertCookie(cookie);
     }
+    auto *appJar = qobject_cast<PageCookieJar *>(pageJar);
+    if (!appJar)
+        return;
+    appJar->setEarlierAppCookies(earlierAppCookies);
+    connect(appJar, &PageCookieJar::earlierAppCookiesTaken, this, [this](const QList<QNetworkCookie> &taken) {
+        for (const QNetworkCookie &cookie : taken)
+            m_cookieJar->deleteCookie(cookie);
+        m_cookieJar->save();
+    });
+    connect(appJar, &PageCookieJar::cookiesChanged, this, [this] {
+        if (!m_cookieSave.isActive())
+            m_cookieSave.start();
+    });
 }
 
 void PhoneChrome::storeDeviceIDState()
@@ -290,6 +314,7 @@ void PhoneChrome::storeDeviceIDState()
 
 void PhoneChrome::savePageCookies()
 {
+    m_cookieSave.stop();
     QNetworkCookieJar *pageJar = pageCookieJar();
     if (!pageJar)
         return;

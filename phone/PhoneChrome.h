@@ -5,6 +5,7 @@
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class BrinWidgetManager;
@@ -114,6 +115,9 @@ private:
     CookieJar *m_cookieJar = nullptr;
     // The page jar that has been given the kept cookies.
     QPointer<QNetworkCookieJar> m_seededJar;
+    // Cookies a page changes reach their files this long after the first
+    // change, however many follow: a kill loses no more than that.
+    QTimer m_cookieSave;
 };
 
 #endif

@@ -40,6 +40,8 @@ struct EntryPlan {
     unz64_file_pos position = {}; // where a compressed entry is found again
     bool intact = false; // a stored entry's bytes match its check value
     bool written = false;
+    // What the system said when the entry could not be written (a full disk).
+    QString writeError;
 };
 
 // Says why an archive is refused: on the warning channel and, when asked, to the user.
@@ -62,6 +64,12 @@ public:
 private:
     QString *m_problem;
 };
+
+// A file that could not be written, and why when the system said.
+QString withReason(const QString &target, const QString &writeError)
+{
+    return writeError.isEmpty() ? target : target + QStringLiteral(": ") + writeError;
+}
 
 // Reads the current entry's name at its full length.
 bool currentEntry(unzFile archive, QString *name, EntryPlan *entry)
@@ -136,18 +144,22 @@ void checkStoredEntry(const uchar *mapped, EntryPlan &entry)
 void writeStoredEntry(const uchar *mapped, EntryPlan &entry)
 {
     QFile out(entry.target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        entry.writeError = out.errorString();
         return;
+    }
     const char *data = reinterpret_cast<const char *>(mapped + entry.dataOffset);
     for (quint64 done = 0; done < entry.declaredSize; done += kReadBlockSize) {
         const qint64 piece = qint64(qMin<quint64>(kReadBlockSize, entry.declaredSize - done));
-        if (out.write(data + done, piece) != piece)
+        if (out.write(data + done, piece) != piece) {
+            entry.writeError = out.errorString();
             return;
+        }
     }
     entry.written = true;
 }
 
-bool extractCompressedEntry(unzFile archive, const EntryPlan &entry)
+bool extractCompressedEntry(unzFile archive, const EntryPlan &entry, QString *writeError)
 {
     if (unzGoToFilePos64(archive, &entry.position) != UNZ_OK || unzOpenCurrentFile(archive) != UNZ_OK)
         return false;
@@ -169,6 +181,8 @@ bool extractCompressedEntry(unzFile archive, const EntryPlan &entry)
     // The check value is only compared once the whole entry was read.
     const bool checked = unzCloseCurrentFile(archive) == UNZ_OK;
     out.close();
+    if (out.error() != QFileDevice::NoError)
+        *writeError = out.errorString();
     return ok && checked && written == entry.declaredSize && out.error() == QFileDevice::NoError;
 }
 
@@ -242,8 +256,10 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
 
     for (int first = 0; first < files.size();) {
         if (!files.at(first).stored) {
-            if (!extractCompressedEntry(archive.get(), files.at(first)))
-                return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "cannot extract"), files.at(first).target);
+            QString writeError;
+            if (!extractCompressedEntry(archive.get(), files.at(first), &writeError))
+                return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "cannot extract"),
+                              withReason(files.at(first).target, writeError));
             ++first;
             continue;
         }
@@ -256,7 +272,8 @@ int unzipBundle(const QString &archivePath, const QString &destinationFolder, qi
                                   [mapped](EntryPlan &entry) { writeStoredEntry(mapped, entry); });
         for (; first < end; ++first) {
             if (!files.at(first).written)
-                return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "cannot extract"), files.at(first).target);
+                return refuse(QT_TRANSLATE_NOOP("BundleUnzip", "cannot extract"),
+                              withReason(files.at(first).target, files.at(first).writeError));
         }
     }
     return 0;

@@ -251,6 +251,14 @@ bool CookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const
     return stored;
 }
 
+bool CookieJar::deleteCookie(const QNetworkCookie &cookie)
+{
+    load();
+    const bool removed = QNetworkCookieJar::deleteCookie(cookie);
+    m_dirty |= removed;
+    return removed;
+}
+
 bool CookieJar::acceptCookie(QNetworkCookie &cookie, const QUrl &url)
 {
     QString domain = cookie.domain();

@@ -29,6 +29,8 @@ public:
     void load();
     QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url) override;
+    // Removes the cookie from the jar and, at the next save, from the file.
+    bool deleteCookie(const QNetworkCookie &cookie) override;
     void purgeOldCookies();
     // Empties the jar and deletes the file; true when a file was deleted.
     bool clear();

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The pages of a local app: file: has no host to tell one app from another.
@@ -51,9 +54,12 @@ QList<QNetworkCookie> PageCookieJar::cookiesForUrl(const QUrl &url) const
 
 bool PageCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url)
 {
-    if (isAppUrl(url))
-        return appJar()->setCookiesFromUrl(cookieList, url);
-    return CappedCookieJar::setCookiesFromUrl(cookieList, url);
+    const bool stored = isAppUrl(url) ? appJar()->setCookiesFromUrl(cookieList, url)
+                                      : CappedCookieJar::setCookiesFromUrl(cookieList, url);
+    // A cookie set to expire removes one and stores nothing: that is a change too.
+    if (!cookieList.isEmpty())
+        emit cookiesChanged();
+    return stored;
 }
 
 CappedCookieJar *PageCookieJar::appJar()
@@ -66,9 +72,34 @@ CappedCookieJar *PageCookieJar::appJar()
             app.store.reset(new CookieJar(appCookieFolder(identity)));
             for (const QNetworkCookie &cookie : app.store->storedCookies())
                 app.session->insertCookie(cookie);
+            takeEarlierAppCookies(app);
         }
     }
     return app.session.get();
+}
+
+void PageCookieJar::setEarlierAppCookies(const QList<QNetworkCookie> &cookies)
+{
+    m_earlierAppCookies = cookies;
+}
+
+void PageCookieJar::takeEarlierAppCookies(AppCookies &app)
+{
+    if (m_earlierAppCookies.isEmpty())
+        return;
+    const QList<QNetworkCookie> earlier = std::exchange(m_earlierAppCookies, {});
+    // The app's own cookies of this version win over the earlier ones.
+    const QList<QNetworkCookie> own = app.store->storedCookies();
+    for (const QNetworkCookie &cookie : earlier) {
+        const bool known = std::any_of(own.cbegin(), own.cend(), [&cookie](const QNetworkCookie &other) {
+            return other.hasSameIdentifier(cookie);
+        });
+        if (!known)
+            app.session->insertCookie(cookie);
+    }
+    app.store->mergeFrom(app.session.get());
+    app.store->save();
+    emit earlierAppCookiesTaken(earlier);
 }
 
 void PageCookieJar::saveAppCookies()

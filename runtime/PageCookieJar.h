@@ -47,6 +47,15 @@ public:
     void saveAppCookies();
     // The folder that keeps the cookies of the app of this identity.
     QString appCookieFolder(const QString &identity) const;
+    // The "file:" cookies an earlier version kept for every local app alike,
+    // in the sites' file: the next local app shown takes them in.
+    void setEarlierAppCookies(const QList<QNetworkCookie> &cookies);
+
+signals:
+    // A page set or removed cookies: what is kept should follow soon.
+    void cookiesChanged();
+    // The app shown now took the earlier version's "file:" cookies.
+    void earlierAppCookiesTaken(const QList<QNetworkCookie> &cookies);
 
 private:
     // The jar of the app shown now, made (and read) when it first asks.
@@ -58,8 +67,11 @@ private:
         // Null for the start page, whose cookies are not kept.
         std::unique_ptr<CookieJar> store;
     };
+    // Gives a newly shown app the earlier version's "file:" cookies, if any wait.
+    void takeEarlierAppCookies(AppCookies &app);
 
     std::function<QString()> m_appIdentity;
     QString m_appFolder;
     std::map<QString, AppCookies> m_apps;
+    QList<QNetworkCookie> m_earlierAppCookies;
 };

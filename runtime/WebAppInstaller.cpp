@@ -86,7 +86,23 @@ bool sameInstalled(const FileStamp &a, const FileStamp &b)
     return sameSource(a, b);
 }
 
-bool copyContent(int in, int out)
+// Why a copy failed: the error number of the call that failed, and whether
+// it was the target's (a write, a full disk, a read-only folder) rather than
+// the source's. No number: the source is not a regular file.
+struct CopyFailure {
+    int error = 0;
+    bool atTarget = false;
+};
+
+void fail(CopyFailure *failure, bool atTarget)
+{
+    if (failure) {
+        failure->error = errno;
+        failure->atTarget = atTarget;
+    }
+}
+
+bool copyContent(int in, int out, CopyFailure *failure)
 {
     for (;;) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kCopyBlock, 0);
@@ -98,7 +114,8 @@ bool copyContent(int in, int out)
             break;
         }
     }
-    // File systems that cannot copy in the kernel get a plain read and write.
+    // File systems that cannot copy in the kernel get a plain read and write;
+    // a full disk or a failed read is told by them as well.
     std::vector<char> block(kCopyBlock);
     for (;;) {
         const ssize_t read = ::read(in, block.data(), kCopyBlock);
@@ -107,12 +124,15 @@ bool copyContent(int in, int out)
         if (read < 0) {
             if (errno == EINTR)
                 continue;
+            fail(failure, false);
             return false;
         }
         for (ssize_t done = 0; done < read;) {
             const ssize_t written = ::write(out, block.data() + done, size_t(read - done));
-            if (written < 0 && errno != EINTR)
+            if (written < 0 && errno != EINTR) {
+                fail(failure, true);
                 return false;
+            }
             done += qMax<ssize_t>(written, 0);
         }
     }
@@ -122,11 +142,13 @@ bool copyContent(int in, int out)
 // the copy. Only a regular file is copied: a FIFO put in a file's place must
 // not hold the copy.
 bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *copyStamp,
-              FileStamp *sourceStamp = nullptr)
+              FileStamp *sourceStamp = nullptr, CopyFailure *failure = nullptr)
 {
     const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0)
+    if (in < 0) {
+        fail(failure, false);
         return false;
+    }
     struct stat sourceInfo;
     if (::fstat(in, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
         ::close(in);
@@ -135,13 +157,17 @@ bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *cop
     if (sourceStamp)
         *sourceStamp = stampOf(sourceInfo);
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = out >= 0 && ::lseek(in, 0, SEEK_SET) == 0 && copyContent(in, out);
+    if (out < 0)
+        fail(failure, true);
+    bool ok = out >= 0 && ::lseek(in, 0, SEEK_SET) == 0 && copyContent(in, out, failure);
     struct stat info;
     ok = ok && ::fstat(out, &info) == 0;
     if (ok)
         *copyStamp = stampOf(info);
-    if (out >= 0)
-        ok = ::close(out) == 0 && ok;
+    if (out >= 0 && ::close(out) != 0 && ok) {
+        fail(failure, true);
+        ok = false;
+    }
     ::close(in);
     return ok;
 }
@@ -153,19 +179,23 @@ struct PlaceJob {
     QByteArray part;
     InstalledFile placed;
     bool done = false;
+    CopyFailure failure;
 };
 
 void placeFile(PlaceJob &job)
 {
     if (job.part.isEmpty()) {
-        job.done = copyFile(job.source, job.target, &job.placed.installed, &job.placed.source);
+        job.done = copyFile(job.source, job.target, &job.placed.installed, &job.placed.source, &job.failure);
         return;
     }
     // A rename changes the change time: the copy is stamped where it ends.
     struct stat info;
-    job.done = copyFile(job.source, job.part, &job.placed.installed, &job.placed.source)
-               && ::rename(job.part.constData(), job.target.constData()) == 0
-               && ::lstat(job.target.constData(), &info) == 0;
+    job.done = copyFile(job.source, job.part, &job.placed.installed, &job.placed.source, &job.failure);
+    if (job.done && (::rename(job.part.constData(), job.target.constData()) != 0
+                     || ::lstat(job.target.constData(), &info) != 0)) {
+        fail(&job.failure, true);
+        job.done = false;
+    }
     if (job.done)
         job.placed.installed = stampOf(info);
     else
@@ -266,11 +296,22 @@ void removeLeftovers(const QString &installFolder)
         removeOffThread(entry.absoluteFilePath());
 }
 
-QString copyProblemText(const QString &source)
+// Why a file could not be placed in the install, with what the system
+// said: the disk being full or the folder read-only is not the app's fault.
+QString copyProblemText(const PlaceJob &job)
 {
+    const QString source = QDir::toNativeSeparators(QFile::decodeName(job.source));
+    const QString reason = qt_error_string(job.failure.error);
+    if (job.failure.atTarget)
+        return QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied to %2: %3.")
+            .arg(source, QDir::toNativeSeparators(QFile::decodeName(job.target)), reason);
+    if (job.failure.error == 0)
+        return QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied: it is not a regular file "
+                                                              "or cannot be read.")
+            .arg(source);
     return QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied: it is not a regular file "
-                                                          "or cannot be read.")
-        .arg(QDir::toNativeSeparators(source));
+                                                          "or cannot be read (%2).")
+        .arg(source, reason);
 }
 
 // Bundles unpack here, apart from the pool that the unpacking itself uses.
@@ -435,8 +476,8 @@ WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, c
     for (int i = 0; i < jobs.size(); ++i) {
         const PlaceJob &job = jobs.at(i);
         if (!job.done) {
-            WriteLog(1, kTag, "Cannot copy %s\n", QFile::decodeName(job.source));
-            m_problem = copyProblemText(QFile::decodeName(job.source));
+            m_problem = copyProblemText(job);
+            WriteLog(1, kTag, "%s\n", m_problem);
             discard();
             return Result::Failed;
         }
@@ -647,9 +688,9 @@ bool WebAppInstaller::placeInInstall(const QStringList &relatives)
     for (int i = 0; i < jobs.size(); ++i) {
         const PlaceJob &job = jobs.at(i);
         if (!job.done) {
-            WriteLog(1, kTag, "Cannot copy %s\n", QFile::decodeName(job.source));
+            WriteLog(1, kTag, "%s\n", copyProblemText(job));
             if (placed)
-                m_problem = copyProblemText(QFile::decodeName(job.source));
+                m_problem = copyProblemText(job);
             // The installed file may be gone or old: it is no longer known.
             m_installed.files.remove(relatives.at(i));
             placed = false;
@@ -701,9 +742,20 @@ WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, 
     const QString copy = QDir(scratchFolder).filePath(QStringLiteral("tempunzip.zip"));
     FileStamp copied;
     QFile::remove(copy);
-    if (!QDir().mkpath(scratchFolder) || !copyFile(QFile::encodeName(bundlePath), QFile::encodeName(copy), &copied)) {
-        m_problem = QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied to %2.")
-                        .arg(QDir::toNativeSeparators(bundlePath), QDir::toNativeSeparators(copy));
+    CopyFailure failure;
+    bool copiedWhole = QDir().mkpath(scratchFolder);
+    if (!copiedWhole)
+        fail(&failure, true);
+    else
+        copiedWhole = copyFile(QFile::encodeName(bundlePath), QFile::encodeName(copy), &copied, nullptr, &failure);
+    if (!copiedWhole) {
+        const QString from = QDir::toNativeSeparators(bundlePath);
+        const QString to = QDir::toNativeSeparators(copy);
+        m_problem = failure.error == 0
+                        ? QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied to %2.").arg(from, to)
+                        : QCoreApplication::translate("WebAppInstaller", "%1 cannot be copied to %2: %3.")
+                              .arg(from, to, qt_error_string(failure.error));
+        WriteLog(1, kTag, "%s\n", m_problem);
         return Result::Failed;
     }
     const QString stage = stagingFolder();

@@ -41,7 +41,7 @@ class tst_StorageManager : public QObject
 
 private slots:
     // Runs first: the store is a process-wide object that stays once opened.
-    void openFailureShowsOneBoxAndTouchesNothing();
+    void unopenedAndUnusableFilesAreTold();
     void tableName_data();
     void tableName();
     void setAndGet();
@@ -54,7 +54,7 @@ private slots:
     void batchedWritesReachTheFileTogether();
 };
 
-void tst_StorageManager::openFailureShowsOneBoxAndTouchesNothing()
+void tst_StorageManager::unopenedAndUnusableFilesAreTold()
 {
     ScriptedDialogs dialogs;
     const QString data = Platform::dataFolder();
@@ -72,25 +72,28 @@ void tst_StorageManager::openFailureShowsOneBoxAndTouchesNothing()
     QCOMPARE(readAll(orvel), QByteArray("not a folder"));
     QVERIFY(QFile::remove(orvel));
 
-    // A "kordane.db" that is no database: no second box, and neither it
-    // nor its neighbours are touched.
+    // A "kordane.db" that is no database is set aside, the user is told
+    // where, and a store starts afresh; its neighbours are not touched.
     QVERIFY(QDir().mkpath(data));
     const QByteArray garbage(4096, 'x');
     writeFile(data + QStringLiteral("kordane.db"), garbage);
     writeFile(data + QStringLiteral("cookies.ini"), "keep me");
-    QVERIFY(!StorageManager::instance());
-    QCOMPARE(dialogs.requests().size(), 1);
-    QCOMPARE(readAll(data + QStringLiteral("kordane.db")), garbage);
-    QCOMPARE(QDir(data).entryList(QDir::Files), (QStringList{QStringLiteral("cookies.ini"),
-                                                             QStringLiteral("kordane.db")}));
-
-    // Once the file is gone the next call opens a new store.
-    QVERIFY(QFile::remove(data + QStringLiteral("kordane.db")));
     StorageManager *store = StorageManager::instance();
     QVERIFY(store);
     QCOMPARE(StorageManager::instance(), store);
     QCOMPARE(store->dbFilePath(), data + QStringLiteral("kordane.db"));
-    QCOMPARE(dialogs.requests().size(), 1);
+    QTRY_COMPARE(dialogs.requests().size(), 2);
+    QCOMPARE(dialogs.requests().at(1).icon, QMessageBox::Warning);
+    QCOMPARE(dialogs.requests().at(1).title, QStringLiteral("Settings"));
+    QCOMPARE(dialogs.requests().at(1).text,
+             QStringLiteral("The settings file could not be used (it is damaged). It was moved to %1, and the "
+                            "settings start from their defaults.")
+                 .arg(QDir::toNativeSeparators(data + QStringLiteral("kordane.db.bak"))));
+    QCOMPARE(readAll(data + QStringLiteral("kordane.db.bak")), garbage);
+    QCOMPARE(readAll(data + QStringLiteral("cookies.ini")), QByteArray("keep me"));
+    QVERIFY(store->set(QStringLiteral("afresh"), QStringLiteral("k"), QStringLiteral("kept")));
+    QCOMPARE(store->get(QStringLiteral("afresh"), QStringLiteral("k")).toString(), QStringLiteral("kept"));
+    QCOMPARE(dialogs.requests().size(), 2);
 }
 
 void tst_StorageManager::tableName_data()

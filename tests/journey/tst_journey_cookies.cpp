@@ -104,6 +104,7 @@ private slots:
     void cookiesReachTheServerAfterTwoRestarts();
     void floodIsCappedAndKeptAtExit();
     void localAppsReadOnlyTheirOwnFileCookies();
+    void earlierVersionsFileCookiesGoToTheFirstAppShown();
     // One run of the program, started by the tests above.
     void oneRun();
     // One run that ends as the user ends it, by closing the program.
@@ -244,6 +245,48 @@ void tst_JourneyCookies::localAppsReadOnlyTheirOwnFileCookies()
     QVERIFY2(titles.contains(QStringLiteral("fileA=file-secret-A")) && titles.contains(QStringLiteral("dirA=folder-A"))
                  && !titles.contains(QStringLiteral("B=")),
              qPrintable(titles));
+}
+
+void tst_JourneyCookies::earlierVersionsFileCookiesGoToTheFirstAppShown()
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        QSKIP("a run of the program, not the journey");
+    // An earlier version kept the file: cookies of every local app in the
+    // sites' file, without a domain, beside the sites' own.
+    QNetworkCookie earlier("earlier", "from-before");
+    earlier.setPath(QStringLiteral("/"));
+    earlier.setExpirationDate(QDateTime::currentDateTime().addDays(1));
+    QNetworkCookie site("site", "stays");
+    site.setDomain(QStringLiteral(".example.org"));
+    site.setPath(QStringLiteral("/"));
+    site.setExpirationDate(QDateTime::currentDateTime().addDays(1));
+    {
+        QNetworkCookieJar before;
+        before.insertCookie(earlier);
+        before.insertCookie(site);
+        CookieJar file(Platform::dataFolder());
+        file.clear();
+        file.mergeFrom(&before);
+    }
+    QTemporaryDir folder;
+    const QString appA = writeCookieApp(folder.filePath(QStringLiteral("a")), "A");
+    const QString appB = writeCookieApp(folder.filePath(QStringLiteral("b")), "B");
+
+    // The first local app shown takes them, and keeps them; the next finds none.
+    QString titles;
+    QVERIFY(runProgram(appA + QLatin1Char('|') + appB, "closingRun", QStringLiteral("seen:"), &titles));
+    QCOMPARE(titles, QStringLiteral("seen:earlier=from-before|seen:"));
+    QVERIFY(runProgram(appA, "closingRun", QStringLiteral("seen:"), &titles));
+    QVERIFY2(titles.contains(QStringLiteral("earlier=from-before")), qPrintable(titles));
+    QVERIFY(runProgram(appB, "closingRun", QStringLiteral("seen:"), &titles));
+    QVERIFY2(!titles.contains(QStringLiteral("earlier")), qPrintable(titles));
+
+    // The sites' file keeps the sites' cookies only.
+    CookieJar file(Platform::dataFolder());
+    QStringList names;
+    for (const QNetworkCookie &cookie : file.storedCookies())
+        names << QString::fromLatin1(cookie.name());
+    QCOMPARE(names, QStringList{QStringLiteral("site")});
 }
 
 void tst_JourneyCookies::closingRun()

@@ -183,6 +183,14 @@ void tst_WebAppPreference::otherAppsAreOutOfReach()
     QVERIFY(js(QStringLiteral("objWebAppPref.getWgtPreferenceKey(%1, 0)").arg(name)).toString().isEmpty());
     QVERIFY(!js(QStringLiteral("objWebAppPref.removeWgtPreference(%1, 'secret')").arg(name)).toBool());
     QVERIFY(!js(QStringLiteral("objWebAppPref.clearWgtPreference(%1)").arg(name)).toBool());
+    // Through widget.preferences the page is told that nothing was stored.
+    QCOMPARE(js(QStringLiteral("widget.name = %1;"
+                               "try { widget.preferences.setItem('planted', 'x'); 'stored'; }"
+                               "catch (error) { error.name + ' ' + error.code; }")
+                    .arg(name))
+                 .toString(),
+             QStringLiteral("QuotaExceededError 22"));
+    QVERIFY(js(QStringLiteral("widget.preferences.planted === undefined")).toBool());
     QCOMPARE(settings->preferences(other), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("theirs")}}));
     QCOMPARE(settings->preferences(keyOf(m_app)), (QMap<QString, QString>{{QStringLiteral("secret"), QStringLiteral("mine")}}));
 }

@@ -10,9 +10,16 @@ setItem: function (key, value) {
         return;
     key = String(key);
     value = (value === undefined || value === null) ? '' : String(value);
+    if (!objWebAppPref.setWgtPreference(widget.name, key, value)) {
+        /* A value that was not kept is told as Web Storage tells it. */
+        var error = new Error('The preference "' + key + '" could not be stored.');
+        error.name = 'QuotaExceededError';
+        error.code = 22;
+        throw error;
+    }
     /* A key named like one of these members is stored, but must not
        replace the member. */
-    if (objWebAppPref.setWgtPreference(widget.name, key, value) && typeof this[key] !== 'function')
+    if (typeof this[key] !== 'function')
         this[key] = value;
 },
 getItem: function (key) {
