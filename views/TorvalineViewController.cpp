@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebHistory>
@@ -253,11 +254,25 @@ void TorvalineViewController::executeWindowOnUnload()
         return;
     // Marked first: a break in the handler lets other requests come meanwhile.
     m_unloadedPage = page;
-    page->mainFrame()->evaluateJavaScript(
-        // The event, not window.onunload alone: the platform keeps the page's
-        // preferences from a listener of its own, beside the page's handler.
-        ownPageScript(QStringLiteral("window.dispatchEvent(new Event('unload'));")));
+    dispatchUnload(page->mainFrame());
     WriteLog(4, LogTag, "executeWindowOnUnload \n");
+}
+
+void TorvalineViewController::dispatchUnload(QWebFrame *frame)
+{
+    // The event, not window.onunload alone: the platform keeps the page's
+    // preferences from a listener of its own, beside the page's handler.
+    frame->evaluateJavaScript(ownPageScript(QStringLiteral("window.dispatchEvent(new Event('unload'));")));
+    // A document's frames unload after it. The engine runs none of these once
+    // the page's scripts are switched off on its way out.
+    // Held weakly: a handler may take a sibling's frame out of the document.
+    QList<QPointer<QWebFrame>> children;
+    for (QWebFrame *child : frame->childFrames())
+        children.append(child);
+    for (const QPointer<QWebFrame> &child : children) {
+        if (child)
+            dispatchUnload(child);
+    }
 }
 
 void TorvalineViewController::setCurrentView(SimWebView *view)

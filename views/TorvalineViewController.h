@@ -80,6 +80,7 @@ public slots:
     void cancelFileUpload();
 
 private:
+    static void dispatchUnload(QWebFrame *frame);
     TorvalineViewController();
 
     // Records why the web-app view's own page could not be loaded.

@@ -116,9 +116,11 @@ class UnloadCounter : public QObject
 
 public:
     int runs = 0;
+    int frameRuns = 0;
 
 public slots:
     void hit() { ++runs; }
+    void frameHit() { ++frameRuns; }
 };
 
 // The app's page stands at a `debugger;` statement in the inspector window
@@ -225,7 +227,11 @@ bool tst_JourneyBreakRoad::showFirstAppWithInspector()
 
 void tst_JourneyBreakRoad::countUnloads(UnloadCounter *counter)
 {
-    m_program.pageView()->page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("unloadCounter"), counter);
+    QWebFrame *frame = m_program.pageView()->page()->mainFrame();
+    frame->addToJavaScriptWindowObject(QStringLiteral("unloadCounter"), counter);
+    // A frame of the page counts its own unload.
+    frame->evaluateJavaScript(QStringLiteral("var f = document.body.appendChild(document.createElement('iframe'));"
+                                             "f.contentWindow.onunload = function () { unloadCounter.frameHit(); };"));
 }
 
 void tst_JourneyBreakRoad::resumeInFrontend()
@@ -461,6 +467,7 @@ void tst_JourneyBreakRoad::unloadRunsOncePerRequest()
     // The old page is gone, and with it every chance of another run.
     QTRY_VERIFY_WITH_TIMEOUT(!page, kWaitMs);
     QCOMPARE(counter.runs, 1);
+    QCOMPARE(counter.frameRuns, 1);
 }
 
 // A break in the unload handler during a hand-over from a later instance is
