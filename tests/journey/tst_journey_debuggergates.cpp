@@ -336,7 +336,8 @@ void tst_JourneyDebuggerGates::pageNamingHostsOnTheProgramsPortsHoldsNothing()
             program.evaluate(QStringLiteral("show('%1', %2)").arg(QLatin1String(host)).arg(debugPort));
         QTRY_VERIFY_WITH_TIMEOUT(tool.isDone(), kOutsideProcessWaitMs);
         QCOMPARE(tool.statusLine(), QByteArray("HTTP/1.0 200 OK"));
-        QTRY_COMPARE(program.evaluate(QStringLiteral("pictures['own0.example']")).toString(), QStringLiteral("failed"));
+        QTRY_COMPARE_WITH_TIMEOUT(program.evaluate(QStringLiteral("pictures['own0.example']")).toString(),
+                                  QStringLiteral("failed"), kOutsideProcessWaitMs);
         QCOMPARE(program.evaluate(QStringLiteral("waiting()")).toString(),
                  QStringLiteral("slow0.example,slow1.example,slow2.example"));
     }
