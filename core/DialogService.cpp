@@ -1,6 +1,7 @@
 #include "core/DialogService.h"
 
 #include <QFileDialog>
+#include <QLabel>
 
 namespace {
 
@@ -48,8 +49,13 @@ QMessageBox::StandardButton DialogService::show(const DialogRequest &request)
     if (gAnswerer)
         return gAnswerer->answer(request).button;
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
+    // The texts carry names and reasons of apps, pages and servers: they
+    // are shown as they are, never as markup with links.
+    box.setTextFormat(Qt::PlainText);
     // Shown at once, under the text, rather than behind a details button.
     box.setInformativeText(request.detail);
+    if (auto *detail = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        detail->setTextFormat(Qt::PlainText);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     return QMessageBox::StandardButton(box.exec());

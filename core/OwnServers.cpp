@@ -1,6 +1,5 @@
 #include "core/OwnServers.h"
 
-#include <QHostInfo>
 #include <QMultiHash>
 #include <QMutex>
 #include <QNetworkInterface>
@@ -43,18 +42,21 @@ void removePort(quint16 port)
         gPorts.erase(found);
 }
 
-bool reaches(const QUrl &url)
+Reach reach(const QUrl &url)
 {
     if (url.isLocalFile() || url.host().isEmpty() || !isServerPort(url.port(defaultPort(url.scheme()))))
-        return false;
+        return Reach::No;
     const QString host = url.host().toLower();
     if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
-        return true;
+        return Reach::Yes;
     const QHostAddress literal(host);
-    if (!literal.isNull())
-        return isOwnMachine(literal);
-    // Only a request to a server's port waits for this lookup.
-    const QList<QHostAddress> addresses = QHostInfo::fromName(host).addresses();
+    if (literal.isNull())
+        return Reach::ByAddresses;
+    return isOwnMachine(literal) ? Reach::Yes : Reach::No;
+}
+
+bool reachesOwnMachine(const QList<QHostAddress> &addresses)
+{
     return std::any_of(addresses.begin(), addresses.end(), isOwnMachine);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "core/Diagnostics.h"
 #include "core/Log.h"
+#include "core/OwnServers.h"
 #include "core/StorageManager.h"
 
 #include <QHostAddress>
@@ -31,13 +32,21 @@ PluginServer::PluginServer(QObject *parent)
     connect(this, &QTcpServer::newConnection, this, &PluginServer::newConnectionAvailable);
     // Not a number, or beyond 65535: 0, a port the system picks (never the
     // number cut down to 16 bits).
-    if (!listen(QHostAddress::LocalHost, port.toUShort(nullptr, 10)))
+    if (!listen(QHostAddress::LocalHost, port.toUShort(nullptr, 10))) {
         qCDebug(lcRuntime) << "error listening to the port";
+        return;
+    }
+    // It never answers: a page's synchronous request to it would hold the
+    // thread for good.
+    m_port = serverPort();
+    OwnServers::addPort(m_port);
 }
 
 PluginServer::~PluginServer()
 {
     WriteLog(4, kTag, "Destructing...\n");
+    if (m_port != 0)
+        OwnServers::removePort(m_port);
 }
 
 QMap<QString, QVariant> PluginServer::parseEvent(const QString &text)

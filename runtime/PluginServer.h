@@ -32,4 +32,8 @@ signals:
 private slots:
     void newConnectionAvailable();
     void dataAvailable();
+
+private:
+    // The port listened on, kept for the destructor: 0 when none.
+    quint16 m_port = 0;
 };

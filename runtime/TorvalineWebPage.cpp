@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
 #include <QTextStream>
 #include <QWebFrame>
 #include <QWidget>
@@ -218,4 +220,23 @@ void TorvalineWebPage::javaScriptAlert(QWebFrame *, const QString &message)
 bool TorvalineWebPage::javaScriptConfirm(QWebFrame *, const QString &message)
 {
     return PhonePrompt::ask(tr("confirm"), message, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool TorvalineWebPage::javaScriptPrompt(QWebFrame *, const QString &message, const QString &defaultValue,
+                                        QString *result)
+{
+    // The engine's own dialog takes the page's text for markup whenever it
+    // looks like some; this one shows it as it is.
+    QInputDialog dialog(view());
+    dialog.setWindowTitle(tr("JavaScript Prompt - %1").arg(mainFrame()->url().host()));
+    // The label names the field's shortcut with "&": a page's "&" is doubled.
+    dialog.setLabelText(QString(message).replace(QLatin1Char('&'), QLatin1String("&&")));
+    if (auto *label = dialog.findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(defaultValue);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (result)
+        *result = dialog.textValue();
+    return true;
 }

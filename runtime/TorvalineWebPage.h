@@ -49,6 +49,8 @@ protected:
     QString chooseFile(QWebFrame *parentFrame, const QString &suggestedFile) override;
     void javaScriptAlert(QWebFrame *frame, const QString &message) override;
     bool javaScriptConfirm(QWebFrame *frame, const QString &message) override;
+    bool javaScriptPrompt(QWebFrame *frame, const QString &message, const QString &defaultValue,
+                          QString *result) override;
     QString userAgentForUrl(const QUrl &url) const override;
 
 private:

@@ -1,6 +1,7 @@
 #include "runtime/VeskNetworkAccessManager.h"
 
 #include "runtime/AppPages.h"
+#include "runtime/HostLookupReply.h"
 #include "runtime/PageCookieJar.h"
 #include "runtime/RefusedReply.h"
 #include "runtime/UploadLimit.h"
@@ -157,13 +158,36 @@ QNetworkReply *VeskNetworkAccessManager::createRequest(Operation operation, cons
                  request.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
         return new RefusedReply(operation, request, this);
     }
-    if (OwnServers::reaches(request.url())) {
-        // The debug servers answer on this thread, which a synchronous
+    switch (OwnServers::reach(request.url())) {
+    case OwnServers::Reach::No:
+        break;
+    case OwnServers::Reach::Yes:
+        // The program's servers answer on this thread, which a synchronous
         // request of the page holds until it is answered.
-        WriteLog(1, LogTag, "createRequest: %s refused: a debug server of the simulator\n",
+        WriteLog(1, LogTag, "createRequest: %s refused: a server of the simulator\n",
                  request.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
         return new RefusedReply(operation, request, this);
+    case OwnServers::Reach::ByAddresses:
+        // A synchronous request holds the thread until it is answered: it
+        // cannot wait for the name's lookup, nor be let through to what
+        // may be one of the program's servers.
+        if (request.attribute(QNetworkRequest::SynchronousRequestAttribute).toBool()) {
+            WriteLog(1, LogTag, "createRequest: %s refused: a name on a port of the simulator's servers\n",
+                     request.url().toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
+            return new RefusedReply(operation, request, this);
+        }
+        return new HostLookupReply(operation, request,
+                                   [this, operation, request, outgoingData] {
+                                       return passOn(operation, request, outgoingData);
+                                   },
+                                   this);
     }
+    return passOn(operation, request, outgoingData);
+}
+
+QNetworkReply *VeskNetworkAccessManager::passOn(Operation operation, const QNetworkRequest &request,
+                                                QIODevice *outgoingData)
+{
     QNetworkRequest copy(request);
     ViewControllerInterface *controller = ViewControllerInterface::current();
     if (controller && controller->isWebAppViewCurrent() && !isStaticResource(copy.url()))

@@ -10,8 +10,8 @@ class ViewControllerInterface;
 // phone's: the proxy of the settings, the platform's request headers, the
 // offer to save a submitted login, and uploads that the browser view shows.
 // It keeps the pages to the open app's own files: any other local file is
-// refused, whatever road the page takes to it. The simulator's own debug
-// servers are refused as well.
+// refused, whatever road the page takes to it. The simulator's own servers
+// are refused as well, without the thread ever waiting for a name's lookup.
 // The settings window connects its proxychanged() signal to applyProxy().
 class VeskNetworkAccessManager : public QNetworkAccessManager
 {
@@ -48,6 +48,10 @@ protected:
 private:
     VeskNetworkAccessManager();
 
+    // The request of a page or of the program, once it is known to go
+    // neither to a file that is not the open app's nor to the program's
+    // own servers: decorated, watched for a login, or taken over as an upload.
+    QNetworkReply *passOn(Operation operation, const QNetworkRequest &request, QIODevice *outgoingData);
     void decorate(QNetworkRequest &request);
     void processPasswordManagerSubmission(Operation operation, const QNetworkRequest &request,
                                           QIODevice *outgoingData);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <qwebkitplatformplugin.h>
 
@@ -145,7 +146,9 @@ void SelectListPopup::showList(QWidget *view, const QWebSelectData &data)
         switch (data.itemType(i)) {
         case QWebSelectData::Option: {
             item->setText(data.itemText(i));
-            item->setToolTip(data.itemToolTip(i));
+            // A tip that looks like markup would be shown as markup.
+            const QString tip = data.itemToolTip(i);
+            item->setToolTip(tip.isEmpty() ? QString() : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
             const bool enabled = data.itemIsEnabled(i);
             item->setData(OptionRole, enabled);
             item->setFlags(enabled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);

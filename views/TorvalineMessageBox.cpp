@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ProfileHelpers.h"
 #include "widgets/DeviceForms.h"
+#include "core/TextEscape.h"
 #include "core/TextHelpers.h"
 #include "device/PhoneKeys.h"
 
@@ -78,7 +79,7 @@ TorvalineMessageBox::TorvalineMessageBox(const QString &title, const QString &te
         const QString brokenText = breakLongWord(text);
         const QString formText = m_messageString->text();
         if (formText.contains(kReplaceToken) && !brokenText.isEmpty())
-            m_messageString->setText(QString(formText).replace(kReplaceToken, brokenText));
+            m_messageString->setText(QString(formText).replace(kReplaceToken, escapeHtml(brokenText)));
     }
     // Non-touch phones choose with the soft keys (see eventFilter), not clicks.
     if (m_isTouch) {
@@ -126,10 +127,14 @@ void TorvalineMessageBox::setText(const QString &text)
         return;
     const QString formText = m_messageString->text();
     // The form's paragraph styles the text only while its token is there.
-    if (formText.contains(kReplaceToken))
-        m_messageString->setText(QString(formText).replace(kReplaceToken, breakLongWord(text)));
-    else
+    // The text is a page's or a server's as often as not: it is shown as it
+    // is, never as markup.
+    if (formText.contains(kReplaceToken)) {
+        m_messageString->setText(QString(formText).replace(kReplaceToken, escapeHtml(breakLongWord(text))));
+    } else {
+        m_messageString->setTextFormat(Qt::PlainText);
         m_messageString->setText(text);
+    }
 }
 
 void TorvalineMessageBox::setStandardButtons(QMessageBox::StandardButtons buttons)

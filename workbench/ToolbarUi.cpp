@@ -70,6 +70,8 @@ QLabel *createTitle(QWidget *parent, const char *name, const QRect &geometry)
     QLabel *label = topLeftLabel(parent, name, geometry);
     label->setAcceptDrops(false);
     label->setFrameShadow(QFrame::Sunken);
+    // It shows the app's name and the page's title as they are.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

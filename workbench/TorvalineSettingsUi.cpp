@@ -168,6 +168,8 @@ void TorvalineSettings::setupUi(QWidget *window)
     frameFooterRight = panel(frameFooter, "frameFooterRight", QRect(0, 0, 400, 33));
     frameFooterLeft = panel(frameFooter, "frameFooterLeft", QRect(0, 0, 120, 33));
     update_status_lbl = topLeftLabel(frameFooter, "update_status_lbl", QRect(10, 10, 350, 15));
+    // Servers' reasons are shown as they are.
+    update_status_lbl->setTextFormat(Qt::PlainText);
 
     proxy_address_url_lineedit = child<QLineEdit>(window, "proxy_address_url_lineedit", QRect(110, 530, 251, 26));
     proxy_address_url_lineedit->setEnabled(false);

@@ -290,11 +290,15 @@ void HttpRequestHandler::handleRequest(const QByteArray &content)
         completeRequest(403, QByteArray());
         return;
     }
-    if (m_kind == Kind::Interface && !requestPolicy().acceptsInterfaceQuery(pathAndQuery.value(1).toLatin1())) {
+    // The interface reads its query from the first "?" on, a later "?"
+    // being part of an item.
+    const int queryStart = m_path.indexOf(QLatin1Char('?'));
+    const QString query = queryStart < 0 ? QString() : m_path.mid(queryStart + 1);
+    if (m_kind == Kind::Interface && !requestPolicy().acceptsInterfaceQuery(query.toLatin1())) {
         // Pointed at another back end, the interface would show what that
         // one sends at this server's address.
         qCWarning(lcDebugger) << "HttpRequestHandler: refusing the interface with a connection elsewhere:"
-                              << pathAndQuery.value(1).left(kShownHeaderBytes);
+                              << query.left(kShownHeaderBytes);
         completeRequest(403, QByteArray());
         return;
     }

@@ -3,7 +3,29 @@
 #include "engine/debugger/HttpHeader.h"
 #include "engine/debugger/LoopbackGuard.h"
 
+#include <QTextCodec>
 #include <QUrl>
+
+#include <cctype>
+
+namespace {
+// A query item as the inspector interface decodes it: "+" is a space and
+// %-escapes are UTF-8; where the escapes are not that, the item stays as
+// written, "+" included.
+QString interfaceDecoded(const QByteArray &text)
+{
+    const QByteArray spaced = QByteArray(text).replace('+', ' ');
+    for (int at = spaced.indexOf('%'); at >= 0; at = spaced.indexOf('%', at + 1)) {
+        if (at + 2 >= spaced.size() || !isxdigit(uchar(spaced.at(at + 1))) || !isxdigit(uchar(spaced.at(at + 2))))
+            return QString::fromUtf8(text);
+    }
+    const QByteArray bytes = QByteArray::fromPercentEncoding(spaced);
+    // A byte order mark is a character of the name, not a header.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString decoded = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars > 0 || state.remainingChars > 0 ? QString::fromUtf8(text) : decoded;
+}
+} // namespace
 
 RequestPolicy::RequestPolicy(quint16 port, const QHostAddress &remoteAddress)
     : m_port(port)
@@ -65,16 +87,16 @@ bool RequestPolicy::admits(const HttpHeader &header) const
 bool RequestPolicy::acceptsInterfaceQuery(const QByteArray &query) const
 {
     for (const QByteArray &item : query.split('&')) {
-        const int equals = item.indexOf('=');
-        const QByteArray name = QByteArray::fromPercentEncoding(item.left(equals));
-        const QByteArray value = equals < 0 ? QByteArray() : QByteArray::fromPercentEncoding(item.mid(equals + 1));
-        if (name == "host" && !acceptsHost(value))
+        const QList<QByteArray> pair = item.split('=');
+        const QString name = interfaceDecoded(pair.first());
+        if (name != QLatin1String("ws") && name != QLatin1String("host"))
+            continue;
+        // An item without "=" gives the interface the text "undefined",
+        // which it takes for a host name.
+        const QByteArray value = pair.size() < 2 ? QByteArray() : interfaceDecoded(pair.at(1)).toUtf8();
+        const int pathStart = value.indexOf('/');
+        if (!acceptsHost(name == QLatin1String("ws") && pathStart >= 0 ? value.left(pathStart) : value))
             return false;
-        if (name == "ws") {
-            const int pathStart = value.indexOf('/');
-            if (!acceptsHost(pathStart < 0 ? value : value.left(pathStart)))
-                return false;
-        }
     }
     return true;
 }

@@ -34,7 +34,8 @@ public:
     // Referer and Sec-Fetch-Site is a tool's and is admitted.
     bool admits(const HttpHeader &header) const;
     // The inspector interface connects to the WebSocket that its query's
-    // "ws" or "host" names: they may name only this server.
+    // "ws" or "host" names: they may name only this server, each of them,
+    // read as the interface reads them from the text after the first "?".
     bool acceptsInterfaceQuery(const QByteArray &query) const;
     // Stricter, for the message channels, which drive the debugger: a page
     // must prove it is one of the server's own by an Origin of the server.

@@ -210,7 +210,11 @@ public:
     {
         QNetworkAccessManager nam;
         QNetworkReply *reply = nam.put(
-            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/new?%2").arg(m_port).arg(page))),
+            // The browser takes the page from the whole query, unescaped;
+            // escaped, an "&" or a second "?" of the page's stays its own.
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/new?%2")
+                                     .arg(m_port)
+                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(page))))),
             QByteArray());
         QSignalSpy finished(reply, &QNetworkReply::finished);
         if (!reply->isFinished() && !finished.wait(kOutsideProcessWaitMs))

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(OwnServers::Reach)
+
 // Which addresses lead to the program's own servers, which the phone's
 // pages must not reach: their ports on any name or address of this machine.
 class tst_OwnServers : public QObject
@@ -17,33 +19,41 @@ private slots:
 void tst_OwnServers::reaches_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("reached");
+    QTest::addColumn<OwnServers::Reach>("reached");
 
-    QTest::newRow("loopback") << QStringLiteral("http://127.0.0.1:46847/") << true;
-    QTest::newRow("another loopback address") << QStringLiteral("http://127.0.0.2:46847/x") << true;
-    QTest::newRow("loopback, short form") << QStringLiteral("http://127.1:46847/") << true;
-    QTest::newRow("by name") << QStringLiteral("http://LocalHost:46847/") << true;
-    QTest::newRow("a name under localhost") << QStringLiteral("http://app.localhost:46847/") << true;
-    QTest::newRow("IPv6 loopback") << QStringLiteral("http://[::1]:46847/") << true;
-    QTest::newRow("IPv4 in IPv6") << QStringLiteral("http://[::ffff:127.0.0.1]:46847/") << true;
-    QTest::newRow("every interface") << QStringLiteral("http://0.0.0.0:46847/") << true;
-    QTest::newRow("over https") << QStringLiteral("https://127.0.0.1:46847/") << true;
-    QTest::newRow("a WebSocket") << QStringLiteral("ws://127.0.0.1:46847/devtools/page/1") << true;
-    QTest::newRow("another port") << QStringLiteral("http://127.0.0.1:46848/") << false;
-    QTest::newRow("default port") << QStringLiteral("http://127.0.0.1/") << false;
-    QTest::newRow("another machine") << QStringLiteral("http://192.0.2.7:46847/") << false;
-    QTest::newRow("a name that leads nowhere") << QStringLiteral("http://nothing.invalid:46847/") << false;
-    QTest::newRow("a file") << QStringLiteral("file:///tmp/x") << false;
+    const OwnServers::Reach yes = OwnServers::Reach::Yes;
+    const OwnServers::Reach no = OwnServers::Reach::No;
+    const OwnServers::Reach byAddresses = OwnServers::Reach::ByAddresses;
+
+    QTest::newRow("loopback") << QStringLiteral("http://127.0.0.1:46847/") << yes;
+    QTest::newRow("another loopback address") << QStringLiteral("http://127.0.0.2:46847/x") << yes;
+    QTest::newRow("loopback, short form") << QStringLiteral("http://127.1:46847/") << yes;
+    QTest::newRow("by name") << QStringLiteral("http://LocalHost:46847/") << yes;
+    QTest::newRow("a name under localhost") << QStringLiteral("http://app.localhost:46847/") << yes;
+    QTest::newRow("IPv6 loopback") << QStringLiteral("http://[::1]:46847/") << yes;
+    QTest::newRow("IPv4 in IPv6") << QStringLiteral("http://[::ffff:127.0.0.1]:46847/") << yes;
+    QTest::newRow("every interface") << QStringLiteral("http://0.0.0.0:46847/") << yes;
+    QTest::newRow("over https") << QStringLiteral("https://127.0.0.1:46847/") << yes;
+    QTest::newRow("a WebSocket") << QStringLiteral("ws://127.0.0.1:46847/devtools/page/1") << yes;
+    QTest::newRow("another port") << QStringLiteral("http://127.0.0.1:46848/") << no;
+    QTest::newRow("default port") << QStringLiteral("http://127.0.0.1/") << no;
+    QTest::newRow("another machine") << QStringLiteral("http://192.0.2.7:46847/") << no;
+    // Decided by their addresses, which are not looked up here: the thread
+    // that asks must not wait for them.
+    QTest::newRow("a name that leads nowhere") << QStringLiteral("http://nothing.invalid:46847/") << byAddresses;
+    QTest::newRow("a name of another machine") << QStringLiteral("http://slow0.example:46847/json") << byAddresses;
+    QTest::newRow("a name on another port") << QStringLiteral("http://slow0.example:46848/") << no;
+    QTest::newRow("a file") << QStringLiteral("file:///tmp/x") << no;
 }
 
 void tst_OwnServers::reaches()
 {
     QFETCH(QString, url);
-    QFETCH(bool, reached);
+    QFETCH(OwnServers::Reach, reached);
     OwnServers::addPort(46847);
-    QCOMPARE(OwnServers::reaches(QUrl(url)), reached);
+    QCOMPARE(OwnServers::reach(QUrl(url)), reached);
     OwnServers::removePort(46847);
-    QVERIFY(!OwnServers::reaches(QUrl(url)));
+    QCOMPARE(OwnServers::reach(QUrl(url)), OwnServers::Reach::No);
 }
 
 void tst_OwnServers::portsComeAndGo()
@@ -54,11 +64,11 @@ void tst_OwnServers::portsComeAndGo()
     OwnServers::addPort(46900);
     OwnServers::addPort(46900);
     OwnServers::removePort(46900);
-    QVERIFY(OwnServers::reaches(url));
+    QCOMPARE(OwnServers::reach(url), OwnServers::Reach::Yes);
     OwnServers::removePort(46900);
-    QVERIFY(!OwnServers::reaches(url));
+    QCOMPARE(OwnServers::reach(url), OwnServers::Reach::No);
     OwnServers::removePort(46900);
-    QVERIFY(!OwnServers::reaches(url));
+    QCOMPARE(OwnServers::reach(url), OwnServers::Reach::No);
 }
 
 QTEST_GUILESS_MAIN(tst_OwnServers)

@@ -1,13 +1,20 @@
 #include "tests/journey/JourneyFixture.h"
 #include "tests/journey/PhoneJourney.h"
 
+#include "core/DialogService.h"
 #include "workbench/TorvalineControlPanel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWebView>
 #include <QtTest>
 
@@ -48,6 +55,7 @@ private slots:
     void init();
     void failedOpenSaysWhy_data();
     void failedOpenSaysWhy();
+    void appsMarkupIsShownAsText();
     void refusedAddressOnTheCommandLine();
     void nextAppOpensAfterAFailedOpen_data();
     void nextAppOpensAfterAFailedOpen();
@@ -131,6 +139,49 @@ void tst_JourneyFailedOpen::failedOpenSaysWhy()
     QVERIFY(program.evaluate(QStringLiteral("window.journeyMarked")).toBool());
     QVERIFY(program.evaluate(QStringLiteral("typeof DefaultPage")).toString() == QStringLiteral("object"));
     QVERIFY(phoneShown(program));
+}
+
+// An app whose config.xml names its start file with markup: the box that
+// says why it does not open shows that name as it is written, with no link
+// to click and nothing drawn.
+void tst_JourneyFailedOpen::appsMarkupIsShownAsText()
+{
+    const QString name = QStringLiteral("<a href='http://evil.example/'>Click <b>here</b></a>.html");
+    const QString manifest = writeFile(QStringLiteral("markup/config.xml"),
+                                       "<widget xmlns='http://www.w3.org/ns/widgets'><content src=\""
+                                           + name.toHtmlEscaped().toUtf8() + "\"/></widget>");
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+
+    // The user's own box, not a script's answer.
+    DialogAnswerer *scripted = DialogService::setAnswerer(nullptr);
+    const auto restore = qScopeGuard([scripted] { DialogService::setAnswerer(scripted); });
+    QStringList shown;
+    QTimer reader;
+    reader.setInterval(20);
+    connect(&reader, &QTimer::timeout, &reader, [&shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->textFormat() == Qt::PlainText
+                || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))) {
+                shown.append(label->text());
+            } else {
+                QTextDocument document;
+                document.setHtml(label->text());
+                shown.append(document.toPlainText());
+            }
+        }
+        box->done(QMessageBox::Ok);
+    });
+    reader.start();
+    program.handOver({QStringLiteral("-f"), manifest});
+    QTRY_VERIFY(!shown.isEmpty());
+    QVERIFY2(shown.contains(QStringLiteral("Invalid Web App")), qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(shown.filter(QStringLiteral("\"") + name + QStringLiteral("\"")).size() == 1,
+             qPrintable(shown.join(QLatin1Char('|'))));
 }
 
 void tst_JourneyFailedOpen::refusedAddressOnTheCommandLine()

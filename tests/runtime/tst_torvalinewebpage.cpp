@@ -5,13 +5,18 @@
 
 #include "core/Constants.h"
 #include "core/FileHelpers.h"
+#include "core/TextEscape.h"
 #include "widgets/ScriptedDialogs.h"
 #include "core/StorageManager.h"
 #include "core/WebAppManager.h"
 
+#include <QInputDialog>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWebFrame>
 #include <QtTest>
 
@@ -72,6 +77,8 @@ private slots:
     void frameNavigationAfterClick();
     void scriptDialogs_data();
     void scriptDialogs();
+    void promptShowsThePagesTextAsItIs_data();
+    void promptShowsThePagesTextAsItIs();
     void chooseFile_data();
     void chooseFile();
 
@@ -256,6 +263,47 @@ void tst_TorvalineWebPage::scriptDialogs()
     QCOMPARE(int(dialogs.requests().first().buttons), buttons);
     if (result.isValid())
         QCOMPARE(value.toBool(), result.toBool());
+}
+
+void tst_TorvalineWebPage::promptShowsThePagesTextAsItIs_data()
+{
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("markup") << QStringLiteral("<b>bold</b> <a href=\"http://evil.example/\">link</a>");
+    QTest::newRow("an entity") << QStringLiteral("x &lt; y & z");
+    QTest::newRow("plain") << QStringLiteral("Your name?");
+    QTest::newRow("an ampersand") << QStringLiteral("Tom & Jerry");
+}
+
+void tst_TorvalineWebPage::promptShowsThePagesTextAsItIs()
+{
+    QFETCH(QString, message);
+    TorvalineWebPage page(0, 0);
+    QWidget view;
+    page.setView(&view);
+    QString shown;
+    QTimer reader;
+    reader.setInterval(20);
+    connect(&reader, &QTimer::timeout, &reader, [&shown] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            const bool rich = label->textFormat() == Qt::RichText
+                              || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            QTextDocument document;
+            // A plain label with a field to name shows "&&" as "&".
+            if (rich)
+                document.setHtml(label->text());
+            else
+                document.setPlainText(QString(label->text()).replace(QLatin1String("&&"), QLatin1String("&")));
+            shown = document.toPlainText();
+        }
+        dialog->reject();
+    });
+    reader.start();
+    page.mainFrame()->evaluateJavaScript(QStringLiteral("prompt('%1', 'x')").arg(escapeJavaScriptString(message)));
+    QCOMPARE(shown, message);
 }
 
 void tst_TorvalineWebPage::chooseFile_data()

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -68,6 +69,7 @@ private slots:
     void deletedWhileOpen();
     void viewDeletedWhileOpen();
     void textReplacesToken();
+    void pageTextIsShownAsItIs();
     void missingFormEndsAtOnce();
     void captions_data();
     void captions();
@@ -314,6 +316,28 @@ void tst_TorvalineMessageBox::textReplacesToken()
 
     box->setText(longWord);
     QCOMPARE(message->text(), longWord);
+}
+
+// A page's alert and a server's file name come as they are: markup in them
+// is shown as text, in the form's paragraph and after it.
+void tst_TorvalineMessageBox::pageTextIsShownAsItIs()
+{
+    PhoneScreenFixture screen(QStringLiteral("240x320"), kTouch);
+    // No word long enough to be broken.
+    const QString text = QStringLiteral("<a href=x>Click <b>here</b></a> &amp; <img src=x>");
+    QScopedPointer<TorvalineMessageBox> box(TorvalineMessageBox::create());
+    const QLabel *message = box->findChild<QLabel *>(QStringLiteral("m_messageString"));
+    for (int time = 0; time < 2; ++time) {
+        box->setText(text);
+        const bool rich = message->textFormat() == Qt::RichText
+                          || (message->textFormat() == Qt::AutoText && Qt::mightBeRichText(message->text()));
+        QTextDocument shown;
+        if (rich)
+            shown.setHtml(message->text());
+        else
+            shown.setPlainText(message->text());
+        QCOMPARE(shown.toPlainText().simplified(), text);
+    }
 }
 
 void tst_TorvalineMessageBox::missingFormEndsAtOnce()

@@ -310,10 +310,18 @@ void tst_ForeignPage::pageOfAnotherPortReadsNothing()
     control->evaluate(QStringLiteral("location.href = '%1'; true").arg(interface));
     QTRY_VERIFY_WITH_TIMEOUT(leftPage(control, sitePage), kOutsideProcessWaitMs);
     QCOMPARE(control->evaluate(QStringLiteral("typeof WebInspector")).toString(), QStringLiteral("undefined"));
-    const std::unique_ptr<BrowserControl> opened = browser.openTab(interface);
-    QVERIFY(opened);
-    QTRY_VERIFY_WITH_TIMEOUT(leftPage(opened.get(), QStringLiteral("about:blank")), kOutsideProcessWaitMs);
-    QCOMPARE(opened->evaluate(QStringLiteral("typeof WebInspector")).toString(), QStringLiteral("undefined"));
+    // The interface reads its query from the first "?" on: a second one
+    // hides nothing from the server either.
+    const QString interfacePage = QString::fromLatin1(server) + QStringLiteral("/qrc/webkit/inspector/UserInterface/Main.html");
+    const QString sitePort = QString::number(site.port());
+    for (const QString &link : {interface, interfacePage + QStringLiteral("?x=1?&ws=127.0.0.1:%1/devtools/page/1").arg(sitePort),
+                                interfacePage + QStringLiteral("?x=?&page=1&host=127.0.0.1:%1").arg(sitePort)}) {
+        const std::unique_ptr<BrowserControl> opened = browser.openTab(link);
+        QVERIFY(opened);
+        QTRY_VERIFY_WITH_TIMEOUT(leftPage(opened.get(), QStringLiteral("about:blank")), kOutsideProcessWaitMs);
+        QVERIFY2(opened->evaluate(QStringLiteral("typeof WebInspector")).toString() == QLatin1String("undefined"),
+                 qPrintable(link));
+    }
     QVERIFY(site.requestsFor("/devtools/page/1").isEmpty());
 }
 

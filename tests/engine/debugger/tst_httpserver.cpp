@@ -665,6 +665,14 @@ void tst_HttpServer::interfaceOfAVersionIsKeptForGood_data()
     QTest::newRow("out of the interface by dots") << folder + "debug-agent/../resources/VERSION" << 404;
     QTest::newRow("missing file") << folder + "debug-agent/none.js" << 404;
     QTest::newRow("socket elsewhere") << folder + "webkit/inspector/UserInterface/Main.html?ws=127.0.0.1:8000/x" << 403;
+    QTest::newRow("socket after a second ?") << folder + "webkit/inspector/UserInterface/Main.html?x=1?&ws=evil.example:1/x"
+                                            << 403;
+    QTest::newRow("host after a second ?")
+        << folder + "webkit/inspector/UserInterface/Main.html?x=?&page=1&host=evil.example:1" << 403;
+    QTest::newRow("encoded name after a second ?")
+        << folder + "webkit/inspector/UserInterface/Main.html?page=1?&h%6Fst=evil.example%3A1" << 403;
+    QTest::newRow("program file, socket after a second ?")
+        << QByteArray("/qrc/webkit/inspector/UserInterface/Main.html?x=1?&ws=evil.example:1/x") << 403;
 }
 
 void tst_HttpServer::interfaceOfAVersionIsKeptForGood()

@@ -105,6 +105,23 @@ void tst_RequestPolicy::interfaceQuery_data()
     QTest::newRow("encoded name") << QByteArray("page=1&%68ost=127.0.0.1%3A8000") << false;
     QTest::newRow("own host, then another") << QByteArray("host=127.0.0.1:6847&host=127.0.0.1:8000") << false;
     QTest::newRow("empty socket") << QByteArray("ws=") << false;
+    QTest::newRow("socket without a value") << QByteArray("ws") << false;
+    QTest::newRow("host without a value") << QByteArray("page=1&host") << false;
+    QTest::newRow("socket after a second ?") << QByteArray("x=1?&ws=evil.example:1/x") << false;
+    QTest::newRow("host after a second ?") << QByteArray("x=?&page=1&host=evil.example:1") << false;
+    QTest::newRow("socket after ? alone") << QByteArray("?&ws=evil.example:1/x") << false;
+    QTest::newRow("encoded socket name") << QByteArray("w%73=evil.example:1/x") << false;
+    QTest::newRow("socket name encoded whole") << QByteArray("%77%73=evil.example:1/x") << false;
+    QTest::newRow("encoded socket") << QByteArray("ws=evil%2Eexample%3A1%2Fx") << false;
+    QTest::newRow("own socket, then another") << QByteArray("ws=127.0.0.1:6847/x&ws=evil.example:1/x") << false;
+    QTest::newRow("another socket, then own") << QByteArray("ws=evil.example:1/x&ws=127.0.0.1:6847/x") << false;
+    QTest::newRow("a plus in the socket") << QByteArray("ws=127.0.0.1:6847+/x") << false;
+    QTest::newRow("an escape not of UTF-8") << QByteArray("ws=127.0.0.1%3A6847/%FF&host=evil.example:1") << false;
+    // Read as the interface reads them: a plus is a space, so the name is
+    // not "ws", and a second "=" ends the value.
+    QTest::newRow("a name with a plus") << QByteArray("ws+=evil.example:1/x") << true;
+    QTest::newRow("own socket, then a second =") << QByteArray("ws=127.0.0.1:6847=evil.example:1") << true;
+    QTest::newRow("own socket encoded") << QByteArray("ws=127.0.0.1%3A6847%2Fdevtools%2Fpage%2F1") << true;
 }
 
 void tst_RequestPolicy::interfaceQuery()
