@@ -60,7 +60,18 @@ QNetworkReply::NetworkError LinkCheckJob::error() const
 void LinkCheckJob::send(const QUrl &url)
 {
     m_url = url;
+    m_askedWithGet = false;
     m_reply = m_manager->head(QNetworkRequest(url));
+    connect(m_reply, &QNetworkReply::finished, this, &LinkCheckJob::answered);
+}
+
+void LinkCheckJob::sendGet()
+{
+    WriteLog(3, LogTag, "%s refuses HEAD, asking with GET\n", m_url.toString());
+    dropReply();
+    m_askedWithGet = true;
+    m_reply = m_manager->get(QNetworkRequest(m_url));
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &LinkCheckJob::getHeadersArrived);
     connect(m_reply, &QNetworkReply::finished, this, &LinkCheckJob::answered);
 }
 
@@ -75,6 +86,27 @@ void LinkCheckJob::dropReply()
 }
 
 void LinkCheckJob::answered()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!m_askedWithGet && (status == 405 || status == 501)) {
+        sendGet();
+        return;
+    }
+    decide();
+}
+
+void LinkCheckJob::getHeadersArrived()
+{
+    // An error's answer is read to its end, so the failure is the reply's
+    // own; any other answer is decided on its headers, without its body.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 || status >= 400)
+        return;
+    disconnect(m_reply, &QNetworkReply::metaDataChanged, this, &LinkCheckJob::getHeadersArrived);
+    decide();
+}
+
+void LinkCheckJob::decide()
 {
     const QNetworkReply *reply = m_reply;
     const bool download = reply->hasRawHeader("Content-Type")
