@@ -54,7 +54,7 @@ void LinkCheckJob::start()
 
 QNetworkReply::NetworkError LinkCheckJob::error() const
 {
-    return m_reply ? m_reply->error() : QNetworkReply::NoError;
+    return m_error;
 }
 
 void LinkCheckJob::send(const QUrl &url)
@@ -136,6 +136,11 @@ void LinkCheckJob::decide()
 void LinkCheckJob::finish(Outcome outcome)
 {
     m_outcome = outcome;
+    m_error = m_reply->error();
     m_reply->disconnect(this);
+    // The body of a GET that was asked only for its headers is not fetched
+    // while the user is asked what to do with it.
+    if (m_askedWithGet && !m_reply->isFinished())
+        m_reply->abort();
     emit finished();
 }

@@ -39,6 +39,7 @@ public:
     // The file name a Download proposes, kept to a plain name; "" leaves
     // the name to the address.
     QString fileName() const { return m_fileName; }
+    // The error of the answer that decided; valid once finished() was emitted.
     QNetworkReply::NetworkError error() const;
     // The last answer, kept until the job is deleted.
     QNetworkReply *reply() const { return m_reply; }
@@ -66,4 +67,5 @@ private:
     Outcome m_outcome = NoAction;
     QString m_fileName;
     bool m_askedWithGet = false;
+    QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
 };
