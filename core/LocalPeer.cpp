@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -64,6 +65,8 @@ LocalPeer::LocalPeer(const QString &identifier, QObject *parent)
 
 LocalPeer::~LocalPeer()
 {
+    if (m_spare >= 0)
+        ::close(m_spare);
     if (m_listener >= 0) {
         ::close(m_listener);
         QFile::remove(m_serverName);
@@ -85,6 +88,11 @@ int LocalPeer::receiveTimeout()
 int LocalPeer::maxConnections()
 {
     return 16;
+}
+
+int LocalPeer::reservedDescriptors()
+{
+    return 64;
 }
 
 int LocalPeer::acceptRetryInterval()
@@ -136,6 +144,7 @@ bool LocalPeer::listen()
         return false;
     }
     m_listener = listener;
+    m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     // Accepted here rather than by QLocalServer, which closes its listener
     // for good at the first failed accept.
     m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
@@ -285,19 +294,35 @@ void LocalPeer::acceptConnections()
         return;
     // A few at a time: a rush of connections must not hold up the GUI; the
     // notifier calls again for the rest.
-    for (int accepted = 0; accepted < maxConnections();) {
+    for (int accepted = 0; accepted < maxConnections(); ++accepted) {
         const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor >= 0) {
-            admit(descriptor);
-            ++accepted;
+            // The lowest free descriptor is the one handed out: all below it
+            // are taken, so one this high leaves less than the reserve.
+            rlimit limit {};
+            if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                && rlim_t(descriptor) + rlim_t(reservedDescriptors()) >= limit.rlim_cur) {
+                turnAway(descriptor);
+            } else if (hungUp(descriptor)) {
+                // Gone without a word: nothing to read or answer, so a queue
+                // of such connections drains without a socket object each.
+                ::close(descriptor);
+            } else {
+                m_warnedReserve = false;
+                admit(descriptor);
+            }
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             break;
-        // Out of descriptors or memory: the connection stays queued, and
-        // the listener waits for some to be freed.
+        if ((errno == EMFILE || errno == ENFILE) && turnAwayWithSpare())
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        // Out of memory, or not even the spare descriptor is left: the
+        // connection stays queued, and the listener waits for some to be freed.
         if (!m_acceptFailing)
             WriteLog(1, kTag, "Cannot accept on %s: %s; trying again\n", m_serverName, std::strerror(errno));
         m_acceptFailing = true;
@@ -306,6 +331,41 @@ void LocalPeer::acceptConnections()
         return;
     }
     m_notifier->setEnabled(true);
+}
+
+bool LocalPeer::hungUp(int descriptor)
+{
+    char first = 0;
+    return ::recv(descriptor, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+bool LocalPeer::turnAwayWithSpare()
+{
+    if (m_spare < 0) {
+        const int error = errno;
+        m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        errno = error;
+        return false;
+    }
+    ::close(m_spare);
+    const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int error = errno;
+    if (descriptor >= 0)
+        turnAway(descriptor);
+    m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    errno = error;
+    return descriptor >= 0;
+}
+
+void LocalPeer::turnAway(int descriptor)
+{
+    if (!m_warnedReserve)
+        WriteLog(1, kTag, "Few file descriptors left: turning connections on %s away\n", m_serverName);
+    m_warnedReserve = true;
+    // Sent without waiting: a peer that has gone already must not end this
+    // process with SIGPIPE, nor one that reads nothing hold it up.
+    ::send(descriptor, &kBusy, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(descriptor);
 }
 
 void LocalPeer::admit(int descriptor)

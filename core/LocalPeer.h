@@ -31,8 +31,13 @@ class QTimer;
 // The running instance holds at most maxConnections() unfinished
 // connections: a new one closes the one that has waited longest, so idle
 // local clients cannot keep a later instance out; the one closed hears a
-// busy byte first. When accepting fails (the process is out of descriptors)
-// the listener tries again shortly rather than giving up.
+// busy byte first. A connection is never kept with one of the process's
+// last reservedDescriptors() descriptors: the program's threads, files and
+// page loads need them more, so it hears the busy byte and is closed at
+// once. When the process is out of descriptors all the same, a spare one
+// held for the purpose is let go to accept and turn away what waits, so
+// the queue never fills with connections nobody reads; the listener tries
+// again shortly when even that fails.
 class LocalPeer : public QObject
 {
     Q_OBJECT
@@ -46,6 +51,8 @@ public:
     static int maxMessageSize();
     static int receiveTimeout();
     static int maxConnections();
+    // Descriptors below the process's limit that connections never take.
+    static int reservedDescriptors();
     // How long accepting pauses after a failure before it tries again.
     static int acceptRetryInterval();
 
@@ -107,6 +114,13 @@ private:
     bool listen();
     void acceptConnections();
     void admit(int descriptor);
+    // Whether the connection's peer closed it without sending a byte.
+    static bool hungUp(int descriptor);
+    // Tells a connection that it is turned away and closes it.
+    void turnAway(int descriptor);
+    // Accepts one connection with the spare descriptor and turns it away:
+    // false when none waits or even that fails.
+    bool turnAwayWithSpare();
     void readFrom(QLocalSocket *socket);
     // The connection no longer counts against maxConnections().
     void forget(QLocalSocket *socket);
@@ -132,6 +146,10 @@ private:
     QTimer *m_acceptRetry;
     bool m_acceptFailing = false;
     bool m_warnedFull = false;
+    bool m_warnedReserve = false;
+    // Held open on /dev/null for turning connections away when no other
+    // descriptor is left; -1 while it is let go.
+    int m_spare = -1;
     // Connections whose message is not complete yet, oldest first.
     QList<QLocalSocket *> m_open;
     int m_lock = -1;

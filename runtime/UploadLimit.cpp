@@ -89,12 +89,21 @@ QStringList UploadLimit::copiesNamedIn(const QByteArray &body)
     QStringList copies;
     QRegularExpressionMatchIterator matches = fileNameField.globalMatch(QString::fromUtf8(body));
     while (matches.hasNext()) {
-        QString name = matches.next().captured(1);
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        // Only a plain name within the folder: the body is the page's.
-        name = QFileInfo(name).fileName();
-        if (!name.isEmpty() && name != QLatin1String("..") && name != QLatin1String("."))
-            copies.append(QDir(folder).filePath(name));
+        const QString sent = matches.next().captured(1);
+        // The engine sends a line break or a quote of a name escaped; a name
+        // that holds such an escape itself is sent as it is.
+        QString unescaped = sent;
+        unescaped.replace(QLatin1String("%0A"), QLatin1String("\n"))
+            .replace(QLatin1String("%0D"), QLatin1String("\r"))
+            .replace(QLatin1String("%22"), QLatin1String("\""));
+        for (QString name : {sent, unescaped}) {
+            name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            // Only a plain name within the folder: the body is the page's.
+            name = QFileInfo(name).fileName();
+            const QString copy = QDir(folder).filePath(name);
+            if (!name.isEmpty() && name != QLatin1String("..") && name != QLatin1String(".") && !copies.contains(copy))
+                copies.append(copy);
+        }
     }
     return copies;
 }

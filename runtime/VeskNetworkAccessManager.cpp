@@ -98,6 +98,15 @@ bool pageMayUseFile(QNetworkAccessManager::Operation operation, const QUrl &url)
            || isPathInsideFolder(url.toLocalFile(), Platform::programFolder() + QStringLiteral("/platformservices"));
 }
 
+// A request's body, read without taking it from the device that sends it;
+// of a body that tells no size, what a single file may hold.
+QByteArray wholeBody(const QNetworkRequest &request, QIODevice *outgoingData)
+{
+    const qint64 size =
+        qMax(outgoingData->bytesAvailable(), request.header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    return outgoingData->peek(size > 0 ? size : UploadLimit::MaxUploadBytes);
+}
+
 } // namespace
 
 VeskNetworkAccessManager *VeskNetworkAccessManager::instance()
@@ -202,7 +211,7 @@ QNetworkReply *VeskNetworkAccessManager::passOn(Operation operation, const QNetw
 
     QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, copy, outgoingData);
     if (marked && outgoingData && controller)
-        controller->startFileUpload(reply, outgoingData->peek(UploadLimit::MaxUploadBytes));
+        controller->startFileUpload(reply, wholeBody(copy, outgoingData));
     return reply;
 }
 
@@ -241,18 +250,13 @@ QNetworkReply *VeskNetworkAccessManager::takeOverUpload(ViewControllerInterface 
             (*reply)->abort();
     }, Qt::QueuedConnection);
 
-    const qint64 size = qMax(outgoingData->bytesAvailable(),
-                             request.header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    if (size > UploadLimit::MaxUploadBytes) {
-        WriteLog(1, LogTag, "createRequest: upload of %l bytes refused\n", size);
-        QMetaObject::invokeMethod(this, [] { UploadLimit::showTooLarge(); }, Qt::QueuedConnection);
-    } else {
-        QNetworkRequest upload(request);
-        upload.setRawHeader(UploadMarkerHeader, UploadMarkerValue);
-        const QByteArray body = outgoingData->peek(UploadLimit::MaxUploadBytes);
-        WriteLog(4, LogTag, "createRequest: upload of %i bytes goes to the browser view\n", body.size());
-        controller->makeRequestFromBrowserView(upload, operation, body);
-    }
+    // Each file was held to the limit when it was chosen; the form goes
+    // whole, as the user was told it would.
+    QNetworkRequest upload(request);
+    upload.setRawHeader(UploadMarkerHeader, UploadMarkerValue);
+    const QByteArray body = wholeBody(request, outgoingData);
+    WriteLog(4, LogTag, "createRequest: upload of %i bytes goes to the browser view\n", body.size());
+    controller->makeRequestFromBrowserView(upload, operation, body);
     *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
     return *reply;
 }

@@ -249,13 +249,17 @@ void DownloadItem::showEnded()
     }
     setIndicator(m_doneButton, state == DownloadJob::Finished);
     showPathLabel();
+    // A failure names its reason where the folder would be.
+    if (state == DownloadJob::Failed && !m_job->errorString().isEmpty())
+        m_downloadPathLabel->setText(m_job->errorString());
     // An unannounced size is the size that arrived, so a finished download
     // without Content-Length is not taken for an empty one.
     if (state == DownloadJob::Finished)
         m_totalBytes = m_job->bytesTotal();
-    // A file error stays readable instead of giving way to the size.
+    // A file error stays readable instead of giving way to the size; any
+    // other end shows what arrived, not what was announced.
     if (!m_fileErrorShown)
-        m_downloadInfoLabel->setText(tr("Downloaded: %1").arg(fileSizeText(m_totalBytes)));
+        m_downloadInfoLabel->setText(tr("Downloaded: %1").arg(fileSizeText(m_job->bytesReceived())));
     emit statusChanged(false);
 }
 

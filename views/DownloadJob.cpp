@@ -61,6 +61,10 @@ void DownloadJob::start(QNetworkReply *reply)
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::readData);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &DownloadJob::replyError);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        // A reply that is being aborted reports once more on its way out:
+        // the download has ended, and what it shows stays.
+        if (m_state != Downloading || m_fileFailed)
+            return;
         m_bytesTotal = total;
         emit progress(received, total);
     });
@@ -116,26 +120,41 @@ void DownloadJob::readData()
 {
     if (!m_reply || m_fileFailed)
         return;
-    if (!m_file->isOpen() && (m_destPath.isEmpty() || !m_file->open(QIODevice::WriteOnly))) {
+    // Unbuffered, so a write that fails (a full disk) fails here, with its
+    // cause, not later in a flush that nobody reads.
+    if (!m_file->isOpen()
+        && (m_destPath.isEmpty() || !m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))) {
         WriteLog(1, LogTag, "cannot open %s: %s\n", m_destPath, m_file->errorString());
-        m_fileFailed = true;
-        emit fileError(true);
-        stop();
+        failOnFile(true);
         return;
     }
     const QByteArray data = m_reply->readAll();
-    if (m_file->write(data) != data.size()) {
-        WriteLog(1, LogTag, "cannot write %s: %s\n", m_destPath, m_file->errorString());
-        m_fileFailed = true;
-        emit fileError(false);
-        stop();
-        return;
+    // A short write is tried again for the rest, which then fails with its cause.
+    for (qint64 written = 0; written < data.size();) {
+        const qint64 count = m_file->write(data.constData() + written, data.size() - written);
+        if (count <= 0) {
+            WriteLog(1, LogTag, "cannot write %s: %s\n", m_destPath, m_file->errorString());
+            failOnFile(false);
+            return;
+        }
+        written += count;
+        m_bytesReceived += count;
     }
-    m_bytesReceived += data.size();
+}
+
+void DownloadJob::failOnFile(bool whileOpening)
+{
+    m_fileFailed = true;
+    m_errorString = m_file->errorString();
+    emit fileError(whileOpening);
+    if (m_reply)
+        m_reply->abort();
 }
 
 void DownloadJob::replyError(QNetworkReply::NetworkError error)
 {
+    if (m_fileFailed)
+        return;
     m_error = error;
     if (m_reply)
         m_errorString = m_reply->errorString();
@@ -146,14 +165,24 @@ void DownloadJob::replyFinished()
     if (!m_reply)
         return;
     m_error = m_reply->error();
-    if (m_error != QNetworkReply::NoError)
-        m_errorString = m_reply->errorString();
-    else if (m_reply->bytesAvailable() > 0)
+    if (m_error == QNetworkReply::NoError && m_reply->bytesAvailable() > 0)
         readData();
+    // A file that could not be written ends the download with the file's
+    // reason; the reply was only cancelled for it.
+    if (m_fileFailed)
+        m_error = QNetworkReply::NoError;
+    else if (m_error != QNetworkReply::NoError)
+        m_errorString = m_reply->errorString();
     releaseReply();
     // Nothing runs between here and the commit below.
     releaseDestination();
 
+    if (m_fileFailed) {
+        m_file.reset();
+        setState(Failed);
+        emit finished();
+        return;
+    }
     if (m_state == Stopped || m_error != QNetworkReply::NoError) {
         m_file.reset();
         setState(m_state == Stopped || m_error == QNetworkReply::OperationCanceledError ? Stopped : Failed);
@@ -163,6 +192,7 @@ void DownloadJob::replyFinished()
     m_bytesTotal = m_bytesReceived;
     if (m_file->isOpen() && !m_file->commit()) {
         WriteLog(1, LogTag, "cannot save %s: %s\n", m_destPath, m_file->errorString());
+        m_errorString = m_file->errorString();
         emit fileError(false);
         setState(Failed);
         emit finished();

@@ -54,6 +54,7 @@ public:
     // The reply's last error (a QNetworkReply::NetworkError code), or the
     // code the download list stored, which may be none of them; 0 while none.
     int error() const { return m_error; }
+    // Why the download failed: the reply's reason, or the file's.
     QString errorString() const { return m_errorString; }
     // Where the file goes (or went).
     QString destinationPath() const { return m_destPath; }
@@ -65,7 +66,8 @@ public:
 signals:
     void started();
     void progress(qint64 bytesReceived, qint64 bytesTotal);
-    // The destination could not be opened or written; the job stops itself.
+    // The destination could not be opened or written; the job ends Failed,
+    // the file's reason in errorString().
     void fileError(bool whileOpening);
     void stateChanged(DownloadJob::State state);
     // The reply ended, whatever the state.
@@ -76,6 +78,8 @@ private:
     // Gives the destination's name back for other downloads to use.
     void releaseDestination();
     void readData();
+    // Ends the download for a file that cannot be opened or written.
+    void failOnFile(bool whileOpening);
     void replyError(QNetworkReply::NetworkError error);
     void replyFinished();
     void releaseReply();

@@ -54,13 +54,24 @@ void LinkCheckJob::start()
 
 QNetworkReply::NetworkError LinkCheckJob::error() const
 {
-    return m_reply ? m_reply->error() : QNetworkReply::NoError;
+    return m_error;
 }
 
 void LinkCheckJob::send(const QUrl &url)
 {
     m_url = url;
+    m_askedWithGet = false;
     m_reply = m_manager->head(QNetworkRequest(url));
+    connect(m_reply, &QNetworkReply::finished, this, &LinkCheckJob::answered);
+}
+
+void LinkCheckJob::sendGet()
+{
+    WriteLog(3, LogTag, "%s refuses HEAD, asking with GET\n", m_url.toString());
+    dropReply();
+    m_askedWithGet = true;
+    m_reply = m_manager->get(QNetworkRequest(m_url));
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &LinkCheckJob::getHeadersArrived);
     connect(m_reply, &QNetworkReply::finished, this, &LinkCheckJob::answered);
 }
 
@@ -75,6 +86,27 @@ void LinkCheckJob::dropReply()
 }
 
 void LinkCheckJob::answered()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!m_askedWithGet && (status == 405 || status == 501)) {
+        sendGet();
+        return;
+    }
+    decide();
+}
+
+void LinkCheckJob::getHeadersArrived()
+{
+    // An error's answer is read to its end, so the failure is the reply's
+    // own; any other answer is decided on its headers, without its body.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 || status >= 400)
+        return;
+    disconnect(m_reply, &QNetworkReply::metaDataChanged, this, &LinkCheckJob::getHeadersArrived);
+    decide();
+}
+
+void LinkCheckJob::decide()
 {
     const QNetworkReply *reply = m_reply;
     const bool download = reply->hasRawHeader("Content-Type")
@@ -104,6 +136,11 @@ void LinkCheckJob::answered()
 void LinkCheckJob::finish(Outcome outcome)
 {
     m_outcome = outcome;
+    m_error = m_reply->error();
     m_reply->disconnect(this);
+    // The body of a GET that was asked only for its headers is not fetched
+    // while the user is asked what to do with it.
+    if (m_askedWithGet && !m_reply->isFinished())
+        m_reply->abort();
     emit finished();
 }

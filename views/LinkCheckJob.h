@@ -9,8 +9,9 @@
 class QNetworkAccessManager;
 
 // Asks a web server with HEAD requests, following its redirects, whether a
-// clicked link is a page to show or a file to download. One job per link;
-// it ends with finished(), once.
+// clicked link is a page to show or a file to download. A server that
+// refuses HEAD (405, 501) is asked with a GET instead, whose headers decide
+// and whose body is not read. One job per link; it ends with finished(), once.
 class LinkCheckJob : public QObject
 {
     Q_OBJECT
@@ -38,16 +39,24 @@ public:
     // The file name a Download proposes, kept to a plain name; "" leaves
     // the name to the address.
     QString fileName() const { return m_fileName; }
+    // The error of the answer that decided; valid once finished() was emitted.
     QNetworkReply::NetworkError error() const;
     // The last answer, kept until the job is deleted.
     QNetworkReply *reply() const { return m_reply; }
+    // Whether the server refused HEAD and a GET was asked in its place: a
+    // failure then is the server's answer to the GET the page would send.
+    bool askedWithGet() const { return m_askedWithGet; }
 
 signals:
     void finished();
 
 private:
     void send(const QUrl &url);
+    void sendGet();
+    // Decides on the answer's headers: finishes, or asks again.
+    void decide();
     void answered();
+    void getHeadersArrived();
     void finish(Outcome outcome);
     void dropReply();
 
@@ -57,4 +66,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     Outcome m_outcome = NoAction;
     QString m_fileName;
+    bool m_askedWithGet = false;
+    QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
 };

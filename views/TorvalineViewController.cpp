@@ -551,6 +551,12 @@ void TorvalineViewController::headRequestFinishedSlot()
         // is recorded once that load has begun; its end shows the error page.
         openInBrowserView(job->url());
         httpResponseFinishedSlot(job->reply());
+        // A server that refused HEAD and then the GET as well gave its
+        // reason: the error page tells it, whatever the answer's body.
+        if (job->askedWithGet()) {
+            m_lastError = job->error();
+            m_errorString = job->reply()->errorString();
+        }
         break;
     case LinkCheckJob::Download:
         m_currentView->promptDownload(QNetworkRequest(job->url()), job->fileName());

@@ -18,7 +18,9 @@ QByteArray reasonPhrase(int status)
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
     default: return "Status";
     }
 }
@@ -227,16 +229,23 @@ bool HttpFixture::takeRequest(QByteArray &buffer, HttpFixtureRequest &request, b
 
 void HttpFixture::answer(QTcpSocket *socket, const HttpFixtureRequest &request)
 {
-    const HttpFixtureResponse response = responseFor(request.path);
+    HttpFixtureResponse response = responseFor(request.path);
+    if (request.method == "HEAD" && response.headStatus != 0) {
+        const int status = response.headStatus;
+        response = HttpFixtureResponse();
+        response.status = status;
+        response.contentType.clear();
+    }
     const bool withBody = request.method != "HEAD" && response.status != 204 && response.status != 304;
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
         reply += "Content-Type: " + response.contentType + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const qint64 length = response.announcedLength >= 0 ? response.announcedLength : response.body.size();
+    reply += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto &header : response.headers)
         reply += header.first + ": " + header.second + "\r\n";
     const bool close = request.header("Connection").toLower() == "close"
-            || request.header("Proxy-Connection").toLower() == "close";
+            || request.header("Proxy-Connection").toLower() == "close" || response.announcedLength >= 0;
     if (close)
         reply += "Connection: close\r\n";
     reply += "\r\n";

@@ -34,6 +34,9 @@ struct HttpFixtureResponse
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
     HttpHeaderList headers;     // sent after Content-Type and Content-Length
+    int headStatus = 0;         // when not 0, HEAD gets this status and nothing more (a server refusing HEAD)
+    qint64 announcedLength = -1; // when not -1, the Content-Length announced; the body goes as it is and the
+                                 // connection closes after it, so a shorter body is a download cut short
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: records every request and

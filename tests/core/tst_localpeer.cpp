@@ -1,5 +1,7 @@
 #include "core/LocalPeer.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -11,6 +13,9 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -49,6 +54,8 @@ private slots:
     void silentInstanceIsNoAnswer();
     void laterPeerWaitsForOneStillStarting();
     void idleConnectionsMakeRoomForNewOnes();
+    void lastDescriptorsAreNotSpentOnConnections_data();
+    void lastDescriptorsAreNotSpentOnConnections();
     void busyInstanceIsToldSo();
     void requestsTakenMeanwhileWaitTheirTurn();
     void senderThatGivesUpWithdrawsItsWaitingRequest();
@@ -334,6 +341,58 @@ void tst_LocalPeer::idleConnectionsMakeRoomForNewOnes()
     QVERIFY(later.bytesAvailable() > 0 || later.waitForReadyRead(2000));
     QCOMPARE(later.read(1), QByteArray("\x06"));
     QTRY_COMPARE(closed(), (QList<int>{0, 1, 2, 3, 4}));
+}
+
+void tst_LocalPeer::lastDescriptorsAreNotSpentOnConnections_data()
+{
+    QTest::addColumn<int>("spare");
+    QTest::newRow("fewer than the reserve left") << LocalPeer::reservedDescriptors() / 2;
+    QTest::newRow("none left") << 0;
+}
+
+void tst_LocalPeer::lastDescriptorsAreNotSpentOnConnections()
+{
+    QFETCH(int, spare);
+    LocalPeer peer(uniqueId());
+    QVERIFY(!peer.isClient());
+    QSignalSpy received(&peer, &LocalPeer::messageReceived);
+
+    // The client's own socket, then the process is left `spare` descriptors.
+    QLocalSocket client;
+    client.connectToServer(peer.serverName());
+    QVERIFY(client.waitForConnected(2000));
+    client.write(frame("in the reserve"));
+    QVERIFY(client.waitForBytesWritten(2000));
+    const int open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() - 1;
+    rlimit original {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit lowered = original;
+    lowered.rlim_cur = rlim_t(open + spare);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    // Descriptors freed earlier leave gaps below the limit: filled, so that
+    // none is left indeed.
+    QList<int> filling;
+    for (int descriptor; spare == 0 && (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filling.append(descriptor);
+
+    // Turned away at once, told that the instance is busy; the peer goes on.
+    QDeadlineTimer deadline(10000);
+    while (client.bytesAvailable() == 0 && !deadline.hasExpired())
+        QTest::qWait(10);
+    for (int descriptor : qAsConst(filling))
+        ::close(descriptor);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &original), 0);
+    QVERIFY(client.bytesAvailable() > 0);
+    QCOMPARE(client.read(1), QByteArray("\x1a"));
+    QCOMPARE(received.count(), 0);
+
+    QLocalSocket later;
+    later.connectToServer(peer.serverName());
+    QVERIFY(later.waitForConnected(2000));
+    later.write(frame("late"));
+    QTRY_COMPARE(received.count(), 1);
+    QVERIFY(later.bytesAvailable() > 0 || later.waitForReadyRead(2000));
+    QCOMPARE(later.read(1), QByteArray("\x06"));
 }
 
 void tst_LocalPeer::busyInstanceIsToldSo()

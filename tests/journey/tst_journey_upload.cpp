@@ -54,6 +54,8 @@ private slots:
     void appPageStaysWholeAfterUpload();
     void fileThatCannotGoIsRefusedAtOnce_data();
     void fileThatCannotGoIsRefusedAtOnce();
+    void acceptedFileGoesAsChosen_data();
+    void acceptedFileGoesAsChosen();
 };
 
 void tst_JourneyUpload::appPageStaysWholeAfterUpload()
@@ -159,6 +161,64 @@ void tst_JourneyUpload::fileThatCannotGoIsRefusedAtOnce()
     QTRY_VERIFY(program.evaluate(QStringLiteral("window.ticks")).toInt() > ticks);
     QCOMPARE(QDir(fileUploadPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(copied.count(), 0);
+}
+
+// A file taken when it was chosen goes out whole when the form is sent,
+// whatever the form around it adds, and its copy goes once it went,
+// whatever its name.
+void tst_JourneyUpload::acceptedFileGoesAsChosen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::newRow("exactly the limit of 5,242,880 bytes") << QStringLiteral("limit.bin") << 5242880;
+    QTest::newRow("a name with a line break") << QStringLiteral("two\nlines.txt") << 64;
+    QTest::newRow("a name with a quote") << QStringLiteral("say \"cheese\".txt") << 64;
+}
+
+void tst_JourneyUpload::acceptedFileGoesAsChosen()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    HttpFixture server;
+    QVERIFY(server.listen());
+    server.setResponse("/upload", "<html><head><title>uploaded</title></head><body>thanks</body></html>");
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath(name);
+    QByteArray content(size, 'u');
+    content.replace(size - 12, 12, "-end-of-file");
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(size));
+    file.close();
+
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(writeUploadApp(folder.filePath(QStringLiteral("app")), server.url())));
+
+    // The user agrees to send a large file; no other box may show.
+    QStringList told;
+    std::function<void(TorvalineMessageBox *)> answer = [&](TorvalineMessageBox *box) {
+        told.append(boxText(box));
+        clickBoxButton(box, told.last().contains(QLatin1String("large file")) ? "m_pushButtonLeft"
+                                                                              : "m_pushButtonCenter");
+        whenBoxShows(program, answer);
+    };
+    whenBoxShows(program, answer);
+    program.dialogs().pushFiles({chosen});
+    QVERIFY(activateElement(program, QStringLiteral("file")));
+    QTRY_VERIFY(!program.evaluate(QStringLiteral("document.getElementById('file').value")).toString().isEmpty());
+    QVERIFY(activateElement(program, QStringLiteral("send")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestsFor("/upload").size(), 1, 30000);
+    QVERIFY(server.requestsFor("/upload").first().body.contains(content));
+    QTRY_COMPARE(pageTitle(program), QStringLiteral("uploaded"));
+    for (const QString &text : qAsConst(told))
+        QVERIFY2(!text.contains(QLatin1String("too large")), qPrintable(text));
+    // The copy it was sent from is gone.
+    QTRY_COMPARE(QDir(fileUploadPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    QCOMPARE(server.requestsFor("/upload").size(), 1);
 }
 
 JOURNEY_MAIN(tst_JourneyUpload)

@@ -379,16 +379,15 @@ void tst_VeskNetworkAccessManager::passwordCaptureFromSubmittedForm()
 void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView_data()
 {
     QTest::addColumn<int>("extraBytes");
-    QTest::addColumn<bool>("refused");
 
-    QTest::newRow("small form sent again by the browser view") << 0 << false;
-    QTest::newRow("form over 5 MB refused") << 5300000 << true;
+    QTest::newRow("small form sent again by the browser view") << 0;
+    // The limit is each file's, checked when it is chosen: the form goes as it is.
+    QTest::newRow("form over 5 MB sent whole") << 5300000;
 }
 
 void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView()
 {
     QFETCH(int, extraBytes);
-    QFETCH(bool, refused);
 
     ScriptedDialogs dialogs;
     TorvalineWebPage browserPage(0, 0);
@@ -408,14 +407,6 @@ void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView()
     QVERIFY(webAppFinished.wait(10000));
     QCOMPARE(webAppFinished.first().first().toBool(), false);
 
-    if (refused) {
-        QTRY_COMPARE(dialogs.requests().size(), 1);
-        QCOMPARE(dialogs.requests().first().title, QStringLiteral("error"));
-        QVERIFY(controller.browserLoads.isEmpty());
-        QVERIFY(m_server.requestsFor("/upload").isEmpty());
-        return;
-    }
-
     // The browser view sends the form again, marked, and shows its progress.
     QTRY_COMPARE(browserFinished.size(), 1);
     QVERIFY(browserFinished.first().first().toBool());
@@ -426,6 +417,7 @@ void tst_VeskNetworkAccessManager::multipartFormTakenOverByBrowserView()
     QCOMPARE(uploads.size(), 1);
     QCOMPARE(uploads.first().header("simulator_file_upload"), QByteArray("1010"));
     QVERIFY(uploads.first().body.contains("hello phone"));
+    QVERIFY(uploads.first().body.size() > extraBytes);
     QCOMPARE(uploads.first().body, controller.browserLoads.first().body);
     QVERIFY(uploads.first().header("Content-Type").startsWith("multipart/form-data"));
 
@@ -440,12 +432,11 @@ void tst_VeskNetworkAccessManager::multipartPostedDirectly_data()
     QTest::addColumn<bool>("withController");
     QTest::addColumn<int>("bodySize");
     QTest::addColumn<bool>("handedToBrowserView");
-    QTest::addColumn<bool>("refused");
 
-    QTest::newRow("5 MB handed on whole") << true << 5242880 << true << false;
-    QTest::newRow("over 5 MB refused") << true << 5242881 << false << true;
-    QTest::newRow("no body passes through") << true << -1 << false << false;
-    QTest::newRow("no phone screen passes through") << false << 100 << false << false;
+    QTest::newRow("5 MB handed on whole") << true << 5242880 << true;
+    QTest::newRow("over 5 MB handed on whole") << true << 5242881 << true;
+    QTest::newRow("no body passes through") << true << -1 << false;
+    QTest::newRow("no phone screen passes through") << false << 100 << false;
 }
 
 void tst_VeskNetworkAccessManager::multipartPostedDirectly()
@@ -453,7 +444,6 @@ void tst_VeskNetworkAccessManager::multipartPostedDirectly()
     QFETCH(bool, withController);
     QFETCH(int, bodySize);
     QFETCH(bool, handedToBrowserView);
-    QFETCH(bool, refused);
 
     std::unique_ptr<TestViewController> controller(withController ? new TestViewController : nullptr);
     ScriptedDialogs dialogs;
@@ -464,22 +454,14 @@ void tst_VeskNetworkAccessManager::multipartPostedDirectly()
                                                       : manager()->post(request, body));
     QVERIFY(finish(reply.get()));
 
-    const bool takenOver = handedToBrowserView || refused;
-    QCOMPARE(reply->error(), takenOver ? QNetworkReply::OperationCanceledError : QNetworkReply::NoError);
-    QCOMPARE(m_server.requestsFor("/upload").size(), takenOver ? 0 : 1);
+    QCOMPARE(reply->error(), handedToBrowserView ? QNetworkReply::OperationCanceledError : QNetworkReply::NoError);
+    QCOMPARE(m_server.requestsFor("/upload").size(), handedToBrowserView ? 0 : 1);
     if (controller) {
         QCOMPARE(controller->browserLoads.size(), handedToBrowserView ? 1 : 0);
         if (handedToBrowserView)
-            QCOMPARE(controller->browserLoads.first().body.size(), bodySize);
+            QCOMPARE(controller->browserLoads.first().body, body);
     }
-    if (refused) {
-        QTRY_COMPARE(dialogs.requests().size(), 1);
-        QCOMPARE(dialogs.requests().first().title, QStringLiteral("error"));
-        QCOMPARE(dialogs.requests().first().text,
-                 QStringLiteral("This file is too large to be uploaded. Chosse a file smaller than 5.0 MB."));
-    } else {
-        QVERIFY(dialogs.requests().isEmpty());
-    }
+    QVERIFY(dialogs.requests().isEmpty());
 }
 
 void tst_VeskNetworkAccessManager::localFiles_data()

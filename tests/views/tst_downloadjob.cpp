@@ -46,7 +46,7 @@ private slots:
     void redirects();
     void stopThenRetryStartsOver();
     void unknownTotalIsTheSizeWritten();
-    void missingFolderStopsWithAFileError();
+    void missingFolderFailsWithAFileError();
     void restoredStates_data();
     void restoredStates();
 
@@ -253,7 +253,7 @@ void tst_DownloadJob::unknownTotalIsTheSizeWritten()
     QCOMPARE(job->bytesTotal(), qint64(10));
 }
 
-void tst_DownloadJob::missingFolderStopsWithAFileError()
+void tst_DownloadJob::missingFolderFailsWithAFileError()
 {
     QSettings().setValue(QStringLiteral("downloadmanager/downloadDirectory"),
                          m_folder->filePath(QStringLiteral("missing")));
@@ -264,7 +264,9 @@ void tst_DownloadJob::missingFolderStopsWithAFileError()
     QVERIFY(finished.wait());
     QCOMPARE(fileError.count(), 1);
     QCOMPARE(fileError.first().at(0).toBool(), true);
-    QCOMPARE(job->state(), DownloadJob::Stopped);
+    QCOMPARE(job->state(), DownloadJob::Failed);
+    QCOMPARE(job->error(), QNetworkReply::NoError);
+    QVERIFY(!job->errorString().isEmpty());
 }
 
 void tst_DownloadJob::restoredStates_data()

@@ -20,6 +20,8 @@ private slots:
     void relativeRedirectIsFollowed();
     void redirectsEndAfterTheLimit();
     void failedRequest();
+    void refusedHeadIsAskedWithGet_data();
+    void refusedHeadIsAskedWithGet();
     void deletedWhileAsking();
 
 private:
@@ -137,6 +139,43 @@ void tst_LinkCheckJob::failedRequest()
     QCOMPARE(job.error(), QNetworkReply::ContentNotFoundError);
     QVERIFY(job.reply());
     QCOMPARE(job.reply()->error(), QNetworkReply::ContentNotFoundError);
+}
+
+void tst_LinkCheckJob::refusedHeadIsAskedWithGet_data()
+{
+    QTest::addColumn<int>("headStatus");
+    QTest::addColumn<int>("getStatus");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<LinkCheckJob::Outcome>("outcome");
+    QTest::newRow("405, a file") << 405 << 200 << QByteArray("application/pdf") << LinkCheckJob::Download;
+    QTest::newRow("501, a page") << 501 << 200 << QByteArray("text/html") << LinkCheckJob::ShowPage;
+    QTest::newRow("405, GET refused too") << 405 << 403 << QByteArray("text/html") << LinkCheckJob::Failed;
+    // Only a refusal of the method asks again: any other answer stands.
+    QTest::newRow("403 to HEAD") << 403 << 200 << QByteArray("application/pdf") << LinkCheckJob::Failed;
+}
+
+void tst_LinkCheckJob::refusedHeadIsAskedWithGet()
+{
+    QFETCH(int, headStatus);
+    QFETCH(int, getStatus);
+    QFETCH(QByteArray, contentType);
+    QFETCH(LinkCheckJob::Outcome, outcome);
+    HttpFixtureResponse response;
+    response.status = getStatus;
+    response.contentType = contentType;
+    response.body = "body";
+    response.headStatus = headStatus;
+    m_server->setResponse("/thing", response);
+
+    LinkCheckJob job(m_manager, m_server->url(QStringLiteral("/thing")));
+    QVERIFY(check(job));
+    QCOMPARE(job.outcome(), outcome);
+    const QList<HttpFixtureRequest> asked = m_server->requestsFor("/thing");
+    const bool refused = headStatus == 405 || headStatus == 501;
+    QCOMPARE(asked.size(), refused ? 2 : 1);
+    QCOMPARE(job.askedWithGet(), refused);
+    if (refused)
+        QCOMPARE(asked.last().method, QByteArray("GET"));
 }
 
 void tst_LinkCheckJob::deletedWhileAsking()

@@ -453,8 +453,13 @@ void tst_KordaneProcess::handOverWorksAgainOnceDescriptorsAreFreed()
             idle.append(client);
     }
     QVERIFY(idle.size() > 16);
-    // The running instance tells of it in its log, and goes on.
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tLocalPeer\tCannot accept on ")), kOutsideProcessWaitMs);
+    // The running instance turns them away rather than spend its last
+    // descriptors on them, tells of it in its log, and goes on with
+    // descriptors to spare.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("\tLocalPeer\tFew file descriptors left: turning "
+                                                               "connections on ")),
+                             kOutsideProcessWaitMs);
+    QVERIFY(openDescriptors(pid) < int(lowered.rlim_cur));
 
     // They close, and the descriptors are the program's again.
     for (int client : qAsConst(idle))
