@@ -83,6 +83,8 @@ QVariant SelectListModel::data(const QModelIndex &index, int role) const
         if (kind == Kind::Group)
             return QColor(0x9e, 0xc8, 0xf0);
         return kind == Kind::DisabledOption ? QColor(0x77, 0x77, 0x77) : QColor(Qt::white);
+    case Qt::BackgroundRole:
+        return kind == Kind::Group ? QVariant(QColor(0x1a, 0x1a, 0x1a)) : QVariant();
     case Qt::FontRole:
         if (kind == Kind::Group) {
             QFont font;

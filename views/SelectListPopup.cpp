@@ -164,13 +164,13 @@ void SelectListPopup::forgetData()
     m_model->fill(nullptr);
 }
 
-void SelectListPopup::makeCurrent(int row, int hint)
+void SelectListPopup::makeCurrent(int row, QAbstractItemView::ScrollHint hint)
 {
     if (row < 0)
         return;
     const QModelIndex index = m_model->index(row);
     m_list->setCurrentIndex(index);
-    m_list->scrollTo(index, QAbstractItemView::ScrollHint(hint));
+    m_list->scrollTo(index, hint);
 }
 
 int SelectListPopup::currentIndex() const

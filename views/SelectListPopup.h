@@ -2,6 +2,7 @@
 
 #include "views/TorvalineAbstractPopup.h"
 
+#include <QAbstractItemView>
 #include <QSet>
 
 class QListView;
@@ -50,7 +51,7 @@ private:
     bool handleKey(int keyCode, bool press, bool autoRepeat);
     void step(int direction);
     void choose();
-    void makeCurrent(int row, int hint);
+    void makeCurrent(int row, QAbstractItemView::ScrollHint hint);
 
     SelectListModel *m_model;
     QListView *m_list;
