@@ -110,10 +110,15 @@ bool FakeTouchEventGenerator::filterWindowEvent(const QMouseEvent *mouse)
         m_touchOpen = touchesView(mouse);
         m_swallowRelease = false;
         m_pageOwnsTouch = false;
+        m_mouseWithheld = false;
     }
     if (!m_touchOpen)
         return false;
     const Translation translation = translate(mouse, view()->mapFromGlobal(mouse->globalPos()));
+    // As a touch screen's browser, which makes mouse events of a touch only
+    // when the page let the touch through.
+    if (translation.touchCancelled)
+        m_mouseWithheld = true;
     if (mouse->type() == QEvent::MouseButtonRelease) {
         m_touchOpen = false;
         m_swallowRelease = translation.swallow;
@@ -137,8 +142,10 @@ bool FakeTouchEventGenerator::filterViewEvent(const QMouseEvent *mouse)
         return translate(mouse, mouse->localPos()).swallow;
     }
     // Already translated where it entered the window; what remains is which
-    // mouse events the page's view may have.
-    if (m_pageOwnsTouch)
+    // mouse events the page's view may have. A press held past the press
+    // delay reached the page before a cancelled end: the release and the
+    // click stay away, as after a long press.
+    if (m_pageOwnsTouch || m_mouseWithheld)
         return true;
     if (mouse->type() == QEvent::MouseButtonRelease && m_swallowRelease) {
         m_swallowRelease = false;
@@ -186,6 +193,8 @@ FakeTouchEventGenerator::Translation FakeTouchEventGenerator::sendTouchEvent()
         // The page answers whether a script cancelled the event's default action.
         const bool prevented = QCoreApplication::sendEvent(view->page(), &touch);
         translation.movePrevented = prevented && m_touchPoints.constFirst().state() == Qt::TouchPointMoved;
+        translation.touchCancelled =
+            prevented && (decision.type == QEvent::TouchBegin || decision.type == QEvent::TouchEnd);
         if (decision.type == QEvent::TouchBegin)
             m_tapTimer->start(TapInterval);
     }

@@ -43,6 +43,8 @@ private:
         bool swallow = false;
         // The page cancelled the default action of a move: no scrolling.
         bool movePrevented = false;
+        // The page cancelled the touch's start or end: no mouse events.
+        bool touchCancelled = false;
     };
 
     QWidget *view() const;
@@ -67,6 +69,9 @@ private:
     bool m_touchOpen = false;
     bool m_swallowRelease = false;
     bool m_pageOwnsTouch = false;
+    // The page cancelled the touch's start or end: the view gets no more of
+    // its mouse events.
+    bool m_mouseWithheld = false;
 };
 
 #endif

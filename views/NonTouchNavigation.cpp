@@ -113,7 +113,7 @@ bool NonTouchNavigation::event(QEvent *event)
             return true;
         break;
     case Input::PassOn:
-        if (isArrowKeyPress(event) && selectHasFocus())
+        if (isArrowKeyPress(event) && arrowFieldHasFocus())
             return true;
         break;
     }
@@ -144,8 +144,6 @@ void NonTouchNavigation::clickAtCursor()
     m_baseEvent(&press);
     QMouseEvent release(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::LeftButton, modifiers);
     m_baseEvent(&release);
-    QMouseEvent away(QEvent::MouseButtonPress, QPoint(-1, -1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    m_baseEvent(&away);
 }
 
 Qt::KeyboardModifiers NonTouchNavigation::clickModifiers(const QPoint &point) const
@@ -161,15 +159,16 @@ Qt::KeyboardModifiers NonTouchNavigation::clickModifiers(const QPoint &point) co
     return Qt::NoModifier;
 }
 
-bool NonTouchNavigation::selectHasFocus() const
+bool NonTouchNavigation::arrowFieldHasFocus() const
 {
     // ":focus" would match only while the window is active.
     QWebFrame *frame = m_view->page() ? m_view->page()->currentFrame() : nullptr;
     if (!frame)
         return false;
-    const QWebElementCollection selects = frame->findAllElements(QStringLiteral("select"));
-    for (const QWebElement &select : selects) {
-        if (select.hasFocus())
+    const QWebElementCollection fields = frame->findAllElements(
+        QStringLiteral("select, input[type=radio], input[type=range], input[type=number]"));
+    for (const QWebElement &field : fields) {
+        if (field.hasFocus())
             return true;
     }
     return false;

@@ -42,9 +42,11 @@ public:
     bool handleKey(int keyCode, bool autoRepeat);
     // Shows the scroll bars for a moment where the page stands.
     void flashScrollbars();
-    // Whether a select of the page has the focus: the arrow keys are the
-    // cursor's then, and would change the select behind the user's back.
-    bool selectHasFocus() const;
+    // Whether a field of the page that arrow keys change (a select, a radio
+    // button, a slider, a number field) has the focus, as after OK on it:
+    // the arrow keys are the cursor's then, and would change the field
+    // behind the user's back.
+    bool arrowFieldHasFocus() const;
     // Scrolls the page 15 pixels in the direction of a navigation key, for
     // a step the cursor itself could not take.
     void scrollPage(int keyCode);

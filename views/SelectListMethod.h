@@ -15,10 +15,9 @@ public:
     explicit SelectListMethod(SimWebView *view);
     ~SelectListMethod() override;
 
+    // Shows the list and, where the page's focused select is found, follows
+    // the page's changes to it.
     void show(const QWebSelectData &data) override;
-    // The engine asks this of a press elsewhere on the page, which the OK
-    // key's click sends after its own; like the engine's own list, this one
-    // stays until the user closes it, the views reload or the select goes.
     void hide() override;
     // The list covers the phone screen, whatever the select's place and font.
     void setGeometry(const QRect &) override {}

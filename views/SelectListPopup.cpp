@@ -4,29 +4,27 @@
 #include "core/Log.h"
 #include "device/PhoneKeys.h"
 #include "device/QDeviceSkinEvent.h"
+#include "views/SelectListModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QTextDocument>
+#include <QListView>
 #include <QVBoxLayout>
-#include <qwebkitplatformplugin.h>
 
 namespace {
 
 const char kTag[] = "SelectListPopup";
 const int SoftkeyBarHeight = 24;
-const int OptionRole = Qt::UserRole + 1;
 
 // The colours of the phone's option menu.
 const char ListStyle[] =
     "QFrame#selectListFrame { background-color: #1a1a1a; }"
-    "QListWidget { background-color: #1a1a1a; border: none; color: white; outline: none;"
+    "QListView { background-color: #1a1a1a; border: none; color: white; outline: none;"
     " font-family: \"Orvel Sans Wide Multiscript\"; font-size: 14px; }"
-    "QListWidget::item { background-color: #2b2b2b; border-bottom: 1px solid #555555; padding: 6px 10px; }"
-    "QListWidget::item:selected { background-color: #3c5a8c; color: white; }"
+    "QListView::item { background-color: #2b2b2b; border-bottom: 1px solid #555555; padding: 6px 10px; }"
+    "QListView::item:selected { background-color: #3c5a8c; color: white; }"
     "QScrollBar:vertical { background: #1a1a1a; width: 4px; margin: 0; }"
     "QScrollBar::handle:vertical { background: #8a8a8a; min-height: 16px; }"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
@@ -92,7 +90,8 @@ QLabel *softkeyLabel(const QString &text, Qt::Alignment alignment, QWidget *pare
 
 SelectListPopup::SelectListPopup(QWidget *parent)
     : TorvalineAbstractPopup(parent)
-    , m_list(new QListWidget(this))
+    , m_model(new SelectListModel(this))
+    , m_list(new QListView(this))
 {
     WriteLog(4, kTag, "Constructing..\n");
     // The phone has no pointer and the view keeps the keys: clicks fall
@@ -111,6 +110,10 @@ SelectListPopup::SelectListPopup(QWidget *parent)
     layout->setSpacing(0);
 
     m_list->setObjectName(QStringLiteral("selectList"));
+    // Rows of one height let the view place any row without measuring the
+    // rows before it, so a long list opens and moves at once.
+    m_list->setUniformItemSizes(true);
+    m_list->setModel(m_model);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -137,71 +140,50 @@ SelectListPopup::~SelectListPopup()
 
 void SelectListPopup::showList(QWidget *view, const QWebSelectData &data)
 {
-    m_list->clear();
     m_heldKeys.clear();
-    int firstOption = -1;
-    int selected = -1;
-    for (int i = 0; i < data.itemCount(); ++i) {
-        auto *item = new QListWidgetItem(m_list);
-        switch (data.itemType(i)) {
-        case QWebSelectData::Option: {
-            item->setText(data.itemText(i));
-            // A tip that looks like markup would be shown as markup.
-            const QString tip = data.itemToolTip(i);
-            item->setToolTip(tip.isEmpty() ? QString() : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
-            const bool enabled = data.itemIsEnabled(i);
-            item->setData(OptionRole, enabled);
-            item->setFlags(enabled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
-            item->setForeground(enabled ? QColor(Qt::white) : QColor(0x77, 0x77, 0x77));
-            if (enabled && firstOption < 0)
-                firstOption = i;
-            if (enabled && selected < 0 && data.itemIsSelected(i))
-                selected = i;
-            break;
-        }
-        case QWebSelectData::Group: {
-            item->setText(data.itemText(i));
-            item->setFlags(Qt::NoItemFlags);
-            QFont font = item->font();
-            font.setBold(true);
-            item->setFont(font);
-            item->setForeground(QColor(0x9e, 0xc8, 0xf0));
-            item->setBackground(QColor(0x1a, 0x1a, 0x1a));
-            break;
-        }
-        case QWebSelectData::Separator:
-            item->setFlags(Qt::NoItemFlags);
-            item->setSizeHint(QSize(0, 3));
-            break;
-        }
-    }
-    const int current = selected >= 0 ? selected : firstOption;
-    if (current >= 0)
-        m_list->setCurrentRow(current);
-
+    m_model->fill(&data);
     reparent(view, Qt::WindowFlags());
     setGeometry(view->rect());
     show();
     raise();
-    if (current >= 0)
-        m_list->scrollToItem(m_list->item(current), QAbstractItemView::PositionAtCenter);
+    makeCurrent(m_model->initialRow(), QAbstractItemView::PositionAtCenter);
+}
+
+void SelectListPopup::follow(int row, int entryCount)
+{
+    m_model->refill();
+    if (m_model->rowCount() != entryCount || !m_model->isChoosable(row)) {
+        detach();
+        return;
+    }
+    makeCurrent(row, QAbstractItemView::EnsureVisible);
+}
+
+void SelectListPopup::forgetData()
+{
+    m_model->fill(nullptr);
+}
+
+void SelectListPopup::makeCurrent(int row, QAbstractItemView::ScrollHint hint)
+{
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index, hint);
 }
 
 int SelectListPopup::currentIndex() const
 {
-    const QListWidgetItem *item = m_list->currentItem();
-    return item && item->data(OptionRole).toBool() ? m_list->currentRow() : -1;
+    const int row = m_list->currentIndex().row();
+    return m_model->isChoosable(row) ? row : -1;
 }
 
 void SelectListPopup::step(int direction)
 {
-    for (int row = currentIndex() + direction; row >= 0 && row < m_list->count(); row += direction) {
-        if (m_list->item(row)->data(OptionRole).toBool()) {
-            m_list->setCurrentRow(row);
-            m_list->scrollToItem(m_list->item(row));
-            return;
-        }
-    }
+    const int row = currentIndex();
+    if (row >= 0)
+        makeCurrent(m_model->nextChoosable(row, direction), QAbstractItemView::EnsureVisible);
 }
 
 void SelectListPopup::choose()

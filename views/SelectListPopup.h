@@ -2,10 +2,12 @@
 
 #include "views/TorvalineAbstractPopup.h"
 
+#include <QAbstractItemView>
 #include <QSet>
 
-class QListWidget;
+class QListView;
 class QWebSelectData;
+class SelectListModel;
 
 // The list of a page's select on a keypad phone, drawn over the page in the
 // phone screen: up and down move through its options, OK or the left soft
@@ -22,10 +24,18 @@ public:
     explicit SelectListPopup(QWidget *parent = nullptr);
     ~SelectListPopup() override;
 
-    // Lays the select's entries over view, its selected entry current.
+    // Lays the select's entries over view, its selected entry current. The
+    // list reads data while it is shown.
     void showList(QWidget *view, const QWebSelectData &data);
     // The index in the select's list of the current entry; -1 for none.
     int currentIndex() const;
+    // The page changed the select's entries, which are entryCount now: the
+    // list shows them anew, with the entry the user had at row; the list
+    // closes when that entry can no longer be chosen or the engine counts
+    // the entries otherwise.
+    void follow(int row, int entryCount);
+    // The data goes away: the list reads no more of it.
+    void forgetData();
 
     void detach() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,8 +51,10 @@ private:
     bool handleKey(int keyCode, bool press, bool autoRepeat);
     void step(int direction);
     void choose();
+    void makeCurrent(int row, QAbstractItemView::ScrollHint hint);
 
-    QListWidget *m_list;
+    SelectListModel *m_model;
+    QListView *m_list;
     // Keys pressed while the list was shown: a release acts only after its
     // own press, never for a press that came before the list.
     QSet<int> m_heldKeys;

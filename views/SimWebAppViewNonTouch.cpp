@@ -76,7 +76,7 @@ bool SimWebAppViewNonTouch::handleSkinKey(int keyCode, const QString &, bool aut
     }
     if (!m_navigation.handleKey(keyCode, autoRepeat))
         return false;
-    if (navigationKey && !m_navigation.selectHasFocus())
+    if (navigationKey && !m_navigation.arrowFieldHasFocus())
         sendKeyToPage(pageKeys().value(keyCode));
     return true;
 }

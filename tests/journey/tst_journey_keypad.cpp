@@ -8,8 +8,10 @@
 #include "device/QtScroller.h"
 #include "views/SimWebView.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebView>
@@ -48,6 +50,23 @@ const char FormPage[] =
     "setInterval(function() { ++ticks; }, 20);"
     "</script></body></html>";
 
+// jQuery UI's select menu over a select, from the app's own copies of the
+// libraries: its button stands at the top of the page, its menu opens below.
+const char MenuPage[] =
+    "<html><head><title>index</title><link rel='stylesheet' href='jquery-ui.css'>"
+    "<style>body { margin: 0; font-size: 14px }</style>"
+    "<script src='jquery.js'></script><script src='jquery-ui.js'></script></head><body>"
+    "<select id='speed'><option value='slow'>Slow</option><option value='medium'>Medium</option>"
+    "<option value='fast'>Fast</option></select><script>"
+    "var chosen = [];"
+    "$('#speed').selectmenu({ width: 200, change: function (e, ui) { chosen.push(ui.item.value); } });"
+    "function isOpen() { return $('#speed').selectmenu('instance').isOpen; }"
+    "function entryAt(x, y) {"
+    "  var item = $(document.elementFromPoint(x, y)).closest('li');"
+    "  return item.length ? item.text() : '';"
+    "}"
+    "</script></body></html>";
+
 // Where the rows start in the page, below the heading and the two selects.
 const int RowsTop = 40 + 30 + 80;
 const int RowHeight = 30;
@@ -83,13 +102,18 @@ private slots:
     void selectAndLongListWithSkinKeys();
     void selectWithPcKeys();
     void reloadClosesTheList();
+    void okIsOnePressAndOneRelease();
+    void listFollowsTheSelect_data();
+    void listFollowsTheSelect();
+    void jqueryUiSelectMenu();
 
 private:
     bool press(int keyCode, int times = 1);
     // The select list shown in the phone screen now; null when none is.
-    QListWidget *shownList() const;
+    QListView *shownList() const;
     QString currentEntry() const;
     QVariant page(const char *script) const { return m_program->evaluate(QLatin1String(script)); }
+    QVariant page(const QString &script) const { return m_program->evaluate(script); }
     // Where the cursor points in the page once the page stands still.
     int cursorPageY() const;
 
@@ -125,18 +149,18 @@ bool tst_JourneyKeypad::press(int keyCode, int times)
     return true;
 }
 
-QListWidget *tst_JourneyKeypad::shownList() const
+QListView *tst_JourneyKeypad::shownList() const
 {
     QWebView *view = m_program->pageView();
-    auto *list = view ? view->findChild<QListWidget *>(QStringLiteral("selectList")) : nullptr;
+    auto *list = view ? view->findChild<QListView *>(QStringLiteral("selectList")) : nullptr;
     return list && list->isVisible() ? list : nullptr;
 }
 
 QString tst_JourneyKeypad::currentEntry() const
 {
-    QListWidget *list = shownList();
+    QListView *list = shownList();
     // The engine indents a group's entries.
-    return list && list->currentItem() ? list->currentItem()->text().trimmed() : QString();
+    return list ? list->currentIndex().data().toString().trimmed() : QString();
 }
 
 int tst_JourneyKeypad::cursorPageY() const
@@ -285,6 +309,103 @@ void tst_JourneyKeypad::reloadClosesTheList()
     QVERIFY(press(PhoneKeyDown, 3));
     QVERIFY(press(PhoneKeySelect));
     QCOMPARE(currentEntry(), QStringLiteral("Small"));
+}
+
+// OK is one press and one release where the cursor points, as the phone's
+// browser makes it: nothing lands elsewhere, nothing stays pressed.
+void tst_JourneyKeypad::okIsOnePressAndOneRelease()
+{
+    page("var mouse = [];"
+         "['mousedown', 'mouseup', 'click'].forEach(function (name) {"
+         "  document.addEventListener(name, function (e) { mouse.push(name + ' ' + e.target.tagName); }, true);"
+         "});");
+    QVERIFY(press(PhoneKeySelect, 2));
+    QCOMPARE(page("mouse.join(',')").toString(),
+             QStringLiteral("mousedown H1,mouseup H1,click H1,mousedown H1,mouseup H1,click H1"));
+}
+
+// A page changing the open select's entries (from a timer, as pages do)
+// never makes OK choose another entry than the highlighted one: the list
+// follows the change, or closes when the entry itself went.
+void tst_JourneyKeypad::listFollowsTheSelect_data()
+{
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("highlighted");
+    QTest::addColumn<QString>("change");
+    // The rows the list shows after the change; 0 when it closed.
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("entry added before") << 1 << "Medium"
+                                        << "size.insertBefore(new Option('Tiny', 't'), size.firstChild)" << 7
+                                        << "m";
+    QTest::newRow("entry removed before") << 2 << "Large" << "size.remove(1)" << 5 << "l";
+    QTest::newRow("highlighted entry removed") << 1 << "Medium" << "size.remove(1)" << 0 << "s";
+}
+
+void tst_JourneyKeypad::listFollowsTheSelect()
+{
+    QFETCH(int, downs);
+    QFETCH(QString, highlighted);
+    QFETCH(QString, change);
+    QFETCH(int, rows);
+    QFETCH(QString, value);
+
+    QVERIFY(press(PhoneKeyDown, 3));
+    QVERIFY(press(PhoneKeySelect));
+    QVERIFY(press(PhoneKeyDown, downs));
+    QCOMPARE(currentEntry(), highlighted);
+    page(QStringLiteral("window.changed = false; setTimeout(function () { %1; changed = true; }, 10)").arg(change));
+    QTRY_VERIFY(page("changed").toBool());
+    if (!rows) {
+        QTRY_VERIFY(!shownList());
+        QCOMPARE(page("size.value").toString(), value);
+        QCOMPARE(page("changes.length").toInt(), 0);
+        return;
+    }
+    QTRY_COMPARE(shownList()->model()->rowCount(), rows);
+    QCOMPARE(currentEntry(), highlighted);
+    QVERIFY(press(PhoneKeySelect));
+    QTRY_VERIFY(!shownList());
+    QCOMPARE(page("size.value").toString(), value);
+    QCOMPARE(page("changes.join(',')").toString(), "size=" + highlighted);
+}
+
+// jQuery UI's select menu works on the keypad phone as on a touch screen:
+// OK on its button opens the menu, which stays open; the cursor goes down
+// onto an entry and OK chooses it.
+void tst_JourneyKeypad::jqueryUiSelectMenu()
+{
+    const QString folder = m_folder.filePath(QStringLiteral("menu"));
+    const QString app = PhoneJourney::writePlatformApp(folder, "Menu", "2.0", MenuPage);
+    QVERIFY(!app.isEmpty());
+    const QString libraries = QStringLiteral("/usr/share/javascript/");
+    for (const char *file : {"jquery/jquery.js", "jquery-ui/jquery-ui.js", "jquery-ui/themes/base/jquery-ui.css"}) {
+        const QString source = libraries + QLatin1String(file);
+        QVERIFY2(QFile::copy(source, folder + QLatin1Char('/') + QFileInfo(source).fileName()), qPrintable(source));
+    }
+    QVERIFY(m_program->openApp(app));
+    QVERIFY(chooseDevice(*m_program, QStringLiteral("Non touch"), QStringLiteral("240x320")));
+    m_cursor = m_program->pageView()->findChild<QLabel *>(QStringLiteral("m_lblCursor"));
+    QVERIFY(m_cursor);
+    QVERIFY(page("typeof $.ui.selectmenu == 'function'").toBool());
+
+    QVERIFY(press(PhoneKeyDown));
+    QVERIFY(press(PhoneKeyRight));
+    QVERIFY(press(PhoneKeySelect));
+    QVERIFY(page("isOpen()").toBool());
+
+    const auto entryAtCursor = [this] {
+        return page(QStringLiteral("entryAt(%1, %2)").arg(m_cursor->x()).arg(m_cursor->y())).toString();
+    };
+    for (int i = 0; i < 10 && entryAtCursor() != QLatin1String("Medium"); ++i)
+        QVERIFY(press(PhoneKeyDown));
+    QCOMPARE(entryAtCursor(), QStringLiteral("Medium"));
+    QVERIFY(page("isOpen()").toBool());
+    QVERIFY(press(PhoneKeySelect));
+    QTRY_COMPARE(page("chosen.join(',')").toString(), QStringLiteral("medium"));
+    QCOMPARE(page("$('#speed').val()").toString(), QStringLiteral("medium"));
+    QVERIFY(!page("isOpen()").toBool());
 }
 
 QTEST_MAIN(tst_JourneyKeypad)

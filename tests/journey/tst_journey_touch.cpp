@@ -13,7 +13,8 @@
 namespace {
 
 // A long page under a scrollable box, both made of rows 40 pixels high; it
-// logs the touch and mouse events it gets, and cancels touch moves when asked.
+// logs the touch and mouse events it gets, and cancels touch starts, moves
+// and ends when asked.
 const char TouchPage[] =
     "<html><head><style>"
     "body { margin: 0 } .row { height: 39px; border-bottom: 1px solid gray }"
@@ -26,12 +27,14 @@ const char TouchPage[] =
     "  }"
     "}"
     "fill('box', 10); fill('rows', 40);"
-    "window.events = []; window.cancelMoves = false;"
+    "window.events = []; window.cancelMoves = false; window.cancelStarts = false; window.cancelEnds = false;"
     "['touchstart', 'touchmove', 'touchend', 'mousedown', 'mouseup', 'click', 'dblclick'].forEach(function(name) {"
     "  document.addEventListener(name, function(e) {"
     "    var p = e.changedTouches ? e.changedTouches[0] : e;"
     "    events.push(name + ' ' + p.pageX + ',' + p.pageY);"
-    "    if (name == 'touchmove' && cancelMoves) e.preventDefault();"
+    "    if ((name == 'touchmove' && cancelMoves) || (name == 'touchstart' && cancelStarts)"
+    "        || (name == 'touchend' && cancelEnds))"
+    "      e.preventDefault();"
     "  });"
     "});"
     "</script></body></html>";
@@ -56,6 +59,8 @@ private slots:
 
     void gestures_data();
     void gestures();
+    void cancelledTouchGivesNoMouseEvents_data();
+    void cancelledTouchGivesNoMouseEvents();
     void firstTapAfterLoadClicks_data();
     void firstTapAfterLoadClicks();
     void reloadReturnsToTop();
@@ -90,7 +95,8 @@ void tst_JourneyTouch::cleanupTestCase()
 void tst_JourneyTouch::init()
 {
     QTRY_COMPARE(scroller()->state(), QtScroller::Inactive);
-    m_program->evaluate(QStringLiteral("scrollTo(0, 0); box.scrollTop = 0; events = []; cancelMoves = false"));
+    m_program->evaluate(QStringLiteral("scrollTo(0, 0); box.scrollTop = 0; events = []; cancelMoves = false;"
+                                       "cancelStarts = false; cancelEnds = false"));
 }
 
 QStringList tst_JourneyTouch::eventNames() const
@@ -174,6 +180,43 @@ void tst_JourneyTouch::gestures()
     const int scroll = pageScroll();
     QVERIFY2(scroll >= scrollAtLeast && scroll <= scrollAtMost, qPrintable(QString::number(scroll)));
     QCOMPARE(m_program->evaluate(QStringLiteral("box.scrollTop")).toInt() > 0, boxScrolls);
+}
+
+// A page that cancels a touch's start or end makes what the touch does
+// itself (as map and fast-click libraries do): as on a touch screen, it gets
+// no mouse events of that touch, so no second click. A touch held until the
+// page had its press loses the release and the click, as a long press does.
+void tst_JourneyTouch::cancelledTouchGivesNoMouseEvents_data()
+{
+    QTest::addColumn<bool>("cancelStarts");
+    QTest::addColumn<bool>("cancelEnds");
+    QTest::addColumn<int>("hold");
+    QTest::addColumn<QString>("events");
+
+    const QString touch = QStringLiteral("touchstart touchend");
+    QTest::newRow("not cancelled") << false << false << 0
+                                   << QStringLiteral("touchstart touchend mousedown mouseup click");
+    QTest::newRow("start cancelled") << true << false << 0 << touch;
+    QTest::newRow("end cancelled") << false << true << 0 << touch;
+    QTest::newRow("start and end cancelled") << true << true << 0 << touch;
+    QTest::newRow("start cancelled, held") << true << false << 400 << touch;
+    QTest::newRow("end cancelled, held") << false << true << 400 << QStringLiteral("touchstart mousedown touchend");
+}
+
+void tst_JourneyTouch::cancelledTouchGivesNoMouseEvents()
+{
+    QFETCH(bool, cancelStarts);
+    QFETCH(bool, cancelEnds);
+    QFETCH(int, hold);
+    QFETCH(QString, events);
+
+    m_program->evaluate(QStringLiteral("cancelStarts = %1; cancelEnds = %2").arg(cancelStarts).arg(cancelEnds));
+    Finger finger(view());
+    finger.press(OnPage);
+    finger.release(hold);
+    QTRY_COMPARE(scroller()->state(), QtScroller::Inactive);
+    QTRY_COMPARE(eventNames().join(QLatin1Char(' ')), events);
+    QCOMPARE(pageScroll(), 0);
 }
 
 // The first tap on a page that has just loaded clicks like every later one,

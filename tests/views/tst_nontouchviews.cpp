@@ -62,6 +62,8 @@ private slots:
     void okClicksAtTheCursor_data();
     void okClicksAtTheCursor();
     void arrowKeysMoveCursorAndReachPage();
+    void okKeepsFocusAndArrowsLeaveTheField_data();
+    void okKeepsFocusAndArrowsLeaveTheField();
     void cursorPictureFollowsActiveElements();
     void webAppSoftKeys();
     void browserSoftKeysAndBackLabel();
@@ -143,6 +145,37 @@ void tst_NonTouchViews::arrowKeysMoveCursorAndReachPage()
     QCOMPARE(view.m_lblCursor->pos(), start + QPoint(15, 15));
     QCOMPARE(view.page()->mainFrame()->evaluateJavaScript("window.keys.join(',')").toString(),
              QStringLiteral("40,39"));
+}
+
+// OK on a field leaves the focus there, as the phone's click does; the
+// arrow keys then move the cursor and never change the field.
+void tst_NonTouchViews::okKeepsFocusAndArrowsLeaveTheField_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    const QByteArray place = "style='position:absolute;left:0;top:0;width:60px;height:40px;margin:0'";
+    QTest::newRow("radio button") << "<input type=radio name=r id=f checked " + place
+            + "><input type=radio name=r id=g style='margin-top:50px'>";
+    QTest::newRow("slider") << "<input type=range id=f " + place + ">";
+}
+
+void tst_NonTouchViews::okKeepsFocusAndArrowsLeaveTheField()
+{
+    QFETCH(QByteArray, field);
+    SimWebAppViewNonTouch view(1, 0);
+    m_screen->setView(&view);
+    view.show();
+    QVERIFY(loadPage(&view, *m_folder, "field.html", "<body style='margin:0'>" + field + "</body>"));
+    QWebFrame *frame = view.page()->mainFrame();
+    const QString state = QStringLiteral("f.type == 'radio' ? String(f.checked) : f.value");
+    const QPoint start = view.m_lblCursor->pos();
+    releaseKey(&view, PhoneKeySelect);
+    QCOMPARE(frame->evaluateJavaScript("document.activeElement.id").toString(), QStringLiteral("f"));
+    const QString before = frame->evaluateJavaScript(state).toString();
+    releaseKey(&view, PhoneKeyRight);
+    releaseKey(&view, PhoneKeyDown);
+    releasePcKey(&view, Qt::Key_Left);
+    QCOMPARE(view.m_lblCursor->pos(), start + QPoint(0, 15));
+    QCOMPARE(frame->evaluateJavaScript(state).toString(), before);
 }
 
 void tst_NonTouchViews::cursorPictureFollowsActiveElements()
