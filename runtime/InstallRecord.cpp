@@ -1,5 +1,7 @@
 #include "runtime/InstallRecord.h"
 
+#include "runtime/WebAppInstaller.h"
+
 #include "core/FileHelpers.h"
 #include "core/Log.h"
 
@@ -18,20 +20,20 @@ const quint32 kFormat = 1;
 // About 200 bytes a file; far above what an app of the most files needs.
 const qint64 kMaxBytes = 64LL * 1024 * 1024;
 
-void writeStamp(QDataStream &out, const WebAppInstaller::FileStamp &stamp)
+void writeStamp(QDataStream &out, const FileStamp &stamp)
 {
     out << quint64(stamp.device) << quint64(stamp.inode) << qint64(stamp.size) << qint64(stamp.modified.tv_sec)
         << qint64(stamp.modified.tv_nsec) << qint64(stamp.changed.tv_sec) << qint64(stamp.changed.tv_nsec);
 }
 
-WebAppInstaller::FileStamp readStamp(QDataStream &in)
+FileStamp readStamp(QDataStream &in)
 {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     qint64 fields[4] = {};
     in >> device >> inode >> size >> fields[0] >> fields[1] >> fields[2] >> fields[3];
-    WebAppInstaller::FileStamp stamp;
+    FileStamp stamp;
     stamp.device = dev_t(device);
     stamp.inode = ino_t(inode);
     stamp.size = off_t(size);
@@ -78,7 +80,7 @@ Files read(const QString &installFolder, const QString &sourceFolder)
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         QString relative;
         in >> relative;
-        WebAppInstaller::InstalledFile file;
+        InstalledFile file;
         file.source = readStamp(in);
         file.installed = readStamp(in);
         files.insert(relative, file);

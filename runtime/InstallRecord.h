@@ -1,7 +1,7 @@
 #ifndef KORDANE_RUNTIME_INSTALLRECORD_H
 #define KORDANE_RUNTIME_INSTALLRECORD_H
 
-#include "runtime/WebAppInstaller.h"
+#include "runtime/InstalledFile.h"
 
 #include <QHash>
 #include <QString>
@@ -18,7 +18,7 @@ namespace InstallRecord {
 // app's pages could read it.
 QString recordPath(const QString &installFolder);
 
-using Files = QHash<QString, WebAppInstaller::InstalledFile>;
+using Files = QHash<QString, InstalledFile>;
 
 // The files recorded for sourceFolder; empty when there is no usable record.
 Files read(const QString &installFolder, const QString &sourceFolder);

@@ -13,7 +13,7 @@
 // inside a private temporary folder.
 
 #include "runtime/BrinWidgetManager.h"
-#include "runtime/WebAppInstaller.h"
+#include "runtime/InstallCleanup.h"
 
 #include "core/PlatformFeature.h"
 
@@ -100,7 +100,7 @@ qint64 timedMicro(const std::function<bool()> &work)
 // Nothing of one measurement is left in flight for the next.
 void settle()
 {
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QProcess::execute(QStringLiteral("sync"), {});
 }
 

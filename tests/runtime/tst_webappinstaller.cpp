@@ -1,3 +1,4 @@
+#include "runtime/InstallCleanup.h"
 #include "runtime/InstallRecord.h"
 #include "runtime/WebAppInstaller.h"
 #include "tests/runtime/ZipFixture.h"
@@ -63,7 +64,7 @@ void tst_WebAppInstaller::init()
 void tst_WebAppInstaller::cleanup()
 {
     m_installer.reset();
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
 }
 
 void tst_WebAppInstaller::write(const QString &folder, const FileMap &files) const
@@ -196,7 +197,7 @@ void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
     QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
     QCOMPARE(installed("config.xml"), QByteArray("<widget/>"));
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"app", "install"}));
 }
 
@@ -311,7 +312,7 @@ void tst_WebAppInstaller::laterRunReusesTheInstall()
     QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
     const ino_t script = inode("js/app.js");
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     const QString recordFile = InstallRecord::recordPath(path("install"));
     QVERIFY(QFileInfo(recordFile).isFile());
     QVERIFY(!recordFile.startsWith(path("install/")));
@@ -350,7 +351,7 @@ void tst_WebAppInstaller::laterRunReusesTheInstall()
     write("install", {{"index.html", "HELLO"}});
     const timespec times[2] = {before.st_atim, before.st_mtim};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path("install/index.html")).constData(), times, 0) == 0);
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     m_installer = std::make_unique<WebAppInstaller>(path("install"), 8);
     QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
@@ -474,7 +475,7 @@ void tst_WebAppInstaller::everyEditIsBroughtIntoTheInstall()
     QVERIFY(names.isEmpty());
 
     // A later run finds the install as it is now.
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     m_installer = std::make_unique<WebAppInstaller>(path("install"));
     QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
     QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
@@ -560,9 +561,9 @@ void tst_WebAppInstaller::replacedInstallGoesAfterThePageLoaded()
     QCOMPARE(replaced.size(), 1);
     QThread::msleep(100);
     QVERIFY(QFileInfo::exists(path(replaced.first())));
-    WebAppInstaller::afterPageLoaded();
+    InstallCleanup::afterPageLoaded();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path(replaced.first())), 30000);
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QVERIFY(!InstallRecord::read(path("install"), path("two")).isEmpty());
 
     // A bundle takes the place of the folder app before the latter's record
@@ -573,7 +574,7 @@ void tst_WebAppInstaller::replacedInstallGoesAfterThePageLoaded()
     QVERIFY(writeZipFixture(path("app.wgt"), {zipEntry("config.xml", "bundle")}));
     QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QVERIFY(!QFileInfo::exists(InstallRecord::recordPath(path("install"))));
 }
 
