@@ -114,14 +114,15 @@ bool BrinWidgetManager::bringInstallUpToDate()
     QSet<QString> changed;
     if (!installer().bringUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage(), &changed))
         return false;
-    // What the open reads from config.xml, and the start file it chooses, may differ.
+    if (changed.isEmpty())
+        return true;
+    // What the open reads from config.xml may differ.
     if (changed.contains(QStringLiteral("config.xml")))
         return false;
-    for (const QString &file : StartFileChoice::defaultStartFiles()) {
-        if (changed.contains(file))
-            return false;
-    }
-    return true;
+    // The start file is chosen by which files there are, never by what they
+    // hold: an edit of the start page is shown by a reload, a start file
+    // added, removed or renamed opens the app anew.
+    return StartFileChoice(installFolder()).file() == startFile();
 }
 
 QString BrinWidgetManager::openFailureText() const

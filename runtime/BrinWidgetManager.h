@@ -50,8 +50,9 @@ public:
     bool openDefaultPage();
     // Brings the install of the shown folder app up to date with what changed
     // in its folder. True when a reload of the page then shows the app as it
-    // is; false when the app is to be opened anew: its config.xml or a start
-    // file it may fall back on changed, or the install could not be updated.
+    // is; false when the app is to be opened anew: its config.xml changed, a
+    // start file came or went so that another one would be chosen, or the
+    // install could not be updated.
     bool bringInstallUpToDate();
     // The error box's text for a failed open: the invalid-web-app text.
     QString openFailureText() const;
