@@ -268,11 +268,12 @@ WebAppInstaller::Result WebAppInstaller::updateInPlace(const QString &language, 
     for (const QString &relative : qAsConst(removals))
         placed = removeInstalled(relative) && placed;
     placed = placed && placeInInstall(copies);
+    const QStringList names = copies + removals;
     if (changed) {
-        for (const QString &relative : qAsConst(copies) + removals)
+        for (const QString &relative : names)
             changed->insert(relative);
     }
-    saveRecord();
+    m_record.update(m_installed.root, m_installed.files, names);
     if (!placed) {
         // What the install holds is not known for sure: the next check lists it.
         m_changes.disarm();
@@ -438,11 +439,6 @@ bool WebAppInstaller::placeInInstall(const QStringList &relatives)
     return placed;
 }
 
-void WebAppInstaller::saveRecord() const
-{
-    m_record.save(m_installed.root, m_installed.files);
-}
-
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
 {
     discard();
@@ -555,6 +551,6 @@ bool WebAppInstaller::commit()
     if (m_installed.root.isEmpty())
         m_changes.disarm();
     else
-        saveRecord();
+        m_record.save(m_installed.root, m_installed.files);
     return true;
 }

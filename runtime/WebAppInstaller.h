@@ -108,7 +108,6 @@ private:
     bool isCurrent(const QString &relative, const QString &source);
     bool removeInstalled(const QString &relative);
     bool placeInInstall(const QStringList &relatives);
-    void saveRecord() const;
 
     QString m_installFolder;
     InstallRecordUpdater m_record;
