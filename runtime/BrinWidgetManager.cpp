@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+#include <algorithm>
+
 namespace {
 
 const char kTag[] = "BrinWidgetManager";
@@ -121,8 +123,10 @@ bool BrinWidgetManager::bringInstallUpToDate()
         return false;
     // The start file is chosen by which files there are, never by what they
     // hold: an edit of the start page is shown by a reload, a start file
-    // added, removed or renamed opens the app anew.
-    return StartFileChoice(installFolder()).file() == startFile();
+    // added, removed or renamed so that another one is chosen opens the app anew.
+    const auto candidate = [&changed](const QString &file) { return changed.contains(file); };
+    return std::none_of(m_startCandidates.cbegin(), m_startCandidates.cend(), candidate)
+           || StartFileChoice(installFolder()).file() == startFile();
 }
 
 QString BrinWidgetManager::openFailureText() const
@@ -311,6 +315,7 @@ int BrinWidgetManager::installStaged(WebAppInstaller::Result staged)
 bool BrinWidgetManager::chooseStartFile(const QString &folder)
 {
     const StartFileChoice choice(folder);
+    m_startCandidates = choice.candidates();
     setStartFile(choice.file());
     if (choice.file().isEmpty()) {
         setFailureDetail(choice.problem());

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -121,6 +122,8 @@ private:
 
     std::unique_ptr<WebAppInstaller> m_installer;
     QString m_failureDetail;
+    // The files whose coming or going may change the start file chosen last.
+    QStringList m_startCandidates;
 };
 
 #endif // BRINWIDGETMANAGER_H

@@ -38,6 +38,7 @@ StartFileChoice::StartFileChoice(const QString &folder)
     QString named;
     QString readProblem;
     WebAppConfigReader::readContentSource(root.filePath(QStringLiteral("config.xml")), &named, &readProblem);
+    m_named = QDir::cleanPath(named);
     const QString namedProblem = named.isEmpty() ? QString() : unusable(root, named);
     if (!named.isEmpty() && namedProblem.isEmpty()) {
         m_file = named;
@@ -59,6 +60,11 @@ StartFileChoice::StartFileChoice(const QString &folder)
     else
         m_problem = tr("config.xml names no start file (no content element with a src), and the app has none of %1.")
                         .arg(defaults);
+}
+
+QStringList StartFileChoice::candidates() const
+{
+    return m_named.isEmpty() ? defaultStartFiles() : QStringList{m_named} + defaultStartFiles();
 }
 
 const QStringList &StartFileChoice::defaultStartFiles()
