@@ -96,11 +96,17 @@ bool prepareTempUploadDir()
     if (!QFileInfo(temp).isDir())
         QDir().mkpath(temp);
     const QString folder = tempUploadFolder();
-    bool ready = true;
-    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
-        ready = removeDirRecursively(folder);
-    ready = ready && QDir().mkdir(folder);
-    setFileUploadPath(folder);
+    // Every open asks for it: an empty folder is kept, and the stored path is
+    // written only when it changes, as either costs the disk a commit.
+    const QFileInfo info(folder);
+    bool ready = info.isDir() && !info.isSymLink() && info.isWritable()
+                 && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (!ready) {
+        ready = !(info.exists() || info.isSymLink()) || removeDirRecursively(folder);
+        ready = ready && QDir().mkdir(folder);
+    }
+    if (fileUploadPath() != folder)
+        setFileUploadPath(folder);
     return ready;
 }
 

@@ -20,8 +20,8 @@ QString fileUploadPath();
 void setFileUploadPath(const QString &path);
 // The upload folder: the temporary folder followed by "TempFileUpload".
 QString tempUploadFolder();
-// Recreates the upload folder empty and stores it; false when it could not
-// be emptied or created.
+// Leaves the upload folder empty, made anew unless it is an empty folder
+// already, and stores it; false when it could not be emptied or created.
 bool prepareTempUploadDir();
 
 // Removes a folder with everything in it, hidden entries included. A

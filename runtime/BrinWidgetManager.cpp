@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+#include <algorithm>
+
 namespace {
 
 const char kTag[] = "BrinWidgetManager";
@@ -114,14 +116,17 @@ bool BrinWidgetManager::bringInstallUpToDate()
     QSet<QString> changed;
     if (!installer().bringUpToDate(QFileInfo(manifestPath()).absolutePath(), installLanguage(), &changed))
         return false;
-    // What the open reads from config.xml, and the start file it chooses, may differ.
+    if (changed.isEmpty())
+        return true;
+    // What the open reads from config.xml may differ.
     if (changed.contains(QStringLiteral("config.xml")))
         return false;
-    for (const QString &file : StartFileChoice::defaultStartFiles()) {
-        if (changed.contains(file))
-            return false;
-    }
-    return true;
+    // The start file is chosen by which files there are, never by what they
+    // hold: an edit of the start page is shown by a reload, a start file
+    // added, removed or renamed so that another one is chosen opens the app anew.
+    const auto candidate = [&changed](const QString &file) { return changed.contains(file); };
+    return std::none_of(m_startCandidates.cbegin(), m_startCandidates.cend(), candidate)
+           || StartFileChoice(installFolder()).file() == startFile();
 }
 
 QString BrinWidgetManager::openFailureText() const
@@ -310,6 +315,7 @@ int BrinWidgetManager::installStaged(WebAppInstaller::Result staged)
 bool BrinWidgetManager::chooseStartFile(const QString &folder)
 {
     const StartFileChoice choice(folder);
+    m_startCandidates = choice.candidates();
     setStartFile(choice.file());
     if (choice.file().isEmpty()) {
         setFailureDetail(choice.problem());

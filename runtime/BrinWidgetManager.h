@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -50,8 +51,9 @@ public:
     bool openDefaultPage();
     // Brings the install of the shown folder app up to date with what changed
     // in its folder. True when a reload of the page then shows the app as it
-    // is; false when the app is to be opened anew: its config.xml or a start
-    // file it may fall back on changed, or the install could not be updated.
+    // is; false when the app is to be opened anew: its config.xml changed, a
+    // start file came or went so that another one would be chosen, or the
+    // install could not be updated.
     bool bringInstallUpToDate();
     // The error box's text for a failed open: the invalid-web-app text.
     QString openFailureText() const;
@@ -120,6 +122,8 @@ private:
 
     std::unique_ptr<WebAppInstaller> m_installer;
     QString m_failureDetail;
+    // The files whose coming or going may change the start file chosen last.
+    QStringList m_startCandidates;
 };
 
 #endif // BRINWIDGETMANAGER_H

@@ -5,8 +5,32 @@
 #include "core/PathInside.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QWebPage>
+#include <QWebSettings>
+
+namespace {
+
+// Whether the browser shows a file of type. The engine knows its types for
+// the process, plugins' when they are on: a page built only to ask would cost
+// as much as the question, so each list is asked for once.
+bool isShowable(const QString &type)
+{
+    static QHash<bool, QSet<QString>> showable;
+    const bool plugins = QWebSettings::globalSettings()->testAttribute(QWebSettings::PluginsEnabled);
+    auto types = showable.find(plugins);
+    if (types == showable.end()) {
+        QSet<QString> lowered;
+        for (const QString &known : QWebPage().supportedContentTypes())
+            lowered.insert(known.toLower());
+        types = showable.insert(plugins, lowered);
+    }
+    return types->contains(type.toLower());
+}
+
+} // namespace
 
 StartFileChoice::StartFileChoice(const QString &folder)
 {
@@ -14,6 +38,7 @@ StartFileChoice::StartFileChoice(const QString &folder)
     QString named;
     QString readProblem;
     WebAppConfigReader::readContentSource(root.filePath(QStringLiteral("config.xml")), &named, &readProblem);
+    m_named = QDir::cleanPath(named);
     const QString namedProblem = named.isEmpty() ? QString() : unusable(root, named);
     if (!named.isEmpty() && namedProblem.isEmpty()) {
         m_file = named;
@@ -37,6 +62,11 @@ StartFileChoice::StartFileChoice(const QString &folder)
                         .arg(defaults);
 }
 
+QStringList StartFileChoice::candidates() const
+{
+    return m_named.isEmpty() ? defaultStartFiles() : QStringList{m_named} + defaultStartFiles();
+}
+
 const QStringList &StartFileChoice::defaultStartFiles()
 {
     static const QStringList files{QStringLiteral("index.htm"), QStringLiteral("index.html"),
@@ -56,7 +86,7 @@ QString StartFileChoice::unusable(const QDir &root, const QString &file)
     // The browser takes a local file's type from its name, whatever type
     // config.xml declares, and shows no page for a type it cannot show.
     const QString type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
-    if (!QWebPage().supportsContentType(type))
+    if (!isShowable(type))
         return tr("The start file \"%1\" that config.xml names is a file of type %2, which the phone's browser "
                   "cannot show.")
             .arg(file, type);

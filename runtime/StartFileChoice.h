@@ -28,11 +28,15 @@ public:
     // Why the file that config.xml names was passed over for a default
     // start file; empty when it was not.
     QString passedOver() const { return m_passedOver; }
+    // Every file whose coming or going may change the choice while
+    // config.xml stays as it is: the one it names and the default start files.
+    QStringList candidates() const;
 
 private:
     // Why `file`, relative to `root`, cannot start the app; empty when it can.
     static QString unusable(const QDir &root, const QString &file);
 
+    QString m_named;
     QString m_file;
     QString m_problem;
     QString m_passedOver;

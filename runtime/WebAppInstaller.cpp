@@ -1,206 +1,36 @@
 #include "runtime/WebAppInstaller.h"
 
-#include "runtime/BundleUnzip.h"
-#include "runtime/InstallRecord.h"
-#include "runtime/FolderTree.h"
 #include "runtime/AppLocales.h"
+#include "runtime/BundleUnzip.h"
+#include "runtime/FolderTree.h"
+#include "runtime/InstallCleanup.h"
+#include "runtime/InstallRecord.h"
 #include "runtime/ZipDirectory.h"
 
 #include "core/Log.h"
 
-#include <QAtomicInt>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
-#include <QFutureWatcher>
-#include <QMutex>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSet>
 #include <QThreadPool>
 #include <QVector>
 #include <QtConcurrent>
 
-#include <minizip/unzip.h>
-
 #include <cerrno>
-#include <functional>
-#include <utility>
-#include <ftw.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <vector>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const char kTag[] = "WebAppInstaller";
-constexpr size_t kCopyBlock = 1024 * 1024;
-// ioprio_set(2): the calling thread, the lowest level of the best-effort class.
-constexpr int kIoprioWhoProcess = 1;
-constexpr int kIoprioClassBestEffort = 2;
-constexpr int kIoprioClassShift = 13;
-constexpr int kIoprioLowestLevel = 7;
-constexpr int kLowestNice = 19;
 // The name under which a file is copied before it replaces the installed one.
 const char kPartName[] = ".kordane-part-";
 // Up to this many changed files are always brought into the install in place.
 constexpr int kMostInPlace = 64;
-
-using FileStamp = WebAppInstaller::FileStamp;
-using InstalledFile = WebAppInstaller::InstalledFile;
-
-FileStamp stampOf(const struct stat &info)
-{
-    FileStamp stamp;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified = info.st_mtim;
-    stamp.changed = info.st_ctim;
-    stamp.links = info.st_nlink;
-    return stamp;
-}
-
-bool sameTime(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// The same file with the same content: any write changes the size, the
-// modification time or the change time, and the change time cannot be set back.
-bool sameSource(const FileStamp &a, const FileStamp &b)
-{
-    return a.device == b.device && a.inode == b.inode && a.size == b.size && sameTime(a.modified, b.modified)
-           && sameTime(a.changed, b.changed);
-}
-
-// The same file as the install was left: a write in place changes the
-// change time even when the size and the modification time are put back.
-bool sameInstalled(const FileStamp &a, const FileStamp &b)
-{
-    return sameSource(a, b);
-}
-
-// Why a copy failed: the error number of the call that failed, and whether
-// it was the target's (a write, a full disk, a read-only folder) rather than
-// the source's. No number: the source is not a regular file.
-struct CopyFailure {
-    int error = 0;
-    bool atTarget = false;
-};
-
-void fail(CopyFailure *failure, bool atTarget)
-{
-    if (failure) {
-        failure->error = errno;
-        failure->atTarget = atTarget;
-    }
-}
-
-bool copyContent(int in, int out, CopyFailure *failure)
-{
-    for (;;) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kCopyBlock, 0);
-        if (copied == 0)
-            return true;
-        if (copied < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-    }
-    // File systems that cannot copy in the kernel get a plain read and write;
-    // a full disk or a failed read is told by them as well.
-    std::vector<char> block(kCopyBlock);
-    for (;;) {
-        const ssize_t read = ::read(in, block.data(), kCopyBlock);
-        if (read == 0)
-            return true;
-        if (read < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(failure, false);
-            return false;
-        }
-        for (ssize_t done = 0; done < read;) {
-            const ssize_t written = ::write(out, block.data() + done, size_t(read - done));
-            if (written < 0 && errno != EINTR) {
-                fail(failure, true);
-                return false;
-            }
-            done += qMax<ssize_t>(written, 0);
-        }
-    }
-}
-
-// Copies source to a new file target; stamps the source as it was read and
-// the copy. Only a regular file is copied: a FIFO put in a file's place must
-// not hold the copy.
-bool copyFile(const QByteArray &source, const QByteArray &target, FileStamp *copyStamp,
-              FileStamp *sourceStamp = nullptr, CopyFailure *failure = nullptr)
-{
-    const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
-        fail(failure, false);
-        return false;
-    }
-    struct stat sourceInfo;
-    if (::fstat(in, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    if (sourceStamp)
-        *sourceStamp = stampOf(sourceInfo);
-    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0)
-        fail(failure, true);
-    bool ok = out >= 0 && ::lseek(in, 0, SEEK_SET) == 0 && copyContent(in, out, failure);
-    struct stat info;
-    ok = ok && ::fstat(out, &info) == 0;
-    if (ok)
-        *copyStamp = stampOf(info);
-    if (out >= 0 && ::close(out) != 0 && ok) {
-        fail(failure, true);
-        ok = false;
-    }
-    ::close(in);
-    return ok;
-}
-
-struct PlaceJob {
-    QByteArray source;
-    QByteArray target;
-    // Where the copy is made first, when it replaces the target in one step.
-    QByteArray part;
-    InstalledFile placed;
-    bool done = false;
-    CopyFailure failure;
-};
-
-void placeFile(PlaceJob &job)
-{
-    if (job.part.isEmpty()) {
-        job.done = copyFile(job.source, job.target, &job.placed.installed, &job.placed.source, &job.failure);
-        return;
-    }
-    // A rename changes the change time: the copy is stamped where it ends.
-    struct stat info;
-    job.done = copyFile(job.source, job.part, &job.placed.installed, &job.placed.source, &job.failure);
-    if (job.done && (::rename(job.part.constData(), job.target.constData()) != 0
-                     || ::lstat(job.target.constData(), &info) != 0)) {
-        fail(&job.failure, true);
-        job.done = false;
-    }
-    if (job.done)
-        job.placed.installed = stampOf(info);
-    else
-        ::unlink(job.part.constData());
-}
 
 bool isRelativeDropped(const QString &relative)
 {
@@ -209,91 +39,6 @@ bool isRelativeDropped(const QString &relative)
             return true;
     }
     return false;
-}
-
-// One thread of the lowest priority deletes replaced installs and writes
-// records, in the order they were asked for, so that neither competes with
-// the page being shown.
-QThreadPool &cleanupPool()
-{
-    static QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    pool.setExpiryTimeout(-1);
-    return pool;
-}
-
-void runAtLowPriority(const std::function<void()> &work)
-{
-    QtConcurrent::run(&cleanupPool(), [work] {
-        // The lowest share of the processor and of the disk, for this thread
-        // only; not the idle classes, which a busy machine starves, and the
-        // program waits for this work when it ends.
-        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kLowestNice);
-        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0,
-                  (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioLowestLevel);
-        work();
-    });
-}
-
-int removeEntry(const char *path, const struct stat *, int type, struct FTW *)
-{
-    return (type == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : -1;
-}
-
-// One file after the other, on the calling thread: spread over the thread
-// pool the deletion would compete with the page.
-void removeTree(const QString &folder)
-{
-    if (::nftw(QFile::encodeName(folder).constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS) != 0)
-        WriteLog(1, kTag, "Cannot delete the replaced install %s\n", folder);
-}
-
-// Moves folder out of the way under a new name beside base; empty on failure.
-QString moveAside(const QString &folder, const QString &base)
-{
-    static QAtomicInt counter;
-    const QString trash = QStringLiteral("%1.old%2-%3")
-                              .arg(base)
-                              .arg(QDateTime::currentMSecsSinceEpoch())
-                              .arg(counter.fetchAndAddRelaxed(1));
-    return QDir().rename(folder, trash) ? trash : QString();
-}
-
-void removeOffThread(const QString &folder)
-{
-    runAtLowPriority([folder] { removeTree(folder); });
-}
-
-// Counts the installs swapped in: a record asked for before the last swap
-// describes an install that is gone, and is not written. The lock keeps a
-// record's check and write apart from a swap.
-QAtomicInt installGeneration;
-QMutex &recordLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-// Deletions of replaced installs and record writes that wait for
-// afterPageLoaded(), in the order they were asked for.
-QVector<std::function<void()>> &deferredWork()
-{
-    static QVector<std::function<void()>> work;
-    return work;
-}
-
-// Installs that an earlier run replaced but did not finish deleting.
-void removeLeftovers(const QString &installFolder)
-{
-    static QSet<QString> swept;
-    if (swept.contains(installFolder))
-        return;
-    swept.insert(installFolder);
-    const QFileInfo install(installFolder);
-    const QFileInfoList entries = install.dir().entryInfoList({install.fileName() + QStringLiteral(".old*")},
-                                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo &entry : entries)
-        removeOffThread(entry.absoluteFilePath());
 }
 
 // Why a file could not be placed in the install, with what the system
@@ -360,9 +105,10 @@ bool pruneStage(const QString &folder)
 
 WebAppInstaller::WebAppInstaller(const QString &installFolder, int maxEntries)
     : m_installFolder(QDir::cleanPath(installFolder))
+    , m_record(m_installFolder)
     , m_maxEntries(maxEntries)
 {
-    removeLeftovers(m_installFolder);
+    InstallCleanup::removeLeftovers(m_installFolder);
 }
 
 WebAppInstaller::~WebAppInstaller()
@@ -385,11 +131,11 @@ void WebAppInstaller::discard()
     const QString stage = stagingFolder();
     if (!QFileInfo::exists(stage))
         return;
-    const QString trash = moveAside(stage, m_installFolder);
+    const QString trash = InstallCleanup::moveAside(stage, m_installFolder);
     if (trash.isEmpty())
         WriteLog(1, kTag, "Cannot move the stage %s away\n", stage);
     else
-        removeOffThread(trash);
+        InstallCleanup::removeOffThread(trash);
 }
 
 WebAppInstaller::Result WebAppInstaller::stageFolder(const QString &appFolder, const QString &language, Check check)
@@ -533,11 +279,12 @@ WebAppInstaller::Result WebAppInstaller::updateInPlace(const QString &language, 
     for (const QString &relative : qAsConst(removals))
         placed = removeInstalled(relative) && placed;
     placed = placed && placeInInstall(copies);
+    const QStringList names = copies + removals;
     if (changed) {
-        for (const QString &relative : qAsConst(copies) + removals)
+        for (const QString &relative : names)
             changed->insert(relative);
     }
-    saveRecord();
+    m_record.update(m_installed.root, m_installed.files, names);
     if (!placed) {
         // What the install holds is not known for sure: the next check lists it.
         m_changes.disarm();
@@ -703,23 +450,6 @@ bool WebAppInstaller::placeInInstall(const QStringList &relatives)
     return placed;
 }
 
-void WebAppInstaller::saveRecord() const
-{
-    // Written after the page has loaded: its cost follows the app's size,
-    // not the edit's. A record that is late describes files the install no
-    // longer holds, which the install's own stamps tell: it never makes a
-    // changed file look current, and a later run copies those files again.
-    const QString installFolder = m_installFolder;
-    const QString root = m_installed.root;
-    const InstallRecord::Files files = m_installed.files;
-    const int generation = installGeneration.loadAcquire();
-    deferredWork().append([installFolder, root, files, generation] {
-        const QMutexLocker locked(&recordLock());
-        if (generation == installGeneration.loadAcquire())
-            InstallRecord::write(installFolder, root, files);
-    });
-}
-
 WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, const QString &scratchFolder)
 {
     discard();
@@ -745,7 +475,7 @@ WebAppInstaller::Result WebAppInstaller::stageBundle(const QString &bundlePath, 
     CopyFailure failure;
     bool copiedWhole = QDir().mkpath(scratchFolder);
     if (!copiedWhole)
-        fail(&failure, true);
+        noteCopyFailure(&failure, true);
     else
         copiedWhole = copyFile(QFile::encodeName(bundlePath), QFile::encodeName(copy), &copied, nullptr, &failure);
     if (!copiedWhole) {
@@ -815,17 +545,12 @@ bool WebAppInstaller::commit()
         m_keepInstall = false;
         return true;
     }
-    // A record outlived by its install would describe the wrong files.
-    {
-        const QMutexLocker locked(&recordLock());
-        installGeneration.fetchAndAddOrdered(1);
-        InstallRecord::remove(m_installFolder);
-    }
+    m_record.forget();
     const QString stage = stagingFolder();
     const QFileInfo install(m_installFolder);
     QString previous;
     if (install.exists() || install.isSymLink()) {
-        previous = moveAside(m_installFolder, m_installFolder);
+        previous = InstallCleanup::moveAside(m_installFolder, m_installFolder);
         if (previous.isEmpty()) {
             WriteLog(1, kTag, "Cannot move the install folder %s away\n", m_installFolder);
             m_problem = QCoreApplication::translate("WebAppInstaller", "The install folder %1 cannot be replaced.")
@@ -842,28 +567,12 @@ bool WebAppInstaller::commit()
         return false;
     }
     if (!previous.isEmpty())
-        deferredWork().append([previous] { removeTree(previous); });
+        InstallCleanup::afterPage([previous] { InstallCleanup::removeTree(previous); });
     m_installed = m_staged;
     m_staged = Mirror();
     if (m_installed.root.isEmpty())
         m_changes.disarm();
     else
-        saveRecord();
+        m_record.save(m_installed.root, m_installed.files);
     return true;
-}
-
-void WebAppInstaller::afterPageLoaded()
-{
-    const QVector<std::function<void()>> work = std::exchange(deferredWork(), {});
-    if (!work.isEmpty())
-        runAtLowPriority([work] {
-            for (const std::function<void()> &step : work)
-                step();
-        });
-}
-
-void WebAppInstaller::waitForCleanup()
-{
-    afterPageLoaded();
-    cleanupPool().waitForDone();
 }

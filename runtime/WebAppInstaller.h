@@ -2,27 +2,25 @@
 #define WEBAPPINSTALLER_H
 
 #include "runtime/FolderChangeTracker.h"
+#include "runtime/InstallRecordUpdater.h"
+#include "runtime/InstalledFile.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <sys/types.h>
-
-#include <ctime>
-
 // Puts a local web app into its install folder at the speed of a copy. An
 // app that the install folder does not hold yet is staged in a fresh folder
 // beside it (a folder app mirrored there with its files for the phone
 // language, a bundle unpacked there once); commit() swaps the stage in with a
 // rename, so the install folder always holds one whole app, and the replaced
-// install is deleted at low priority once afterPageLoaded() says the new one
-// is shown. An install of the same app folder is brought up to date in place,
+// install is deleted at low priority (InstallCleanup) once the new one is
+// shown. An install of the same app folder is brought up to date in place,
 // file by file: only the names that the folder's change notifications report
 // are looked at, and a listing of the folder stands in when they cannot name
-// every change. What a folder app's install holds is recorded beside it, so a
-// later run reuses the install.
+// every change. What a folder app's install holds is recorded beside it
+// (InstallRecordUpdater), so a later run reuses the install.
 class WebAppInstaller
 {
 public:
@@ -80,28 +78,6 @@ public:
     // Why the last stage, update or commit failed, for the user; empty when it did not.
     QString problem() const { return m_problem; }
 
-    // Deletes the installs replaced so far and writes the install records,
-    // on a thread of low priority: called once the page of the new install
-    // has loaded, so that this work does not compete with it.
-    static void afterPageLoaded();
-    // Does that work and waits until it is done.
-    static void waitForCleanup();
-
-    struct FileStamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified = {};
-        timespec changed = {};
-        // Not recorded: only what the file was found with.
-        nlink_t links = 0;
-    };
-    // An installed file and the source file it was copied from.
-    struct InstalledFile {
-        FileStamp source;
-        FileStamp installed;
-    };
-
 private:
     // What an install holds, or a stage will.
     struct Mirror {
@@ -132,9 +108,9 @@ private:
     bool isCurrent(const QString &relative, const QString &source);
     bool removeInstalled(const QString &relative);
     bool placeInInstall(const QStringList &relatives);
-    void saveRecord() const;
 
     QString m_installFolder;
+    InstallRecordUpdater m_record;
     int m_maxEntries;
     Mirror m_installed;
     Mirror m_staged;

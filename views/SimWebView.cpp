@@ -9,7 +9,7 @@
 #include "runtime/TorvalineWebPage.h"
 #include "runtime/UploadLimit.h"
 #include "runtime/VeskNetworkAccessManager.h"
-#include "runtime/WebAppInstaller.h"
+#include "runtime/InstallCleanup.h"
 #include "views/DownloadManager.h"
 #include "views/OptionsWindow.h"
 #include "views/SelectListPlugin.h"
@@ -104,7 +104,7 @@ void SimWebView::logLoadFinished(bool ok)
     WriteLog(3, LogTag, "Page loaded: %s %s\n", ok ? "ok" : "failed", url().toString());
     // What the install of this page leaves to do (deleting the install it
     // replaced, writing its record) runs now, not while the page loads.
-    WebAppInstaller::afterPageLoaded();
+    InstallCleanup::afterPageLoaded();
 }
 
 bool SimWebView::handleSkinKey(int keyCode, const QString &, bool autoRepeat)

@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWebView>
 #include <QtTest>
 
 using FileMap = QMap<QByteArray, QByteArray>;
@@ -46,6 +49,8 @@ private slots:
     void editBringsPromptAndOkShowsIt();
     void reloadAfterEditShowsIt_data();
     void reloadAfterEditShowsIt();
+    void startPageEditReloadsAStartFileChangeReopens_data();
+    void startPageEditReloadsAStartFileChangeReopens();
     void configEditShowsTheStartFileItNames_data();
     void configEditShowsTheStartFileItNames();
     void twoHandOversInARowShowTheLater();
@@ -187,6 +192,63 @@ void tst_JourneyOpening::reloadAfterEditShowsIt()
     QVERIFY(program.waitForPage());
     QCOMPARE(program.evaluate("document.title + ', ' + text").toString(),
              QStringLiteral("after, script after and more"));
+    QVERIFY(program.dialogs().requests().isEmpty());
+}
+
+void tst_JourneyOpening::startPageEditReloadsAStartFileChangeReopens_data()
+{
+    QTest::addColumn<QStringList>("startFiles"); // default start files of the app, in order
+    QTest::addColumn<QString>("written");        // saved with the text "after"; empty: none
+    QTest::addColumn<QString>("removed");        // removed; empty: none
+    QTest::addColumn<bool>("reopened");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("start page edited") << QStringList{"index.html"} << "index.html" << QString() << false
+                                       << "index.html: after";
+    QTest::newRow("start file added before it")
+        << QStringList{"index.html"} << "index.htm" << QString() << true << "index.htm: after";
+    QTest::newRow("start file removed")
+        << QStringList{"index.htm", "index.html"} << QString() << "index.htm" << true << "index.html: before";
+}
+
+void tst_JourneyOpening::startPageEditReloadsAStartFileChangeReopens()
+{
+    QFETCH(QStringList, startFiles);
+    QFETCH(QString, written);
+    QFETCH(QString, removed);
+    QFETCH(bool, reopened);
+    QFETCH(QString, shown);
+
+    FileMap files{{"config.xml", plainConfig(QByteArray())}};
+    for (const QString &file : qAsConst(startFiles))
+        files.insert(file.toUtf8(), page("before"));
+    const QString app = writeApp("app", files);
+    JourneyFixture program;
+    QVERIFY(startWithApp(program, app));
+    QVERIFY(program.activatePhone());
+    program.dialogs().clear();
+    const QPointer<QWebView> view = program.pageView();
+    const QPointer<QWebPage> shownPage = view->page();
+    QSignalSpy opens(BrinWidgetManager::instance(), &WebAppManager::openWidget);
+    QSignalSpy noticed(BrinWidgetManager::instance(), &WebAppManager::manifestModified);
+
+    if (!written.isEmpty())
+        edit(path("app/" + written), page("after"));
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(path("app/" + removed)));
+    QTRY_VERIFY(!noticed.isEmpty());
+    program.markPage();
+    QTest::mouseClick(program.panel()->refreshButton, Qt::LeftButton);
+
+    QVERIFY(program.waitForPage());
+    QCOMPARE(program.evaluate("location.pathname.split('/').pop() + ': ' + document.body.textContent").toString(),
+             shown);
+    // A reload keeps the phone's view and page; an open builds them anew.
+    QCOMPARE(opens.count(), reopened ? 1 : 0);
+    if (!reopened) {
+        QCOMPARE(program.pageView(), view.data());
+        QCOMPARE(program.pageView()->page(), shownPage.data());
+    }
     QVERIFY(program.dialogs().requests().isEmpty());
 }
 

@@ -3,9 +3,10 @@
 // then runs, in alternating order, the copy and the open of the app after
 // every one of its files changed (the previous install on disk, as after a
 // save of everything); it also times opening the unchanged app again, next to
-// a plain listing of its folder, and what a reload does after an edit of one
-// file (the install brought up to date, or the app opened anew when it cannot
-// be), next to a plain copy of that file. A later run of the program is timed
+// a plain listing of its folder, and the reload a user waits for after an
+// edit of one file (the install brought up to date and the page reloaded, or
+// the app opened anew when it cannot be, to the page's end of loading), next
+// to a bare web view's reload of the same page. A later run of the program is timed
 // too: a new process opens the unchanged, installed app, alternating with a
 // new process that only lists the app folder; each reports the time of its
 // own step, so Qt's start-up in the first does not hide what the open costs.
@@ -13,7 +14,7 @@
 // inside a private temporary folder.
 
 #include "runtime/BrinWidgetManager.h"
-#include "runtime/WebAppInstaller.h"
+#include "runtime/InstallCleanup.h"
 
 #include "core/PlatformFeature.h"
 
@@ -24,8 +25,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <QUrl>
+#include <QWebView>
 
 #include <sys/time.h>
 
@@ -97,10 +102,30 @@ qint64 timedMicro(const std::function<bool()> &work)
     return work() ? timer.nsecsElapsed() / 1000 : -1;
 }
 
+// Starts a load of view and waits until it has finished; false when it failed.
+bool loadOf(QWebView &view, const std::function<void()> &start)
+{
+    QEventLoop loop;
+    bool finished = false;
+    bool loaded = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&view, &QWebView::loadFinished, &loop, [&](bool ok) {
+            finished = true;
+            loaded = ok;
+            loop.quit();
+        });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    start();
+    if (!finished)
+        loop.exec();
+    QObject::disconnect(connection);
+    return loaded;
+}
+
 // Nothing of one measurement is left in flight for the next.
 void settle()
 {
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QProcess::execute(QStringLiteral("sync"), {});
 }
 
@@ -232,32 +257,50 @@ bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinW
     }
     QDir(copyFolder).removeRecursively();
 
-    // A reload after one file was saved, as the control panel does it, next
-    // to a copy of that file alone.
+    // A reload after one file was saved, as the control panel does it, to
+    // the page's end of loading, next to a bare view's reload of the page.
+    QWebView phone;
+    QWebView bare;
+    const QMetaObject::Connection showing =
+        QObject::connect(&manager, &WebAppManager::openWidget, &phone,
+                         [&phone](const QString &url) { phone.load(QUrl::fromLocalFile(url)); });
     manager.setDefaultPageOpened(false);
+    if (!loadOf(phone, [&] { manager.open(config, true); })
+        || !loadOf(bare, [&] { bare.load(QUrl::fromLocalFile(source + QStringLiteral("/index.html"))); })) {
+        out << "cannot show " << config << "\n";
+        return false;
+    }
     const QString edited = source + QStringLiteral("/assets/part0/file0.bin");
     QVector<qint64> reloads;
-    QVector<qint64> fileCopies;
+    QVector<qint64> bareReloads;
     for (int round = 0; round < kRounds * 3; ++round) {
         settle();
         if (!writeFile(edited, QByteArray(64, char('a' + round % 26)))) {
             out << "cannot edit " << edited << "\n";
             return false;
         }
-        const auto reloadOnce = [&] { return manager.bringInstallUpToDate() || manager.open(config, true); };
-        const auto copyOnce = [&] {
-            QFile::remove(copyFolder);
-            return QFile::copy(edited, copyFolder);
+        const auto reloadOnce = [&] {
+            return loadOf(phone, [&] {
+                if (manager.bringInstallUpToDate())
+                    phone.reload();
+                else
+                    manager.open(config, true);
+            });
         };
+        const auto bareOnce = [&] { return loadOf(bare, [&] { bare.reload(); }); };
         if (round % 2 == 0) {
             reloads << timedMicro(reloadOnce);
-            fileCopies << timedMicro(copyOnce);
+            bareReloads << timedMicro(bareOnce);
         } else {
-            fileCopies << timedMicro(copyOnce);
+            bareReloads << timedMicro(bareOnce);
             reloads << timedMicro(reloadOnce);
         }
+        if (reloads.last() < 0 || bareReloads.last() < 0) {
+            out << "a reload after an edit did not load\n";
+            return false;
+        }
     }
-    QFile::remove(copyFolder);
+    QObject::disconnect(showing);
     manager.setDefaultPageOpened(true);
 
     const qint64 copy = median(copies);
@@ -271,10 +314,10 @@ bool measure(QTextStream &out, const QString &work, const AppShape &shape, BrinW
         << "  open of the unchanged app " << reopen << " ms, ratio to cp -r " << ratio(reopen, copy)
         << "; listing the folder " << listing << " ms, ratio to it " << ratio(reopen, listing) << "\n";
     const qint64 reload = median(reloads);
-    const qint64 fileCopy = median(fileCopies);
-    out << "  reload after a one-file edit " << QString::number(reload / 1000.0, 'f', 2)
-        << " ms (install brought up to date); copying that file " << QString::number(fileCopy / 1000.0, 'f', 2)
-        << " ms, ratio " << ratio(reload, fileCopy) << "\n";
+    const qint64 bareReload = median(bareReloads);
+    out << "  reload after a one-file edit, to the page's load " << QString::number(reload / 1000.0, 'f', 2)
+        << " ms; a bare view's reload of the page " << QString::number(bareReload / 1000.0, 'f', 2)
+        << " ms, ratio " << ratio(reload, bareReload) << "\n";
     measureLaterRuns(out, source, config, copy);
     QDir(source).removeRecursively();
     return true;

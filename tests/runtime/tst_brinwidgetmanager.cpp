@@ -86,6 +86,8 @@ private slots:
     void preparesProperties_data();
     void preparesProperties();
     void watchesSourceOfEveryFolderApp();
+    void reloadUnlessTheStartFileChanges_data();
+    void reloadUnlessTheStartFileChanges();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -814,6 +816,73 @@ void tst_BrinWidgetManager::watchesSourceOfEveryFolderApp()
     }
     QTRY_VERIFY(modified.contains(QVariantList{path("other/index.html")}));
     QVERIFY(!modified.contains(QVariantList{path("app/index.html")}));
+}
+
+void tst_BrinWidgetManager::reloadUnlessTheStartFileChanges_data()
+{
+    QTest::addColumn<QByteArray>("content");    // config.xml's content element
+    QTest::addColumn<QStringList>("files");     // the app's files besides config.xml
+    QTest::addColumn<QString>("written");       // saved after the open; empty: none
+    QTest::addColumn<QString>("removed");       // removed after the open; empty: none
+    QTest::addColumn<bool>("reload");           // a reload shows the app as it is
+    QTest::addColumn<QString>("startFile");     // after the reload, or the open that follows
+
+    const QByteArray named = "<content src='index.html'/>";
+    const QByteArray start = "<content src='start.html'/>";
+    const QStringList page{"index.html", "js/app.js"};
+    QTest::newRow("the start page config.xml names, edited")
+        << named << page << "index.html" << QString() << true << "index.html";
+    QTest::newRow("a default start page, edited")
+        << QByteArray() << page << "index.html" << QString() << true << "index.html";
+    QTest::newRow("a script edited") << QByteArray() << page << "js/app.js" << QString() << true << "index.html";
+    QTest::newRow("a default start file after the shown one added")
+        << QByteArray() << page << "index.svg" << QString() << true << "index.html";
+    QTest::newRow("config.xml edited") << named << page << "config.xml" << QString() << false << "index.html";
+    QTest::newRow("a default start file before the shown one added")
+        << QByteArray() << page << "index.htm" << QString() << false << "index.htm";
+    QTest::newRow("the default start file removed")
+        << QByteArray() << QStringList{"index.htm", "index.html"} << QString() << "index.htm" << false
+        << "index.html";
+    QTest::newRow("the default start file renamed")
+        << QByteArray() << page << "index.xhtml" << "index.html" << false << "index.xhtml";
+    QTest::newRow("the missing file config.xml names added")
+        << start << page << "start.html" << QString() << false << "start.html";
+    QTest::newRow("the file config.xml names removed")
+        << start << QStringList{"start.html", "index.html"} << QString() << "start.html" << false << "index.html";
+}
+
+void tst_BrinWidgetManager::reloadUnlessTheStartFileChanges()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, files);
+    QFETCH(QString, written);
+    QFETCH(QString, removed);
+    QFETCH(bool, reload);
+    QFETCH(QString, startFile);
+
+    FileMap app{{"config.xml", config(QByteArray(), content)}};
+    for (const QString &file : qAsConst(files))
+        app.insert(file.toUtf8(), "before");
+    const QString manifest = writeApp("app", app);
+    m_manager->setDefaultPageOpened(false);
+    QVERIFY(m_manager->open(manifest, true));
+
+    // Saved as an editor saves, after the open.
+    if (!written.isEmpty())
+        writeApp("app", {{written.toUtf8(), written == "config.xml" ? config(QByteArray(), content) + "<!-- -->"
+                                                                      : QByteArray("after")}});
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(path("app/" + removed)));
+
+    QCOMPARE(m_manager->bringInstallUpToDate(), reload);
+    if (!reload)
+        QVERIFY(m_manager->open(manifest, true));
+    QCOMPARE(m_manager->startFile(), startFile);
+    // The install holds what was saved, whichever way it is shown.
+    if (!written.isEmpty() && written != "config.xml")
+        QCOMPARE(readAll(BrinWidgetManager::installPath() + "/" + written), QByteArray("after"));
+    if (!removed.isEmpty())
+        QVERIFY(!QFile::exists(BrinWidgetManager::installPath() + "/" + removed));
 }
 
 QTEST_MAIN(tst_BrinWidgetManager)

@@ -1,3 +1,4 @@
+#include "runtime/InstallCleanup.h"
 #include "runtime/InstallRecord.h"
 #include "runtime/WebAppInstaller.h"
 #include "tests/runtime/ZipFixture.h"
@@ -34,6 +35,8 @@ private slots:
     void failedStageKeepsTheInstall();
     void laterRunReusesTheInstall_data();
     void laterRunReusesTheInstall();
+    void editsAreAddedToTheRecord_data();
+    void editsAreAddedToTheRecord();
     void everyEditIsBroughtIntoTheInstall_data();
     void everyEditIsBroughtIntoTheInstall();
     void onlyTheInstalledAppIsBroughtUpToDate();
@@ -63,7 +66,7 @@ void tst_WebAppInstaller::init()
 void tst_WebAppInstaller::cleanup()
 {
     m_installer.reset();
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
 }
 
 void tst_WebAppInstaller::write(const QString &folder, const FileMap &files) const
@@ -196,7 +199,7 @@ void tst_WebAppInstaller::mirrorsFolderAndReusesUnchangedFiles()
     QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
     QCOMPARE(installed("config.xml"), QByteArray("<widget/>"));
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"app", "install"}));
 }
 
@@ -311,7 +314,7 @@ void tst_WebAppInstaller::laterRunReusesTheInstall()
     QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
     const ino_t script = inode("js/app.js");
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     const QString recordFile = InstallRecord::recordPath(path("install"));
     QVERIFY(QFileInfo(recordFile).isFile());
     QVERIFY(!recordFile.startsWith(path("install/")));
@@ -350,11 +353,62 @@ void tst_WebAppInstaller::laterRunReusesTheInstall()
     write("install", {{"index.html", "HELLO"}});
     const timespec times[2] = {before.st_atim, before.st_mtim};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path("install/index.html")).constData(), times, 0) == 0);
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     m_installer = std::make_unique<WebAppInstaller>(path("install"), 8);
     QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
     QCOMPARE(installedTree(), (FileMap{{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "two"}}));
+}
+
+void tst_WebAppInstaller::editsAreAddedToTheRecord_data()
+{
+    QTest::addColumn<int>("cut");         // bytes cut from the record's end, as a write that stopped
+    QTest::addColumn<bool>("lastReused"); // a later run keeps the copy the last edit made
+    QTest::newRow("record as written") << 0 << true;
+    QTest::newRow("last change cut") << 7 << false;
+}
+
+void tst_WebAppInstaller::editsAreAddedToTheRecord()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, lastReused);
+    write("app", {{"config.xml", "<widget/>"}, {"index.html", "hello"}, {"js/app.js", "one"}, {"old.js", "old"}});
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(m_installer->commit());
+    InstallCleanup::waitForCleanup();
+    const QString recordFile = InstallRecord::recordPath(path("install"));
+    struct stat written;
+    QVERIFY(::stat(QFile::encodeName(recordFile).constData(), &written) == 0);
+
+    // Two edits, each brought into the install as a reload does.
+    QSet<QString> names;
+    write("app", {{"js/app.js", "two"}});
+    QVERIFY(m_installer->bringUpToDate(path("app"), "en-US", &names));
+    InstallCleanup::waitForCleanup();
+    QVERIFY(QFile::remove(path("app/old.js")));
+    write("app", {{"index.html", "hello again"}});
+    QVERIFY(m_installer->bringUpToDate(path("app"), "en-US", &names));
+    InstallCleanup::waitForCleanup();
+    // Each edit added to the record; none wrote it anew.
+    struct stat added;
+    QVERIFY(::stat(QFile::encodeName(recordFile).constData(), &added) == 0);
+    QCOMPARE(added.st_ino, written.st_ino);
+    QVERIFY(added.st_size > written.st_size);
+    if (cut > 0)
+        QVERIFY(QFile::resize(recordFile, added.st_size - cut));
+    const ino_t config = inode("config.xml");
+    const ino_t script = inode("js/app.js");
+    const ino_t page = inode("index.html");
+
+    // The program starts anew: the record with its changes tells what the install holds.
+    m_installer = std::make_unique<WebAppInstaller>(path("install"), 8);
+    QCOMPARE(m_installer->stageFolder(path("app"), "en-US"), WebAppInstaller::Result::Staged);
+    QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
+    QVERIFY(m_installer->commit());
+    QCOMPARE(installedTree(), (FileMap{{"config.xml", "<widget/>"}, {"index.html", "hello again"}, {"js/app.js", "two"}}));
+    QCOMPARE(inode("config.xml"), config);
+    QCOMPARE(inode("js/app.js"), script);
+    QCOMPARE(inode("index.html") == page, lastReused);
 }
 
 void tst_WebAppInstaller::everyEditIsBroughtIntoTheInstall_data()
@@ -474,7 +528,7 @@ void tst_WebAppInstaller::everyEditIsBroughtIntoTheInstall()
     QVERIFY(names.isEmpty());
 
     // A later run finds the install as it is now.
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     m_installer = std::make_unique<WebAppInstaller>(path("install"));
     QCOMPARE(m_installer->stageFolder(path("app"), "fr"), WebAppInstaller::Result::Staged);
     QVERIFY(!QFileInfo::exists(m_installer->stagingFolder()));
@@ -560,9 +614,9 @@ void tst_WebAppInstaller::replacedInstallGoesAfterThePageLoaded()
     QCOMPARE(replaced.size(), 1);
     QThread::msleep(100);
     QVERIFY(QFileInfo::exists(path(replaced.first())));
-    WebAppInstaller::afterPageLoaded();
+    InstallCleanup::afterPageLoaded();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path(replaced.first())), 30000);
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QVERIFY(!InstallRecord::read(path("install"), path("two")).isEmpty());
 
     // A bundle takes the place of the folder app before the latter's record
@@ -573,7 +627,7 @@ void tst_WebAppInstaller::replacedInstallGoesAfterThePageLoaded()
     QVERIFY(writeZipFixture(path("app.wgt"), {zipEntry("config.xml", "bundle")}));
     QCOMPARE(m_installer->stageBundle(path("app.wgt"), path("scratch")), WebAppInstaller::Result::Staged);
     QVERIFY(m_installer->commit());
-    WebAppInstaller::waitForCleanup();
+    InstallCleanup::waitForCleanup();
     QVERIFY(!QFileInfo::exists(InstallRecord::recordPath(path("install"))));
 }
 

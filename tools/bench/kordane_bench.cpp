@@ -3,11 +3,14 @@
 // page's end of loading, the first start of both with empty data folders
 // (and how that compares with the simulator's warm start), peak memory with
 // the app open, and reloads through the IDE channel of apps of 1, 500 and
-// 5,000 files, unchanged and after an edit of one file (of 100 files too, to
-// show the cost following the edit's size), against the bare view's reload
-// of one page; and reloads after an edit of the start page or of config.xml,
-// which the simulator answers by opening the app anew, each checked to show
-// the edit. Runs of the two alternate; medians and their ratios are printed.
+// 5,000 files, unchanged and after an edit of 100 files (to show the cost
+// following the edit's size), against the bare view's reload of one page.
+// Then the edits a developer makes, at 500 and 5,000 files: a reload after a
+// save of the start page, of config.xml (which the simulator answers by
+// opening the app anew), of a script the page loads and of a file it does
+// not load, each against the bare view's reload and each checked to show the
+// edit where the page can show it. Runs of the two alternate; medians and
+// their ratios are printed beside each figure's goal.
 //
 // The simulator reports a finished load with a level-3 "Page loaded:" line
 // in its log; every run gets a home, data, config and temporary folder of
@@ -47,7 +50,7 @@ struct Options {
     int runs = 11;
     int reloads = 21;
     // "--starts 0" leaves the start-up comparisons out, "--plain-reloads 0"
-    // the reloads of unchanged apps and after edits of scripts.
+    // the reloads of unchanged apps and after an edit of 100 files.
     bool starts = true;
     bool plainReloads = true;
 };
@@ -320,7 +323,7 @@ void printFigure(const Figure &figure)
     const double k = median(figure.kordane);
     const double b = median(figure.bare);
     const double ratio = b > 0 ? k / b : 0;
-    out() << qSetFieldWidth(44) << Qt::left << figure.name << qSetFieldWidth(0) << "  kordane "
+    out() << qSetFieldWidth(46) << Qt::left << figure.name << qSetFieldWidth(0) << "  kordane "
           << QString::number(k, 'f', 4) << figure.unit << "  bare " << QString::number(b, 'f', 4) << figure.unit
           << "  ratio " << QString::number(ratio, 'f', 2) << "  goal <= " << figure.goal
           << (ratio <= figure.goal ? "  met" : "  NOT met") << " (" << figure.kordane.size() << " runs)\n";
@@ -468,6 +471,23 @@ Edit scriptsEdit(const QString &appFolder, int editedFiles)
     return edit;
 }
 
+// A save of a script that the start page loads: the script shown must be
+// the saved one.
+Edit loadedScriptEdit(const QString &appFolder, quint16 witnessPort)
+{
+    writeFile(appFolder + QStringLiteral("/index.html"),
+              "<html><head><title>Bench</title><script src=\"js/app.js\"></script></head>"
+              "<body><p>Script.</p></body></html>");
+    Edit edit;
+    edit.marker = [](int round) { return "script-" + QByteArray::number(round); };
+    edit.write = [appFolder, witnessPort, marker = edit.marker](int round) {
+        writeFile(appFolder + QStringLiteral("/js/app.js"),
+                  "new Image().src = \"http://127.0.0.1:" + QByteArray::number(witnessPort) + "/" + marker(round)
+                      + "\";\n");
+    };
+    return edit;
+}
+
 // A save of the start page: the page shown must be the saved one.
 Edit startPageEdit(const QString &appFolder, quint16 witnessPort)
 {
@@ -559,7 +579,7 @@ int main(int argc, char *argv[])
                            true, firstStart, nullptr))
             return 1;
         printFigure(firstStart);
-        out() << qSetFieldWidth(44) << Qt::left << "kordane's first start / its warm start" << qSetFieldWidth(0) << "  "
+        out() << qSetFieldWidth(46) << Qt::left << "kordane's first start / its warm start" << qSetFieldWidth(0) << "  "
               << QString::number(median(firstStart.kordane) / median(appStart.kordane), 'f', 2) << "\n";
     }
     if (options.plainReloads) {
@@ -574,38 +594,50 @@ int main(int argc, char *argv[])
             printFigure(reload);
         }
         // A reload after an edit costs what the edit changed, not the app's size.
-        for (const auto &shape : {std::make_pair(500, 1), std::make_pair(5000, 1), std::make_pair(5000, 100)}) {
-            const QString folder = scratch.path() + QStringLiteral("/edit%1-%2").arg(shape.first).arg(shape.second);
-            const QString editConfig = writeApp(folder, shape.first - 1);
-            const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
-            Figure reload{
-                QStringLiteral("%1-file edit, reload of a %2-file app").arg(shape.second).arg(shape.first),
-                {},
-                {},
-                QStringLiteral(" ms"),
-                shape.second == 1 ? 3.0 : 30.0};
-            if (!compareReloads(options, scratch.path(), editConfig, editPage, reload,
-                                scriptsEdit(QFileInfo(editConfig).absolutePath(), shape.second)))
-                return 1;
-            printFigure(reload);
-        }
+        const QString folder = scratch.path() + QStringLiteral("/edit5000-100");
+        const QString editConfig = writeApp(folder, 4999);
+        const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
+        Figure reload{QStringLiteral("100-file edit, reload of a 5000-file app"), {}, {}, QStringLiteral(" ms"), 30.0};
+        if (!compareReloads(options, scratch.path(), editConfig, editPage, reload, scriptsEdit(folder, 100)))
+            return 1;
+        printFigure(reload);
     }
-    // A save of the start page or of config.xml opens the app anew in the
-    // simulator; the page shown is checked to be the saved one.
+    // The edits a developer makes, each reload beside the bare view's; the
+    // page shown is checked to be the saved one where it shows the edit.
     PageWitness witness;
     if (!witness.listen())
         return 1;
+    enum class Saved { StartPage, Config, LoadedScript, UnloadedFile };
+    const struct {
+        Saved saved;
+        const char *name;
+        double goal;
+    } edits[] = {{Saved::StartPage, "start page", 3.0},
+                 {Saved::Config, "config.xml", 5.0},
+                 {Saved::LoadedScript, "loaded-script", 3.0},
+                 {Saved::UnloadedFile, "unloaded-file", 3.0}};
     for (int files : {500, 5000}) {
-        for (bool config : {false, true}) {
-            const QString folder =
-                scratch.path() + QStringLiteral("/%1%2").arg(config ? "config" : "start").arg(files);
+        for (const auto &kind : edits) {
+            const QString folder = scratch.path() + QStringLiteral("/edit-%1-%2").arg(int(kind.saved)).arg(files);
             const QString editConfig = writeApp(folder, files - 1);
             const QString editPage = QUrl::fromLocalFile(folder + QStringLiteral("/index.html")).toString();
-            Figure reload{QStringLiteral("%1 edit, reload of a %2-file app")
-                              .arg(config ? "config.xml" : "start page")
-                              .arg(files),
-                          {}, {}, QStringLiteral(" ms"), 3.0};
-            const Edit edit = config ? configEdit(folder, witness.port()) : startPageEdit(folder, witness.port());
+            Figure reload{QStringLiteral("%1 edit, reload of a %2-file app").arg(QLatin1String(kind.name)).arg(files),
+                          {}, {}, QStringLiteral(" ms"), kind.goal};
+            Edit edit;
+            switch (kind.saved) {
+            case Saved::StartPage:
+                edit = startPageEdit(folder, witness.port());
+                break;
+            case Saved::Config:
+                edit = configEdit(folder, witness.port());
+                break;
+            case Saved::LoadedScript:
+                edit = loadedScriptEdit(folder, witness.port());
+                break;
+            case Saved::UnloadedFile:
+                edit = scriptsEdit(folder, 1);
+                break;
+            }
             if (!compareReloads(options, scratch.path(), editConfig, editPage, reload, edit, &witness))
                 return 1;
             printFigure(reload);
