@@ -122,6 +122,10 @@ void PhoneChrome::setPhoneWindowFlags(Qt::WindowFlags flags)
 void PhoneChrome::open(const QString &path, const QString &)
 {
     WriteLog(4, LogTag, "opening Webapp  %s\n", path);
+    // The configuration of the app opened before must neither name this one
+    // nor release its page.
+    if (m_awaitingConfig)
+        emit dropVeskConfigXMLSignal();
     TorvalineDeviceEngine::instance()->prepareInitialSettings();
     updateDeviceProfile();
     m_url = path;

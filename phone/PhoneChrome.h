@@ -73,6 +73,8 @@ signals:
     void loadFinishedSignal();
     void loadStartedSignal();
     void downloadVeskConfigXMLSignal(const QString &launchPath);
+    // The app whose configuration was awaited is no longer the one opened.
+    void dropVeskConfigXMLSignal();
     void setTitleBarText(const QString &text);
     void showKeyBoard();
     void showWebInspector();

@@ -14,6 +14,7 @@ ConfigFileDownload::ConfigFileDownload(QNetworkAccessManager *manager, const QUr
     // A larger file would be refused by the reader anyway.
     auto *download = new BoundedDownload(manager, QNetworkRequest(address), fileName,
                                          WebAppConfigReader::MaxConfigBytes, timeoutMs);
+    download->setParent(this);
     // Only a configuration replaces the one of before: a redirect, an empty
     // answer or a broken one leaves it and says why.
     download->setAnswerCheck([](const QNetworkReply &reply, const QByteArray &body) {
@@ -31,6 +32,7 @@ ConfigFileDownload::ConfigFileDownload(QNetworkAccessManager *manager, const QUr
 
 void ConfigFileDownload::downloadFinished(BoundedDownload *download)
 {
+    m_reported = true;
     switch (download->outcome()) {
     case BoundedDownload::Outcome::Complete:
         emit saved(m_fileName);

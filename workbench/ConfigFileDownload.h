@@ -22,8 +22,12 @@ public:
     static constexpr int TimeoutMs = 30000;
 
     // Starts at once; the job is a child of the manager and goes with it.
+    // Deleted before it has reported, it stops unheard and leaves the file.
     ConfigFileDownload(QNetworkAccessManager *manager, const QUrl &address, const QString &fileName,
                        int timeoutMs = TimeoutMs);
+
+    // From its first signal on; it must not be deleted while it reports.
+    bool hasReported() const { return m_reported; }
 
 signals:
     void saved(const QString &fileName);
@@ -38,6 +42,7 @@ private:
     void downloadFinished(BoundedDownload *download);
 
     QString m_fileName;
+    bool m_reported = false;
 };
 
 #endif

@@ -175,6 +175,10 @@ void TorvalineControlPanel::createPhone()
                 Qt::UniqueConnection);
         settings->downloadVeskConfigXML(address);
     });
+    connect(m_phone, &PhoneChrome::dropVeskConfigXMLSignal, this, [] {
+        if (TorvalineSettings::exists())
+            TorvalineSettings::instance()->dropVeskConfigDownload();
+    });
     connect(m_phone, &PhoneChrome::setTitleBarText, this, &TorvalineControlPanel::setTitleBarText);
     connect(m_phone, &PhoneChrome::showKeyBoard, this, &TorvalineControlPanel::showKeyBoardSlot);
     connect(m_phone, &PhoneChrome::showWebInspector, this, &TorvalineControlPanel::showWebInspectorSlot);

@@ -602,7 +602,10 @@ void TorvalineSettings::downloadVeskConfigXML(const QString &address)
     QUrl url(address, QUrl::TolerantMode);
     if (url.scheme().size() <= 1)
         url = QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath());
+    // The configuration of an app opened before would name this one.
+    dropVeskConfigDownload();
     auto *download = new ConfigFileDownload(&m_networkManager, url, dataFilePath(kConfigFile));
+    m_configDownload = download;
     connect(download, &ConfigFileDownload::saved, this, &TorvalineSettings::veskConfigFileReady);
     connect(download, &ConfigFileDownload::fetchFailed, this, [this, address](const QString &errorText) {
         WriteLog(1, kTag, "The configuration from %s is not used: %s\n", address, errorText);
@@ -611,6 +614,14 @@ void TorvalineSettings::downloadVeskConfigXML(const QString &address)
     connect(download, &ConfigFileDownload::writeFailed, this,
             [this] { update_status_lbl->setText(tr("No version file exists on server")); });
     connect(download, &ConfigFileDownload::ended, this, &TorvalineSettings::veskConfigDownloadEnded);
+}
+
+void TorvalineSettings::dropVeskConfigDownload()
+{
+    if (!m_configDownload || m_configDownload->hasReported())
+        return;
+    WriteLog(4, kTag, "The running configuration download is dropped: another app is opened\n");
+    delete m_configDownload;
 }
 
 void TorvalineSettings::errordownload(QProcess::ProcessError)

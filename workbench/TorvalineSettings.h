@@ -15,6 +15,7 @@
 #include <memory>
 
 class BoundedDownload;
+class ConfigFileDownload;
 class StorageManager;
 class TorvalineSettingsStatusBar;
 
@@ -86,7 +87,11 @@ public slots:
     void closeit();
     void errordownload(QProcess::ProcessError error);
     void finishdownload(int iexit, QProcess::ExitStatus status);
+    // Only the newest download counts: one still running is dropped.
     void downloadVeskConfigXML(const QString &address);
+    // The running configuration download, if any, stops and reports nothing:
+    // the app it was for is no longer the one opened.
+    void dropVeskConfigDownload();
     void updateReloadOption(int state);
     bool getReloadOption();
     void setReloadOption(bool state);
@@ -126,6 +131,7 @@ private:
     ProxyRules m_rules;
     // The running connection test, told apart from the configuration downloads.
     QPointer<BoundedDownload> m_testDownload;
+    QPointer<ConfigFileDownload> m_configDownload;
     int m_testTimeoutMs = 30000;
     bool m_testRunning = false;
     TorvalineSettingsStatusBar *m_statusBar = nullptr;

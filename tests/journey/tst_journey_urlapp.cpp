@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace PhoneJourney;
 
@@ -28,6 +33,11 @@ const QByteArray kConfig = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "  <name>Served App</name>\n  <content src=\"index.html\"/>\n"
                            "  <preference name=\"size\" value=\"big\"/>\n"
                            "  <feature name=\"veskline://api.vesk/Tamsar/1.0\"/>\n</widget>\n";
+
+QByteArray configNamed(const QByteArray &name)
+{
+    return QByteArray(kConfig).replace("Served App", name);
+}
 
 // A page that says in its title, while its script first runs, what it was
 // given: the platform's objects, the app's name and version, a declared
@@ -56,6 +66,95 @@ struct ServedApp
         elsewhere.setResponse("/page.html", reportingPage("elsewhere"));
         return true;
     }
+};
+
+// A slow server of configurations: it holds the answers for a path until the
+// test releases it, and tells whether the client gave up waiting for one.
+class HeldConfigs
+{
+public:
+    HeldConfigs()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    for (Request &request : m_requests)
+                        request.closed = request.closed || request.socket == socket;
+                });
+            }
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+    void setAnswer(const QByteArray &path, const QByteArray &config) { m_answers.insert(path, config); }
+
+    bool asked(const QByteArray &path) const { return find(path, [](const Request &) { return true; }); }
+    // The client closed a connection on which it had asked for path; this
+    // server never closes one.
+    bool givenUp(const QByteArray &path) const
+    {
+        return find(path, [](const Request &request) { return request.closed; });
+    }
+    // Answers what was asked for path, and from now on at once.
+    void release(const QByteArray &path)
+    {
+        m_released.insert(path);
+        for (Request &request : m_requests) {
+            if (request.path == path && !request.answered)
+                answer(request);
+        }
+    }
+
+private:
+    struct Request
+    {
+        QByteArray path;
+        QTcpSocket *socket = nullptr;
+        bool answered = false;
+        bool closed = false;
+    };
+
+    template <typename Test>
+    bool find(const QByteArray &path, Test test) const
+    {
+        return std::any_of(m_requests.begin(), m_requests.end(),
+                           [&](const Request &request) { return request.path == path && test(request); });
+    }
+
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (int end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
+            m_requests.append({buffer.left(end).split(' ').value(1), socket});
+            buffer.remove(0, end + 4);
+            if (m_released.contains(m_requests.last().path))
+                answer(m_requests.last());
+        }
+    }
+
+    void answer(Request &request)
+    {
+        request.answered = true;
+        if (request.closed)
+            return;
+        const QByteArray body = m_answers.value(request.path);
+        request.socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QByteArray, QByteArray> m_answers;
+    QSet<QByteArray> m_released;
+    QList<Request> m_requests;
+    // Last, so its sockets go before what they report to.
+    QTcpServer m_server;
 };
 
 QString given(const JourneyFixture &program)
@@ -99,6 +198,8 @@ private slots:
     void firstDeviceOfAUrlApp();
     void commandLineUrlAppHasThePlatform();
     void cloudPreviewHasThePlatform();
+    void configOfAnAppOpenedBeforeNeverShows_data();
+    void configOfAnAppOpenedBeforeNeverShows();
 
 private:
     // The app's page as first shown: everything given; a colour is saved,
@@ -211,6 +312,76 @@ void tst_JourneyUrlApp::cloudPreviewHasThePlatform()
     QVERIFY(preview(served.app));
     QCOMPARE(given(program), QStringLiteral("Served App|2.5|big|teal"));
     QVERIFY(program.dialogs().requests().isEmpty());
+}
+
+void tst_JourneyUrlApp::configOfAnAppOpenedBeforeNeverShows_data()
+{
+    QTest::addColumn<bool>("secondFromAddress");
+    QTest::addColumn<QString>("secondGiven");
+    QTest::newRow("another preview") << true << QStringLiteral("Second App|2.5|big|null");
+    QTest::newRow("a local app") << false << QStringLiteral("Local App|2.5|big|null");
+}
+
+void tst_JourneyUrlApp::configOfAnAppOpenedBeforeNeverShows()
+{
+    QFETCH(bool, secondFromAddress);
+    QFETCH(QString, secondGiven);
+
+    // The first app's configuration is slow to come; the second app is
+    // opened meanwhile.
+    HeldConfigs configs;
+    QVERIFY(configs.listen());
+    configs.setAnswer("/first.xml", configNamed("First App"));
+    configs.setAnswer("/second.xml", configNamed("Second App"));
+    HttpFixture pages;
+    QVERIFY(pages.listen());
+    pages.setResponse("/first.html", reportingPage("first"));
+    pages.setResponse("/second.html", reportingPage("second"));
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("local"))));
+    const QString localConfig = folder.filePath(QStringLiteral("local/config.xml"));
+    QFile config(localConfig);
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(configNamed("Local App"));
+    config.close();
+    QFile index(folder.filePath(QStringLiteral("local/index.html")));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(reportingPage("local"));
+    index.close();
+
+    Ide ide;
+    const quint16 port = Ide::freePort();
+    QVERIFY(ide.listen(port));
+    JourneyFixture program;
+    QVERIFY(program.start({QStringLiteral("-port"), QString::number(port)}));
+    QVERIFY(ide.simulatorConnected());
+    QVERIFY(program.waitForPage());
+    const auto preview = [&](const QString &config, const QString &page) {
+        ide.send(R"({"type":"SimCoreMessage","id":2,"method":"CloudPreviewWebApp","params":{"config":")"
+                 + configs.url(config).toEncoded() + R"(","url":")" + pages.url(page).toEncoded() + "\"}}\n");
+    };
+
+    program.markPage();
+    preview(QStringLiteral("/first.xml"), QStringLiteral("/first.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(configs.asked("/first.xml"), Ide::WaitMs);
+    if (secondFromAddress) {
+        preview(QStringLiteral("/second.xml"), QStringLiteral("/second.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(configs.asked("/second.xml"), Ide::WaitMs);
+    } else {
+        QVERIFY(program.openApp(localConfig, Ide::WaitMs));
+    }
+
+    // The first answer comes: it is either given up or taken for the
+    // second app, which then shows its page early.
+    configs.release("/first.xml");
+    QVERIFY(QTest::qWaitFor([&] { return configs.givenUp("/first.xml") || program.waitForPage(0); }, Ide::WaitMs));
+    configs.release("/second.xml");
+    QVERIFY(program.waitForPage(Ide::WaitMs));
+    QCOMPARE(given(program), secondGiven);
+    QTRY_VERIFY_WITH_TIMEOUT(configs.givenUp("/first.xml"), 30000);
+    QVERIFY(reload(program));
+    QCOMPARE(given(program), secondGiven);
+    QVERIFY(pages.requestsFor("/first.html").isEmpty());
 }
 
 JOURNEY_MAIN(tst_JourneyUrlApp)
