@@ -683,7 +683,7 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
         client.request("clearbreakpoint", {{"breakpoint", set.value("body").toObject().value("breakpoint")}});
         atBreak = true;
         // Should the browser not resume the app, this debugger does.
-        if (browserDone.tryAcquire(1, 2 * kOutsideProcessWaitMs))
+        if (browserDone.tryAcquire(1, kOutsideProcessWaitMs))
             runningAfterBrowser = client.request("version").value("running").toBool();
         else
             client.request("continue");
@@ -734,7 +734,7 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
     });
     legacy->start();
     browser.start(50);
-    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), 3 * kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), 2 * kOutsideProcessWaitMs);
     browser.stop();
     QCOMPARE(shown, QStringLiteral("tick"));
     QVERIFY(resumed);
