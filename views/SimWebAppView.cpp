@@ -133,7 +133,7 @@ void SimWebAppView::reportForeignPage()
                   .arg(requested.toString(), shown.toString())
             : tr("%1 is not one of the app's pages: it gets no widget or objWebAppPref.").arg(shown.toString());
     WriteLog(1, LogTag, "%s\n", text);
-    page()->mainFrame()->evaluateJavaScript(QStringLiteral("console.warn(%1)").arg(quoted(text)));
+    page()->mainFrame()->evaluateJavaScript(ownPageScript(QStringLiteral("console.warn(%1)").arg(quoted(text))));
 }
 
 void SimWebAppView::pageLoadFinished()

@@ -32,6 +32,8 @@ private slots:
     void openDuringBreakWaitsUntilDebuggerLeaves();
     void debuggerAttachesAgainAfterDetach();
     void debuggerFollowsTheSourceFolderAndEvaluatedCode();
+    void pauseOfAnAppThatWaitsForATap();
+    void evaluationsAreNoScriptsOfTheApp();
 
 private:
     // The app's files packed into a bundle next to its folder.
@@ -375,6 +377,136 @@ void tst_JourneyRemoteDebug::debuggerFollowsTheSourceFolderAndEvaluatedCode()
     }));
     QTRY_VERIFY_WITH_TIMEOUT(reloadEnabled(program), LegacyDebugClient::WaitMs);
     QVERIFY(runsOn(program));
+}
+
+void tst_JourneyRemoteDebug::pauseOfAnAppThatWaitsForATap()
+{
+    // An app that runs no script until the user taps it.
+    const QString folder = m_dir->filePath(QStringLiteral("taps"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile config(folder + QStringLiteral("/config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<widget xmlns=\"http://www.w3.org/ns/widgets\" id=\"taps\" version=\"1.0\">\n"
+                 "  <name>Taps</name>\n  <content src=\"index.html\"/>\n</widget>\n");
+    config.close();
+    QFile page(folder + QStringLiteral("/index.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>taps 0</title><script src=\"main.js\"></script></head><body>tap me</body></html>");
+    page.close();
+    QFile script(folder + QStringLiteral("/main.js"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("var taps = 0;\n"
+                 "function tapped() {\n"
+                 "    taps = taps + 1;\n"
+                 "    document.title = \"taps \" + taps;\n"
+                 "}\n"
+                 "document.addEventListener(\"click\", tapped);\n");
+    script.close();
+
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(config.fileName()));
+    const auto title = [&program] {
+        return onProgramThread([&program] { return program.pageView()->page()->mainFrame()->title(); });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("taps 0"), LegacyDebugClient::WaitMs);
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+    std::atomic<bool> tapped{false};
+
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        QVERIFY(client.connectTo(port));
+        client.sendV8("{\"command\":\"attach\"}");
+        QCOMPARE(client.reply(QStringLiteral("attach")).value("result").toInt(-1), 0);
+
+        // The developer presses Pause while the app waits: the debugger is
+        // answered at once, the app still running, without any other stop.
+        const QJsonObject suspend = client.request("suspend");
+        QVERIFY2(suspend.value("success").toBool(), QJsonDocument(suspend).toJson());
+        QVERIFY(suspend.value("running").toBool(false));
+        QVERIFY(!onProgramThread([&program] { return program.panel()->debugAgent()->isPaused(); }));
+
+        // As the real clients do, it asks for the frames at once: they come
+        // when the app stops, at the user's tap, and tell the stop.
+        const int backtrace = client.sendDebuggerCommand("backtrace", {{"inlineRefs", true}});
+        QVERIFY(client.response(backtrace, 500).isEmpty());
+        QMetaObject::invokeMethod(
+            qApp, [&program, &tapped] { tapped = program.clickPage(QPoint(10, 10)); }, Qt::QueuedConnection);
+        const QJsonObject frames = client.response(backtrace);
+        QVERIFY2(frames.value("success").toBool() && !frames.value("running").toBool(true),
+                 QJsonDocument(frames).toJson());
+        const QJsonObject top = frames.value("body").toObject().value("frames").toArray().at(0).toObject();
+        QCOMPARE(top.value("func").toObject().value("name").toString(), QStringLiteral("tapped"));
+        QCOMPARE(top.value("line").toInt(), 2);
+        QVERIFY(title() == QStringLiteral("taps 0"));
+
+        // Run on: the tap is counted, and the stop was told once.
+        QVERIFY(client.request("continue").value("running").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("taps 1"), LegacyDebugClient::WaitMs);
+        QVERIFY(client.request("version").value("running").toBool());
+        for (const LegacyDebugClient::Message &message : client.aside())
+            QVERIFY2(message.body.value("data").toObject().value("type").toString() != QLatin1String("event"),
+                     QJsonDocument(message.body).toJson());
+        QVERIFY2(client.error().isEmpty(), client.error());
+        QCOMPARE(detach(client), 0);
+    }));
+    QVERIFY(tapped);
+    QTRY_VERIFY_WITH_TIMEOUT(reloadEnabled(program), LegacyDebugClient::WaitMs);
+}
+
+void tst_JourneyRemoteDebug::evaluationsAreNoScriptsOfTheApp()
+{
+    const QString app = DebugWebApp::write(m_dir->filePath(QStringLiteral("app")), false);
+    JourneyFixture program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitForPage());
+    QVERIFY(program.openApp(app));
+    QTRY_VERIFY_WITH_TIMEOUT(pageTicks(program) > 2, LegacyDebugClient::WaitMs);
+    const quint16 port = program.panel()->debugAgent()->chromeServer()->serverPort();
+
+    QVERIFY(runLegacyDebugger([&](LegacyDebugClient &client) {
+        const auto scriptIds = [&client] {
+            QList<int> ids;
+            for (const QJsonValue &script :
+                 client.request("scripts", {{"types", 4}, {"includeSource", false}}).value("body").toArray())
+                ids.append(script.toObject().value("id").toInt());
+            return ids;
+        };
+        // The developer breaks in the app and evaluates what the debugger
+        // shows: values, objects and arrays in the frame and globally, and
+        // the page's own code from the running app.
+        const int breakpoint = attachAndBreak(client, port).value("breakpoints").toArray().at(0).toInt(-1);
+        QVERIFY(breakpoint >= 0);
+        const QList<int> before = scriptIds();
+        QCOMPARE(before.size(), 1);
+        client.request("backtrace", {{"inlineRefs", true}});
+        for (const char *expression : {"counter + 1", "nested", "numbers", "({list: nested, f: add})"}) {
+            for (const bool global : {false, true}) {
+                QJsonObject arguments{{"expression", expression}, {"inlineRefs", true}};
+                arguments.insert(global ? QStringLiteral("global") : QStringLiteral("frame"),
+                                 global ? QJsonValue(true) : QJsonValue(0));
+                const QJsonObject value = client.request("evaluate", arguments);
+                QVERIFY2(value.value("success").toBool(), QJsonDocument(value).toJson());
+                client.properties(value.value("body").toObject(), value.value("refs").toArray());
+            }
+        }
+        QCOMPARE(scriptIds(), before);
+        QVERIFY(client.request("clearbreakpoint", {{"breakpoint", breakpoint}}).value("success").toBool());
+        QVERIFY(client.request("continue").value("running").toBool());
+        for (int i = 0; i < 3; ++i) {
+            client.sendV8("{\"command\":\"evaluate_javascript\",\"data\":\"document.title = 'evaluated';\"}");
+            QVERIFY(client.request("evaluate", {{"expression", "counter"}, {"global", true}}).value("success").toBool());
+        }
+
+        // None of it is told of or listed as a script of the app.
+        QCOMPARE(scriptIds(), before);
+        for (const LegacyDebugClient::Message &message : client.aside())
+            QVERIFY2(message.body.value("data").toObject().value("event").toString() != QLatin1String("afterCompile"),
+                     QJsonDocument(message.body).toJson());
+        QVERIFY2(client.error().isEmpty(), client.error());
+        QCOMPARE(detach(client), 0);
+    }));
 }
 
 JOURNEY_MAIN(tst_JourneyRemoteDebug)

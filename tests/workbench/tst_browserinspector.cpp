@@ -33,6 +33,7 @@
 #include <QWebView>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -92,6 +93,8 @@ private slots:
     void browserInspectsTheRunningApp();
     void browserAndLegacyDebuggerTogether();
     void legacyDebuggerSeesTheBrowsersBreak();
+    void legacyDebuggerStepsFromTheBrowsersBreak();
+    void browserOpenedAtALegacyBreakShowsAndResumesIt();
     void browserThatGoesAtABreakLetsTheAppRun();
 
 private:
@@ -569,6 +572,176 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->evaluate(paused).toBool(), kOutsideProcessWaitMs);
     const int before = ticks();
     QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
+}
+
+void tst_BrowserInspector::legacyDebuggerStepsFromTheBrowsersBreak()
+{
+    TorvalineControlPanel &panel = *m_panel;
+    QVERIFY(interfaceReady());
+    const quint16 chromePort = panel.debugAgent()->chromeServer()->serverPort();
+
+    // While the browser holds the app at its breakpoint, a legacy debugger
+    // attaches and steps over: the app goes one statement on and stops
+    // there for both, until the legacy debugger runs on.
+    struct Seen {
+        QJsonObject step;
+        QJsonObject stop;
+        int topLine = -1;
+        bool pausedAfterStep = false;
+        bool continued = false;
+        QByteArray error;
+    } seen;
+    std::unique_ptr<QThread> legacy;
+    breakInTick(panel, [&] {
+        m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
+                                                       "return true;")),
+                            [&](const QJsonValue &) {
+            legacy.reset(QThread::create([&] {
+                LegacyDebugClient client;
+                if (!client.connectTo(chromePort))
+                    return;
+                client.sendV8("{\"command\":\"attach\"}");
+                client.reply(QStringLiteral("attach"));
+                client.request("version");
+                client.request("backtrace", {{"inlineRefs", true}});
+                seen.step = client.request("continue", {{"stepaction", "next"}, {"stepcount", 1}});
+                seen.stop = client.event(QStringLiteral("break")).value("body").toObject();
+                seen.topLine = client.request("backtrace", {{"inlineRefs", true}})
+                                   .value("body").toObject().value("frames").toArray().at(0).toObject()
+                                   .value("line").toInt(-1);
+                seen.pausedAfterStep = onProgramThread([this] { return m_panel->debugAgent()->isPaused(); });
+                seen.continued = client.request("continue").value("running").toBool();
+                seen.error = client.error();
+                client.sendV8("{\"command\":\"detach\"}");
+                client.reply(QStringLiteral("detach"));
+            }));
+            legacy->start();
+        });
+    });
+    // This thread's checks run once the app runs again: should the legacy
+    // debugger not resume it, the browser does, once it had time to hear of
+    // that debugger's continue.
+    constexpr int kHearingWaitMs = 30000;
+    bool browserResumed = false;
+    bool asking = false;
+    QElapsedTimer sinceLegacy;
+    QTimer afterLegacy;
+    connect(&afterLegacy, &QTimer::timeout, this, [&] {
+        if (!legacy || !legacy->isFinished() || asking)
+            return;
+        if (!sinceLegacy.isValid())
+            sinceLegacy.start();
+        const bool resume = sinceLegacy.hasExpired(kHearingWaitMs);
+        asking = true;
+        m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return 'running';"
+                                                       "if (!%1) return 'paused';"
+                                                       "w.WebInspector.debuggerManager.resume(); return 'resumed';")
+                                            .arg(resume ? QStringLiteral("true") : QStringLiteral("false"))),
+                            [&](const QJsonValue &state) {
+            asking = false;
+            if (state.toString() == QLatin1String("resumed"))
+                browserResumed = true;
+            else if (state.toString() == QLatin1String("running"))
+                afterLegacy.stop();
+        });
+    });
+    afterLegacy.start(50);
+    QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!afterLegacy.isActive(), 2 * kHearingWaitMs);
+    QVERIFY2(seen.step.value("success").toBool(), QJsonDocument(seen.step).toJson());
+    QCOMPARE(seen.stop.value("sourceLine").toInt(-1), kTickLine + 1);
+    QCOMPARE(seen.topLine, kTickLine + 1);
+    QVERIFY(seen.pausedAfterStep);
+    QVERIFY(seen.continued);
+    QVERIFY(!browserResumed);
+    QVERIFY2(seen.error.isEmpty(), seen.error);
+    const int before = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
+}
+
+void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
+{
+    TorvalineControlPanel &panel = *m_panel;
+    QVERIFY(interfaceReady());
+    const quint16 chromePort = panel.debugAgent()->chromeServer()->serverPort();
+
+    // A legacy debugger holds the app at its breakpoint; then the developer
+    // opens the browser's inspector (here: loads it again). It shows the
+    // break in tick and resumes it, for the legacy debugger too.
+    std::atomic<bool> atBreak{false};
+    std::atomic<bool> runningAfterBrowser{false};
+    QSemaphore browserDone;
+    std::unique_ptr<QThread> legacy(QThread::create([&] {
+        LegacyDebugClient client;
+        if (!client.connectTo(chromePort))
+            return;
+        client.sendV8("{\"command\":\"attach\"}");
+        client.reply(QStringLiteral("attach"));
+        const QJsonObject set = client.request(
+            "setbreakpoint", {{"type", "script"}, {"target", "main.js"}, {"line", kTickLine}, {"enabled", true}});
+        client.event(QStringLiteral("break"));
+        client.request("clearbreakpoint", {{"breakpoint", set.value("body").toObject().value("breakpoint")}});
+        atBreak = true;
+        // Should the browser not resume the app, this debugger does.
+        if (browserDone.tryAcquire(1, kOutsideProcessWaitMs))
+            runningAfterBrowser = client.request("version").value("running").toBool();
+        else
+            client.request("continue");
+        client.sendV8("{\"command\":\"detach\"}");
+        client.reply(QStringLiteral("detach"));
+    }));
+    const auto joinLegacy = qScopeGuard([&] {
+        browserDone.release();
+        while (!legacy->isFinished())
+            QTest::qWait(10);
+    });
+    // The browser is driven from events: while the app stands at the break
+    // this thread runs them in the engine's loop, not the checks below.
+    const QString shownBreak = QStringLiteral(
+        "(function (w) { if (!w || !w.WebInspector || !w.WebInspector.debuggerManager) return '';"
+        " var manager = w.WebInspector.debuggerManager; if (!manager.paused || !manager.activeCallFrame) return '';"
+        " return manager.activeCallFrame.functionName; })"
+        "((document.getElementById('frontend') || {}).contentWindow)");
+    QString shown;
+    bool reloaded = false;
+    bool resumed = false;
+    bool asking = false;
+    QTimer browser;
+    connect(&browser, &QTimer::timeout, this, [&] {
+        if (!atBreak || asking || resumed)
+            return;
+        asking = true;
+        if (!reloaded) {
+            m_control->evaluate(QStringLiteral("setTimeout(function () { location.reload(); }, 0); true"), [&](const QJsonValue &) {
+                reloaded = true;
+                asking = false;
+            });
+            return;
+        }
+        m_control->evaluate(shownBreak, [&](const QJsonValue &function) {
+            shown = function.toString();
+            if (shown.isEmpty()) {
+                asking = false;
+                return;
+            }
+            m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.resume(); return true;")),
+                                [&](const QJsonValue &) {
+                resumed = true;
+                asking = false;
+                browserDone.release();
+            });
+        });
+    });
+    legacy->start();
+    browser.start(50);
+    QTRY_VERIFY_WITH_TIMEOUT(legacy->isFinished(), 2 * kOutsideProcessWaitMs);
+    browser.stop();
+    QCOMPARE(shown, QStringLiteral("tick"));
+    QVERIFY(resumed);
+    QVERIFY(runningAfterBrowser);
+    const int before = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
+    QVERIFY(interfaceReady());
 }
 
 // Kills the shared browser: the last case.

@@ -7,14 +7,30 @@ window.addEventListener("load", function () {
     if (!server)
         return;
     var client = null;
+    var debuggerEnable = null; // the id of the browser's Debugger.enable on its way
+    function send(message) { server.backendSendResponse(JSON.stringify(message)); }
     server.backendRequestReceived.connect(function (text) {
         try {
             if (!client) {
                 client = InspectorChannel.connect(function (message) {
-                    server.backendSendResponse(JSON.stringify(message));
+                    send(message);
+                    // The engine tells of a break only as it begins: a browser
+                    // that comes while another debugger holds one learns of it
+                    // after the scripts it stands in.
+                    if (message.id === undefined || message.id !== debuggerEnable)
+                        return;
+                    debuggerEnable = null;
+                    setTimeout(function () {
+                        var pause = InspectorChannel.currentPause();
+                        if (pause)
+                            send(pause);
+                    }, 0);
                 });
             }
-            client.send(text);
+            var request = JSON.parse(text);
+            if (request.method === "Debugger.enable")
+                debuggerEnable = request.id;
+            client.send(request);
         } catch (e) {
             InspectorChannel.onError("browser inspector: " + e);
         }

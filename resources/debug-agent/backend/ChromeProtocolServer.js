@@ -67,10 +67,11 @@ function ChromeProtocolServer(connection)
     this.callFrames = [];
     this.selectedFrame = 0;
     this.outstanding = [];    // debugger requests waiting for the engine
-    this.suspends = [];       // answers of suspend requests, sent once the page stands
+    this.suspendRequested = false; // the next stop is a suspend's
+    this.heldBacktraces = []; // backtraces asked for after a suspend, answered once the page stands
     this.stepAction = null;   // the step that runs: "in", "out", "next", or "entry" (our own)
+    this.stepDepth = -1;      // over and out: the depth of the frame the step ends in, or -1
     this.compiled = [];       // scripts compiled since the debugger was last told
-    this.pageEvaluations = 0; // the debugger's evaluate_javascript under way
     this.globalLexicalEmpty = false;
     this.pauseOnExceptions = "none";
     this.groupLevel = 0;
@@ -201,7 +202,8 @@ ChromeProtocolServer.prototype = {
             channel.call("Debugger.setPauseOnExceptions", { state: "none" });
             this.handles.release(channel);
             function gone() {
-                self.suspends = [];
+                self.suspendRequested = false;
+                self.heldBacktraces = [];
                 self.failOutstanding("detached");
                 channel.close();
                 self.channel = null;
@@ -231,11 +233,7 @@ ChromeProtocolServer.prototype = {
                     this.pauseOnExceptions = "uncaught";
                     this.channel.call("Debugger.setPauseOnExceptions", { state: this.pauseOnExceptions });
                 }
-                var self = this;
-                ++this.pageEvaluations;
-                this.channel.call("Runtime.evaluate", { expression: code, objectGroup: "debugger" }, function () {
-                    --self.pageEvaluations;
-                });
+                this.channel.call("Runtime.evaluate", { expression: Script.evaluation(code), objectGroup: "debugger" });
             }
             this.reply(message);
         }
@@ -288,14 +286,6 @@ ChromeProtocolServer.prototype = {
         var handler = this.engineEvents[message.method];
         if (handler)
             handler.call(this, message.params || {});
-    },
-
-    // Whether code the engine compiles now is the debugger's own.
-    debuggerEvaluating: function ()
-    {
-        return this.pageEvaluations > 0 || this.outstanding.some(function (message) {
-            return (message.request.data || {}).command === "evaluate";
-        });
     },
 
     // The page stands at a break another client made when this one comes.

@@ -21,6 +21,15 @@ ChromeProtocolServer.include({
         this.resumed();
     },
 
+    // A stop is told once: by the answer to a backtrace the client asked for
+    // while it waited for its suspend, or else by the event.
+    tellStop: function (event, body)
+    {
+        this.suspendRequested = false;
+        if (!this.answerHeldBacktraces())
+            this.sendEvent(event, body);
+    },
+
     // Sends afterCompile for the scripts compiled since the last time and
     // for the given ones the debugger has not been told of, then done().
     reportCompiled: function (scripts, done)
@@ -51,7 +60,7 @@ ChromeProtocolServer.include({
     {
         var top = (params.callFrames || [])[0];
         var last = this.lastStop;
-        var method = { next: "Debugger.stepOver", "in": "Debugger.stepInto" }[this.stepAction];
+        var method = { next: "Debugger.stepInto", "in": "Debugger.stepInto" }[this.stepAction];
         // Once per place: a loop that stands on one statement stops again.
         if (!top || !last || !method || params.reason !== "other" || !this.channel || last.steppedAgain)
             return false;
@@ -79,7 +88,6 @@ ChromeProtocolServer.include({
             if (!script)
                 return;
             this.followScript(script);
-            script.byDebugger = this.debuggerEvaluating();
             if (!script.byDebugger && this.scriptsRequested) {
                 this.compiled.push(script);
                 this.reportCompiled([], function () {});
@@ -99,7 +107,7 @@ ChromeProtocolServer.include({
 
         "Debugger.paused": function (params)
         {
-            if (this.stepsAgain(params))
+            if (this.stepsOutAgain(params) || this.stepsAgain(params))
                 return;
             this.handles.reset();
             this.callFrames = params.callFrames || [];
@@ -108,13 +116,15 @@ ChromeProtocolServer.include({
             this.connection.paused(true);
             var top = this.callFrames[0];
             if (!top) {
-                this.answerSuspends();
+                this.suspendRequested = false;
+                this.answerHeldBacktraces();
                 return;
             }
             var self = this;
             var frames = this.callFrames;
-            var steppedIn = this.stepAction === "in" || (this.suspends.length > 0 && this.stepAction !== "entry");
+            var steppedIn = this.stepAction === "in" || (this.suspendRequested && this.stepAction !== "entry");
             this.stepAction = null;
+            this.stepDepth = -1;
             this.preparePause(function () {
                 if (frames !== self.callFrames)
                     return;
@@ -141,8 +151,7 @@ ChromeProtocolServer.include({
                     body.uncaught = params.reason === "exception" && self.pauseOnExceptions !== "all";
                     body.exception = { handle: self.handles.add(data.type ? data : { type: "string", value: text }),
                                        type: "string", value: text, length: text.length, text: text };
-                    self.sendEvent("exception", body);
-                    self.answerSuspends();
+                    self.tellStop("exception", body);
                     return;
                 }
                 self.breakpointsHit(script, top, function (breakpoints) {
@@ -151,8 +160,7 @@ ChromeProtocolServer.include({
                     breakpoints.forEach(function (id) { ++self.breakpoints[id].hitCount; });
                     if (breakpoints.length)
                         body.breakpoints = breakpoints;
-                    self.sendEvent("break", body);
-                    self.answerSuspends();
+                    self.tellStop("break", body);
                 });
             });
         },

@@ -38,10 +38,12 @@ ChromeProtocolServer.include({
             function done(error, result) { self.evaluationResult(error, result, !!args.inlineRefs, response, answer); }
             if (frame)
                 this.channel.call("Debugger.evaluateOnCallFrame",
-                                  { callFrameId: frame.callFrameId, expression: String(args.expression),
+                                  { callFrameId: frame.callFrameId,
+                                    expression: Script.evaluation(String(args.expression)),
                                     objectGroup: "debugger" }, done);
             else
-                this.channel.call("Runtime.evaluate", { expression: String(args.expression), objectGroup: "debugger" },
+                this.channel.call("Runtime.evaluate", { expression: Script.evaluation(String(args.expression)),
+                                                        objectGroup: "debugger" },
                                   done);
         }
     }

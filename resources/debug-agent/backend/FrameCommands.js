@@ -121,6 +121,14 @@ ChromeProtocolServer.include({
     debuggerCommands: {
         backtrace: function (args, response, answer)
         {
+            if (this.running && this.suspendRequested) {
+                var self = this;
+                this.heldBacktraces.push(function () {
+                    response.running = self.running;
+                    self.debuggerCommands.backtrace.call(self, args, response, answer);
+                });
+                return;
+            }
             var from = args.fromFrame || 0;
             var to = Math.min(args.toFrame === undefined ? 10 : args.toFrame, this.callFrames.length);
             var self = this;

@@ -159,6 +159,7 @@ HandleTable.prototype = {
             fresh.forEach(function (handle) {
                 args.push({ objectId: self.values[handle].objectId }, { value: handle });
             });
+            Script.expectOwnText(JSON.stringify(args));
             channel.call("Runtime.callFunctionOn", { objectId: mapId, functionDeclaration: HandleTable.identify,
                                                      arguments: args, returnByValue: true },
                          function (error, result) {

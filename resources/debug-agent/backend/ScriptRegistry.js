@@ -11,7 +11,9 @@ function Script(event, id)
     this.source = null;
     this.lineStarts = null;
     this.known = true;        // false for a script the engine never told of
-    this.byDebugger = false;  // code of the debugger's own evaluations
+    this.byDebugger = this.url === Script.EvaluationUrl; // code of the debugger's own evaluations
+    if (this.byDebugger)
+        this.url = "";
     this.reported = false;    // the debugger has been told of it
 }
 
@@ -32,16 +34,44 @@ Script.internal = function (code)
     return code + "\n//# sourceURL=" + Script.InternalUrl + "\n";
 };
 
+// The debugger's own evaluations: named by a source URL of their own, so
+// they are told of only when the page stops in them (V8 compiles them
+// without events), and then as code without a URL.
+Script.EvaluationUrl = "__TorvalineDebuggerEvaluation__";
+Script.EvaluationMark = "\n//# sourceURL=" + Script.EvaluationUrl + "\n";
+
+Script.evaluation = function (code)
+{
+    return code + Script.EvaluationMark;
+};
+
+// Texts the back end has the engine compile that can carry no mark: the
+// engine compiles the arguments of a call on an object as a script of its
+// own, from the very text the back end sent. Known by that text, which
+// names the call's objects and so is no script of the page's; the oldest
+// are forgotten.
+Script.ownTexts = [];
+Script.OwnTextsKept = 500;
+
+Script.expectOwnText = function (text)
+{
+    Script.ownTexts.push(text);
+    if (Script.ownTexts.length > Script.OwnTextsKept)
+        Script.ownTexts.shift();
+};
+
 Script.prototype = {
-    // Scripts of the runtime's own making, marked by their first line, and
-    // the helpers the engine's inspector compiles for its evaluations.
+    // Scripts of the runtime's own making, marked by their first line, the
+    // helpers the engine's inspector compiles for its evaluations, and what
+    // the engine compiled for the back end from texts it sent.
     isInternal: function ()
     {
         return this.source !== null && (this.source.indexOf(Script.InternalMark) === 0
                                         || this.source.indexOf("//RavorInternalScript") === 0
                                         || Script.EngineHelpers.some(function (helper) {
                                             return this.source.indexOf(helper) === 0;
-                                        }, this));
+                                        }, this)
+                                        || Script.ownTexts.indexOf(this.source) >= 0);
     },
 
     // Code without a URL: eval'd code, a new Function, an evaluation.
@@ -53,6 +83,8 @@ Script.prototype = {
     setSource: function (source)
     {
         this.source = source || "";
+        if (this.byDebugger && this.source.slice(-Script.EvaluationMark.length) === Script.EvaluationMark)
+            this.source = this.source.slice(0, -Script.EvaluationMark.length);
         this.lineStarts = [0];
         for (var i = this.source.indexOf("\n"); i >= 0; i = this.source.indexOf("\n", i + 1))
             this.lineStarts.push(i + 1);
@@ -135,6 +167,8 @@ ScriptRegistry.prototype = {
         var known = this.byScriptId[event.scriptId];
         if (url.indexOf("__WebInspector") === 0 || url === Script.InternalUrl || (known && known.known))
             return null;
+        if (url === Script.EvaluationUrl)
+            url = "";
         // Every compiled script has an id of its own while it lives, also
         // where several share a URL and first line (inline scripts a page
         // adds at run time all come from the page's URL at line 0).

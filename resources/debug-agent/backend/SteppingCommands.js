@@ -1,14 +1,19 @@
 // Stepping: resume, step in, over or out, and suspend a running page.
 //
-// A suspend is answered once the page stands, after the break event: the
-// clients take the answer to mean that the page is paused and ask for its
-// frames at once, and a break they did not see coming after that answer
-// would stand for a second stop.
+// A suspend is answered at once: the page stops at its next statement, which
+// an idle page may run much later. The stop then arrives as a break event,
+// or, to a client that asked for the frames meanwhile (the real clients do
+// so as soon as the suspend is answered), as the answer to that backtrace,
+// which those clients take as the break itself.
 
 ChromeProtocolServer.include({
-    answerSuspends: function ()
+    // The page stands: the backtraces asked for while it ran are answered.
+    // True when there were any, so the stop has been told.
+    answerHeldBacktraces: function ()
     {
-        this.suspends.splice(0).forEach(function (answered) { answered(); });
+        var held = this.heldBacktraces.splice(0);
+        held.forEach(function (run) { run(); });
+        return held.length > 0;
     },
 
     // Whether a stop after a step in or a suspend is the engine's stop on
@@ -20,6 +25,21 @@ ChromeProtocolServer.include({
             return false;
         var position = script.position(frame.location.lineNumber, frame.location.columnNumber || 0);
         return /^\([^)]*\)\s*(=>\s*)?\{/.test(script.source.substring(position));
+    },
+
+    // A stop of a step over or out that stands deeper than the frame the
+    // step ends in goes on out of its function; true when it does.
+    stepsOutAgain: function (params)
+    {
+        var frames = params.callFrames || [];
+        if (this.stepDepth < 0 || params.reason !== "other" || !this.channel || frames.length <= this.stepDepth)
+            return false;
+        var self = this;
+        this.channel.call("Debugger.stepOut", {}, function (error) {
+            if (error)
+                self.log(1, "stepping out on the way of a step failed: " + error.message);
+        });
+        return true;
     },
 
     // One step on from a function's entry to its first statement; the stop
@@ -37,8 +57,13 @@ ChromeProtocolServer.include({
     debuggerCommands: {
         "continue": function (args, response, answer)
         {
-            var methods = { "in": "Debugger.stepInto", out: "Debugger.stepOut", next: "Debugger.stepOver" };
-            var method = methods[args.stepaction] || "Debugger.resume";
+            // The engine's step over and out stop only in code it watches,
+            // which a function no longer is once the breakpoint that stopped
+            // it is gone: they run on to the end. A step into watches every
+            // statement, so over and out are a step into, then steps out of
+            // whatever stands deeper than the frame they end in.
+            var depths = { next: this.callFrames.length, out: this.callFrames.length - 1 };
+            var method = ["in", "out", "next"].indexOf(args.stepaction) >= 0 ? "Debugger.stepInto" : "Debugger.resume";
             if (this.running) {
                 response.running = true;
                 answer(null);
@@ -46,6 +71,7 @@ ChromeProtocolServer.include({
             }
             var self = this;
             this.stepAction = args.stepaction || null;
+            this.stepDepth = args.stepaction in depths ? depths[args.stepaction] : -1;
             this.handles.release(this.channel);
             this.channel.call(method, {}, function (error) {
                 if (error) {
@@ -60,21 +86,19 @@ ChromeProtocolServer.include({
 
         suspend: function (args, response, answer)
         {
-            function paused() {
-                response.running = false;
-                answer(null);
-            }
             if (!this.running) {
-                paused();
+                answer(null);
                 return;
             }
             var self = this;
-            this.suspends.push(paused);
+            this.suspendRequested = true;
             this.channel.call("Debugger.pause", {}, function (error) {
-                if (!error)
+                if (error) {
+                    self.suspendRequested = false;
+                    answer(error.message);
                     return;
-                self.suspends.splice(self.suspends.indexOf(paused), 1);
-                answer(error.message);
+                }
+                answer(null);
             });
         }
     }
