@@ -365,8 +365,6 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
     const QString elementsText = onInterface(QStringLiteral(
         "w.WebInspector.showElementsTab(); var tree = w.document.querySelector('.tree-outline.dom');"
         "return tree ? tree.textContent : '';"));
-    // The developer edits the app's page and reloads. The interface opens
-    // again from the browser's cache: none of its files comes over the wire.
     QHash<QString, QString> interfaceRequests;
     QStringList fetchedAgain;
     m_control->onEvent([&](const QString &method, const QJsonObject &params) {
@@ -379,12 +377,24 @@ void tst_BrowserInspector::browserInspectsTheRunningApp()
             fetchedAgain.append(interfaceRequests.value(id));
     });
     QVERIFY(m_control->call(QStringLiteral("Network.enable")));
-    QFile source(m_dir.filePath(QStringLiteral("clock/index.html")));
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write(QByteArray(kPage).replace("clock-list", "reloaded-list"));
-    source.close();
+    const auto editPage = [this](const QByteArray &list) {
+        QFile source(m_dir.filePath(QStringLiteral("clock/index.html")));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(QByteArray(kPage).replace("clock-list", list));
+    };
+    // The developer edits the app's page and reloads: the page reloads under
+    // the interface, which stays open and shows it.
+    editPage("reloaded-list");
     panel.refreshClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reloaded-list")),
+                             kOutsideProcessWaitMs);
+    QVERIFY2(interfaceRequests.isEmpty(), qPrintable(QStringList(interfaceRequests.values()).join(QLatin1Char(' '))));
+    // An edit of config.xml opens the app anew. The interface opens again
+    // from the browser's cache: none of its files comes over the wire.
+    writeClockApp();
+    editPage("reopened-list");
+    panel.refreshClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(m_control->evaluate(elementsText).toString().contains(QStringLiteral("reopened-list")),
                              kOutsideProcessWaitMs);
     QVERIFY(m_control->call(QStringLiteral("Network.disable")));
     m_control->onEvent(nullptr);
