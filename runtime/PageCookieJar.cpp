@@ -28,9 +28,35 @@ bool CappedCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList,
     }
     const bool stored = QNetworkCookieJar::setCookiesFromUrl(accepted, url);
     QList<QNetworkCookie> cookies = allCookies();
-    if (CookieJar::capCookiesOfHost(cookies, url.host()))
+    if (CookieJar::capCookiesOfHost(cookies, url.host())) {
+        for (const QNetworkCookie &cookie : allCookies()) {
+            if (!cookies.contains(cookie))
+                m_removed.append(cookie);
+        }
         setAllCookies(cookies);
+    }
     return stored;
+}
+
+bool CappedCookieJar::deleteCookie(const QNetworkCookie &cookie)
+{
+    // A cookie set again is deleted first too: takeRemovedCookies() tells the two apart.
+    const bool removed = QNetworkCookieJar::deleteCookie(cookie);
+    if (removed)
+        m_removed.append(cookie);
+    return removed;
+}
+
+QList<QNetworkCookie> CappedCookieJar::takeRemovedCookies()
+{
+    QList<QNetworkCookie> removed = std::exchange(m_removed, {});
+    const QList<QNetworkCookie> kept = allCookies();
+    const auto isKept = [&kept](const QNetworkCookie &cookie) {
+        return std::any_of(kept.cbegin(), kept.cend(),
+                           [&cookie](const QNetworkCookie &other) { return other.hasSameIdentifier(cookie); });
+    };
+    removed.erase(std::remove_if(removed.begin(), removed.end(), isKept), removed.end());
+    return removed;
 }
 
 PageCookieJar::PageCookieJar(std::function<QString()> appIdentity, const QString &appFolder, QObject *parent)
@@ -108,6 +134,8 @@ void PageCookieJar::saveAppCookies()
         AppCookies &app = entry.second;
         if (!app.store)
             continue;
+        for (const QNetworkCookie &cookie : app.session->takeRemovedCookies())
+            app.store->deleteCookie(cookie);
         app.store->mergeFrom(app.session.get());
         app.store->save();
     }
