@@ -31,7 +31,7 @@ bool CappedCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList,
     if (CookieJar::capCookiesOfHost(cookies, url.host())) {
         for (const QNetworkCookie &cookie : allCookies()) {
             if (!cookies.contains(cookie))
-                m_removed.append(cookie);
+                rememberRemoved(cookie);
         }
         setAllCookies(cookies);
     }
@@ -43,8 +43,17 @@ bool CappedCookieJar::deleteCookie(const QNetworkCookie &cookie)
     // A cookie set again is deleted first too: takeRemovedCookies() tells the two apart.
     const bool removed = QNetworkCookieJar::deleteCookie(cookie);
     if (removed)
-        m_removed.append(cookie);
+        rememberRemoved(cookie);
     return removed;
+}
+
+void CappedCookieJar::rememberRemoved(const QNetworkCookie &cookie)
+{
+    // Once per cookie, however often it changes before the next take.
+    const bool known = std::any_of(m_removed.cbegin(), m_removed.cend(),
+                                   [&cookie](const QNetworkCookie &other) { return other.hasSameIdentifier(cookie); });
+    if (!known)
+        m_removed.append(cookie);
 }
 
 QList<QNetworkCookie> CappedCookieJar::takeRemovedCookies()
@@ -132,9 +141,10 @@ void PageCookieJar::saveAppCookies()
 {
     for (auto &entry : m_apps) {
         AppCookies &app = entry.second;
+        const QList<QNetworkCookie> removed = app.session->takeRemovedCookies();
         if (!app.store)
             continue;
-        for (const QNetworkCookie &cookie : app.session->takeRemovedCookies())
+        for (const QNetworkCookie &cookie : removed)
             app.store->deleteCookie(cookie);
         app.store->mergeFrom(app.session.get());
         app.store->save();

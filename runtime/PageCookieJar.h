@@ -28,6 +28,8 @@ public:
     QList<QNetworkCookie> takeRemovedCookies();
 
 private:
+    void rememberRemoved(const QNetworkCookie &cookie);
+
     QList<QNetworkCookie> m_removed;
 };
 
