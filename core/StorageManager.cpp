@@ -53,6 +53,13 @@ const char *unusableReason(const QSqlDatabase &db, QString *error)
     return nullptr;
 }
 
+// A change the store could not make: its caller is told by the return, the log says why.
+bool failed(const QString &what, const QSqlError &error)
+{
+    WriteLog(1, kTag, "cannot %s: %s\n", what, error.text());
+    return false;
+}
+
 } // namespace
 
 StorageManager *StorageManager::instance()
@@ -183,27 +190,29 @@ bool StorageManager::write(const QString &table, const QString &key, const QStri
             change.prepare(QStringLiteral("delete from ") + table + QStringLiteral(" where key = :Key"));
         }
         change.bindValue(QStringLiteral(":Key"), key);
-        return change.exec();
+        return change.exec() || failed(QStringLiteral("write %1 in %2").arg(key, table), change.lastError());
     }
     if (value.isEmpty())
         return false;
 
     const QString insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (key,value) ") +
                               QStringLiteral("VALUES (:key , :value)");
-    auto insert = [&]() {
-        QSqlQuery query(db);
-        query.prepare(insertSql);
-        query.bindValue(QStringLiteral(":key"), key);
-        query.bindValue(QStringLiteral(":value"), value);
-        return query.exec();
+    QSqlQuery insert(db);
+    auto tryInsert = [&]() {
+        insert.prepare(insertSql);
+        insert.bindValue(QStringLiteral(":key"), key);
+        insert.bindValue(QStringLiteral(":value"), value);
+        return insert.exec();
     };
-    if (insert())
+    if (tryInsert())
         return true;
+    // The first value of a table makes the table. One that is there already
+    // is left as it is, and the second insert meets what failed the first.
     QSqlQuery create(db);
-    if (!create.exec(QStringLiteral("CREATE TABLE ") + table +
+    if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
                      QStringLiteral(" (key VARCHAR(1024) NOT NULL, value VARCHAR(1024) NOT NULL)")))
-        return false;
-    return insert();
+        return failed(QStringLiteral("create %1").arg(table), create.lastError());
+    return tryInsert() || failed(QStringLiteral("write %1 in %2").arg(key, table), insert.lastError());
 }
 
 QVariant StorageManager::get(const QVariant &TableName, const QVariant &Key)
@@ -229,8 +238,10 @@ bool StorageManager::clearAllEntries(const QVariant &aTableName)
     QSqlDatabase db = connection();
     if (!db.isOpen())
         return false;
+    const QString table = tableName(aTableName.toString());
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("DELETE FROM ") + tableName(aTableName.toString()));
+    return query.exec(QStringLiteral("DELETE FROM ") + table)
+           || failed(QStringLiteral("clear %1").arg(table), query.lastError());
 }
 
 QVariantMap StorageManager::getAll(const QVariant &TableName)
@@ -280,8 +291,10 @@ void StorageManager::clearDB()
     if (!tables.exec(QStringLiteral("SELECT * FROM SQLITE_MASTER WHERE type='table' ORDER BY name")))
         return;
     while (tables.next()) {
+        const QString table = tables.value(1).toString();
         QSqlQuery clear(db);
-        clear.exec(QStringLiteral("DELETE FROM ") + tables.value(1).toString());
+        if (!clear.exec(QStringLiteral("DELETE FROM ") + table))
+            failed(QStringLiteral("clear %1").arg(table), clear.lastError());
     }
 }
 

@@ -322,6 +322,11 @@ void PhoneChrome::savePageCookies()
     QNetworkCookieJar *pageJar = pageCookieJar();
     if (!pageJar)
         return;
+    // What the pages lost goes from the file too; the file's other cookies stay.
+    if (auto *cappedJar = qobject_cast<CappedCookieJar *>(pageJar)) {
+        for (const QNetworkCookie &cookie : cappedJar->takeRemovedCookies())
+            persistentJar()->deleteCookie(cookie);
+    }
     persistentJar()->mergeFrom(pageJar);
     m_cookieJar->save();
     if (auto *appJar = qobject_cast<PageCookieJar *>(pageJar))

@@ -28,9 +28,44 @@ bool CappedCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList,
     }
     const bool stored = QNetworkCookieJar::setCookiesFromUrl(accepted, url);
     QList<QNetworkCookie> cookies = allCookies();
-    if (CookieJar::capCookiesOfHost(cookies, url.host()))
+    if (CookieJar::capCookiesOfHost(cookies, url.host())) {
+        for (const QNetworkCookie &cookie : allCookies()) {
+            if (!cookies.contains(cookie))
+                rememberRemoved(cookie);
+        }
         setAllCookies(cookies);
+    }
     return stored;
+}
+
+bool CappedCookieJar::deleteCookie(const QNetworkCookie &cookie)
+{
+    // A cookie set again is deleted first too: takeRemovedCookies() tells the two apart.
+    const bool removed = QNetworkCookieJar::deleteCookie(cookie);
+    if (removed)
+        rememberRemoved(cookie);
+    return removed;
+}
+
+void CappedCookieJar::rememberRemoved(const QNetworkCookie &cookie)
+{
+    // Once per cookie, however often it changes before the next take.
+    const bool known = std::any_of(m_removed.cbegin(), m_removed.cend(),
+                                   [&cookie](const QNetworkCookie &other) { return other.hasSameIdentifier(cookie); });
+    if (!known)
+        m_removed.append(cookie);
+}
+
+QList<QNetworkCookie> CappedCookieJar::takeRemovedCookies()
+{
+    QList<QNetworkCookie> removed = std::exchange(m_removed, {});
+    const QList<QNetworkCookie> kept = allCookies();
+    const auto isKept = [&kept](const QNetworkCookie &cookie) {
+        return std::any_of(kept.cbegin(), kept.cend(),
+                           [&cookie](const QNetworkCookie &other) { return other.hasSameIdentifier(cookie); });
+    };
+    removed.erase(std::remove_if(removed.begin(), removed.end(), isKept), removed.end());
+    return removed;
 }
 
 PageCookieJar::PageCookieJar(std::function<QString()> appIdentity, const QString &appFolder, QObject *parent)
@@ -106,8 +141,11 @@ void PageCookieJar::saveAppCookies()
 {
     for (auto &entry : m_apps) {
         AppCookies &app = entry.second;
+        const QList<QNetworkCookie> removed = app.session->takeRemovedCookies();
         if (!app.store)
             continue;
+        for (const QNetworkCookie &cookie : removed)
+            app.store->deleteCookie(cookie);
         app.store->mergeFrom(app.session.get());
         app.store->save();
     }

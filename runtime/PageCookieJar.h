@@ -12,7 +12,9 @@
 class CookieJar;
 
 // A jar in memory under the persistent jar's rules and caps: 20 cookies per
-// host, each of at most 4,096 bytes.
+// host, each of at most 4,096 bytes. It remembers the cookies it lost (a page
+// or server expired them, or the cap dropped them), so that the files that
+// keep its cookies lose them too.
 class CappedCookieJar : public QNetworkCookieJar
 {
     Q_OBJECT
@@ -21,6 +23,14 @@ public:
     using QNetworkCookieJar::QNetworkCookieJar;
 
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url) override;
+    bool deleteCookie(const QNetworkCookie &cookie) override;
+    // The cookies removed since the last call and not set again since.
+    QList<QNetworkCookie> takeRemovedCookies();
+
+private:
+    void rememberRemoved(const QNetworkCookie &cookie);
+
+    QList<QNetworkCookie> m_removed;
 };
 
 // The cookie jar of the pages shown in the phone screen. It keeps what the

@@ -1,10 +1,14 @@
 #include "core/FileHelpers.h"
 
 #include "core/Constants.h"
+#include "core/FileBackup.h"
 #include "core/StorageManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +44,7 @@ private slots:
     void removeDirFollowsNoLink();
     void prepareTempUploadDir();
     void prepareTempUploadDirReportsFailure();
+    void aDatabaseBackupKeepsItsWrites();
 
 private:
     QString defaultDownloadFolder() const;
@@ -214,6 +219,53 @@ void tst_FileHelpers::prepareTempUploadDirReportsFailure()
     QVERIFY(!::prepareTempUploadDir());
     QVERIFY(QFile::remove(folder));
     QVERIFY(::prepareTempUploadDir());
+}
+
+void tst_FileHelpers::aDatabaseBackupKeepsItsWrites()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString live = folder.filePath(QStringLiteral("live.db"));
+    const QString crashed = folder.filePath(QStringLiteral("kordane.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));
+        db.setDatabaseName(live);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE kept (value TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO kept VALUES ('written')")));
+        // The files as a crash leaves them: the writes are still in the log beside the database.
+        QVERIFY(QFile::copy(live, crashed));
+        QVERIFY(QFile::copy(live + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("live"));
+
+    const QString backup = moveToNumberedBackup(crashed, 3);
+    QCOMPARE(backup, crashed + QStringLiteral(".bak"));
+    // A new database of the old name, as the store makes it, starts empty
+    // and leaves the backup whole.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
+        db.setDatabaseName(crashed);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup"));
+        db.setDatabaseName(backup);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(QStringLiteral("SELECT value FROM kept")) && query.next(),
+                 qPrintable(query.lastError().text()));
+        QCOMPARE(query.value(0).toString(), QStringLiteral("written"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileHelpers)

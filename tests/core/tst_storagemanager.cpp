@@ -1,4 +1,5 @@
 #include "core/Constants.h"
+#include "core/Log.h"
 #include "core/Platform.h"
 #include "tests/common/OutsideProcess.h"
 #include "widgets/ScriptedDialogs.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -52,6 +55,8 @@ private slots:
     void clearing();
     void sqlSeenFromOutside();
     void batchedWritesReachTheFileTogether();
+    void failedWritesAreToldAndLogged_data();
+    void failedWritesAreToldAndLogged();
 };
 
 void tst_StorageManager::unopenedAndUnusableFilesAreTold()
@@ -240,6 +245,44 @@ void tst_StorageManager::batchedWritesReachTheFileTogether()
     const StorageBatch none(nullptr);
     QVERIFY(store->set(table, QStringLiteral("third"), QStringLiteral("3")));
     QCOMPARE(sqlite(db, QStringLiteral("SELECT value FROM widgetbatch WHERE key = 'third'")), QByteArray("3\n"));
+}
+
+void tst_StorageManager::failedWritesAreToldAndLogged_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("clearing");
+    QTest::newRow("a new key") << QStringLiteral("ro") << QStringLiteral("new") << QStringLiteral("1") << false;
+    QTest::newRow("a changed value") << QStringLiteral("ro") << QStringLiteral("old") << QStringLiteral("2") << false;
+    QTest::newRow("a removed key") << QStringLiteral("ro") << QStringLiteral("old") << QString() << false;
+    QTest::newRow("a new table") << QStringLiteral("rofresh") << QStringLiteral("k") << QStringLiteral("1") << false;
+    QTest::newRow("a cleared table") << QStringLiteral("ro") << QString() << QString() << true;
+}
+
+void tst_StorageManager::failedWritesAreToldAndLogged()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, clearing);
+    StorageManager *store = StorageManager::instance();
+    writeFile(Platform::dataFolder() + QStringLiteral("Simulator_Log_Setting.xml"),
+              "<?xml version=\"1.0\"?>\n<LogSetting><LOGLEVEL>1</LOGLEVEL><FLUSHLOG>1</FLUSHLOG></LogSetting>\n");
+    initLog();
+    QVERIFY(store->set(QStringLiteral("ro"), QStringLiteral("old"), QStringLiteral("1")));
+    const qint64 logged = readAll(logFilePath()).size();
+    // The file refuses every write, as a read-only or full disk does.
+    QSqlQuery readOnly(QSqlDatabase::database(StorageManager::connectionName()));
+    QVERIFY(readOnly.exec(QStringLiteral("PRAGMA query_only = 1")));
+    const bool written = clearing ? store->clearAllEntries(table) : store->set(table, key, value);
+    QVERIFY(readOnly.exec(QStringLiteral("PRAGMA query_only = 0")));
+    QVERIFY(!written);
+    const QByteArray log = readAll(logFilePath()).mid(logged);
+    QVERIFY2(log.contains("\tStorageManager\tcannot ") && log.contains("attempt to write a readonly database"),
+             log.constData());
+    QVERIFY2(log.contains(StorageManager::tableName(table).toUtf8()), log.constData());
+    QCOMPARE(store->get(QStringLiteral("ro"), QStringLiteral("old")).toString(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(tst_StorageManager)

@@ -102,6 +102,7 @@ class tst_JourneyCookies : public QObject
 
 private slots:
     void cookiesReachTheServerAfterTwoRestarts();
+    void aLogoutStaysOutAfterARestart();
     void floodIsCappedAndKeptAtExit();
     void localAppsReadOnlyTheirOwnFileCookies();
     void earlierVersionsFileCookiesGoToTheFirstAppShown();
@@ -175,6 +176,39 @@ void tst_JourneyCookies::cookiesReachTheServerAfterTwoRestarts()
     QCOMPARE(server.requestsFor("/api/visit").size(), 1);
     const QByteArray cookies = server.requestsFor("/api/visit").first().header("Cookie");
     QVERIFY2(cookies == "first=1; second=2" || cookies == "second=2; first=1", cookies.constData());
+}
+
+void tst_JourneyCookies::aLogoutStaysOutAfterARestart()
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        QSKIP("a run of the program, not the journey");
+    HttpFixture server;
+    QVERIFY(server.listen());
+    QTemporaryDir folder;
+    const QString app = writeServerApp(folder.filePath(QStringLiteral("app")), server.url());
+    const auto setsCookies = [](const QList<QByteArray> &cookies) {
+        HttpFixtureResponse response;
+        response.contentType = "text/plain";
+        response.body = "ok";
+        for (const QByteArray &cookie : cookies)
+            response.headers.append({"Set-Cookie", cookie + "; Path=/api"});
+        response.headers += {{"Access-Control-Allow-Origin", "null"}, {"Access-Control-Allow-Credentials", "true"}};
+        return response;
+    };
+
+    server.setResponse("/api/visit", setsCookies({"login=1; Max-Age=86400", "theme=dark; Max-Age=86400"}));
+    QVERIFY(runProgram(app));
+    // The next run's visit logs the user out: the server expires its login.
+    server.setResponse("/api/visit", setsCookies({"login=; Max-Age=0"}));
+    QVERIFY(runProgram(app));
+    QCOMPARE(server.requestsFor("/api/visit").size(), 2);
+
+    server.clearRequests();
+    QVERIFY(runProgram(app));
+    QCOMPARE(server.requestsFor("/api/visit").size(), 1);
+    // The earlier journeys' cookies share the data folder.
+    const QByteArray cookies = server.requestsFor("/api/visit").first().header("Cookie");
+    QVERIFY2(cookies.contains("theme=dark") && !cookies.contains("login"), cookies.constData());
 }
 
 void tst_JourneyCookies::floodIsCappedAndKeptAtExit()

@@ -3,6 +3,7 @@
 #include "tests/workbench/DemoWebApp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -25,6 +27,8 @@ private slots:
     void init();
     void cleanup();
     void cookiesOutliveAKill();
+    void deletedCookiesStayDeleted_data();
+    void deletedCookiesStayDeleted();
     void terminationClosesAsTheUserDoes_data();
     void terminationClosesAsTheUserDoes();
     void readOnlyPreferencesAreToldToThePage();
@@ -87,6 +91,27 @@ HttpFixtureRequest firstRequest(const HttpFixture &server, const QByteArray &pat
             return request;
     }
     return HttpFixtureRequest();
+}
+
+// Whether the cookie file of some local app holds text.
+bool appCookiesHold(const QString &dataFolder, const QByteArray &text)
+{
+    QDirIterator files(dataFolder + QStringLiteral("/AppCookies"), {QStringLiteral("cookies.ini")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        if (fileHolds(files.next(), text))
+            return true;
+    }
+    return false;
+}
+
+QList<QByteArray> sortedCookies(const QByteArray &header)
+{
+    QList<QByteArray> cookies = header.split(';');
+    for (QByteArray &cookie : cookies)
+        cookie = cookie.trimmed();
+    std::sort(cookies.begin(), cookies.end());
+    return cookies;
 }
 
 bool canMount()
@@ -200,6 +225,83 @@ void tst_KordaneStores::cookiesOutliveAKill()
     start(app);
     QTRY_VERIFY_WITH_TIMEOUT(!firstRequest(*m_server, "/api/visit").path.isEmpty(), kOutsideProcessWaitMs);
     QCOMPARE(firstRequest(*m_server, "/api/visit").header("Cookie"), QByteArray("kept=after-load"));
+    stop();
+}
+
+void tst_KordaneStores::deletedCookiesStayDeleted_data()
+{
+    QTest::addColumn<QByteArray>("deletion");
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Max-Age=0, then a kill once saved") << QByteArray("gone=; Max-Age=0; Path=/") << int(SIGKILL);
+    QTest::newRow("an expiry past, then a logout at once")
+        << QByteArray("gone=; Expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/") << int(SIGTERM);
+}
+
+void tst_KordaneStores::deletedCookiesStayDeleted()
+{
+    QFETCH(QByteArray, deletion);
+    QFETCH(int, signalNumber);
+    const QByteArray other = "http://localhost:" + QByteArray::number(m_server->url().port());
+    const QByteArray later = "var later = new Date(Date.now() + 86400000).toUTCString();\n";
+    // The first run keeps cookies of the server, of another site and of the app.
+    m_server->setResponse("/api/set", answer({{"Set-Cookie", "gone=1; Max-Age=86400; Path=/"},
+                                              {"Set-Cookie", "stays=1; Max-Age=86400; Path=/"}}));
+    m_server->setResponse("/api/other", answer({{"Set-Cookie", "elsewhere=1; Max-Age=86400; Path=/"}}));
+    const QString app = writeApp(later + "window.onload = function () {\n"
+                                         "  document.cookie = 'appgone=1; expires=' + later;\n"
+                                         "  document.cookie = 'appstays=1; expires=' + later;\n"
+                                         "  get('/api/set', function () {\n"
+                                         "    var request = new XMLHttpRequest();\n"
+                                         "    request.open('GET', '" + other + "/api/other');\n"
+                                         "    request.withCredentials = true;\n"
+                                         "    request.onload = function () { get('/api/ready'); };\n"
+                                         "    request.send();\n"
+                                         "  });\n"
+                                         "};\n");
+    start(app);
+    QTRY_VERIFY_WITH_TIMEOUT(!firstRequest(*m_server, "/api/ready").path.isEmpty(), kOutsideProcessWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fileHolds(dataFolder() + QStringLiteral("/cookies.ini"), "elsewhere=1")
+                                 && fileHolds(dataFolder() + QStringLiteral("/cookies.ini"), "gone=1")
+                                 && appCookiesHold(dataFolder(), "appgone=1"),
+                             kOutsideProcessWaitMs);
+    stop();
+
+    // The next run's server and page delete a cookie each, as a logout does,
+    // and set one more.
+    m_server->clearRequests();
+    m_server->setResponse("/api/delete", answer({{"Set-Cookie", deletion},
+                                                 {"Set-Cookie", "after=1; Max-Age=86400; Path=/"}}));
+    writeApp(later + "window.onload = function () {\n"
+                     "  document.cookie = 'appgone=; expires=Thu, 01 Jan 1970 00:00:00 GMT';\n"
+                     "  document.cookie = 'appafter=1; expires=' + later;\n"
+                     "  get('/api/delete', function () { get('/api/ready'); });\n"
+                     "};\n");
+    start(app);
+    QTRY_VERIFY_WITH_TIMEOUT(!firstRequest(*m_server, "/api/ready").path.isEmpty(), kOutsideProcessWaitMs);
+    if (signalNumber == SIGKILL) {
+        QTRY_VERIFY_WITH_TIMEOUT(fileHolds(dataFolder() + QStringLiteral("/cookies.ini"), "after=1")
+                                     && appCookiesHold(dataFolder(), "appafter=1"),
+                                 kOutsideProcessWaitMs);
+    }
+    ::kill(pid_t(m_program.processId()), signalNumber);
+    QVERIFY(m_program.waitForFinished(kOutsideProcessWaitMs));
+
+    m_server->clearRequests();
+    writeApp("window.onload = function () {\n"
+             "  get('/api/visit?page=' + encodeURIComponent(document.cookie), function () {\n"
+             "    var request = new XMLHttpRequest();\n"
+             "    request.open('GET', '" + other + "/api/report');\n"
+             "    request.withCredentials = true;\n"
+             "    request.send();\n"
+             "  });\n"
+             "};\n");
+    start(app);
+    QTRY_VERIFY_WITH_TIMEOUT(!firstRequest(*m_server, "/api/report").path.isEmpty(), kOutsideProcessWaitMs);
+    const HttpFixtureRequest visit = firstRequest(*m_server, "/api/visit");
+    QCOMPARE(sortedCookies(visit.header("Cookie")), (QList<QByteArray>{"after=1", "stays=1"}));
+    const QByteArray page = QByteArray::fromPercentEncoding(visit.path.mid(visit.path.indexOf("page=") + 5));
+    QCOMPARE(sortedCookies(page), (QList<QByteArray>{"appafter=1", "appstays=1"}));
+    QCOMPARE(firstRequest(*m_server, "/api/report").header("Cookie"), QByteArray("elsewhere=1"));
     stop();
 }
 
