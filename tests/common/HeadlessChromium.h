@@ -203,6 +203,7 @@ public:
     }
 
     BrowserControl *control() const { return m_control.get(); }
+    bool isRunning() const { return m_running; }
 
     // Opens the page in another tab, as a user does, and connects to that
     // tab; null when it does not come up.

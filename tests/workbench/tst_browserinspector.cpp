@@ -153,7 +153,9 @@ void tst_BrowserInspector::init()
     if (!m_panel->debugAgent()->openApp().isOpen())
         QVERIFY(m_panel->openWebAppChecked(writeClockApp()));
     HttpServer *server = m_panel->debugAgent()->httpServer();
-    if (!server->inspectorSocket()->isAttached()) {
+    // A failed case ended the browser, which the socket may not have heard
+    // of yet.
+    if (!m_browser.isRunning() || !server->inspectorSocket()->isAttached()) {
         stopBrowser();
         QVERIFY(startBrowser(server->serverPort()));
     }
@@ -692,10 +694,17 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
         client.event(QStringLiteral("break"));
         client.request("clearbreakpoint", {{"breakpoint", set.value("body").toObject().value("breakpoint")}});
         atBreak = true;
+        // The browser's resume reaches the page over the browser's own
+        // socket, which may be after the browser has told the test.
+        if (browserDone.tryAcquire(1, kOutsideProcessWaitMs)) {
+            QElapsedTimer sinceResume;
+            sinceResume.start();
+            while (!(runningAfterBrowser = client.request("version").value("running").toBool())
+                   && !sinceResume.hasExpired(kOutsideProcessWaitMs))
+                QThread::msleep(50);
+        }
         // Should the browser not resume the app, this debugger does.
-        if (browserDone.tryAcquire(1, kOutsideProcessWaitMs))
-            runningAfterBrowser = client.request("version").value("running").toBool();
-        else
+        if (!runningAfterBrowser)
             client.request("continue");
         client.sendV8("{\"command\":\"detach\"}");
         client.reply(QStringLiteral("detach"));
