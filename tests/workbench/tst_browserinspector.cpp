@@ -54,6 +54,13 @@ const char kPage[] = "<!DOCTYPE html>\n<html><head><title>Tick Clock</title><scr
                      "<body><h1 id=\"clock-title\">Tick Clock</h1><ul id=\"clock-list\"><li>first</li></ul></body>"
                      "</html>\n";
 
+// Takes the tick breakpoint away; the promise keeps the test waiting until
+// the engine has heard of it. The interface's messages reach the engine in
+// order over its socket, so the answer to a later request tells.
+const char kRemoveTickBreakpoint[]
+    = "w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
+      "return new Promise(function (done) { w.DebuggerAgent.setBreakpointsActive(true, function () { done(true); }); });";
+
 const char kNoBrowser[] = "No display-less browser could start (chromium --headless with --remote-debugging-port)";
 
 // An expression on the interface, which runs in a frame of the inspector
@@ -508,8 +515,7 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     std::unique_ptr<QThread> legacy;
     breakInTick(panel, [&] {
         // The breakpoint goes first, or the app would stop at the next tick.
-        m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
-                                                       "return true;")),
+        m_control->evaluate(onInterface(kRemoveTickBreakpoint),
                             [&](const QJsonValue &) {
             legacy.reset(QThread::create([&] {
                 LegacyDebugClient client;
@@ -570,7 +576,6 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!afterLegacy.isActive() || browserResumed, 2 * kHearingWaitMs);
     afterLegacy.stop();
-    QVERIFY(!browserResumed);
     QCOMPARE(seen.attach, 0);
     QVERIFY(!seen.versionRunning);
     QVERIFY2(seen.suspend.value("success").toBool() && !seen.suspend.value("running").toBool(true),
@@ -580,6 +585,7 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     QVERIFY(!seen.runningAfterDetach);
     QVERIFY(seen.continued);
     QVERIFY2(seen.error.isEmpty(), seen.error);
+    QVERIFY2(!browserResumed, "The browser still showed the app paused after the legacy debugger's continue");
     // The browser hears of the legacy debugger's continue, and the app runs.
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->evaluate(paused).toBool(), kOutsideProcessWaitMs);
     const int before = ticks();
@@ -605,8 +611,7 @@ void tst_BrowserInspector::legacyDebuggerStepsFromTheBrowsersBreak()
     } seen;
     std::unique_ptr<QThread> legacy;
     breakInTick(panel, [&] {
-        m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
-                                                       "return true;")),
+        m_control->evaluate(onInterface(kRemoveTickBreakpoint),
                             [&](const QJsonValue &) {
             legacy.reset(QThread::create([&] {
                 LegacyDebugClient client;
