@@ -118,6 +118,7 @@ void TorvalineViewController::releaseViews()
     m_webAppView = nullptr;
     m_browserView = nullptr;
     m_currentView = nullptr;
+    m_scriptedViews.clear();
 }
 
 void TorvalineViewController::createView(int mode, int resolution)
@@ -254,15 +255,26 @@ void TorvalineViewController::executeWindowOnUnload()
         return;
     // Marked first: a break in the handler lets other requests come meanwhile.
     m_unloadedPage = page;
-    dispatchUnload(page->mainFrame());
+    dispatchUnload(page->mainFrame(), mayHearUnload(m_currentView));
     WriteLog(4, LogTag, "executeWindowOnUnload \n");
 }
 
-void TorvalineViewController::dispatchUnload(QWebFrame *frame)
+bool TorvalineViewController::mayHearUnload(SimWebView *view) const
+{
+    // The engine makes a frame's window object when a script first runs
+    // there or a handler is written on the body, and keeps it for the
+    // frame's later documents. Without one nothing hears the unload, and a
+    // dispatch to nobody would first build the platform's objects for a
+    // page on its way out.
+    return m_scriptedViews.contains(view);
+}
+
+void TorvalineViewController::dispatchUnload(QWebFrame *frame, bool toFrame)
 {
     // The event, not window.onunload alone: the platform keeps the page's
     // preferences from a listener of its own, beside the page's handler.
-    frame->evaluateJavaScript(ownPageScript(QStringLiteral("window.dispatchEvent(new Event('unload'));")));
+    if (toFrame)
+        frame->evaluateJavaScript(ownPageScript(QStringLiteral("window.dispatchEvent(new Event('unload'));")));
     // A document's frames unload after it. The engine runs none of these once
     // the page's scripts are switched off on its way out.
     // Held weakly: a handler may take a sibling's frame out of the document.
@@ -271,7 +283,7 @@ void TorvalineViewController::dispatchUnload(QWebFrame *frame)
         children.append(child);
     for (const QPointer<QWebFrame> &child : children) {
         if (child)
-            dispatchUnload(child);
+            dispatchUnload(child, true);
     }
 }
 
@@ -366,6 +378,7 @@ void TorvalineViewController::jsWindowObjectClearedSlot()
     SimWebView *view = viewShowing(qobject_cast<QWebFrame *>(sender()));
     if (!view)
         return;
+    m_scriptedViews.insert(view);
     // Another document: its unload is still to come.
     if (view->page() == m_unloadedPage)
         m_unloadedPage = nullptr;

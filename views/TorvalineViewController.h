@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -80,7 +81,10 @@ public slots:
     void cancelFileUpload();
 
 private:
-    static void dispatchUnload(QWebFrame *frame);
+    // Runs the unload of the frame's document, unless toFrame is false, and
+    // of its frames'.
+    static void dispatchUnload(QWebFrame *frame, bool toFrame);
+    bool mayHearUnload(SimWebView *view) const;
     TorvalineViewController();
 
     // Records why the web-app view's own page could not be loaded.
@@ -106,4 +110,6 @@ private:
     LinkCheckOverlay *m_linkCheckOverlay;
     // The page whose shown document has had its unload handlers run.
     QPointer<QWebPage> m_unloadedPage;
+    // The views whose main frame has a window object: a script ran there.
+    QSet<SimWebView *> m_scriptedViews;
 };

@@ -73,6 +73,8 @@ private slots:
     void removeDeviceIdCookieBeforeAnyLoad();
     void closeWebAppRunsUnloadAndShowsDefaultPage();
     void closePhoneRunsUnloadAndCloses();
+    void unloadGoesOnlyWhereItCanBeHeard_data();
+    void unloadGoesOnlyWhereItCanBeHeard();
 
 private:
     bool openAndWait(const QString &path);
@@ -539,6 +541,35 @@ void tst_PhoneChrome::closePhoneRunsUnloadAndCloses()
 
     QCOMPARE(unloaded.count(), 1);
     QVERIFY(!m_chrome->isVisible());
+}
+
+// The engine makes a page's window object only when a script first runs
+// there. A page without one hears its unload only through a handler written
+// on its body; the platform's objects are built for no page on its way out.
+void tst_PhoneChrome::unloadGoesOnlyWhereItCanBeHeard_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("unloads");
+    QTest::addColumn<int>("windowsMade");
+    QTest::newRow("script") << UnloadPage << 1 << 0;
+    QTest::newRow("handler on the body, no script")
+        << QByteArray("<body onunload=\"document.title = 'unloaded'\">page</body>") << 1 << 0;
+    QTest::newRow("no script, no handler") << QByteArray("<p>page</p>") << 0 << 0;
+}
+
+void tst_PhoneChrome::unloadGoesOnlyWhereItCanBeHeard()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(int, unloads);
+    QFETCH(int, windowsMade);
+    QVERIFY(openAndWait(writePlatformWebApp(m_dir.filePath(QStringLiteral("unload")), "Unload", page)));
+    QSignalSpy unloaded(mainFrame(), &QWebFrame::titleChanged);
+    QSignalSpy windows(mainFrame(), &QWebFrame::javaScriptWindowObjectCleared);
+
+    QVERIFY(m_chrome->closeWebApp());
+
+    QCOMPARE(unloaded.count(), unloads);
+    QCOMPARE(windows.count(), windowsMade);
 }
 
 QTEST_MAIN(tst_PhoneChrome)
