@@ -54,13 +54,6 @@ const char kPage[] = "<!DOCTYPE html>\n<html><head><title>Tick Clock</title><scr
                      "<body><h1 id=\"clock-title\">Tick Clock</h1><ul id=\"clock-list\"><li>first</li></ul></body>"
                      "</html>\n";
 
-// Takes the tick breakpoint away; the promise keeps the test waiting until
-// the engine has heard of it. The interface's messages reach the engine in
-// order over its socket, so the answer to a later request tells.
-const char kRemoveTickBreakpoint[]
-    = "w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
-      "return new Promise(function (done) { w.DebuggerAgent.setBreakpointsActive(true, function () { done(true); }); });";
-
 const char kNoBrowser[] = "No display-less browser could start (chromium --headless with --remote-debugging-port)";
 
 // An expression on the interface, which runs in a frame of the inspector
@@ -122,6 +115,9 @@ private:
     // atBreak once the app stands there. The app's own thread then waits in
     // the engine, so atBreak and what follows it run from events.
     void breakInTick(TorvalineControlPanel &panel, const std::function<void()> &atBreak);
+    // Takes the tick breakpoint away, from the interface and from the
+    // engine; its promise keeps the test waiting until the engine has heard.
+    QString removeTickBreakpoint() const;
 
     QTemporaryDir m_dir;
     QString m_programFolder;
@@ -131,6 +127,8 @@ private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TorvalineControlPanel> m_panel;
     std::function<void()> m_waitForBreak;
+    // The engine's name of the tick breakpoint.
+    QString m_tickBreakpointId;
 };
 
 void tst_BrowserInspector::initTestCase()
@@ -208,7 +206,7 @@ std::unique_ptr<TorvalineControlPanel> tst_BrowserInspector::panelWithClock()
     record->chromePort = 0;
     auto panel = std::make_unique<TorvalineControlPanel>(record);
     if (!panel->isConstructed() || !panel->openWebAppChecked(writeClockApp())
-        || !QTest::qWaitFor([this] { return ticks() > 3; }, 15000))
+        || !QTest::qWaitFor([this] { return ticks() > 3; }, kOutsideProcessWaitMs))
         return nullptr;
     return panel;
 }
@@ -274,6 +272,7 @@ void tst_BrowserInspector::breakInTick(TorvalineControlPanel &panel, const std::
                        "w.WebInspector.debuggerManager.addBreakpoint(w.tickBreakpoint); return true;")
             .arg(scriptUrl)
             .arg(kTickLine));
+    m_tickBreakpointId = QStringLiteral("%1:%2:0").arg(scriptUrl).arg(kTickLine);
     m_waitForBreak = [this, atBreak] {
         m_control->evaluate(onInterface(QStringLiteral("return w.WebInspector.debuggerManager.paused;")),
                             [this, atBreak](const QJsonValue &paused) {
@@ -284,6 +283,21 @@ void tst_BrowserInspector::breakInTick(TorvalineControlPanel &panel, const std::
                             });
     };
     m_control->evaluate(setBreakpoint, [this](const QJsonValue &) { m_waitForBreak(); });
+}
+
+QString tst_BrowserInspector::removeTickBreakpoint() const
+{
+    // The interface sets a new breakpoint, takes it away and sets it again;
+    // a removal in between leaves the engine the third step's. So the
+    // engine is told by name as well, after the interface's messages: they
+    // reach the engine in order over its socket.
+    return QStringLiteral("w.WebInspector.debuggerManager.removeBreakpoint(w.tickBreakpoint);"
+                          "return new Promise(function (done) {"
+                          " w.DebuggerAgent.setBreakpointsActive(true, function () {"
+                          " w.DebuggerAgent.removeBreakpoint(%1, function () { done(true); }); }); });")
+        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{m_tickBreakpointId}).toJson(QJsonDocument::Compact))
+                 .mid(1)
+                 .chopped(1));
 }
 
 void tst_BrowserInspector::browserInspectsTheRunningApp()
@@ -515,7 +529,7 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     std::unique_ptr<QThread> legacy;
     breakInTick(panel, [&] {
         // The breakpoint goes first, or the app would stop at the next tick.
-        m_control->evaluate(onInterface(kRemoveTickBreakpoint),
+        m_control->evaluate(onInterface(removeTickBreakpoint()),
                             [&](const QJsonValue &) {
             legacy.reset(QThread::create([&] {
                 LegacyDebugClient client;
@@ -611,7 +625,7 @@ void tst_BrowserInspector::legacyDebuggerStepsFromTheBrowsersBreak()
     } seen;
     std::unique_ptr<QThread> legacy;
     breakInTick(panel, [&] {
-        m_control->evaluate(onInterface(kRemoveTickBreakpoint),
+        m_control->evaluate(onInterface(removeTickBreakpoint()),
                             [&](const QJsonValue &) {
             legacy.reset(QThread::create([&] {
                 LegacyDebugClient client;
