@@ -701,6 +701,7 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
     // break in tick and resumes it, for the legacy debugger too.
     std::atomic<bool> atBreak{false};
     std::atomic<bool> runningAfterBrowser{false};
+    QString stoodAt;
     QSemaphore browserDone;
     std::unique_ptr<QThread> legacy(QThread::create([&] {
         LegacyDebugClient client;
@@ -722,9 +723,16 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
                    && !sinceResume.hasExpired(kOutsideProcessWaitMs))
                 QThread::msleep(50);
         }
-        // Should the browser not resume the app, this debugger does.
-        if (!runningAfterBrowser)
+        // Should the browser not resume the app, this debugger does, and
+        // tells where the app stood.
+        if (!runningAfterBrowser) {
+            const QJsonObject top = client.request("backtrace", {{"inlineRefs", true}})
+                                        .value("body").toObject().value("frames").toArray().at(0).toObject();
+            stoodAt = QStringLiteral("The app stood in %1, line %2")
+                          .arg(top.value("func").toObject().value("name").toString())
+                          .arg(top.value("line").toInt(-1));
             client.request("continue");
+        }
         client.sendV8("{\"command\":\"detach\"}");
         client.reply(QStringLiteral("detach"));
     }));
@@ -776,7 +784,7 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
     browser.stop();
     QCOMPARE(shown, QStringLiteral("tick"));
     QVERIFY(resumed);
-    QVERIFY(runningAfterBrowser);
+    QVERIFY2(runningAfterBrowser, qPrintable(stoodAt));
     const int before = ticks();
     QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
     QVERIFY(interfaceReady());
