@@ -743,10 +743,14 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
     });
     // The browser is driven from events: while the app stands at the break
     // this thread runs them in the engine's loop, not the checks below.
-    const QString shownBreak = QStringLiteral(
-        "(function (w) { if (!w || !w.WebInspector || !w.WebInspector.debuggerManager) return '';"
-        " var manager = w.WebInspector.debuggerManager; if (!manager.paused || !manager.activeCallFrame) return '';"
-        " return manager.activeCallFrame.functionName; })"
+    // The page that is left for the reload answers until it goes; it is
+    // marked, so that only the new interface's answer counts. That one
+    // shows the break and resumes it in one step.
+    const QString showAndResume = QStringLiteral(
+        "(function (w) { if (window.leftForReload || !w || !w.WebInspector || !w.WebInspector.debuggerManager)"
+        " return ''; var manager = w.WebInspector.debuggerManager;"
+        " if (!manager.paused || !manager.activeCallFrame) return '';"
+        " var shown = manager.activeCallFrame.functionName; manager.resume(); return shown; })"
         "((document.getElementById('frontend') || {}).contentWindow)");
     QString shown;
     bool reloaded = false;
@@ -758,24 +762,21 @@ void tst_BrowserInspector::browserOpenedAtALegacyBreakShowsAndResumesIt()
             return;
         asking = true;
         if (!reloaded) {
-            m_control->evaluate(QStringLiteral("setTimeout(function () { location.reload(); }, 0); true"), [&](const QJsonValue &) {
+            m_control->evaluate(QStringLiteral("window.leftForReload = true;"
+                                               "setTimeout(function () { location.reload(); }, 0); true"),
+                                [&](const QJsonValue &) {
                 reloaded = true;
                 asking = false;
             });
             return;
         }
-        m_control->evaluate(shownBreak, [&](const QJsonValue &function) {
+        m_control->evaluate(showAndResume, [&](const QJsonValue &function) {
             shown = function.toString();
-            if (shown.isEmpty()) {
-                asking = false;
+            asking = false;
+            if (shown.isEmpty())
                 return;
-            }
-            m_control->evaluate(onInterface(QStringLiteral("w.WebInspector.debuggerManager.resume(); return true;")),
-                                [&](const QJsonValue &) {
-                resumed = true;
-                asking = false;
-                browserDone.release();
-            });
+            resumed = true;
+            browserDone.release();
         });
     });
     legacy->start();
