@@ -50,10 +50,8 @@ bool PhoneImageButton::event(QEvent *event)
 
 void PhoneImageButton::paintEvent(QPaintEvent *)
 {
-    // A disabled button shows its resting picture, under the mouse too.
-    const QString &path = isDown()                     ? m_pressedImage
-                          : underMouse() && isEnabled() ? m_hoverImage
-                                                        : m_normalImage;
+    // A button turned off is under the mouse no more.
+    const QString &path = isDown() ? m_pressedImage : underMouse() ? m_hoverImage : m_normalImage;
     const QPixmap pixmap = picture(path);
     if (pixmap.isNull())
         return;

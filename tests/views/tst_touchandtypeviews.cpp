@@ -10,6 +10,8 @@
 #include "views/VeskVideoPlayer.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QStyle>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWebHistory>
@@ -67,6 +69,8 @@ private slots:
     void buttonsSitAboveBottomEdge();
     void fingerCursors();
     void navigationInstalledOnce();
+    void roundButtonShowsItsState_data();
+    void roundButtonShowsItsState();
 
 private:
     ScriptedDialogs *m_dialogs = nullptr;
@@ -234,6 +238,46 @@ void tst_TouchAndTypeViews::navigationInstalledOnce()
     view.installNavigation();
     QCOMPARE(view.scroller(), scroller);
     QCOMPARE(view.findChildren<FakeTouchEventGenerator *>().size(), 1);
+}
+
+void tst_TouchAndTypeViews::roundButtonShowsItsState_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("underMouse");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("at rest") << true << false << false << ":/Window-assets/Options_Gray.png";
+    QTest::newRow("under the mouse") << true << true << false << ":/Window-assets/Options_White.png";
+    QTest::newRow("pressed") << true << true << true << ":/Window-assets/Options_Green.png";
+    QTest::newRow("disabled, under the mouse") << false << true << false << ":/Window-assets/Options_Gray.png";
+}
+
+// The option button looks as the phone's does: its picture for each state,
+// centred on nothing else.
+void tst_TouchAndTypeViews::roundButtonShowsItsState()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, underMouse);
+    QFETCH(bool, down);
+    QFETCH(QString, picture);
+    SimWebAppViewTouchAndType view(0, 0);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QPushButton *button = view.m_touchOptionButton;
+    QTest::mouseMove(underMouse ? static_cast<QWidget *>(button) : &view, underMouse ? QPoint(19, 19) : QPoint(120, 100));
+    button->setDown(down);
+    // A button turned off under the mouse.
+    button->setEnabled(enabled);
+
+    QImage expected(button->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    const QPixmap pixmap(picture);
+    QPainter(&expected).drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, pixmap.size(), button->rect()),
+                                   pixmap);
+    QImage shown(button->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    button->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(tst_TouchAndTypeViews)
