@@ -71,6 +71,52 @@ QUrl frontendUrl(TorvalineControlPanel &panel)
     return view ? view->page()->mainFrame()->url() : QUrl();
 }
 
+// Watches the app from the browser once a legacy debugger's thread has
+// ended. The browser hears of that debugger's continue over its own socket,
+// so it is given time to hear it before it resumes the page itself; from
+// then on it resumes every stop, so that a check that failed cannot leave
+// the test's thread at a break.
+class BrowserBackstop
+{
+public:
+    static constexpr int HearingWaitMs = 30000;
+
+    BrowserBackstop(BrowserControl *control, const std::unique_ptr<QThread> &legacy)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, control, &legacy] {
+            if (!legacy || !legacy->isFinished() || m_asking)
+                return;
+            if (!m_sinceLegacy.isValid())
+                m_sinceLegacy.start();
+            const bool resume = m_sinceLegacy.hasExpired(HearingWaitMs);
+            m_asking = true;
+            control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return 'running';"
+                                                         "if (!%1) return 'paused';"
+                                                         "w.WebInspector.debuggerManager.resume(); return 'resumed';")
+                                              .arg(resume ? QStringLiteral("true") : QStringLiteral("false"))),
+                              [this](const QJsonValue &state) {
+                m_asking = false;
+                if (state.toString() == QLatin1String("resumed"))
+                    m_browserResumed = true;
+                else if (state.toString() == QLatin1String("running") && !m_browserResumed)
+                    m_timer.stop();
+            });
+        });
+        m_timer.start(50);
+    }
+
+    // The app runs again, or the browser had to resume it.
+    bool settled() const { return !m_timer.isActive() || m_browserResumed; }
+    bool browserResumed() const { return m_browserResumed; }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLegacy;
+    bool m_asking = false;
+    bool m_browserResumed = false;
+};
+
 } // namespace
 
 // A current browser opens the inspector interface from the debug HTTP
@@ -558,38 +604,10 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     });
     // The page stands until someone resumes it, and this thread's checks run
     // only once it does: when the legacy debugger did not, the browser does.
-    // The browser hears of a continue over its own socket, so it is given
-    // time to hear it before it resumes the page itself; from then on it
-    // resumes every stop, so that a check that failed cannot leave this
-    // thread at a break.
-    constexpr int kHearingWaitMs = 30000;
-    bool browserResumed = false;
-    bool asking = false;
-    QElapsedTimer sinceLegacy;
-    QTimer afterLegacy;
-    connect(&afterLegacy, &QTimer::timeout, this, [&] {
-        if (!legacy || !legacy->isFinished() || asking)
-            return;
-        if (!sinceLegacy.isValid())
-            sinceLegacy.start();
-        const bool resume = sinceLegacy.hasExpired(kHearingWaitMs);
-        asking = true;
-        m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return 'running';"
-                                                       "if (!%1) return 'paused';"
-                                                       "w.WebInspector.debuggerManager.resume(); return 'resumed';")
-                                            .arg(resume ? QStringLiteral("true") : QStringLiteral("false"))),
-                            [&](const QJsonValue &state) {
-            asking = false;
-            if (state.toString() == QLatin1String("resumed"))
-                browserResumed = true;
-            else if (state.toString() == QLatin1String("running") && !browserResumed)
-                afterLegacy.stop();
-        });
-    });
-    afterLegacy.start(50);
+    BrowserBackstop backstop(m_control, legacy);
     QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!afterLegacy.isActive() || browserResumed, 2 * kHearingWaitMs);
-    afterLegacy.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(backstop.settled(), 2 * BrowserBackstop::HearingWaitMs);
+    backstop.stop();
     QCOMPARE(seen.attach, 0);
     QVERIFY(!seen.versionRunning);
     QVERIFY2(seen.suspend.value("success").toBool() && !seen.suspend.value("running").toBool(true),
@@ -599,7 +617,7 @@ void tst_BrowserInspector::legacyDebuggerSeesTheBrowsersBreak()
     QVERIFY(!seen.runningAfterDetach);
     QVERIFY(seen.continued);
     QVERIFY2(seen.error.isEmpty(), seen.error);
-    QVERIFY2(!browserResumed, "The browser still showed the app paused after the legacy debugger's continue");
+    QVERIFY2(!backstop.browserResumed(), "The browser still showed the app paused after the legacy debugger's continue");
     // The browser hears of the legacy debugger's continue, and the app runs.
     QTRY_VERIFY_WITH_TIMEOUT(!m_control->evaluate(paused).toBool(), kOutsideProcessWaitMs);
     const int before = ticks();
@@ -650,41 +668,17 @@ void tst_BrowserInspector::legacyDebuggerStepsFromTheBrowsersBreak()
         });
     });
     // This thread's checks run once the app runs again: should the legacy
-    // debugger not resume it, the browser does, once it had time to hear of
-    // that debugger's continue.
-    constexpr int kHearingWaitMs = 30000;
-    bool browserResumed = false;
-    bool asking = false;
-    QElapsedTimer sinceLegacy;
-    QTimer afterLegacy;
-    connect(&afterLegacy, &QTimer::timeout, this, [&] {
-        if (!legacy || !legacy->isFinished() || asking)
-            return;
-        if (!sinceLegacy.isValid())
-            sinceLegacy.start();
-        const bool resume = sinceLegacy.hasExpired(kHearingWaitMs);
-        asking = true;
-        m_control->evaluate(onInterface(QStringLiteral("if (!w.WebInspector.debuggerManager.paused) return 'running';"
-                                                       "if (!%1) return 'paused';"
-                                                       "w.WebInspector.debuggerManager.resume(); return 'resumed';")
-                                            .arg(resume ? QStringLiteral("true") : QStringLiteral("false"))),
-                            [&](const QJsonValue &state) {
-            asking = false;
-            if (state.toString() == QLatin1String("resumed"))
-                browserResumed = true;
-            else if (state.toString() == QLatin1String("running"))
-                afterLegacy.stop();
-        });
-    });
-    afterLegacy.start(50);
+    // debugger not resume it, the browser does.
+    BrowserBackstop backstop(m_control, legacy);
     QTRY_VERIFY_WITH_TIMEOUT(legacy && legacy->isFinished(), 2 * kOutsideProcessWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!afterLegacy.isActive(), 2 * kHearingWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(backstop.settled(), 2 * BrowserBackstop::HearingWaitMs);
+    backstop.stop();
     QVERIFY2(seen.step.value("success").toBool(), QJsonDocument(seen.step).toJson());
     QCOMPARE(seen.stop.value("sourceLine").toInt(-1), kTickLine + 1);
     QCOMPARE(seen.topLine, kTickLine + 1);
     QVERIFY(seen.pausedAfterStep);
     QVERIFY(seen.continued);
-    QVERIFY(!browserResumed);
+    QVERIFY(!backstop.browserResumed());
     QVERIFY2(seen.error.isEmpty(), seen.error);
     const int before = ticks();
     QTRY_VERIFY_WITH_TIMEOUT(ticks() > before + 3, kOutsideProcessWaitMs);
