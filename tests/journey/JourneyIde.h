@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <memory>
 
@@ -43,6 +44,12 @@ public:
     {
         m_simulator->write(message);
         m_simulator->flush();
+    }
+    // The IDE's cloud preview of an app served at these addresses.
+    void cloudPreview(const QUrl &config, const QUrl &page)
+    {
+        send(R"({"type":"SimCoreMessage","id":2,"method":"CloudPreviewWebApp","params":{"config":")"
+             + config.toEncoded() + R"(","url":")" + page.toEncoded() + "\"}}\n");
     }
     // What the simulator wrote so far.
     QByteArray received()

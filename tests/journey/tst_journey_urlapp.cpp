@@ -291,9 +291,7 @@ void tst_JourneyUrlApp::cloudPreviewHasThePlatform()
 
     const auto preview = [&](const HttpFixture &server) {
         program.markPage();
-        ide.send(R"({"type":"SimCoreMessage","id":2,"method":"CloudPreviewWebApp","params":{"config":")"
-                 + server.url(QStringLiteral("/config.xml")).toEncoded() + R"(","url":")"
-                 + server.url(QStringLiteral("/index.html")).toEncoded() + "\"}}\n");
+        ide.cloudPreview(server.url(QStringLiteral("/config.xml")), server.url(QStringLiteral("/index.html")));
         return program.waitForPage(Ide::WaitMs);
     };
     QVERIFY(preview(served.app));
@@ -357,8 +355,7 @@ void tst_JourneyUrlApp::configOfAnAppOpenedBeforeNeverShows()
     QVERIFY(ide.simulatorConnected());
     QVERIFY(program.waitForPage());
     const auto preview = [&](const QString &config, const QString &page) {
-        ide.send(R"({"type":"SimCoreMessage","id":2,"method":"CloudPreviewWebApp","params":{"config":")"
-                 + configs.url(config).toEncoded() + R"(","url":")" + pages.url(page).toEncoded() + "\"}}\n");
+        ide.cloudPreview(configs.url(config), pages.url(page));
     };
 
     program.markPage();
